@@ -1,0 +1,1 @@
+#include "data/kv_Estado.h"

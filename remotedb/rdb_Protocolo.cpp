@@ -1,0 +1,1 @@
+#include "remotedb/rdb_Protocolo.h"

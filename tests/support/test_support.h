@@ -1,0 +1,21 @@
+#pragma once
+// Helpers shared by the test programs.
+#include <QByteArray>
+#include <QString>
+
+namespace teste {
+
+// Folder of the fixtures kept in the source tree (tests/data).
+QString Pasta_Fixtures();
+
+// Whole content of a fixture file; fails the current test when it cannot be read.
+QByteArray Ler_Fixture(const QString &wNome);
+
+// Runs a program and returns its exit code (-1 when it could not start); stdout and stderr go to wSaida.
+int Executar(const QString &wPrograma, const QStringList &wArgumentos, QByteArray *wSaida = nullptr,
+             int wLimite_ms = 120000);
+
+// True when the program is found on PATH.
+bool Existe_Programa(const QString &wPrograma);
+
+}  // namespace teste

@@ -1,0 +1,1 @@
+#include "workbook/model/wb_Workbook.h"

@@ -1,0 +1,3 @@
+#pragma once
+// Workbook model: sheets, cells, styles and names, with no XML.
+namespace wb {}
