@@ -1,20 +1,395 @@
 #include "app/kv_Menu.h"
 
-#include <QMessageBox>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QSvgRenderer>
+#include <QPainter>
+#include <QUrl>
+#include <stdexcept>
 
-TkvMenu::TkvMenu(QWidget *parent) : QWidget(parent) {
+#include "app/kv_Aguarde.h"
+#include "app/kv_Dialogos_Qt.h"
+#include "data/kv_Mascaras.h"
+#include "data/kv_Pastas.h"
+#include "login/kv_Conexao.h"
+#include "login/kv_Configuracao.h"
+#include "login/kv_Usuarios.h"
+#include "reports/kv_Arquivos.h"
+#include "reports/kv_Definicao.h"
+#include "reports/kv_Imagens.h"
+#include "reports/kv_Relatorio.h"
+#include "sql/kv_SQL.h"
+#include "ui_kv_Menu.h"
+
+namespace {
+
+const char *const wVersao = "V.1.1.15";
+
+QString Rotulo_Plataforma() {
+#if defined(Q_OS_WIN)
+  return QStringLiteral("Win64");
+#elif defined(Q_OS_MACOS)
+  return QStringLiteral("macOS");
+#else
+  return QStringLiteral("Linux");
+#endif
+}
+
+// Draws an icon of the desktop's theme, or nothing when the theme lacks it.
+QPixmap Icone_Tema(const QString &wNome, const QSize &wTamanho) {
+  return QIcon::fromTheme(wNome).pixmap(wTamanho);
+}
+
+}  // namespace
+
+TkvMenu::TkvMenu(TServico_Dialogos *wDialogos, QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TkvMenu>()), wDialogos(wDialogos) {
+  Q_INIT_RESOURCE(app);
+  // Without a desktop session there is no icon theme: use the one the program is shipped with.
+  if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+    QIcon::setThemeName(QStringLiteral("Papirus"));
+  if (!this->wDialogos) {
+    wDialogos_Proprios = std::make_unique<TDialogos_Qt>(this);
+    this->wDialogos = wDialogos_Proprios.get();
+  }
+  ui->setupUi(this);
+  FormCreate();
+}
+
+TkvMenu::~TkvMenu() {
+  // The module screens' root widgets live in our containers: give them back before the modules go.
+  for (QWidget *wContainer : Containers())
+    for (QWidget *wTela : wContainer->findChildren<QWidget *>(QStringLiteral("Layout_Tela"), Qt::FindDirectChildrenOnly))
+      wTela->setParent(nullptr);
+}
+
+QList<QWidget *> TkvMenu::Containers() const {
+  return {ui->Layout_Conexao, ui->Layout_Usuarios, ui->Layout_Definicao, ui->Layout_Imagens,
+          ui->Layout_Arquivos, ui->Layout_Relatorio, ui->Layout_SQL, ui->Layout_Configuracao};
+}
+
+void TkvMenu::FormCreate() {
+  // Login state and window.
+  wEstado = TEstado_Login{};
+  wEstado.wLabels_Carregados = false;
+  ui->Im_Quadrivo->show();
   setWindowTitle(QStringLiteral("Quadrivo"));
   resize(1024, 823);
+  wWindows = wmacOS = wiOS = wQuarta_Plataforma = false;
+  wEstado.wRegras = TRegras_Senha{};
+  wEstado.wMascaras.wBotoes_Rodape = false;
+
+  // The manual lies beside the program.
+  wPasta_Manual = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Quadrivo.pdf"));
+  ui->mn_Manual->setVisible(QFileInfo::exists(wPasta_Manual));
+#if defined(Q_OS_WIN)
+  wWindows = true;
+#elif defined(Q_OS_MACOS)
+  wmacOS = true;
+#else
+  wQuarta_Plataforma = true;
+#endif
+
+  ui->Im_Quadrivo->installEventFilter(this);
+  ui->sbMenu->hide();
+  // Containers are opaque, so a module screen covers the menu screen under it.
+  for (QWidget *wContainer : Containers()) {
+    wContainer->setAutoFillBackground(true);
+    wContainer->raise();
+  }
+  ui->pnHelp->raise();
+  imgAguarde = new TAguarde(this);
+  Ocultar_Layouts(false);
+  ui->pnHelp->hide();
+  ui->Texto_Aviso->hide();
+  ui->lbVersao->setText(QStringLiteral("%1 (%2)").arg(QLatin1String(wVersao), Rotulo_Plataforma()));
+  ui->btContinuar->setIcon(QIcon::fromTheme(QStringLiteral("dialog-ok")));
+  connect(ui->btContinuar, &QToolButton::clicked, this, &TkvMenu::btContinuarClick);
+
+  wParametros_Edicao.clear();
+  wParametros_Conexao.clear();
+
+  // Paths: the product folder, created when missing.
+  wPasta_Produto = ::Pasta_Produto();
+  Garantir_Pasta(wPasta_Produto);
+  wPasta_Definicoes_Mascara = QDir(wPasta_Produto).filePath(QStringLiteral("Quadrivo.MSK"));
+  wPasta_Configuracao = QDir(wPasta_Produto).filePath(QStringLiteral("Quadrivo.ZXF"));
+
+  Ler_Arquivo_Configuracao();
+  Compor_Ajuda();
+  Ler_Arquivo_Mascaras();
+  Preparar_Itens_Menu();
+  Criar_Modulos();
+
+  ui->Layout_Conexao->show();
 }
 
-TkvMenu::~TkvMenu() = default;
+void TkvMenu::Ler_Arquivo_Configuracao() {}
 
-void TkvMenu::Erro(const QString &wTexto) { QMessageBox::critical(this, QString(), wTexto); }
-void TkvMenu::Alerta(const QString &wTexto) { QMessageBox::warning(this, QString(), wTexto); }
-void TkvMenu::Informacao(const QString &wTexto) { QMessageBox::information(this, QString(), wTexto); }
+void TkvMenu::Ler_Arquivo_Mascaras() {
+  wEstado.wMascaras = TMascaras{};
+  if (!QFileInfo::exists(wPasta_Definicoes_Mascara)) return;
+  try {
+    QFile wArquivo(wPasta_Definicoes_Mascara);
+    if (!wArquivo.open(QIODevice::ReadOnly)) throw std::runtime_error(wArquivo.errorString().toStdString());
+    const QString wTexto = QString::fromLatin1(wArquivo.readAll());
+    Aplicar_Mascaras(wTexto.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))), wEstado.wMascaras);
+  } catch (const std::exception &wErro) {
+    Erro(QStringLiteral("Ocorreu o erro abaixo durante a leitura do arquivo de definições das máscaras (M06):\r\n\r\n") +
+         QString::fromStdString(wErro.what()));
+  }
+}
+
+void TkvMenu::Compor_Ajuda() {
+  QString wPlataformas = QStringLiteral("macOS, Windows e iOS");
+  if (wiOS || wQuarta_Plataforma) wPlataformas = QStringLiteral("macOS e Windows");
+  if (wWindows) wPlataformas = QStringLiteral("macOS e iOS");
+  if (wmacOS) wPlataformas = QStringLiteral("iOS e Windows");
+  QString wTexto;
+  wTexto += QStringLiteral("<p align=\"center\"><b><font color=\"#003399\" style=\"font-size:15pt\">Quadrivo</font></b></p>");
+  wTexto += QStringLiteral(
+      "<p align=\"left\">Este aplicativo permite criar relatórios, enviar scripts SQL para os bancos dados "
+      "compatíveis e exportar os dados das consultas (em TXT/CSV/XLS/HTML).</p>");
+  wTexto += QStringLiteral("<p><b><font color=\"red\">Importante:</font></b><br>");
+  wTexto += QStringLiteral(
+      "● Para funcionar, esse aplicativo necessitará de uma conexão ao servidor de banco de dados da sua "
+      "empresa.<br>");
+  wTexto += QStringLiteral("● O Quadrivo também está disponível para o ") + wPlataformas + QStringLiteral("<br>");
+  wTexto += QStringLiteral(
+      "● Você deve possuir conhecimentos de SQL e geração de planilhas, além de conhecer as tabelas utilizadas "
+      "no banco de dados.</p>");
+  wTexto += QStringLiteral(
+      "<p><font color=\"#555555\">Quadrivo é distribuído sem garantias de qualquer tipo. Os relatórios e as "
+      "planilhas geradas são de responsabilidade de quem os define e de quem os emite.</font></p>");
+  ui->txt_Message->setHtml(wTexto);
+}
+
+void TkvMenu::Preparar_Itens_Menu() {
+  struct TItem {
+    QWidget *wItem;
+    const char *wIcone;
+    void (TkvMenu::*wAcao)();
+  };
+  const TItem wItens[] = {
+      {ui->mn_Criar, "accessories-text-editor", &TkvMenu::st_CriarClick},
+      {ui->mn_Visualizar, "x-office-spreadsheet", &TkvMenu::st_VisualizarClick},
+      {ui->mn_SQL, "utilities-terminal", &TkvMenu::st_SQLClick},
+      {ui->mn_Arquivos, "folder-documents", &TkvMenu::st_ArquivosClick},
+      {ui->mn_Usuarios, "system-users", &TkvMenu::rt_UsuariosClick},
+      {ui->mn_Configuracao, "preferences-system", &TkvMenu::st_ConfiguracaoClick},
+      {ui->mn_Trocar_Senha, "dialog-password", &TkvMenu::rt_Trocar_SenhaClick},
+      {ui->mn_Manual, "help-browser", &TkvMenu::st_ManualClick},
+      {ui->mn_Sair, "system-log-out", &TkvMenu::rt_SairClick},
+  };
+  const QPixmap wSeta = Icone_Tema(QStringLiteral("go-next"), QSize(24, 24));
+  for (const TItem &wItem : wItens) {
+    const QString wBase = wItem.wItem->objectName().mid(3);
+    if (auto *wIcone = wItem.wItem->findChild<QLabel *>(QStringLiteral("im_") + wBase))
+      wIcone->setPixmap(Icone_Tema(QLatin1String(wItem.wIcone), QSize(48, 48)));
+    if (auto *wFlecha = wItem.wItem->findChild<QLabel *>(QStringLiteral("ar_") + wBase)) wFlecha->setPixmap(wSeta);
+    wItem.wItem->setProperty("qv_acao", QVariant::fromValue(static_cast<int>(&wItem - wItens)));
+    wItem.wItem->installEventFilter(this);
+  }
+  ui->mn_Arquivos->hide();
+}
+
+bool TkvMenu::eventFilter(QObject *wObjeto, QEvent *wEvento) {
+  if (wObjeto == ui->Im_Quadrivo) {
+    if (wEvento->type() == QEvent::Resize) Desenhar_Fundo();
+    return false;
+  }
+  if (wEvento->type() == QEvent::MouseButtonRelease) {
+    auto *wMouse = static_cast<QMouseEvent *>(wEvento);
+    auto *wItem = qobject_cast<QWidget *>(wObjeto);
+    if (wMouse->button() == Qt::LeftButton && wItem && wItem->rect().contains(wMouse->position().toPoint())) {
+      static void (TkvMenu::*const wAcoes[])() = {
+          &TkvMenu::st_CriarClick,       &TkvMenu::st_VisualizarClick,   &TkvMenu::st_SQLClick,
+          &TkvMenu::st_ArquivosClick,    &TkvMenu::rt_UsuariosClick,     &TkvMenu::st_ConfiguracaoClick,
+          &TkvMenu::rt_Trocar_SenhaClick, &TkvMenu::st_ManualClick,       &TkvMenu::rt_SairClick};
+      const int wIndice = wItem->property("qv_acao").toInt();
+      (this->*wAcoes[wIndice])();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(wObjeto, wEvento);
+}
+
+void TkvMenu::Criar_Modulos() {
+  auto Embutir = [](QWidget *wTela, QWidget *wContainer) {
+    wTela->setParent(wContainer);
+    wContainer->layout()->addWidget(wTela);
+    wTela->show();
+  };
+  wConexao = std::make_unique<TkvConexao>(*this);
+  Embutir(wConexao->Layout_Tela(), ui->Layout_Conexao);
+  wUsuarios = std::make_unique<TkvUsuarios>(*this);
+  Embutir(wUsuarios->Layout_Tela(), ui->Layout_Usuarios);
+  wConfiguracao = std::make_unique<TkvConfiguracao>(*this);
+  Embutir(wConfiguracao->Layout_Tela(), ui->Layout_Configuracao);
+  wImagens = std::make_unique<TkvImagens>(*this);
+  Embutir(wImagens->Layout_Tela(), ui->Layout_Imagens);
+  wArquivos = std::make_unique<TkvArquivos>(*this);
+  Embutir(wArquivos->Layout_Tela(), ui->Layout_Arquivos);
+  wSQL = std::make_unique<TkvSQL>(*this);
+  Embutir(wSQL->Layout_Tela(), ui->Layout_SQL);
+  wDefinicao = std::make_unique<TkvDefinicao>(*this);
+  Embutir(wDefinicao->Layout_Tela(), ui->Layout_Definicao);
+  wRelatorio = std::make_unique<TkvRelatorio>(*this);
+  Embutir(wRelatorio->Layout_Tela(), ui->Layout_Relatorio);
+}
+
+void TkvMenu::resizeEvent(QResizeEvent *wEvento) {
+  QWidget::resizeEvent(wEvento);
+  if (imgAguarde) imgAguarde->setGeometry(rect());
+}
+
+// The background picture of the menu screen, drawn to fit the space it is given.
+void TkvMenu::Desenhar_Fundo() {
+  const QSize wEspaco = ui->Im_Quadrivo->size();
+  if (wEspaco.isEmpty()) return;
+  QSvgRenderer wFundo(QStringLiteral(":/images/fundo_menu.svg"));
+  const QSize wTamanho = wFundo.defaultSize().scaled(wEspaco, Qt::KeepAspectRatio);
+  const qreal wEscala = devicePixelRatioF();
+  QPixmap wImagem(wTamanho * wEscala);
+  wImagem.setDevicePixelRatio(wEscala);
+  wImagem.fill(Qt::transparent);
+  QPainter wPintor(&wImagem);
+  wFundo.render(&wPintor, QRectF(QPointF(0, 0), QSizeF(wTamanho)));
+  wPintor.end();
+  ui->Im_Quadrivo->setPixmap(wImagem);
+}
+
+// ---- dialogs
+
+void TkvMenu::Erro(const QString &wTexto) {
+  Aguarde(false);
+  wDialogos->Mostrar(TTipo_Dialogo::Erro, wTexto);
+}
+
+void TkvMenu::Alerta(const QString &wTexto) {
+  Aguarde(false);
+  wDialogos->Mostrar(TTipo_Dialogo::Alerta, wTexto);
+}
+
+void TkvMenu::Informacao(const QString &wTexto) {
+  Aguarde(false);
+  wDialogos->Mostrar(TTipo_Dialogo::Informacao, wTexto);
+}
+
 bool TkvMenu::Confirma(const QString &wTexto) {
-  return QMessageBox::question(this, QString(), wTexto, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-         QMessageBox::Yes;
+  Aguarde(false);
+  QCoreApplication::processEvents();
+  return wDialogos->Perguntar(wTexto);
 }
-void TkvMenu::Aguarde(bool) {}
-void TkvMenu::Voltar_Menu() {}
+
+void TkvMenu::Aguarde(bool wMostrar) {
+  imgAguarde->setGeometry(rect());
+  imgAguarde->setVisible(wMostrar);
+  if (wMostrar) imgAguarde->repaint();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// ---- navigation
+
+void TkvMenu::Ocultar_Layouts(bool wOcultar_Menu) {
+  for (QWidget *wContainer : Containers()) wContainer->hide();
+  if (wOcultar_Menu && wiOS) ui->sbMenu->hide();
+}
+
+void TkvMenu::Voltar_Menu() {
+  Ocultar_Layouts(false);
+  ui->sbMenu->show();
+}
+
+void TkvMenu::Mostrar_Menu() {
+  ui->Layout_Conexao->hide();
+  ui->sbMenu->show();
+}
+
+void TkvMenu::Abrir_Modulo(const std::function<bool()> &wEntrada, QWidget *wContainer, const QString &wTexto_Erro) {
+  try {
+    Ocultar_Layouts(true);
+    if (wEntrada()) {
+      ui->sbMenu->hide();
+      wContainer->show();
+    }
+  } catch (const std::exception &wErro) {
+    Aguarde(false);
+    QCoreApplication::processEvents();
+    Erro(wTexto_Erro + QStringLiteral("\r\n") + QString::fromStdString(wErro.what()));
+  }
+}
+
+void TkvMenu::st_CriarClick() {
+  Abrir_Modulo([this] { return wDefinicao->Inicializa_Modulo(false); }, ui->Layout_Definicao,
+               QStringLiteral("Ocorreu o erro abaixo durante o acesso ao módulo de manutenção dos relatórios (M13):"));
+}
+
+void TkvMenu::st_VisualizarClick() {
+  Abrir_Modulo([this] { return wDefinicao->Inicializa_Modulo(true); }, ui->Layout_Definicao,
+               QStringLiteral("Ocorreu o erro abaixo durante o acesso ao módulo de emissão dos relatórios (M16):"));
+}
+
+void TkvMenu::st_SQLClick() {
+  Abrir_Modulo([this] { return wSQL->Inicializa_Modulo(); }, ui->Layout_SQL,
+               QStringLiteral("Ocorreu o erro abaixo durante a preparação do módulo de consultas SQL (M15):"));
+}
+
+void TkvMenu::rt_UsuariosClick() {
+  Abrir_Modulo([this] { return wUsuarios->Inicializa_Modulo(); }, ui->Layout_Usuarios,
+               QStringLiteral("Ocorreu o erro abaixo durante o acesso ao cadastro de usuários (M09):"));
+}
+
+void TkvMenu::st_ConfiguracaoClick() {
+  Abrir_Modulo([this] { return wConfiguracao->Inicializa_Modulo(); }, ui->Layout_Configuracao,
+               QStringLiteral("Ocorreu o erro abaixo durante o acesso ao módulo de configuração (M12):"));
+}
+
+void TkvMenu::rt_Trocar_SenhaClick() {
+  Abrir_Modulo([this] { return wUsuarios->Inicializa_Alteracao(); }, ui->Layout_Usuarios,
+               QStringLiteral("Ocorreu o erro abaixo durante o acesso módulo de alteração de senha (M08):"));
+}
+
+void TkvMenu::st_ManualClick() {
+  if (!QFileInfo::exists(wPasta_Manual)) {
+    ui->mn_Manual->hide();
+    return;
+  }
+  QDesktopServices::openUrl(QUrl::fromLocalFile(wPasta_Manual));
+}
+
+void TkvMenu::btContinuarClick() { ui->pnHelp->hide(); }
+
+void TkvMenu::rt_SairClick() {
+  Ocultar_Layouts(false);
+  ui->Layout_Conexao->show();
+  ui->sbMenu->hide();
+  ui->Texto_Aviso->hide();
+}
+
+// ---- closing
+
+bool TkvMenu::Algum_Modulo_Visivel() const {
+  for (QWidget *wContainer : Containers())
+    if (wContainer != ui->Layout_Conexao && wContainer->isVisible()) return true;
+  return false;
+}
+
+void TkvMenu::closeEvent(QCloseEvent *wEvento) {
+  if (Algum_Modulo_Visivel() && !Confirma(QStringLiteral("Confirma o encerramento desta aplicação?"))) {
+    wEvento->ignore();
+    return;
+  }
+  try {
+    Ocultar_Layouts(false);
+  } catch (...) {
+  }
+  wEvento->accept();
+}

@@ -1,16 +1,34 @@
 #pragma once
-// The main window: login state, module containers, menu, dialogs and wait overlay.
+// The main window: it holds the login state, the containers in which every module screen is
+// embedded, the menu column, the help panel, the program-wide dialogs and the wait overlay.
 #include <QWidget>
+#include <functional>
 #include <memory>
 
+#include "data/kv_Dialogos.h"
 #include "data/kv_Servicos.h"
+
+class TkvConexao;
+class TkvUsuarios;
+class TkvConfiguracao;
+class TkvImagens;
+class TkvArquivos;
+class TkvSQL;
+class TkvDefinicao;
+class TkvRelatorio;
+class TAguarde;
+namespace Ui {
+class TkvMenu;
+}
 
 class TkvMenu : public QWidget, public TServicos {
   Q_OBJECT
  public:
-  explicit TkvMenu(QWidget *parent = nullptr);
+  // wDialogos: the dialog service; null installs the message-box one. Not owned.
+  explicit TkvMenu(TServico_Dialogos *wDialogos = nullptr, QWidget *parent = nullptr);
   ~TkvMenu() override;
 
+  // TServicos
   TEstado_Login &Estado() override { return wEstado; }
   void Erro(const QString &wTexto) override;
   void Alerta(const QString &wTexto) override;
@@ -19,6 +37,80 @@ class TkvMenu : public QWidget, public TServicos {
   void Aguarde(bool wMostrar) override;
   void Voltar_Menu() override;
 
+  // Hides every module container and the connection container.
+  void Ocultar_Layouts(bool wOcultar_Menu);
+
+  // One module entry of the menu: hides the containers, calls wEntrada and, when it returns true,
+  // hides the menu and shows wContainer. An exception is reported with wTexto_Erro (the entry's
+  // text with its code) followed by CR LF and the message.
+  void Abrir_Modulo(const std::function<bool()> &wEntrada, QWidget *wContainer, const QString &wTexto_Erro);
+
+  // Menu handlers.
+  void st_CriarClick();
+  void st_VisualizarClick();
+  void st_SQLClick();
+  void st_ArquivosClick() {}
+  void rt_UsuariosClick();
+  void st_ConfiguracaoClick();
+  void rt_Trocar_SenhaClick();
+  void st_ManualClick();
+  void rt_SairClick();
+  void btContinuarClick();
+
+  // After a login: the connection container is hidden and the menu shown.
+  void Mostrar_Menu();
+
+  QString Pasta_Produto() const { return wPasta_Produto; }
+  QString Pasta_Configuracao() const { return wPasta_Configuracao; }
+  QString Pasta_Definicoes_Mascara() const { return wPasta_Definicoes_Mascara; }
+  QStringList &Parametros_Edicao() { return wParametros_Edicao; }
+  QStringList &Parametros_Conexao() { return wParametros_Conexao; }
+
+  TkvConexao *kvConexao() const { return wConexao.get(); }
+  TkvUsuarios *kvUsuarios() const { return wUsuarios.get(); }
+  TkvConfiguracao *kvConfiguracao() const { return wConfiguracao.get(); }
+  TkvSQL *kvSQL() const { return wSQL.get(); }
+  TkvDefinicao *kvDefinicao() const { return wDefinicao.get(); }
+  TkvRelatorio *kvRelatorio() const { return wRelatorio.get(); }
+
+ protected:
+  void closeEvent(QCloseEvent *wEvento) override;
+  bool eventFilter(QObject *wObjeto, QEvent *wEvento) override;
+  void resizeEvent(QResizeEvent *wEvento) override;
+
  private:
+  void FormCreate();
+  void Ler_Arquivo_Configuracao();
+  void Ler_Arquivo_Mascaras();
+  void Compor_Ajuda();
+  void Desenhar_Fundo();
+  void Preparar_Itens_Menu();
+  void Criar_Modulos();
+  bool Algum_Modulo_Visivel() const;
+  QList<QWidget *> Containers() const;
+
+  std::unique_ptr<Ui::TkvMenu> ui;
+  std::unique_ptr<TServico_Dialogos> wDialogos_Proprios;
+  TServico_Dialogos *wDialogos = nullptr;
+  TAguarde *imgAguarde = nullptr;
   TEstado_Login wEstado;
+
+  // Build platform (the help text names the other platforms).
+  bool wWindows = false, wmacOS = false, wiOS = false, wQuarta_Plataforma = false;
+
+  QString wPasta_Produto;
+  QString wPasta_Configuracao;
+  QString wPasta_Definicoes_Mascara;
+  QString wPasta_Manual;
+  QStringList wParametros_Edicao;
+  QStringList wParametros_Conexao;
+
+  std::unique_ptr<TkvConexao> wConexao;
+  std::unique_ptr<TkvUsuarios> wUsuarios;
+  std::unique_ptr<TkvConfiguracao> wConfiguracao;
+  std::unique_ptr<TkvImagens> wImagens;
+  std::unique_ptr<TkvArquivos> wArquivos;
+  std::unique_ptr<TkvSQL> wSQL;
+  std::unique_ptr<TkvDefinicao> wDefinicao;
+  std::unique_ptr<TkvRelatorio> wRelatorio;
 };

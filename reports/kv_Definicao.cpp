@@ -12,4 +12,4 @@ TkvDefinicao::~TkvDefinicao() = default;
 
 QWidget *TkvDefinicao::Layout_Tela() const { return ui->Layout_Tela; }
 
-bool TkvDefinicao::Inicializa_Modulo(bool wPreview) { return true; }
+bool TkvDefinicao::Inicializa_Modulo(bool) { return true; }

@@ -3,6 +3,17 @@
 #include <QByteArray>
 #include <QString>
 
+#include <QStringList>
+#include <ostream>
+
+// Readable QString values in GoogleTest messages.
+inline void PrintTo(const QString &wTexto, std::ostream *wSaida) { *wSaida << '"' << wTexto.toStdString() << '"'; }
+inline void PrintTo(const QStringList &wLista, std::ostream *wSaida) {
+  *wSaida << '[';
+  for (const QString &wTexto : wLista) *wSaida << '"' << wTexto.toStdString() << "\" ";
+  *wSaida << ']';
+}
+
 namespace teste {
 
 // Folder of the fixtures kept in the source tree (tests/data).

@@ -1,0 +1,263 @@
+// The main window: start-up, menu entries, dialogs, overlay, log-out and closing.
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+#include "app/kv_Menu.h"
+#include "test_dialogos.h"
+
+namespace {
+
+// A window started on its own product folder.
+class Menu : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(wTemporaria.isValid());
+    wPasta = QDir(wTemporaria.path()).filePath(QStringLiteral("produto/Quadrivo"));
+    qputenv("QUADRIVO_DATA_DIR", wPasta.toLocal8Bit());
+  }
+  void Escrever(const QString &wNome, const QByteArray &wConteudo) {
+    QDir().mkpath(wPasta);
+    QFile wArquivo(QDir(wPasta).filePath(wNome));
+    ASSERT_TRUE(wArquivo.open(QIODevice::WriteOnly));
+    wArquivo.write(wConteudo);
+  }
+  std::unique_ptr<TkvMenu> Iniciar() {
+    auto wMenu = std::make_unique<TkvMenu>(&wDialogos);
+    wMenu->show();
+    return wMenu;
+  }
+  QWidget *Filho(TkvMenu &wMenu, const char *wNome) {
+    auto *wFilho = wMenu.findChild<QWidget *>(QLatin1String(wNome));
+    EXPECT_NE(wFilho, nullptr) << wNome;
+    return wFilho;
+  }
+
+  QTemporaryDir wTemporaria;
+  QString wPasta;
+  TDialogos_Roteiro wDialogos;
+};
+
+TEST_F(Menu, FirstStartCreatesTheFolderAndShowsTheConnectionScreen) {
+  ASSERT_FALSE(QDir(wPasta).exists());
+  auto wMenu = Iniciar();
+  EXPECT_TRUE(QDir(wPasta).exists());
+  EXPECT_TRUE(wDialogos.wVistos.isEmpty());
+  EXPECT_EQ(wMenu->windowTitle(), QStringLiteral("Quadrivo"));
+  EXPECT_EQ(wMenu->size(), QSize(1024, 823));
+  EXPECT_TRUE(Filho(*wMenu, "Layout_Conexao")->isVisible());
+  EXPECT_FALSE(Filho(*wMenu, "sbMenu")->isVisible());
+  EXPECT_FALSE(Filho(*wMenu, "pnHelp")->isVisible());
+  EXPECT_FALSE(Filho(*wMenu, "imgAguarde")->isVisible());
+  for (const char *wNome : {"Layout_Usuarios", "Layout_Configuracao", "Layout_Imagens", "Layout_Arquivos",
+                            "Layout_SQL", "Layout_Definicao", "Layout_Relatorio"})
+    EXPECT_FALSE(Filho(*wMenu, wNome)->isVisible()) << wNome;
+  // Every module screen sits in its container.
+  for (const char *wNome : {"Layout_Conexao", "Layout_Usuarios", "Layout_Configuracao", "Layout_Imagens",
+                            "Layout_Arquivos", "Layout_SQL", "Layout_Definicao", "Layout_Relatorio"})
+    EXPECT_NE(Filho(*wMenu, wNome)->findChild<QWidget *>(QStringLiteral("Layout_Tela")), nullptr) << wNome;
+  // A second start finds the folder.
+  wMenu.reset();
+  auto wSegundo = Iniciar();
+  EXPECT_TRUE(wDialogos.wVistos.isEmpty());
+}
+
+TEST_F(Menu, MenuEntriesInTheirOrderWithTheirCaptions) {
+  auto wMenu = Iniciar();
+  const std::pair<const char *, const char *> wEsperados[] = {
+      {"mn_Criar", "Criar e editar"},  {"mn_Visualizar", "Visualizar"},       {"mn_SQL", "Executar  SQL"},
+      {"mn_Arquivos", "Arquivos"},     {"mn_Usuarios", "Usuários"},           {"mn_Configuracao", "Configuração"},
+      {"mn_Trocar_Senha", "Alterar senha"}, {"mn_Manual", "Manual de uso"}, {"mn_Sair", "Sair"}};
+  int wTopo_Anterior = -1;
+  wMenu->Mostrar_Menu();
+  for (const auto &[wNome, wTitulo] : wEsperados) {
+    QWidget *wItem = Filho(*wMenu, wNome);
+    auto *wRotulo = wItem->findChild<QLabel *>(QStringLiteral("st_") + QLatin1String(wNome).mid(3));
+    ASSERT_NE(wRotulo, nullptr) << wNome;
+    EXPECT_EQ(wRotulo->text(), QString::fromUtf8(wTitulo));
+    if (!wItem->isVisible()) continue;
+    EXPECT_GT(wItem->y(), wTopo_Anterior) << wNome;
+    wTopo_Anterior = wItem->y();
+  }
+  EXPECT_FALSE(Filho(*wMenu, "mn_Arquivos")->isVisible());
+}
+
+struct TCaso_Mascaras {
+  const char *wNome;
+  QByteArray wArquivo;
+  bool wRodape;
+  QString wTXT_Data;
+  QString wCSV_Sep_Campos;
+};
+
+TEST_F(Menu, MasksFileKeepsDefaultsForMissingKeys) {
+  const TCaso_Mascaras wCasos[] = {
+      {"no file", {}, false, QStringLiteral("DD/MM/YYYY"), QStringLiteral(",")},
+      {"partial", "cfg_TXT_Data=YYYY-MM-DD\r\ncfg_CSV_Sep_Campos=;\r\n", false, QStringLiteral("YYYY-MM-DD"),
+       QStringLiteral(";")},
+      {"bottom lower case", "CFG_BOTOES_RODAPE=s\r\n", true, QStringLiteral("DD/MM/YYYY"), QStringLiteral(",")},
+      {"bottom other value", "cfg_Botoes_Rodape=N\r\n", false, QStringLiteral("DD/MM/YYYY"), QStringLiteral(",")},
+      {"value kept after first equals", "cfg_TXT_Data=a=b\r\n", false, QStringLiteral("a=b"), QStringLiteral(",")},
+  };
+  for (const TCaso_Mascaras &wCaso : wCasos) {
+    SCOPED_TRACE(wCaso.wNome);
+    QFile::remove(QDir(wPasta).filePath(QStringLiteral("Quadrivo.MSK")));
+    if (!wCaso.wArquivo.isNull()) Escrever(QStringLiteral("Quadrivo.MSK"), wCaso.wArquivo);
+    auto wMenu = Iniciar();
+    EXPECT_EQ(wMenu->Estado().wMascaras.wBotoes_Rodape, wCaso.wRodape);
+    EXPECT_EQ(wMenu->Estado().wMascaras.wTXT_Data, wCaso.wTXT_Data);
+    EXPECT_EQ(wMenu->Estado().wMascaras.wCSV_Sep_Campos, wCaso.wCSV_Sep_Campos);
+    EXPECT_EQ(wMenu->Estado().wMascaras.wTXT_Hora, QStringLiteral("HH:NN:SS"));
+  }
+  EXPECT_TRUE(wDialogos.wVistos.isEmpty());
+}
+
+TEST_F(Menu, ManualEntryFollowsTheFileBesideTheProgram) {
+  const QString wManual = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Quadrivo.pdf"));
+  QFile::remove(wManual);
+  {
+    auto wMenu = Iniciar();
+    wMenu->Mostrar_Menu();
+    EXPECT_FALSE(Filho(*wMenu, "mn_Manual")->isVisible());
+  }
+  {
+    QFile wArquivo(wManual);
+    ASSERT_TRUE(wArquivo.open(QIODevice::WriteOnly));
+    wArquivo.write("%PDF-1.4\n");
+  }
+  auto wMenu = Iniciar();
+  wMenu->Mostrar_Menu();
+  EXPECT_TRUE(Filho(*wMenu, "mn_Manual")->isVisible());
+  // Removed before the click: the entry disappears without a message.
+  QFile::remove(wManual);
+  wMenu->st_ManualClick();
+  EXPECT_FALSE(Filho(*wMenu, "mn_Manual")->isVisible());
+  EXPECT_TRUE(wDialogos.wVistos.isEmpty());
+}
+
+TEST_F(Menu, ModuleEntryTrueFalseAndRaising) {
+  auto wMenu = Iniciar();
+  wMenu->Mostrar_Menu();
+  QWidget *wSQL = Filho(*wMenu, "Layout_SQL");
+  QWidget *wMenu_Coluna = Filho(*wMenu, "sbMenu");
+  const QString wTexto = QStringLiteral("Ocorreu o erro abaixo durante a preparação do módulo de consultas SQL (M15):");
+
+  wMenu->Abrir_Modulo([] { return false; }, wSQL, wTexto);
+  EXPECT_FALSE(wSQL->isVisible());
+  EXPECT_TRUE(wMenu_Coluna->isVisible());
+  EXPECT_TRUE(wDialogos.wVistos.isEmpty());
+
+  wMenu->Aguarde(true);
+  wMenu->Abrir_Modulo([]() -> bool { throw std::runtime_error("sem conexão"); }, wSQL, wTexto);
+  EXPECT_FALSE(wSQL->isVisible());
+  EXPECT_TRUE(wMenu_Coluna->isVisible());
+  EXPECT_FALSE(Filho(*wMenu, "imgAguarde")->isVisible());
+  ASSERT_EQ(wDialogos.Textos(TTipo_Dialogo::Erro), QStringList{wTexto + QStringLiteral("\r\nsem conexão")});
+
+  wMenu->Abrir_Modulo([] { return true; }, wSQL, wTexto);
+  EXPECT_TRUE(wSQL->isVisible());
+  EXPECT_FALSE(wMenu_Coluna->isVisible());
+}
+
+TEST_F(Menu, EveryPartOfAnEntryOpensItsModule) {
+  auto wMenu = Iniciar();
+  for (const char *wParte : {"im_SQL", "st_SQL", "ar_SQL", "mn_SQL"}) {
+    SCOPED_TRACE(wParte);
+    wMenu->Voltar_Menu();
+    ASSERT_FALSE(Filho(*wMenu, "Layout_SQL")->isVisible());
+    QTest::mouseClick(Filho(*wMenu, wParte), Qt::LeftButton);
+    EXPECT_TRUE(Filho(*wMenu, "Layout_SQL")->isVisible());
+    EXPECT_FALSE(Filho(*wMenu, "sbMenu")->isVisible());
+  }
+}
+
+TEST_F(Menu, CloseAsksOnlyFromAModule) {
+  auto wMenu = Iniciar();
+  wMenu->Mostrar_Menu();
+  {
+    QCloseEvent wEvento;
+    QCoreApplication::sendEvent(wMenu.get(), &wEvento);
+    EXPECT_TRUE(wEvento.isAccepted());
+    EXPECT_TRUE(wDialogos.wVistos.isEmpty());
+  }
+  wMenu->show();
+  wMenu->st_SQLClick();
+  ASSERT_TRUE(Filho(*wMenu, "Layout_SQL")->isVisible());
+  {
+    wDialogos.wRespostas = {false};
+    QCloseEvent wEvento;
+    QCoreApplication::sendEvent(wMenu.get(), &wEvento);
+    EXPECT_FALSE(wEvento.isAccepted());
+    EXPECT_EQ(wDialogos.Textos(TTipo_Dialogo::Confirmacao),
+              QStringList{QStringLiteral("Confirma o encerramento desta aplicação?")});
+    EXPECT_TRUE(Filho(*wMenu, "Layout_SQL")->isVisible());
+  }
+  {
+    wDialogos.wRespostas = {true};
+    QCloseEvent wEvento;
+    QCoreApplication::sendEvent(wMenu.get(), &wEvento);
+    EXPECT_TRUE(wEvento.isAccepted());
+  }
+}
+
+TEST_F(Menu, DialogsHideTheOverlayFirst) {
+  auto wMenu = Iniciar();
+  QWidget *wAguarde = Filho(*wMenu, "imgAguarde");
+  const auto wChamadas = std::vector<std::function<void()>>{
+      [&] { wMenu->Erro(QStringLiteral("e")); }, [&] { wMenu->Alerta(QStringLiteral("a")); },
+      [&] { wMenu->Informacao(QStringLiteral("i")); }, [&] { wMenu->Confirma(QStringLiteral("c")); }};
+  for (const auto &wChamada : wChamadas) {
+    wMenu->Aguarde(true);
+    ASSERT_TRUE(wAguarde->isVisible());
+    EXPECT_EQ(wAguarde->geometry(), wMenu->rect());
+    wChamada();
+    EXPECT_FALSE(wAguarde->isVisible());
+  }
+  ASSERT_EQ(wDialogos.wVistos.size(), 4);
+  EXPECT_EQ(wDialogos.wVistos[0].wTipo, TTipo_Dialogo::Erro);
+  EXPECT_EQ(wDialogos.wVistos[1].wTipo, TTipo_Dialogo::Alerta);
+  EXPECT_EQ(wDialogos.wVistos[2].wTipo, TTipo_Dialogo::Informacao);
+  EXPECT_EQ(wDialogos.wVistos[3].wTipo, TTipo_Dialogo::Confirmacao);
+  // With no answer given the question says No.
+  EXPECT_FALSE(wMenu->Confirma(QStringLiteral("c")));
+}
+
+TEST_F(Menu, OverlayBlocksInput) {
+  auto wMenu = Iniciar();
+  wMenu->Mostrar_Menu();
+  wMenu->Aguarde(true);
+  QTest::mouseClick(Filho(*wMenu, "st_SQL"), Qt::LeftButton);
+  EXPECT_FALSE(Filho(*wMenu, "Layout_SQL")->isVisible());
+  wMenu->Aguarde(false);
+  QTest::mouseClick(Filho(*wMenu, "st_SQL"), Qt::LeftButton);
+  EXPECT_TRUE(Filho(*wMenu, "Layout_SQL")->isVisible());
+}
+
+TEST_F(Menu, LogOutReturnsToTheConnectionScreen) {
+  auto wMenu = Iniciar();
+  wMenu->Mostrar_Menu();
+  wMenu->st_SQLClick();
+  wMenu->rt_SairClick();
+  EXPECT_TRUE(Filho(*wMenu, "Layout_Conexao")->isVisible());
+  EXPECT_FALSE(Filho(*wMenu, "Layout_SQL")->isVisible());
+  EXPECT_FALSE(Filho(*wMenu, "sbMenu")->isVisible());
+  EXPECT_FALSE(Filho(*wMenu, "Texto_Aviso")->isVisible());
+}
+
+TEST_F(Menu, HelpPanelClosesWithItsButton) {
+  auto wMenu = Iniciar();
+  QWidget *wAjuda = Filho(*wMenu, "pnHelp");
+  wAjuda->show();
+  QTest::mouseClick(Filho(*wMenu, "btContinuar"), Qt::LeftButton);
+  EXPECT_FALSE(wAjuda->isVisible());
+  auto *wVersao = qobject_cast<QLabel *>(Filho(*wMenu, "lbVersao"));
+  EXPECT_TRUE(wVersao->text().startsWith(QStringLiteral("V.1.1.15 (")));
+}
+
+}  // namespace
