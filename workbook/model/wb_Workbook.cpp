@@ -1,1 +1,0 @@
-#include "workbook/model/wb_Workbook.h"

@@ -1,0 +1,153 @@
+// Zip archive in memory through libzip: reads every entry with size limits, writes all of them deflated.
+#include "workbook/package/wb_Pacote.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace wb {
+
+namespace {
+
+const char cAssinatura_Ole2[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+
+QString Texto_Erro_Zip(zip_error_t *e) { return QString::fromUtf8(zip_error_strerror(e)); }
+
+}  // namespace
+
+TResultado<TPacote> TPacote::Ler(const QByteArray &wBytes) {
+  using R = TResultado<TPacote>;
+  if (wBytes.startsWith(QByteArray(cAssinatura_Ole2, 8)))
+    return R::Falha(QStringLiteral(
+        "O arquivo é uma planilha .xls (formato antigo), que não é aceita: salve-a como pasta de trabalho .xlsx."));
+  if (!wBytes.startsWith("PK"))
+    return R::Falha(QStringLiteral("O arquivo não é uma pasta de trabalho .xlsx."));
+  zip_error_t e;
+  zip_error_init(&e);
+  zip_source_t *src = zip_source_buffer_create(wBytes.constData(), zip_uint64_t(wBytes.size()), 0, &e);
+  if (!src) {
+    QString t = Texto_Erro_Zip(&e);
+    zip_error_fini(&e);
+    return R::Falha(QStringLiteral("O arquivo não é uma pasta de trabalho .xlsx (%1).").arg(t));
+  }
+  zip_t *za = zip_open_from_source(src, ZIP_RDONLY, &e);
+  if (!za) {
+    QString t = Texto_Erro_Zip(&e);
+    zip_source_free(src);
+    zip_error_fini(&e);
+    return R::Falha(QStringLiteral("O arquivo não é uma pasta de trabalho .xlsx (%1).").arg(t));
+  }
+  zip_error_fini(&e);
+  std::unique_ptr<zip_t, decltype(&zip_discard)> wZip(za, &zip_discard);
+  zip_int64_t n = zip_get_num_entries(za, 0);
+  if (n < 0 || n > cLimite_Entradas)
+    return R::Falha(QStringLiteral("A pasta de trabalho tem entradas demais (%1).").arg(n));
+  TPacote p;
+  qint64 wTotal = 0;
+  for (zip_int64_t i = 0; i < n; ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(za, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) || !(st.valid & ZIP_STAT_SIZE))
+      return R::Falha(QStringLiteral("A pasta de trabalho está danificada (entrada %1).").arg(i));
+    QString wNome = QString::fromUtf8(st.name);
+    if (wNome.endsWith(u'/')) continue;  // folder entry
+    if (st.size > zip_uint64_t(cLimite_Bytes) || wTotal + qint64(st.size) > cLimite_Bytes)
+      return R::Falha(QStringLiteral("A pasta de trabalho excede o limite de 256 MiB descompactados."));
+    wTotal += qint64(st.size);
+    zip_file_t *f = zip_fopen_index(za, zip_uint64_t(i), 0);
+    if (!f) return R::Falha(QStringLiteral("A pasta de trabalho está danificada (%1).").arg(wNome));
+    QByteArray d(qsizetype(st.size), Qt::Uninitialized);
+    zip_int64_t lidos = 0;
+    while (lidos < zip_int64_t(st.size)) {
+      zip_int64_t r = zip_fread(f, d.data() + lidos, st.size - zip_uint64_t(lidos));
+      if (r <= 0) break;
+      lidos += r;
+    }
+    char wExtra;
+    zip_int64_t wMais = lidos == zip_int64_t(st.size) ? zip_fread(f, &wExtra, 1) : 0;
+    zip_fclose(f);
+    if (lidos != zip_int64_t(st.size) || wMais != 0)
+      return R::Falha(QStringLiteral("A pasta de trabalho está danificada (%1).").arg(wNome));
+    if (wNome.startsWith(u'/')) wNome.remove(0, 1);
+    p.wEntradas.push_back(TEntrada_Pacote{wNome, std::move(d)});
+  }
+  return R::Sucesso(std::move(p));
+}
+
+TResultado<QByteArray> TPacote::Gravar(int wNivel) const {
+  using R = TResultado<QByteArray>;
+  zip_error_t e;
+  zip_error_init(&e);
+  zip_source_t *src = zip_source_buffer_create(nullptr, 0, 0, &e);
+  if (!src) {
+    zip_error_fini(&e);
+    return R::Falha(QStringLiteral("Sem memória para gravar a pasta de trabalho."));
+  }
+  zip_source_keep(src);
+  zip_t *za = zip_open_from_source(src, ZIP_TRUNCATE, &e);
+  zip_error_fini(&e);
+  if (!za) {
+    zip_source_free(src);
+    return R::Falha(QStringLiteral("Não foi possível criar a pasta de trabalho."));
+  }
+  for (const TEntrada_Pacote &t : wEntradas) {
+    zip_source_t *s = zip_source_buffer(za, t.wDados.constData(), zip_uint64_t(t.wDados.size()), 0);
+    zip_int64_t idx = s ? zip_file_add(za, t.wCaminho.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+    if (idx < 0) {
+      if (s) zip_source_free(s);
+      zip_discard(za);
+      zip_source_free(src);
+      return R::Falha(QStringLiteral("Não foi possível gravar a parte %1.").arg(t.wCaminho));
+    }
+    zip_set_file_compression(za, zip_uint64_t(idx), ZIP_CM_DEFLATE, zip_uint32_t(std::clamp(wNivel, 1, 9)));
+    zip_file_set_mtime(za, zip_uint64_t(idx), 315532800 + 86400, 0);  // a fixed date: same bytes for same content
+  }
+  if (zip_close(za) != 0) {
+    QString t = QString::fromUtf8(zip_strerror(za));
+    zip_discard(za);
+    zip_source_free(src);
+    return R::Falha(QStringLiteral("Não foi possível gravar a pasta de trabalho (%1).").arg(t));
+  }
+  QByteArray wSaida;
+  if (zip_source_open(src) == 0) {
+    zip_source_seek(src, 0, SEEK_END);
+    zip_int64_t n = zip_source_tell(src);
+    zip_source_seek(src, 0, SEEK_SET);
+    if (n > 0) {
+      wSaida.resize(qsizetype(n));
+      zip_int64_t r = zip_source_read(src, wSaida.data(), zip_uint64_t(n));
+      if (r != n) wSaida.clear();
+    }
+    zip_source_close(src);
+  }
+  zip_source_free(src);
+  if (wSaida.isEmpty()) return R::Falha(QStringLiteral("Não foi possível gravar a pasta de trabalho."));
+  return R::Sucesso(std::move(wSaida));
+}
+
+const QByteArray *TPacote::Dados(const QString &wCaminho) const {
+  for (const TEntrada_Pacote &e : wEntradas)
+    if (e.wCaminho.compare(wCaminho, Qt::CaseInsensitive) == 0) return &e.wDados;
+  return nullptr;
+}
+
+void TPacote::Definir(const QString &wCaminho, QByteArray wDados) {
+  for (TEntrada_Pacote &e : wEntradas)
+    if (e.wCaminho.compare(wCaminho, Qt::CaseInsensitive) == 0) {
+      e.wDados = std::move(wDados);
+      return;
+    }
+  wEntradas.push_back(TEntrada_Pacote{wCaminho, std::move(wDados)});
+}
+
+bool TPacote::Remover(const QString &wCaminho) {
+  for (auto it = wEntradas.begin(); it != wEntradas.end(); ++it)
+    if (it->wCaminho.compare(wCaminho, Qt::CaseInsensitive) == 0) {
+      wEntradas.erase(it);
+      return true;
+    }
+  return false;
+}
+
+}  // namespace wb
