@@ -18,7 +18,7 @@ bool Ler_Parte(QStringView wTexto, qsizetype &wPos, uint32_t &wLinha, uint32_t &
   qsizetype wIni = i;
   while (i < wTexto.size() && E_Letra(wTexto[i]) && i - wIni < 4) ++i;
   if (i > wIni) {
-    wColuna = Numero_Coluna(wTexto.mid(wIni, i - wIni));
+    wColuna = Coluna_Das_Letras(wTexto.mid(wIni, i - wIni));
     if (wColuna == 0) return false;
   } else {
     i = wPos;  // no letters: the dollar belongs to the row
@@ -28,7 +28,7 @@ bool Ler_Parte(QStringView wTexto, qsizetype &wPos, uint32_t &wLinha, uint32_t &
   uint64_t wNum = 0;
   while (i < wTexto.size() && E_Digito(wTexto[i]) && i - wIni_Num < 8) wNum = wNum * 10 + (wTexto[i++].unicode() - '0');
   if (i > wIni_Num) {
-    if (wNum == 0 || wNum > cMax_Linhas) return false;
+    if (wNum == 0 || wNum > cLimite_Linhas) return false;
     wLinha = uint32_t(wNum);
   }
   if (wLinha == 0 && wColuna == 0) return false;
@@ -38,17 +38,17 @@ bool Ler_Parte(QStringView wTexto, qsizetype &wPos, uint32_t &wLinha, uint32_t &
 
 }  // namespace
 
-uint32_t Numero_Coluna(QStringView wLetras) {
+uint32_t Coluna_Das_Letras(QStringView wLetras) {
   if (wLetras.isEmpty() || wLetras.size() > 3) return 0;
   uint32_t n = 0;
   for (QChar c : wLetras) {
     if (!E_Letra(c)) return 0;
     n = n * 26 + uint32_t(c.toUpper().unicode() - 'A' + 1);
   }
-  return n <= cMax_Colunas ? n : 0;
+  return n <= cLimite_Colunas ? n : 0;
 }
 
-QString Nome_Coluna(uint32_t wColuna) {
+QString Letras_Da_Coluna(uint32_t wColuna) {
   QString s;
   while (wColuna > 0) {
     uint32_t r = (wColuna - 1) % 26;
@@ -65,7 +65,7 @@ std::optional<std::pair<uint32_t, uint32_t>> Ler_Celula(QStringView wTexto) {
   return std::make_pair(l, c);
 }
 
-QString Nome_Celula(uint32_t wLinha, uint32_t wColuna) { return Nome_Coluna(wColuna) + QString::number(wLinha); }
+QString Nome_Celula(uint32_t wLinha, uint32_t wColuna) { return Letras_Da_Coluna(wColuna) + QString::number(wLinha); }
 
 std::optional<TArea> Ler_Area(QStringView wTexto) {
   qsizetype p = 0;
@@ -80,9 +80,9 @@ std::optional<TArea> Ler_Area(QStringView wTexto) {
   if (!Ler_Parte(wTexto, p, l2, c2) || p != wTexto.size()) return std::nullopt;
   TArea a;
   if (c1 == 0 && c2 == 0) {  // whole rows
-    a = TArea{l1, 1, l2, cMax_Colunas};
+    a = TArea{l1, 1, l2, cLimite_Colunas};
   } else if (l1 == 0 && l2 == 0) {  // whole columns
-    a = TArea{1, c1, cMax_Linhas, c2};
+    a = TArea{1, c1, cLimite_Linhas, c2};
   } else if (l1 && c1 && l2 && c2) {
     a = TArea{l1, c1, l2, c2};
   } else {
@@ -97,10 +97,10 @@ QString Escrever_Area(const TArea &a, bool wAbsoluta) {
   const QString d = wAbsoluta ? QStringLiteral("$") : QString();
   if (a.Linhas_Inteiras())
     return d + QString::number(a.wLinha1) + u':' + d + QString::number(a.wLinha2);
-  if (a.Colunas_Inteiras()) return d + Nome_Coluna(a.wColuna1) + u':' + d + Nome_Coluna(a.wColuna2);
-  QString s = d + Nome_Coluna(a.wColuna1) + d + QString::number(a.wLinha1);
+  if (a.Colunas_Inteiras()) return d + Letras_Da_Coluna(a.wColuna1) + u':' + d + Letras_Da_Coluna(a.wColuna2);
+  QString s = d + Letras_Da_Coluna(a.wColuna1) + d + QString::number(a.wLinha1);
   if (a.wLinha1 != a.wLinha2 || a.wColuna1 != a.wColuna2)
-    s += u':' + d + Nome_Coluna(a.wColuna2) + d + QString::number(a.wLinha2);
+    s += u':' + d + Letras_Da_Coluna(a.wColuna2) + d + QString::number(a.wLinha2);
   return s;
 }
 

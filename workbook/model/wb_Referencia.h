@@ -9,15 +9,15 @@
 
 namespace wb {
 
-constexpr uint32_t cMax_Linhas = 1048576;
-constexpr uint32_t cMax_Colunas = 16384;
+constexpr uint32_t cLimite_Linhas = 1048576;
+constexpr uint32_t cLimite_Colunas = 16384;
 
-// An inclusive rectangle, 1-based. Whole rows span columns 1..cMax_Colunas, whole columns rows 1..cMax_Linhas.
+// An inclusive rectangle, 1-based. Whole rows span columns 1..cLimite_Colunas, whole columns rows 1..cLimite_Linhas.
 struct TArea {
   uint32_t wLinha1 = 1, wColuna1 = 1, wLinha2 = 1, wColuna2 = 1;
 
-  bool Linhas_Inteiras() const { return wColuna1 == 1 && wColuna2 == cMax_Colunas; }
-  bool Colunas_Inteiras() const { return wLinha1 == 1 && wLinha2 == cMax_Linhas; }
+  bool Linhas_Inteiras() const { return wColuna1 == 1 && wColuna2 == cLimite_Colunas; }
+  bool Colunas_Inteiras() const { return wLinha1 == 1 && wLinha2 == cLimite_Linhas; }
   bool Contem(uint32_t wLinha, uint32_t wColuna) const {
     return wLinha >= wLinha1 && wLinha <= wLinha2 && wColuna >= wColuna1 && wColuna <= wColuna2;
   }
@@ -33,8 +33,8 @@ struct TArea_Planilha {
 };
 
 // "A" -> 1, "XFD" -> 16384; 0 for anything else.
-uint32_t Numero_Coluna(QStringView wLetras);
-QString Nome_Coluna(uint32_t wColuna);
+uint32_t Coluna_Das_Letras(QStringView wLetras);
+QString Letras_Da_Coluna(uint32_t wColuna);
 
 // "B7" -> row 7, column 2 ("$B$7" too). nullopt when not a cell reference in range.
 std::optional<std::pair<uint32_t, uint32_t>> Ler_Celula(QStringView wTexto);
