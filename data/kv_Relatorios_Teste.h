@@ -1,0 +1,51 @@
+#pragma once
+// The three sample report definitions of the local test database, which work on the sample tables:
+// their texts, queries, parameters and the embedded template and icon of each.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// One query of a definition, as the query archive stores it.
+struct TConsulta_Teste {
+  QString Nome;
+  QString Descricao;
+  QString Comandos;  // SQL lines joined by CR LF
+  bool Modo_Linha = true;
+  bool Apagar = false;
+  QString Referencia;
+};
+
+// One row of a definition's parameter table.
+struct TParametro_Teste {
+  int Sequencia = 0;
+  QString Nome;
+  QString Descricao;
+  int Tipo = 0;  // 1 date, 6 choice from a query
+  int Tamanho = 0;
+  QString Minimo;
+  QString Maximo;
+  bool Obrig = false;
+  bool Maiusculas = false;
+  QString Consulta;
+  QString Valores_Lista;  // type 6: the lookup query, lines joined by CR LF
+  QString Resultado_Lista;
+  QString Valor_Inicial;
+};
+
+struct TRelatorio_Teste {
+  int csID = 0;
+  QString csDESCRICAO;
+  QString csRESUMO;
+  QString Comentarios;  // instructions, lines joined by CR LF
+  QList<TConsulta_Teste> Consultas;
+  QList<TParametro_Teste> Parametros;
+  QString csNOME;           // template file name
+  QString Recurso_Template;  // Qt resource path of the template workbook (.xlsx)
+  QString Recurso_Icone;     // Qt resource path of the 256 x 256 PNG icon
+};
+
+// The sample definitions with csID 1, 2 and 3, in that order.
+const QList<TRelatorio_Teste> &Relatorios_Teste();
+
+// Bytes of an embedded resource (template or icon); empty when the path names none.
+QByteArray Ler_Recurso_Teste(const QString &wCaminho);

@@ -1,0 +1,159 @@
+// The sample rows of the local test database and the embedded sample templates and icons.
+#include <gtest/gtest.h>
+
+#include <QtEndian>
+#include <QSet>
+#include <QTemporaryDir>
+#include <cmath>
+
+#include "data/kv_Dados_Teste.h"
+#include "data/kv_Relatorios_Teste.h"
+#include "test_support.h"
+
+namespace {
+
+const QDate cHoje(2024, 3, 31);  // the day after a daylight-saving change in much of Europe
+
+TEST(Dados_Teste, TabelasFixasEContagens) {
+  const TDados_Teste d = Gerar_Dados_Teste(cHoje);
+  ASSERT_EQ(d.Clientes.size(), 12);
+  ASSERT_EQ(d.Produtos.size(), 12);
+  ASSERT_EQ(d.Notas.size(), 100);
+  EXPECT_EQ(d.Itens.size(), 446);
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_EQ(d.Clientes[i].codCLIENTE, i + 1);
+    EXPECT_FALSE(d.Clientes[i].NOME.isEmpty());
+    EXPECT_LE(d.Clientes[i].NOME.size(), 45);
+  }
+  EXPECT_EQ(d.Produtos[0].codPROD, "C-0002");
+  EXPECT_EQ(d.Produtos[2].DESCRICAO, QString::fromUtf8("Régua Acrílico"));
+  EXPECT_EQ(d.Produtos[11].codPROD, "L-9441");
+  EXPECT_DOUBLE_EQ(d.Produtos[11].cstPS, 2.95);
+  EXPECT_EQ(d.Notas.first().nNF, 2001);
+  EXPECT_EQ(d.Notas.last().nNF, 2100);
+}
+
+TEST(Dados_Teste, PrimeiraNota) {
+  const TDados_Teste d = Gerar_Dados_Teste(cHoje);
+  const TNota_Teste &n = d.Notas.first();
+  EXPECT_NEAR(n.vlrTOTAL, 973.0557, 1e-9);
+  EXPECT_EQ(n.codCLIENTE, 6);
+  // Its five items come from the first five slots.
+  const QStringList wCodigos{"L-0391", "E-1964", "F-0293", "T-1230", "E-8201"};
+  const QList<double> wQuantidades{11, 12, 23, 4, 15};
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(d.Itens[k].nNF, 2001);
+    EXPECT_EQ(d.Itens[k].nITEM, k + 1);
+    EXPECT_EQ(d.Itens[k].codPROD, wCodigos[k]);
+    EXPECT_EQ(d.Itens[k].qtdVENDA, wQuantidades[k]);
+  }
+  EXPECT_NEAR(d.Itens[0].vlrUNITARIO, 4.697, 1e-12);  // (2.45 + 0.45 + 0.95) x 1.22, not rounded
+  EXPECT_EQ(d.Itens[5].nNF, 2002);
+}
+
+TEST(Dados_Teste, DatasRelativasAoDiaAZeroHora) {
+  const TDados_Teste d = Gerar_Dados_Teste(cHoje);
+  for (const TNota_Teste &n : d.Notas) {
+    const int i = n.nNF - 2000;
+    EXPECT_EQ(n.dtNF.date(), cHoje.addDays(-((i / 3) + 1))) << n.nNF;
+    EXPECT_EQ(n.dtNF.time(), QTime(0, 0)) << n.nNF;
+  }
+  EXPECT_EQ(d.Notas[0].dtNF.date(), cHoje.addDays(-1));
+  EXPECT_EQ(d.Notas[1].dtNF.date(), cHoje.addDays(-1));
+  EXPECT_EQ(d.Notas[2].dtNF.date(), cHoje.addDays(-2));
+  EXPECT_EQ(d.Notas.last().dtNF.date(), cHoje.addDays(-34));
+}
+
+TEST(Dados_Teste, InvariantesDeTodasAsLinhas) {
+  const TDados_Teste d = Gerar_Dados_Teste(cHoje);
+  QSet<QString> wCodigos;
+  for (const TProduto_Teste &p : d.Produtos) wCodigos.insert(p.codPROD);
+  int j = 0;
+  for (const TNota_Teste &n : d.Notas) {
+    EXPECT_GE(n.codCLIENTE, 1);
+    EXPECT_LE(n.codCLIENTE, 12);
+    double wTotal = 0;
+    int wItens = 0;
+    for (; j < d.Itens.size() && d.Itens[j].nNF == n.nNF; ++j, ++wItens) {
+      const TItem_Teste &it = d.Itens[j];
+      EXPECT_EQ(it.nITEM, wItens + 1);
+      EXPECT_TRUE(wCodigos.contains(it.codPROD));
+      EXPECT_GE(it.qtdVENDA, 1);
+      EXPECT_LE(it.qtdVENDA, 96);
+      EXPECT_EQ(it.qtdVENDA, std::floor(it.qtdVENDA));
+      wTotal += it.vlrUNITARIO * it.qtdVENDA;
+    }
+    EXPECT_GE(wItens, 2) << n.nNF;
+    EXPECT_LE(wItens, 9) << n.nNF;
+    EXPECT_EQ(wTotal, n.vlrTOTAL) << n.nNF;
+  }
+  EXPECT_EQ(j, d.Itens.size());
+}
+
+TEST(Dados_Teste, MesmasLinhasDuasVezes) {
+  const TDados_Teste a = Gerar_Dados_Teste(cHoje), b = Gerar_Dados_Teste(cHoje);
+  ASSERT_EQ(a.Itens.size(), b.Itens.size());
+  for (int i = 0; i < a.Notas.size(); ++i) {
+    EXPECT_EQ(a.Notas[i].dtNF, b.Notas[i].dtNF);
+    EXPECT_EQ(a.Notas[i].vlrTOTAL, b.Notas[i].vlrTOTAL);
+    EXPECT_EQ(a.Notas[i].codCLIENTE, b.Notas[i].codCLIENTE);
+  }
+  for (int i = 0; i < a.Itens.size(); ++i) {
+    EXPECT_EQ(a.Itens[i].codPROD, b.Itens[i].codPROD);
+    EXPECT_EQ(a.Itens[i].vlrUNITARIO, b.Itens[i].vlrUNITARIO);
+  }
+}
+
+TEST(Relatorios_Teste, DefinicoesDasTres) {
+  const QList<TRelatorio_Teste> &r = Relatorios_Teste();
+  ASSERT_EQ(r.size(), 3);
+  EXPECT_EQ(r[0].csDESCRICAO, "Custo de produtos - Teste");
+  EXPECT_EQ(r[1].csDESCRICAO, "Produtos x cliente - Teste");
+  EXPECT_EQ(r[2].csDESCRICAO, QString::fromUtf8("Resumo diário de vendas - Teste"));
+  EXPECT_EQ(r[1].Consultas[1].Referencia, "=$8:$8");
+  EXPECT_TRUE(r[2].Consultas[0].Apagar);
+  EXPECT_EQ(r[2].Parametros[1].Valor_Inicial, "D.DiA");
+  EXPECT_EQ(r[1].Parametros[2].Descricao, "DAta final");
+  EXPECT_TRUE(r[0].Comentarios.contains("\r\n   - Custos com setores produtivos."));
+  EXPECT_TRUE(r[2].Comentarios.endsWith("acima. "));
+}
+
+// Every template is embedded, opens in an independent reader and holds the tags its queries feed.
+TEST(Relatorios_Teste, TemplatesEIconesEmbutidos) {
+  QTemporaryDir wPasta;
+  ASSERT_TRUE(wPasta.isValid());
+  for (const TRelatorio_Teste &r : Relatorios_Teste()) {
+    SCOPED_TRACE(r.csNOME.toStdString());
+    // A PNG whose header (IHDR) says 256 x 256.
+    const QByteArray wIcone = Ler_Recurso_Teste(r.Recurso_Icone);
+    ASSERT_GT(wIcone.size(), 24);
+    EXPECT_TRUE(wIcone.startsWith("\x89PNG\r\n\x1a\n"));
+    EXPECT_EQ(qFromBigEndian<quint32>(wIcone.constData() + 16), 256u);
+    EXPECT_EQ(qFromBigEndian<quint32>(wIcone.constData() + 20), 256u);
+    const QByteArray wTemplate = Ler_Recurso_Teste(r.Recurso_Template);
+    ASSERT_TRUE(wTemplate.startsWith("PK"));
+    const QString wArquivo = wPasta.filePath(r.csNOME);
+    QFile f(wArquivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(wTemplate);
+    f.close();
+    QByteArray wSaida;
+    const int wCodigo = teste::Executar(
+        "/usr/bin/python3",
+        {"-c",
+         "import sys, openpyxl\n"
+         "wb = openpyxl.load_workbook(sys.argv[1])\n"
+         "for ws in wb:\n"
+         "  for row in ws.iter_rows():\n"
+         "    for c in row:\n"
+         "      if isinstance(c.value, str): print(c.coordinate, c.value)\n",
+         wArquivo},
+        &wSaida);
+    ASSERT_EQ(wCodigo, 0) << wSaida.toStdString();
+    const QString wTexto = QString::fromUtf8(wSaida);
+    EXPECT_TRUE(wTexto.contains("=SUM(")) << "a total row";
+    for (const TConsulta_Teste &c : r.Consultas) EXPECT_TRUE(wTexto.contains("<#" + c.Nome + ".")) << c.Nome.toStdString();
+  }
+}
+
+}  // namespace
