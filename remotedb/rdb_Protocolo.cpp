@@ -1,1 +1,583 @@
+// Encoding of the remote-database protocol's requests, answers and values (remotedb/PROTOCOL.md).
 #include "remotedb/rdb_Protocolo.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTime>
+#include <cmath>
+
+namespace rdb {
+
+namespace {
+
+struct TNome_Tipo {
+  TTipo wTipo;
+  const char *wNome;
+};
+constexpr TNome_Tipo wNomes_Tipos[] = {
+    {TTipo::Nulo, "nulo"},         {TTipo::Inteiro, "inteiro"}, {TTipo::Real, "real"},
+    {TTipo::Decimal, "decimal"},   {TTipo::Booleano, "booleano"}, {TTipo::Texto, "texto"},
+    {TTipo::Data, "data"},         {TTipo::Hora, "hora"},       {TTipo::Data_Hora, "data_hora"},
+    {TTipo::Blob, "blob"},
+};
+
+// Integers travel as JSON numbers while a double holds them exactly, else as decimal text.
+constexpr qint64 wMaior_Inteiro_Exato = 9007199254740992LL;  // 2^53
+
+const QString wFormato_Data = QStringLiteral("yyyy-MM-dd");
+const QString wFormato_Hora = QStringLiteral("HH:mm:ss.zzz");
+const QString wFormato_Data_Hora = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
+
+QJsonValue Inteiro_Para_Json(qlonglong wValor) {
+  if (wValor > -wMaior_Inteiro_Exato && wValor < wMaior_Inteiro_Exato) return QJsonValue(wValor);
+  return QJsonValue(QString::number(wValor));
+}
+
+QJsonValue Real_Para_Json(double wValor) {
+  if (std::isnan(wValor)) return QStringLiteral("NaN");
+  if (std::isinf(wValor)) return wValor > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+  return QJsonValue(wValor);
+}
+
+// A QByteArray or QString that is empty but not null, so that Qt SQL binds it as a value, not NULL.
+QByteArray Bytes_Nao_Nulos(QByteArray wBytes) { return wBytes.isNull() ? QByteArray("") : wBytes; }
+QString Texto_Nao_Nulo(QString wTexto) { return wTexto.isNull() ? QString(QLatin1String("")) : wTexto; }
+
+// The bare JSON form of a value already converted to the kind.
+QJsonValue Bruto_Para_Json(const QVariant &wValor, TTipo wTipo) {
+  switch (wTipo) {
+    case TTipo::Nulo:
+      return QJsonValue(QJsonValue::Null);
+    case TTipo::Inteiro:
+      return Inteiro_Para_Json(wValor.toLongLong());
+    case TTipo::Real:
+    case TTipo::Decimal:
+      return Real_Para_Json(wValor.toDouble());
+    case TTipo::Booleano:
+      return wValor.toBool();
+    case TTipo::Texto:
+      return wValor.toString();
+    case TTipo::Data:
+      return wValor.toDate().toString(wFormato_Data);
+    case TTipo::Hora:
+      return wValor.toTime().toString(wFormato_Hora);
+    case TTipo::Data_Hora:
+      return wValor.toDateTime().toString(wFormato_Data_Hora);
+    case TTipo::Blob:
+      return QString::fromLatin1(wValor.toByteArray().toBase64());
+  }
+  return QJsonValue(QJsonValue::Null);
+}
+
+std::optional<qlonglong> Inteiro_De_Json(const QJsonValue &wJson) {
+  if (wJson.isDouble()) {
+    const double wD = wJson.toDouble();
+    if (std::trunc(wD) != wD || wD <= -double(wMaior_Inteiro_Exato) || wD >= double(wMaior_Inteiro_Exato))
+      return std::nullopt;
+    return qlonglong(wD);
+  }
+  if (wJson.isString()) {
+    bool wOk = false;
+    const qlonglong wV = wJson.toString().toLongLong(&wOk);
+    if (wOk) return wV;
+  }
+  return std::nullopt;
+}
+
+std::optional<double> Real_De_Json(const QJsonValue &wJson) {
+  if (wJson.isDouble()) return wJson.toDouble();
+  if (!wJson.isString()) return std::nullopt;
+  const QString wTexto = wJson.toString();
+  if (wTexto == QLatin1String("NaN")) return std::nan("");
+  if (wTexto == QLatin1String("Infinity")) return HUGE_VAL;
+  if (wTexto == QLatin1String("-Infinity")) return -HUGE_VAL;
+  bool wOk = false;
+  const double wV = wTexto.toDouble(&wOk);
+  if (wOk) return wV;
+  return std::nullopt;
+}
+
+// Date-times are naive (no zone) on the wire; a blank instead of the "T" is accepted too.
+QDateTime Data_Hora_De_Texto(QString wTexto) {
+  if (wTexto.size() > 10 && wTexto.at(10) == QLatin1Char(' ')) wTexto[10] = QLatin1Char('T');
+  QDateTime wDH = QDateTime::fromString(wTexto, wFormato_Data_Hora);
+  if (!wDH.isValid()) wDH = QDateTime::fromString(wTexto, Qt::ISODateWithMs);
+  if (wDH.isValid() && wDH.timeSpec() != Qt::LocalTime) wDH = QDateTime(wDH.date(), wDH.time());
+  return wDH;
+}
+
+QTime Hora_De_Texto(const QString &wTexto) {
+  QTime wH = QTime::fromString(wTexto, wFormato_Hora);
+  if (!wH.isValid()) wH = QTime::fromString(wTexto, Qt::ISODateWithMs);
+  return wH;
+}
+
+// Reads the bare form of a value of the given kind.
+std::optional<QVariant> Bruto_De_Json(const QJsonValue &wJson, TTipo wTipo, QString *wErro) {
+  const auto Falha = [&](const char *wO_Que) -> std::optional<QVariant> {
+    *wErro = QStringLiteral("Valor inválido para o tipo %1: %2").arg(Nome_Tipo(wTipo), QLatin1String(wO_Que));
+    return std::nullopt;
+  };
+  if (wJson.isNull()) return Nulo_Do_Tipo(wTipo);
+  switch (wTipo) {
+    case TTipo::Nulo:
+      return Falha("esperado null");
+    case TTipo::Inteiro:
+      if (auto wV = Inteiro_De_Json(wJson)) return QVariant(*wV);
+      return Falha("esperado um inteiro de 64 bits");
+    case TTipo::Real:
+    case TTipo::Decimal:
+      if (auto wV = Real_De_Json(wJson)) return QVariant(*wV);
+      return Falha("esperado um número");
+    case TTipo::Booleano:
+      if (wJson.isBool()) return QVariant(wJson.toBool());
+      return Falha("esperado true ou false");
+    case TTipo::Texto:
+      if (wJson.isString()) return QVariant(Texto_Nao_Nulo(wJson.toString()));
+      return Falha("esperado um texto");
+    case TTipo::Data: {
+      const QDate wD = QDate::fromString(wJson.toString(), wFormato_Data);
+      if (wJson.isString() && wD.isValid()) return QVariant(wD);
+      return Falha("esperada uma data AAAA-MM-DD");
+    }
+    case TTipo::Hora: {
+      const QTime wH = Hora_De_Texto(wJson.toString());
+      if (wJson.isString() && wH.isValid()) return QVariant(wH);
+      return Falha("esperada uma hora HH:MM:SS.mmm");
+    }
+    case TTipo::Data_Hora: {
+      const QDateTime wDH = Data_Hora_De_Texto(wJson.toString());
+      if (wJson.isString() && wDH.isValid()) return QVariant(wDH);
+      return Falha("esperada uma data e hora AAAA-MM-DDTHH:MM:SS.mmm");
+    }
+    case TTipo::Blob: {
+      if (!wJson.isString()) return Falha("esperado um texto Base64");
+      auto wBytes = QByteArray::fromBase64Encoding(wJson.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+      if (!wBytes) return Falha("Base64 inválido");
+      return QVariant(Bytes_Nao_Nulos(*wBytes));
+    }
+  }
+  return Falha("tipo desconhecido");
+}
+
+QJsonObject Objeto_Base() { return QJsonObject{{QStringLiteral("versao"), wVersao_Protocolo}}; }
+
+QByteArray Compacto(const QJsonObject &wObjeto) { return QJsonDocument(wObjeto).toJson(QJsonDocument::Compact); }
+
+// Parses an answer body: the object, or the error (the server's own "erro" text when it sent one).
+template <class T>
+std::optional<QJsonObject> Objeto_Resposta(const QByteArray &wCorpo, TResultado<T> &wResultado) {
+  QJsonParseError wFalha;
+  const QJsonDocument wDoc = QJsonDocument::fromJson(wCorpo, &wFalha);
+  if (wFalha.error != QJsonParseError::NoError || !wDoc.isObject()) {
+    wResultado.wErro = QStringLiteral("Resposta inválida do servidor: %1").arg(wFalha.errorString());
+    return std::nullopt;
+  }
+  QJsonObject wObjeto = wDoc.object();
+  if (wObjeto.contains(QStringLiteral("erro"))) {
+    wResultado.wErro = wObjeto.value(QStringLiteral("erro")).toString();
+    if (wResultado.wErro.isEmpty()) wResultado.wErro = QStringLiteral("Erro sem descrição no servidor");
+    return std::nullopt;
+  }
+  if (wObjeto.value(QStringLiteral("versao")).toInt() != wVersao_Protocolo) {
+    wResultado.wErro = QStringLiteral("Versão do protocolo não suportada na resposta do servidor");
+    return std::nullopt;
+  }
+  return wObjeto;
+}
+
+}  // namespace
+
+QString Nome_Tipo(TTipo wTipo) {
+  for (const auto &wN : wNomes_Tipos)
+    if (wN.wTipo == wTipo) return QLatin1String(wN.wNome);
+  return QStringLiteral("nulo");
+}
+
+std::optional<TTipo> Tipo_De_Nome(const QString &wNome) {
+  for (const auto &wN : wNomes_Tipos)
+    if (wNome == QLatin1String(wN.wNome)) return wN.wTipo;
+  return std::nullopt;
+}
+
+TTipo Tipo_De_Variante(const QVariant &wValor) {
+  if (!wValor.isValid() || wValor.isNull()) return TTipo::Nulo;
+  switch (wValor.metaType().id()) {
+    case QMetaType::Bool:
+      return TTipo::Booleano;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+      return TTipo::Inteiro;
+    case QMetaType::Float:
+    case QMetaType::Double:
+      return TTipo::Real;
+    case QMetaType::QDate:
+      return TTipo::Data;
+    case QMetaType::QTime:
+      return TTipo::Hora;
+    case QMetaType::QDateTime:
+      return TTipo::Data_Hora;
+    case QMetaType::QByteArray:
+      return wValor.toByteArray().isNull() ? TTipo::Nulo : TTipo::Blob;
+    case QMetaType::QString:
+      return wValor.toString().isNull() ? TTipo::Nulo : TTipo::Texto;
+    default:
+      return TTipo::Texto;
+  }
+}
+
+QVariant Nulo_Do_Tipo(TTipo wTipo) {
+  switch (wTipo) {
+    case TTipo::Nulo:
+      return QVariant();
+    case TTipo::Inteiro:
+      return QVariant(QMetaType::fromType<qlonglong>());
+    case TTipo::Real:
+    case TTipo::Decimal:
+      return QVariant(QMetaType::fromType<double>());
+    case TTipo::Booleano:
+      return QVariant(QMetaType::fromType<bool>());
+    case TTipo::Texto:
+      return QVariant(QMetaType::fromType<QString>());
+    case TTipo::Data:
+      return QVariant(QMetaType::fromType<QDate>());
+    case TTipo::Hora:
+      return QVariant(QMetaType::fromType<QTime>());
+    case TTipo::Data_Hora:
+      return QVariant(QMetaType::fromType<QDateTime>());
+    case TTipo::Blob:
+      return QVariant(QMetaType::fromType<QByteArray>());
+  }
+  return QVariant();
+}
+
+int TConjunto::Indice(const QString &wNome) const {
+  for (int i = 0; i < wCampos.size(); ++i)
+    if (wCampos.at(i).wNome.compare(wNome, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+QJsonValue Valor_Para_Json(const QVariant &wValor) {
+  const TTipo wTipo = Tipo_De_Variante(wValor);
+  QJsonObject wObjeto{{QStringLiteral("tipo"), Nome_Tipo(wTipo)}};
+  if (wTipo != TTipo::Nulo) wObjeto.insert(QStringLiteral("valor"), Bruto_Para_Json(wValor, wTipo));
+  return wObjeto;
+}
+
+QJsonValue Celula_Para_Json(const QVariant &wValor, TTipo wTipo_Campo) {
+  const TTipo wTipo = Tipo_De_Variante(wValor);
+  if (wTipo == TTipo::Nulo) return QJsonValue(QJsonValue::Null);
+  const bool wMesmo = wTipo == wTipo_Campo || (wTipo == TTipo::Real && wTipo_Campo == TTipo::Decimal);
+  if (wMesmo) return Bruto_Para_Json(wValor, wTipo_Campo);
+  return Valor_Para_Json(wValor);
+}
+
+std::optional<QVariant> Valor_De_Json(const QJsonValue &wJson, TTipo wTipo_Padrao, QString *wErro) {
+  if (!wJson.isObject()) return Bruto_De_Json(wJson, wTipo_Padrao, wErro);
+  const QJsonObject wObjeto = wJson.toObject();
+  const auto wTipo = Tipo_De_Nome(wObjeto.value(QStringLiteral("tipo")).toString());
+  if (!wTipo) {
+    *wErro = QStringLiteral("Tipo de valor desconhecido: \"%1\"").arg(wObjeto.value(QStringLiteral("tipo")).toString());
+    return std::nullopt;
+  }
+  if (*wTipo == TTipo::Nulo) return QVariant();
+  if (!wObjeto.contains(QStringLiteral("valor"))) {
+    *wErro = QStringLiteral("Valor ausente para o tipo %1").arg(Nome_Tipo(*wTipo));
+    return std::nullopt;
+  }
+  return Bruto_De_Json(wObjeto.value(QStringLiteral("valor")), *wTipo, wErro);
+}
+
+QByteArray Gravar_Pedido(const TPedido &wPedido) {
+  static const char *const wOperacoes[] = {"abrir", "executar", "tabelas", "script"};
+  QJsonObject wObjeto = Objeto_Base();
+  wObjeto.insert(QStringLiteral("operacao"), QLatin1String(wOperacoes[int(wPedido.wOperacao)]));
+  switch (wPedido.wOperacao) {
+    case TOperacao::Abrir:
+    case TOperacao::Executar: {
+      QJsonArray wParametros;
+      for (const QVariant &wValor : wPedido.wParametros) wParametros.append(Valor_Para_Json(wValor));
+      wObjeto.insert(QStringLiteral("sql"), wPedido.wSQL);
+      wObjeto.insert(QStringLiteral("parametros"), wParametros);
+      break;
+    }
+    case TOperacao::Tabelas:
+      if (!wPedido.wEsquema.isEmpty()) wObjeto.insert(QStringLiteral("esquema"), wPedido.wEsquema);
+      break;
+    case TOperacao::Script:
+      wObjeto.insert(QStringLiteral("sql"), wPedido.wSQL);
+      break;
+  }
+  return Compacto(wObjeto);
+}
+
+TResultado<TPedido> Ler_Pedido(const QByteArray &wCorpo) {
+  TResultado<TPedido> wResultado;
+  QJsonParseError wFalha;
+  const QJsonDocument wDoc = QJsonDocument::fromJson(wCorpo, &wFalha);
+  if (wFalha.error != QJsonParseError::NoError) {
+    wResultado.wErro = QStringLiteral("JSON inválido na posição %1: %2").arg(wFalha.offset).arg(wFalha.errorString());
+    return wResultado;
+  }
+  if (!wDoc.isObject()) {
+    wResultado.wErro = QStringLiteral("O pedido deve ser um objeto JSON");
+    return wResultado;
+  }
+  const QJsonObject wObjeto = wDoc.object();
+  const QJsonValue wVersao = wObjeto.value(QStringLiteral("versao"));
+  if (!wVersao.isDouble() || wVersao.toDouble() != wVersao_Protocolo) {
+    wResultado.wErro = QStringLiteral("Versão do protocolo não suportada (o servidor fala a versão %1)")
+                           .arg(wVersao_Protocolo);
+    return wResultado;
+  }
+  TPedido wPedido;
+  const QString wOperacao = wObjeto.value(QStringLiteral("operacao")).toString();
+  if (wOperacao == QLatin1String("abrir")) {
+    wPedido.wOperacao = TOperacao::Abrir;
+  } else if (wOperacao == QLatin1String("executar")) {
+    wPedido.wOperacao = TOperacao::Executar;
+  } else if (wOperacao == QLatin1String("tabelas")) {
+    wPedido.wOperacao = TOperacao::Tabelas;
+  } else if (wOperacao == QLatin1String("script")) {
+    wPedido.wOperacao = TOperacao::Script;
+  } else {
+    wResultado.wErro = QStringLiteral("Operação desconhecida: \"%1\"").arg(wOperacao.left(40));
+    return wResultado;
+  }
+  if (wPedido.wOperacao == TOperacao::Tabelas) {
+    const QJsonValue wEsquema = wObjeto.value(QStringLiteral("esquema"));
+    if (!wEsquema.isUndefined() && !wEsquema.isNull() && !wEsquema.isString()) {
+      wResultado.wErro = QStringLiteral("O esquema deve ser um texto");
+      return wResultado;
+    }
+    wPedido.wEsquema = wEsquema.toString();
+  } else {
+    const QJsonValue wSQL = wObjeto.value(QStringLiteral("sql"));
+    if (!wSQL.isString() || wSQL.toString().trimmed().isEmpty()) {
+      wResultado.wErro = QStringLiteral("O pedido não tem o texto SQL");
+      return wResultado;
+    }
+    wPedido.wSQL = wSQL.toString();
+  }
+  if (wPedido.wOperacao == TOperacao::Abrir || wPedido.wOperacao == TOperacao::Executar) {
+    const QJsonValue wParametros = wObjeto.value(QStringLiteral("parametros"));
+    if (!wParametros.isUndefined() && !wParametros.isArray()) {
+      wResultado.wErro = QStringLiteral("Os parâmetros devem ser uma lista");
+      return wResultado;
+    }
+    const QJsonArray wLista = wParametros.toArray();
+    wPedido.wParametros.reserve(wLista.size());
+    for (qsizetype i = 0; i < wLista.size(); ++i) {
+      QString wErro;
+      if (!wLista.at(i).isObject()) {
+        wResultado.wErro = QStringLiteral("Parâmetro %1: esperado um objeto com tipo e valor").arg(i + 1);
+        return wResultado;
+      }
+      auto wValor = Valor_De_Json(wLista.at(i), TTipo::Nulo, &wErro);
+      if (!wValor) {
+        wResultado.wErro = QStringLiteral("Parâmetro %1: %2").arg(i + 1).arg(wErro);
+        return wResultado;
+      }
+      wPedido.wParametros.append(*wValor);
+    }
+  }
+  wResultado.wValor = std::move(wPedido);
+  return wResultado;
+}
+
+QByteArray Gravar_Conjunto(const TConjunto &wConjunto) {
+  QJsonArray wCampos;
+  for (const TCampo &wCampo : wConjunto.wCampos) {
+    QJsonObject wC{{QStringLiteral("nome"), wCampo.wNome}, {QStringLiteral("tipo"), Nome_Tipo(wCampo.wTipo)}};
+    if (!wCampo.wTipo_BD.isEmpty()) wC.insert(QStringLiteral("tipo_bd"), wCampo.wTipo_BD);
+    if (wCampo.wTamanho >= 0) wC.insert(QStringLiteral("tamanho"), wCampo.wTamanho);
+    if (wCampo.wPrecisao >= 0) wC.insert(QStringLiteral("precisao"), wCampo.wPrecisao);
+    if (wCampo.wEscala >= 0) wC.insert(QStringLiteral("escala"), wCampo.wEscala);
+    wCampos.append(wC);
+  }
+  QJsonArray wLinhas;
+  for (const QVariantList &wLinha : wConjunto.wLinhas) {
+    QJsonArray wL;
+    for (qsizetype i = 0; i < wLinha.size(); ++i)
+      wL.append(Celula_Para_Json(wLinha.at(i), i < wConjunto.wCampos.size() ? wConjunto.wCampos.at(i).wTipo
+                                                                            : TTipo::Texto));
+    wLinhas.append(wL);
+  }
+  QJsonObject wObjeto = Objeto_Base();
+  wObjeto.insert(QStringLiteral("campos"), wCampos);
+  wObjeto.insert(QStringLiteral("linhas"), wLinhas);
+  return Compacto(wObjeto);
+}
+
+QByteArray Gravar_Afetadas(qint64 wLinhas) {
+  QJsonObject wObjeto = Objeto_Base();
+  wObjeto.insert(QStringLiteral("linhas_afetadas"), Inteiro_Para_Json(wLinhas));
+  return Compacto(wObjeto);
+}
+
+QByteArray Gravar_Tabelas(const QStringList &wTabelas) {
+  QJsonObject wObjeto = Objeto_Base();
+  wObjeto.insert(QStringLiteral("tabelas"), QJsonArray::fromStringList(wTabelas));
+  return Compacto(wObjeto);
+}
+
+QByteArray Gravar_Script(int wExecutados) {
+  QJsonObject wObjeto = Objeto_Base();
+  wObjeto.insert(QStringLiteral("executados"), wExecutados);
+  return Compacto(wObjeto);
+}
+
+QByteArray Gravar_Erro(const QString &wMensagem, int wComando) {
+  QJsonObject wObjeto = Objeto_Base();
+  wObjeto.insert(QStringLiteral("erro"), wMensagem);
+  if (wComando > 0) wObjeto.insert(QStringLiteral("comando"), wComando);
+  return Compacto(wObjeto);
+}
+
+TResultado<TConjunto> Ler_Conjunto(const QByteArray &wCorpo) {
+  TResultado<TConjunto> wResultado;
+  const auto wObjeto = Objeto_Resposta(wCorpo, wResultado);
+  if (!wObjeto) return wResultado;
+  const auto Falha = [&](const QString &wTexto) {
+    wResultado.wErro = QStringLiteral("Resposta inválida do servidor: %1").arg(wTexto);
+    return wResultado;
+  };
+  TConjunto wConjunto;
+  const QJsonValue wCampos = wObjeto->value(QStringLiteral("campos"));
+  const QJsonValue wLinhas = wObjeto->value(QStringLiteral("linhas"));
+  if (!wCampos.isArray() || !wLinhas.isArray()) return Falha(QStringLiteral("campos ou linhas ausentes"));
+  for (const QJsonValue &wC : wCampos.toArray()) {
+    const QJsonObject wO = wC.toObject();
+    const auto wTipo = Tipo_De_Nome(wO.value(QStringLiteral("tipo")).toString());
+    if (!wC.isObject() || !wTipo || !wO.value(QStringLiteral("nome")).isString())
+      return Falha(QStringLiteral("campo mal formado"));
+    TCampo wCampo;
+    wCampo.wNome = wO.value(QStringLiteral("nome")).toString();
+    wCampo.wTipo = *wTipo;
+    wCampo.wTipo_BD = wO.value(QStringLiteral("tipo_bd")).toString();
+    wCampo.wTamanho = wO.value(QStringLiteral("tamanho")).toInt(-1);
+    wCampo.wPrecisao = wO.value(QStringLiteral("precisao")).toInt(-1);
+    wCampo.wEscala = wO.value(QStringLiteral("escala")).toInt(-1);
+    wConjunto.wCampos.append(wCampo);
+  }
+  const QJsonArray wLista = wLinhas.toArray();
+  wConjunto.wLinhas.reserve(wLista.size());
+  for (const QJsonValue &wL : wLista) {
+    const QJsonArray wCelulas = wL.toArray();
+    if (!wL.isArray() || wCelulas.size() != wConjunto.wCampos.size())
+      return Falha(QStringLiteral("linha com número de valores diferente do de campos"));
+    QVariantList wLinha;
+    wLinha.reserve(wCelulas.size());
+    for (qsizetype i = 0; i < wCelulas.size(); ++i) {
+      QString wErro;
+      auto wValor = Valor_De_Json(wCelulas.at(i), wConjunto.wCampos.at(i).wTipo, &wErro);
+      if (!wValor) return Falha(wErro);
+      wLinha.append(*wValor);
+    }
+    wConjunto.wLinhas.append(std::move(wLinha));
+  }
+  wResultado.wValor = std::move(wConjunto);
+  return wResultado;
+}
+
+TResultado<qint64> Ler_Afetadas(const QByteArray &wCorpo) {
+  TResultado<qint64> wResultado;
+  const auto wObjeto = Objeto_Resposta(wCorpo, wResultado);
+  if (!wObjeto) return wResultado;
+  const auto wLinhas = Inteiro_De_Json(wObjeto->value(QStringLiteral("linhas_afetadas")));
+  if (!wLinhas) {
+    wResultado.wErro = QStringLiteral("Resposta inválida do servidor: linhas_afetadas ausente");
+    return wResultado;
+  }
+  wResultado.wValor = *wLinhas;
+  return wResultado;
+}
+
+TResultado<QStringList> Ler_Tabelas(const QByteArray &wCorpo) {
+  TResultado<QStringList> wResultado;
+  const auto wObjeto = Objeto_Resposta(wCorpo, wResultado);
+  if (!wObjeto) return wResultado;
+  const QJsonValue wTabelas = wObjeto->value(QStringLiteral("tabelas"));
+  if (!wTabelas.isArray()) {
+    wResultado.wErro = QStringLiteral("Resposta inválida do servidor: tabelas ausente");
+    return wResultado;
+  }
+  QStringList wNomes;
+  for (const QJsonValue &wT : wTabelas.toArray()) wNomes.append(wT.toString());
+  wResultado.wValor = wNomes;
+  return wResultado;
+}
+
+TResultado<int> Ler_Script(const QByteArray &wCorpo) {
+  TResultado<int> wResultado;
+  const auto wObjeto = Objeto_Resposta(wCorpo, wResultado);
+  if (!wObjeto) return wResultado;
+  const QJsonValue wExecutados = wObjeto->value(QStringLiteral("executados"));
+  if (!wExecutados.isDouble()) {
+    wResultado.wErro = QStringLiteral("Resposta inválida do servidor: executados ausente");
+    return wResultado;
+  }
+  wResultado.wValor = wExecutados.toInt();
+  return wResultado;
+}
+
+QString Ler_Erro(const QByteArray &wCorpo) {
+  const QJsonDocument wDoc = QJsonDocument::fromJson(wCorpo);
+  return wDoc.object().value(QStringLiteral("erro")).toString();
+}
+
+QStringList Separar_Comandos(const QString &wTexto) {
+  QStringList wComandos;
+  QString wAtual;
+  const qsizetype n = wTexto.size();
+  qsizetype i = 0;
+  const auto Fechar = [&]() {
+    const QString wComando = wAtual.trimmed();
+    if (!wComando.isEmpty()) wComandos.append(wComando);
+    wAtual.clear();
+  };
+  while (i < n) {
+    const QChar c = wTexto.at(i);
+    const QChar wProximo = i + 1 < n ? wTexto.at(i + 1) : QChar();
+    if (c == QLatin1Char(';')) {
+      Fechar();
+      ++i;
+    } else if (c == QLatin1Char('-') && wProximo == QLatin1Char('-')) {
+      qsizetype j = wTexto.indexOf(QLatin1Char('\n'), i);
+      if (j < 0) j = n;
+      wAtual += wTexto.mid(i, j - i);
+      i = j;
+    } else if (c == QLatin1Char('/') && wProximo == QLatin1Char('*')) {
+      qsizetype j = wTexto.indexOf(QLatin1String("*/"), i + 2);
+      j = j < 0 ? n : j + 2;
+      wAtual += wTexto.mid(i, j - i);
+      i = j;
+    } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+      // Quoted text runs to its closing mark; a doubled mark inside is the mark itself and reads the same.
+      const QChar wFim = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+      qsizetype j = wTexto.indexOf(wFim, i + 1);
+      j = j < 0 ? n : j + 1;
+      wAtual += wTexto.mid(i, j - i);
+      i = j;
+    } else {
+      wAtual += c;
+      ++i;
+    }
+  }
+  Fechar();
+  return wComandos;
+}
+
+}  // namespace rdb

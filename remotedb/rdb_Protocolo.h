@@ -1,5 +1,108 @@
 #pragma once
-// The remote-database protocol: JSON over HTTP(S). See remotedb/PROTOCOL.md.
+// The remote-database protocol: JSON over HTTP(S), one POST per request. See remotedb/PROTOCOL.md.
+// This unit holds what client and server share: the value kinds, field definitions, result values and
+// the encoding of requests and answers. Every reader here takes outside input and is bounds-checked.
+#include <QByteArray>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
 namespace rdb {
+
 inline constexpr int wVersao_Protocolo = 1;
-}
+
+// Largest request body the server accepts by default (its --max-request option changes it).
+inline constexpr qint64 wLimite_Pedido_Padrao = 64LL * 1024 * 1024;
+// Largest answer body the client accepts by default.
+inline constexpr qint64 wLimite_Resposta_Padrao = 256LL * 1024 * 1024;
+
+// Kind of a value or a field on the wire.
+enum class TTipo { Nulo, Inteiro, Real, Decimal, Booleano, Texto, Data, Hora, Data_Hora, Blob };
+
+// Wire name of a kind ("nulo", "inteiro", "real", "decimal", "booleano", "texto", "data", "hora",
+// "data_hora", "blob") and back; Tipo_De_Nome gives nullopt for an unknown name.
+QString Nome_Tipo(TTipo wTipo);
+std::optional<TTipo> Tipo_De_Nome(const QString &wNome);
+
+// Kind of a QVariant as a parameter: invalid or null -> Nulo, bool -> Booleano, integers -> Inteiro,
+// float/double -> Real, QString/QChar -> Texto, QDate -> Data, QTime -> Hora, QDateTime -> Data_Hora,
+// QByteArray -> Blob; anything else is sent as its text (Texto).
+TTipo Tipo_De_Variante(const QVariant &wValor);
+
+// A null QVariant of the Qt type that stands for the kind (null int for Inteiro, null QString for Texto...).
+QVariant Nulo_Do_Tipo(TTipo wTipo);
+
+// One field of an "abrir" answer.
+struct TCampo {
+  QString wNome;
+  TTipo wTipo = TTipo::Texto;
+  QString wTipo_BD;    // the type as the database declares it ("NVARCHAR(128)", "int4"); may be empty
+  int wTamanho = -1;   // characters of a text field, when known; -1 unknown
+  int wPrecisao = -1;  // digits of a decimal field, when known; -1 unknown
+  int wEscala = -1;    // digits after the point of a decimal field, when known; -1 unknown
+  bool operator==(const TCampo &) const = default;
+};
+
+// Rows of an "abrir" answer. Each row has one value per field, in field order. Values are QVariants of
+// Qt types: qlonglong (Inteiro), double (Real and Decimal), bool, QString, QDate, QTime, QDateTime,
+// QByteArray (Blob). A NULL is a null QVariant of the field's type (Nulo_Do_Tipo).
+struct TConjunto {
+  QList<TCampo> wCampos;
+  QList<QVariantList> wLinhas;
+  // Index of the field with that name (case-insensitive), -1 when absent.
+  int Indice(const QString &wNome) const;
+};
+
+// Result of a call: a value, or the error text (and the HTTP status when the server answered).
+template <class T>
+struct TResultado {
+  std::optional<T> wValor;
+  QString wErro;         // empty on success
+  int wStatus_HTTP = 0;  // HTTP status of the answer; 0 when none came (network, TLS, timeout)
+  bool Ok() const { return wValor.has_value(); }
+};
+
+enum class TOperacao { Abrir, Executar, Tabelas, Script };
+
+// One request as the server reads it.
+struct TPedido {
+  TOperacao wOperacao = TOperacao::Abrir;
+  QString wSQL;               // abrir/executar: one statement with ? placeholders; script: the whole text
+  QVariantList wParametros;   // abrir/executar: one value per ?, in order
+  QString wEsquema;           // tabelas: the schema (or database) to list; empty = the connection's default
+};
+
+// Request body for a request (client side).
+QByteArray Gravar_Pedido(const TPedido &wPedido);
+// Reads a request body (server side): a clear error for malformed JSON, a wrong version, an unknown
+// operation or a badly typed parameter. Never throws; bounded by the body's size.
+TResultado<TPedido> Ler_Pedido(const QByteArray &wCorpo);
+
+// Value <-> JSON, as parameters ({"tipo": ..., "valor": ...}) and as row cells (a bare value read by
+// the field's kind, or a tagged object when the value's own kind differs from the field's).
+QJsonValue Valor_Para_Json(const QVariant &wValor);
+QJsonValue Celula_Para_Json(const QVariant &wValor, TTipo wTipo_Campo);
+// Reads a tagged value or a cell; nullopt with wErro set when malformed.
+std::optional<QVariant> Valor_De_Json(const QJsonValue &wJson, TTipo wTipo_Padrao, QString *wErro);
+
+// Answer bodies (server side) and their readers (client side).
+QByteArray Gravar_Conjunto(const TConjunto &wConjunto);
+QByteArray Gravar_Afetadas(qint64 wLinhas);
+QByteArray Gravar_Tabelas(const QStringList &wTabelas);
+QByteArray Gravar_Script(int wExecutados);
+QByteArray Gravar_Erro(const QString &wMensagem, int wComando = 0);
+TResultado<TConjunto> Ler_Conjunto(const QByteArray &wCorpo);
+TResultado<qint64> Ler_Afetadas(const QByteArray &wCorpo);
+TResultado<QStringList> Ler_Tabelas(const QByteArray &wCorpo);
+TResultado<int> Ler_Script(const QByteArray &wCorpo);
+// The "erro" text of an error answer, or an empty string when the body is not one.
+QString Ler_Erro(const QByteArray &wCorpo);
+
+// Splits a script into its statements at ";" outside quotes ('...', "...", `...`, [...]) and comments
+// (-- to end of line, /* ... */). Statements are trimmed; empty ones are dropped.
+QStringList Separar_Comandos(const QString &wTexto);
+
+}  // namespace rdb

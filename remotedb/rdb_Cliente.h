@@ -1,0 +1,61 @@
+#pragma once
+// Synchronous client of the remote-database protocol (remotedb/PROTOCOL.md) on Qt Network.
+// Each call posts one request and waits for its answer in a local event loop, up to the timeout.
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+#include <QUrl>
+#include <QVariantList>
+#include <memory>
+
+#include "remotedb/rdb_Protocolo.h"
+
+class QNetworkAccessManager;
+
+namespace rdb {
+
+struct TConfiguracao_Cliente {
+  // The server's address, with the database name as its last path segment as the connection screen
+  // builds it ("http://host:8680/KZ4"); http or https.
+  QUrl wEndereco;
+  QString wUsuario;
+  QString wSenha;
+  int wTimeout_ms = 30000;  // whole request, connection included; 0 waits without limit
+  // Certificates trusted besides the system's (a private CA or a self-signed server certificate).
+  // https always verifies the server's certificate and name.
+  QList<QSslCertificate> wCertificados_Confiaveis;
+  qint64 wLimite_Resposta = wLimite_Resposta_Padrao;  // a larger answer is an error
+};
+
+class TCliente {
+ public:
+  explicit TCliente(TConfiguracao_Cliente wConfiguracao);
+  ~TCliente();
+  TCliente(const TCliente &) = delete;
+  TCliente &operator=(const TCliente &) = delete;
+
+  const TConfiguracao_Cliente &Configuracao() const { return wConfig; }
+
+  // One statement with positional "?" placeholders, one value per placeholder in order (see
+  // Tipo_De_Variante for how each QVariant travels). Abrir returns the fields and all rows;
+  // Executar returns the rows affected (-1 when the database does not say).
+  TResultado<TConjunto> Abrir(const QString &wSQL, const QVariantList &wParametros = {});
+  TResultado<qint64> Executar(const QString &wSQL, const QVariantList &wParametros = {});
+  // Names of the tables and views of the schema (the connection's default schema when empty), as the
+  // database spells them; compare them without regard to case.
+  TResultado<QStringList> Tabelas(const QString &wEsquema = {});
+  // Runs the statements of a script (split at ";" by the server, see Separar_Comandos) one after the
+  // other; stops at the first failure, whose error names the statement's number. Statements that ran
+  // before it are not undone. Returns the number of statements run.
+  TResultado<int> Script(const QString &wTexto);
+
+  // Posts one request body and returns the answer body, or the error. REQUIRES: called on the thread
+  // that created this client (its network manager lives there).
+  TResultado<QByteArray> Enviar(const QByteArray &wCorpo);
+
+ private:
+  TConfiguracao_Cliente wConfig;
+  std::unique_ptr<QNetworkAccessManager> wRede;
+};
+
+}  // namespace rdb
