@@ -1,0 +1,11 @@
+#pragma once
+// The system's single-byte ANSI code page, Windows-1252. Encoding writes "?" for a character
+// the code page lacks (one "?" per character, also for characters outside the BMP); decoding
+// maps every byte, the five bytes the code page leaves undefined to U+0081, U+008D, U+008F,
+// U+0090 and U+009D, so any bytes survive a decode and encode.
+#include <QByteArray>
+#include <QString>
+
+QByteArray Para_Ansi(const QString &wTexto);
+QString De_Ansi(const QByteArray &wBytes);
+QString De_Ansi(const char *wBytes, qsizetype wTamanho);

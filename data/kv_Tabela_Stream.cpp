@@ -1,0 +1,374 @@
+// Binary stream of the in-memory table (read and written) and its XML form (read).
+#include "data/kv_Tabela_Stream.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QtEndian>
+#include <cmath>
+#include <cstring>
+
+#include "data/kv_Ansi.h"
+#include "data/kv_Tabela_Xml.h"
+
+namespace {
+
+constexpr quint16 cVersao = 4;
+constexpr quint16 cAuto_Incremento = 555;
+constexpr qint64 cLimite_Stream = qint64(256) * 1024 * 1024;
+constexpr qint64 cMs_Dia = 86400000;
+constexpr qint64 cDia_Juliano_Base = 1721425;  // Julian day of 0000-12-31: 0001-01-01 is day 1
+
+const QString cErro_Leitura = QStringLiteral("Stream read error");
+
+// ---- writing
+
+class TEscritor {
+ public:
+  QByteArray wBytes;
+  void U16(quint16 v) { Bruto(&v, 2); }
+  void U32(quint32 v) { Bruto(&v, 4); }
+  void Nome(const QString &wNome) {
+    const QByteArray wAnsi = Para_Ansi(wNome).left(65535);
+    U16(quint16(wAnsi.size()));
+    wBytes.append(wAnsi);
+  }
+  void Valor(const QByteArray &wValor) {
+    U32(quint32(wValor.size()));
+    wBytes.append(wValor);
+  }
+
+ private:
+  template <class T>
+  void Bruto(T *v, int n) {
+    const T wLe = qToLittleEndian(*v);
+    wBytes.append(reinterpret_cast<const char *>(&wLe), n);
+  }
+};
+
+template <class T>
+QByteArray Bytes_Le(T v) {
+  const T wLe = qToLittleEndian(v);
+  return QByteArray(reinterpret_cast<const char *>(&wLe), sizeof(T));
+}
+
+QByteArray Bytes_Double(double v) {
+  quint64 wBits;
+  std::memcpy(&wBits, &v, 8);
+  return Bytes_Le(wBits);
+}
+
+// The value bytes of a field type; empty means null (length 0).
+QByteArray Codificar(quint16 wTipo, const QVariant &wValor) {
+  if (wValor.isNull() || !wValor.isValid()) return {};
+  switch (wTipo) {
+    case ftString: {
+      const QByteArray b = Para_Ansi(wValor.toString());
+      return b.isEmpty() ? QByteArray(1, '\0') : b;
+    }
+    case ftMemo:
+      return Para_Ansi(wValor.toString());
+    case ftWideString: {
+      const QString s = wValor.toString();
+      if (s.isEmpty()) return QByteArray(2, '\0');
+      QByteArray b(s.size() * 2, Qt::Uninitialized);
+      qToLittleEndian<quint16>(s.utf16(), s.size(), b.data());
+      return b;
+    }
+    case ftInteger:
+      return Bytes_Le<qint32>(wValor.toInt());
+    case ftLargeint:
+      return Bytes_Le<qint64>(wValor.toLongLong());
+    case ftBoolean:
+      return Bytes_Le<quint16>(wValor.toBool() ? 1 : 0);
+    case ftByte:
+      return Bytes_Le<quint16>(quint16(wValor.toInt() & 0xFF));
+    case ftFloat:
+      return Bytes_Double(wValor.toDouble());
+    case ftDateTime: {
+      const QDateTime d = wValor.toDateTime();
+      return d.isValid() ? Bytes_Double(Data_Para_Stream(d)) : QByteArray();
+    }
+    default:  // ftBlob, and raw bytes kept for types this table does not interpret
+      return wValor.toByteArray();
+  }
+}
+
+// ---- reading
+
+class TLeitor {
+ public:
+  TLeitor(const QByteArray &wBytes) : p(reinterpret_cast<const uchar *>(wBytes.constData())), n(wBytes.size()) {}
+  qint64 Restante() const { return n - i; }
+  bool U16(quint16 &v) { return Ler(v); }
+  bool U32(quint32 &v) { return Ler(v); }
+  bool I32(qint32 &v) { return Ler(v); }
+  bool Bytes(qint64 wTamanho, QByteArray &wSaida) {
+    if (wTamanho > Restante()) return false;
+    wSaida = QByteArray(reinterpret_cast<const char *>(p + i), qsizetype(wTamanho));
+    i += wTamanho;
+    return true;
+  }
+  bool Nome(QString &wNome) {
+    quint16 L;
+    if (!U16(L) || L > Restante()) return false;
+    wNome = De_Ansi(reinterpret_cast<const char *>(p + i), L);
+    i += L;
+    return true;
+  }
+
+ private:
+  template <class T>
+  bool Ler(T &v) {
+    if (qint64(sizeof(T)) > Restante()) return false;
+    v = qFromLittleEndian<T>(p + i);
+    i += sizeof(T);
+    return true;
+  }
+  const uchar *p;
+  qint64 n, i = 0;
+};
+
+QString Ansi_Ate_Nulo(const QByteArray &b) {
+  const qsizetype wNulo = b.indexOf('\0');
+  return De_Ansi(b.constData(), wNulo < 0 ? b.size() : wNulo);
+}
+
+// The value of a table field from the stream's bytes, by the field's own type.
+TResultado<QVariant> Decodificar(quint16 wTipo, const QByteArray &b) {
+  using R = TResultado<QVariant>;
+  if (b.isEmpty()) return R::Ok(QVariant());
+  auto wCurto = [&](qsizetype wMinimo) { return b.size() < wMinimo; };
+  const auto *d = reinterpret_cast<const uchar *>(b.constData());
+  const QString cErro_Tamanho = QStringLiteral("Invalid value size in the stream");
+  switch (wTipo) {
+    case ftString:
+    case ftMemo:
+      return R::Ok(Ansi_Ate_Nulo(b));
+    case ftBlob:
+      return R::Ok(b);
+    case ftWideString: {
+      QString s(b.size() / 2, Qt::Uninitialized);
+      qFromLittleEndian<quint16>(d, s.size(), s.data());
+      const qsizetype wNulo = s.indexOf(QChar(0));
+      if (wNulo >= 0) s.truncate(wNulo);
+      return R::Ok(s);
+    }
+    case ftInteger:
+      if (wCurto(4)) return R::Falha(cErro_Tamanho);
+      return R::Ok(QVariant(qFromLittleEndian<qint32>(d)));
+    case ftLargeint:
+      if (wCurto(8)) return R::Falha(cErro_Tamanho);
+      return R::Ok(QVariant(qFromLittleEndian<qint64>(d)));
+    case ftBoolean:
+      if (wCurto(2)) return R::Falha(cErro_Tamanho);
+      return R::Ok(QVariant(qFromLittleEndian<quint16>(d) != 0));
+    case ftByte:
+      return R::Ok(QVariant(int(d[0])));
+    case ftFloat:
+    case ftDateTime: {
+      if (wCurto(8)) return R::Falha(cErro_Tamanho);
+      const quint64 wBits = qFromLittleEndian<quint64>(d);
+      double v;
+      std::memcpy(&v, &wBits, 8);
+      if (wTipo == ftFloat) return R::Ok(QVariant(v));
+      const QDateTime wData = Data_De_Stream(v);
+      if (!wData.isValid()) return R::Falha(QStringLiteral("Invalid date-time value in the stream"));
+      return R::Ok(QVariant(wData));
+    }
+    default:
+      return R::Ok(b);
+  }
+}
+
+// Declared-field checks of a load with fields: the former declared fields against the file's.
+TErro Conferir_Declarados(const QList<TCampo_Declarado> &wAntigos, const QList<TCampo_Declarado> &wArquivo) {
+  if (wArquivo.size() < wAntigos.size())
+    return QStringLiteral("The number of persistent fields is greater than the number of fields in the file");
+  for (qsizetype i = 0; i < wAntigos.size(); ++i) {
+    if (wAntigos[i].wNome != wArquivo[i].wNome)
+      return QStringLiteral("The persistent field FieldName does not match the FieldName of the field in the file");
+    if (wAntigos[i].wTipo != wArquivo[i].wTipo)
+      return QStringLiteral("The persistent field Type does not match the Type of the field in the file");
+    if (wArquivo[i].wTamanho > wAntigos[i].wTamanho)
+      return QStringLiteral("The persistent field Size smaller then the Size of the field in the file");
+  }
+  return {};
+}
+
+bool E_Xml(const QByteArray &b) {
+  qsizetype i = b.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+  if (i >= b.size() || b[i] != '<') return false;
+  ++i;
+  if (i < b.size() && b[i] == '?') ++i;
+  return b.mid(i, 3).toLower() == "xml";
+}
+
+TErro Carregar_Binario(TTabela_Memoria &wTabela, const QByteArray &wStream, bool wLoadFields) {
+  TLeitor r(wStream);
+  quint16 wVersao, D;
+  if (!r.U16(wVersao)) return cErro_Leitura;
+  if (wVersao < 1 || wVersao > 4) return QStringLiteral("Unsupported stream version %1").arg(wVersao);
+  if (!r.U16(D)) return cErro_Leitura;
+  QList<TDefinicao_Campo> wDefinicoes;
+  for (int k = 0; k < D; ++k) {
+    TDefinicao_Campo d;
+    if (!r.Nome(d.wNome) || !r.U16(d.wTipo) || !r.U16(d.wTamanho)) return cErro_Leitura;
+    if (wVersao >= 3 && !r.U32(d.wPrecisao)) return cErro_Leitura;
+    wDefinicoes.append(d);
+  }
+  quint16 F;
+  if (!r.U16(F)) return cErro_Leitura;
+  QList<TCampo_Declarado> wDeclarados;
+  for (int k = 0; k < F; ++k) {
+    TCampo_Declarado c;
+    if (!r.Nome(c.wNome) || !r.U16(c.wEspecie) || !r.U16(c.wTipo)) return cErro_Leitura;
+    if (wVersao >= 4 && c.wTipo == cAuto_Incremento) {
+      c.wAuto_Incremento = true;
+      c.wTipo = ftInteger;
+      if (!r.U16(c.wValor_Automatico) || !r.I32(c.wValor_Atual) || !r.I32(c.wValor_Inicial) || !r.I32(c.wIncremento))
+        return cErro_Leitura;
+    }
+    if (!r.U16(c.wTamanho)) return cErro_Leitura;
+    if (c.wEspecie != fkLookup) wDeclarados.append(c);
+  }
+
+  TTabela_Memoria wNova = wTabela;
+  if (wLoadFields) {
+    if (!wTabela.Declarados().isEmpty())
+      if (TErro e = Conferir_Declarados(wTabela.Declarados(), wDeclarados); !e.isEmpty()) return e;
+    wNova.Substituir_Campos(wDefinicoes, wDeclarados);
+  } else {
+    wNova.Esvaziar();
+  }
+
+  quint32 R;
+  if (!r.U32(R)) return cErro_Leitura;
+  if (R > 0 && D == 0) return QStringLiteral("Invalid record count in the stream");
+  const int wTamanho_Comprimento = wVersao >= 2 ? 4 : 2;
+  if (qint64(R) * D * wTamanho_Comprimento > r.Restante()) return cErro_Leitura;
+
+  // Column of the table that each definition of the stream fills; -1 skips the value.
+  QVector<int> wColunas(D);
+  for (int k = 0; k < D; ++k) wColunas[k] = wNova.Indice_Campo(wDefinicoes[k].wNome);
+  for (quint32 wRegistro = 0; wRegistro < R; ++wRegistro) {
+    const int wIndice = wNova.Adicionar_Registro();
+    for (int k = 0; k < D; ++k) {
+      quint32 wComprimento;
+      if (wTamanho_Comprimento == 4) {
+        if (!r.U32(wComprimento)) return cErro_Leitura;
+      } else {
+        quint16 c16;
+        if (!r.U16(c16)) return cErro_Leitura;
+        wComprimento = c16;
+      }
+      QByteArray wBytes;
+      if (!r.Bytes(wComprimento, wBytes)) return cErro_Leitura;
+      if (wColunas[k] < 0) continue;
+      const auto wValor = Decodificar(wNova.Definicoes()[wColunas[k]].wTipo, wBytes);
+      if (!wValor) return wValor.erro;
+      wNova.Definir_Valor_Bruto(wIndice, wColunas[k], *wValor);
+    }
+  }
+  wTabela = std::move(wNova);
+  return {};
+}
+
+}  // namespace
+
+double Data_Para_Stream(const QDateTime &wData) {
+  const qint64 wDias = wData.date().toJulianDay() - cDia_Juliano_Base;
+  return double(wDias * cMs_Dia + wData.time().msecsSinceStartOfDay());
+}
+
+QDateTime Data_De_Stream(double wValor) {
+  if (!std::isfinite(wValor)) return {};
+  const double wArredondado = std::round(wValor);
+  // 0001-01-01 to 9999-12-31
+  if (wArredondado < double(cMs_Dia) || wArredondado >= double(3652060) * cMs_Dia) return {};
+  const qint64 wMs = qint64(wArredondado);
+  const qint64 wDias = wMs / cMs_Dia;
+  return QDateTime(QDate::fromJulianDay(wDias + cDia_Juliano_Base), QTime::fromMSecsSinceStartOfDay(int(wMs % cMs_Dia)));
+}
+
+QByteArray Salvar_Tabela(const TTabela_Memoria &wTabela, bool wStoreFields) {
+  TEscritor w;
+  const auto &wDefinicoes = wTabela.Definicoes();
+  w.U16(cVersao);
+  w.U16(quint16(wDefinicoes.size()));
+  for (const TDefinicao_Campo &d : wDefinicoes) {
+    w.Nome(d.wNome);
+    w.U16(d.wTipo);
+    w.U16(d.wTamanho);
+    w.U32(d.wPrecisao);
+  }
+  QList<TCampo_Declarado> wDeclarados;
+  if (wStoreFields)
+    for (const TCampo_Declarado &c : wTabela.Declarados())
+      if (c.wEspecie != fkLookup) wDeclarados.append(c);
+  w.U16(quint16(wDeclarados.size()));
+  for (const TCampo_Declarado &c : wDeclarados) {
+    w.Nome(c.wNome);
+    w.U16(c.wEspecie);
+    if (c.wAuto_Incremento) {
+      w.U16(cAuto_Incremento);
+      w.U16(c.wValor_Automatico);
+      w.U32(quint32(c.wValor_Atual));
+      w.U32(quint32(c.wValor_Inicial));
+      w.U32(quint32(c.wIncremento));
+    } else {
+      w.U16(c.wTipo);
+    }
+    w.U16(c.wTamanho);
+  }
+  if (wDefinicoes.isEmpty()) {
+    w.U32(0);
+    return w.wBytes;
+  }
+  w.U32(quint32(wTabela.Quantidade_Registros()));
+  for (int r = 0; r < wTabela.Quantidade_Registros(); ++r)
+    for (int k = 0; k < wDefinicoes.size(); ++k) w.Valor(Codificar(wDefinicoes[k].wTipo, wTabela.Valor(r, k)));
+  return w.wBytes;
+}
+
+TErro Carregar_Tabela(TTabela_Memoria &wTabela, const QByteArray &wStream, bool wLoadFields, bool wDecodeHTMLEntities) {
+  if (wStream.size() > cLimite_Stream) return QStringLiteral("The stream exceeds 256 MiB");
+  if (E_Xml(wStream)) return Carregar_Xml(wTabela, wStream, wLoadFields, wDecodeHTMLEntities);
+  return Carregar_Binario(wTabela, wStream, wLoadFields);
+}
+
+TErro Salvar_Tabela_Arquivo(const TTabela_Memoria &wTabela, const QString &wArquivo, bool wStoreFields) {
+  QSaveFile wSaida(wArquivo);
+  if (!wSaida.open(QIODevice::WriteOnly)) return wSaida.errorString();
+  const QByteArray wBytes = Salvar_Tabela(wTabela, wStoreFields);
+  if (wSaida.write(wBytes) != wBytes.size()) {
+    wSaida.cancelWriting();
+    return wSaida.errorString();
+  }
+  if (!wSaida.commit()) return wSaida.errorString();
+  return {};
+}
+
+TErro Carregar_Tabela_Arquivo(TTabela_Memoria &wTabela, const QString &wArquivo, bool wLoadFields,
+                              bool wDecodeHTMLEntities) {
+  QFile wEntrada(wArquivo);
+  if (!wEntrada.open(QIODevice::ReadOnly)) return wEntrada.errorString();
+  if (wEntrada.size() > cLimite_Stream) return QStringLiteral("The stream exceeds 256 MiB");
+  return Carregar_Tabela(wTabela, wEntrada.read(cLimite_Stream + 1), wLoadFields, wDecodeHTMLEntities);
+}
+
+void Definir_Tabela_Parametros(TTabela_Memoria &wTabela) {
+  wTabela.Limpar();
+  wTabela.Declarar_Campo(QStringLiteral("Sequencia"), ftInteger);
+  wTabela.Declarar_Campo(QStringLiteral("Nome"), ftString, 20);
+  wTabela.Declarar_Campo(QStringLiteral("Descricao"), ftWideString, 128);
+  wTabela.Declarar_Campo(QStringLiteral("Tipo"), ftByte);
+  wTabela.Declarar_Campo(QStringLiteral("Tamanho"), ftInteger);
+  wTabela.Declarar_Campo(QStringLiteral("Minimo"), ftString, 40);
+  wTabela.Declarar_Campo(QStringLiteral("Maximo"), ftString, 40);
+  wTabela.Declarar_Campo(QStringLiteral("Obrig"), ftBoolean);
+  wTabela.Declarar_Campo(QStringLiteral("Maiusculas"), ftBoolean);
+  wTabela.Declarar_Campo(QStringLiteral("Consulta"), ftString, 15);
+  wTabela.Declarar_Campo(QStringLiteral("Valores_Lista"), ftMemo);
+  wTabela.Declarar_Campo(QStringLiteral("Resultado_Lista"), ftMemo);
+  wTabela.Declarar_Campo(QStringLiteral("Valor_Inicial"), ftString, 200);
+}

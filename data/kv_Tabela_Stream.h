@@ -1,0 +1,39 @@
+#pragma once
+// Stream format of the in-memory table (the parameter archive's "PARAMS" entry, the test
+// database's .DAT files). Little-endian binary:
+//   version (2; 4 when written, 1 to 4 read) · definition count D (2) · D × [name length (2),
+//   name (ANSI), type code (2), size (2), precision (4, from version 3)] · declared count F (2) ·
+//   F × [name length (2), name, kind (2), type code (2), (555: flag (2), current, initial,
+//   increment (4 each)), size (2)] · record count R (4) · R × D × [length n (4; 2 in version 1),
+//   n bytes; 0 = null].
+// Readers also accept the XML form of ADO recordsets (read only). Errors carry the texts of the
+// format ("Stream read error", "Invalid XML document", the declared-field checks, ...).
+#include <QByteArray>
+#include <QString>
+
+#include "data/kv_Resultado.h"
+#include "data/kv_Tabela.h"
+
+// wStoreFields: write the table's declared fields (otherwise F is 0).
+QByteArray Salvar_Tabela(const TTabela_Memoria &wTabela, bool wStoreFields);
+
+// Replaces the table's records by the stream's (always read from its first byte). With
+// wLoadFields the stream's definitions and declared fields become the table's (after the
+// declared-field checks when the table had declared fields); without, the table keeps its fields
+// and values are matched by name (without regard to case) and read by the table's field types.
+// wDecodeHTMLEntities applies to the XML form. On failure the records read so far stay.
+// Bounded: a count or length the stream cannot hold, or a stream over 256 MiB, is an error.
+TErro Carregar_Tabela(TTabela_Memoria &wTabela, const QByteArray &wStream, bool wLoadFields,
+                      bool wDecodeHTMLEntities = true);
+
+// Files: written through a temporary file renamed over the old one.
+TErro Salvar_Tabela_Arquivo(const TTabela_Memoria &wTabela, const QString &wArquivo, bool wStoreFields);
+TErro Carregar_Tabela_Arquivo(TTabela_Memoria &wTabela, const QString &wArquivo, bool wLoadFields,
+                              bool wDecodeHTMLEntities = true);
+
+// The stream's double for a date-time: milliseconds from 0001-01-01 00:00 counted as day 1.
+double Data_Para_Stream(const QDateTime &wData);
+QDateTime Data_De_Stream(double wValor);  // invalid QDateTime when out of range
+
+// The parameter table of a report definition: its 13 declared fields, in order.
+void Definir_Tabela_Parametros(TTabela_Memoria &wTabela);

@@ -1,0 +1,222 @@
+// Character filter and the number-format mask language of the text export.
+#include "data/kv_Texto.h"
+
+#include <QStringList>
+#include <cmath>
+
+#include "data/kv_Regional.h"
+
+namespace {
+
+QChar Maiuscula_Az(QChar wC) { return (wC >= u'a' && wC <= u'z') ? QChar(wC.unicode() - 32) : wC; }
+
+QString Maiusculas_Az(const QString &wTexto) {
+  QString wResultado = wTexto;
+  for (QChar &wC : wResultado) wC = Maiuscula_Az(wC);
+  return wResultado;
+}
+
+// One section of a mask, split around its decimal point into placeholders and literal texts.
+struct TParte {
+  bool wDigito;   // a "0" or "#" placeholder
+  bool wZero;     // "0"
+  QString wTexto;  // literal text
+};
+struct TSecao {
+  QList<TParte> wInteira, wFracao;
+  bool wPonto = false, wMilhar = false;
+  int Digitos_Inteiros() const {
+    int n = 0;
+    for (const TParte &p : wInteira) n += p.wDigito;
+    return n;
+  }
+  int Digitos_Fracao() const {
+    int n = 0;
+    for (const TParte &p : wFracao) n += p.wDigito;
+    return n;
+  }
+};
+
+QStringList Separar_Secoes(const QString &wMascara) {
+  QStringList wSecoes;
+  QString wAtual;
+  QChar wAspas;
+  for (QChar wC : wMascara) {
+    if (!wAspas.isNull()) {
+      if (wC == wAspas) wAspas = QChar();
+    } else if (wC == u'"' || wC == u'\'') {
+      wAspas = wC;
+    } else if (wC == u';') {
+      wSecoes.append(wAtual);
+      wAtual.clear();
+      continue;
+    }
+    wAtual.append(wC);
+  }
+  wSecoes.append(wAtual);
+  return wSecoes;
+}
+
+TSecao Ler_Secao(const QString &wTexto) {
+  TSecao s;
+  auto wLiteral = [&](const QString &wLit) {
+    QList<TParte> &wPartes = s.wPonto ? s.wFracao : s.wInteira;
+    wPartes.append({false, false, wLit});
+  };
+  for (qsizetype i = 0; i < wTexto.size(); ++i) {
+    const QChar wC = wTexto[i];
+    if (wC == u'0' || wC == u'#') {
+      (s.wPonto ? s.wFracao : s.wInteira).append({true, wC == u'0', QString()});
+    } else if (wC == u'.') {
+      if (!s.wPonto) s.wPonto = true;
+    } else if (wC == u',') {
+      if (!s.wPonto) s.wMilhar = true;
+    } else if (wC == u'"' || wC == u'\'') {
+      const qsizetype wFim = wTexto.indexOf(wC, i + 1);
+      const qsizetype wAte = wFim < 0 ? wTexto.size() : wFim;
+      wLiteral(wTexto.mid(i + 1, wAte - i - 1));
+      i = wAte;
+    } else {
+      wLiteral(QString(wC));
+    }
+  }
+  return s;
+}
+
+// |wValor| rounded to the section's decimals, as integer and fraction digits.
+void Digitos(double wAbsoluto, int wDecimais, QString &wInteiros, QString &wFracao) {
+  const QString wTexto = QString::number(wAbsoluto, 'f', wDecimais);
+  const qsizetype wPonto = wTexto.indexOf(u'.');
+  wInteiros = wPonto < 0 ? wTexto : wTexto.left(wPonto);
+  wFracao = wPonto < 0 ? QString() : wTexto.mid(wPonto + 1);
+  qsizetype wZeros = 0;
+  while (wZeros < wInteiros.size() && wInteiros[wZeros] == u'0') ++wZeros;
+  wInteiros.remove(0, wZeros);
+}
+
+bool E_Zero(const QString &wInteiros, const QString &wFracao) {
+  for (QChar wC : wInteiros + wFracao)
+    if (wC != u'0') return false;
+  return true;
+}
+
+QString Aplicar_Secao(const TSecao &s, const QString &wDigitos_Inteiros, QString wFracao, QChar wDecimal,
+                      QChar wMilhar) {
+  const int P = s.Digitos_Inteiros();
+  int wMinimo = 0;
+  {
+    int k = 0;
+    for (const TParte &p : s.wInteira)
+      if (p.wDigito) {
+        if (p.wZero) {
+          wMinimo = P - k;
+          break;
+        }
+        ++k;
+      }
+  }
+  QString wDigitos = wDigitos_Inteiros;
+  if (wDigitos.size() < wMinimo) wDigitos.prepend(QString(wMinimo - wDigitos.size(), u'0'));
+  const int N = int(wDigitos.size());
+  QString wSaida;
+  auto wEmitir = [&](int j) {
+    wSaida.append(wDigitos[j]);
+    const int wRestantes = N - 1 - j;
+    if (s.wMilhar && !wMilhar.isNull() && wRestantes > 0 && wRestantes % 3 == 0) wSaida.append(wMilhar);
+  };
+  int k = 0;
+  for (const TParte &p : s.wInteira) {
+    if (!p.wDigito) {
+      wSaida.append(p.wTexto);
+      continue;
+    }
+    const int j = k - (P - N);
+    if (k == 0)
+      for (int i = 0; i <= j; ++i) wEmitir(i);
+    else if (j >= 0 && j < N)
+      wEmitir(j);
+    ++k;
+  }
+  if (P == 0)
+    for (int i = 0; i < N; ++i) wEmitir(i);
+
+  // Fraction: "0" places always, "#" places only while significant.
+  int wUltimo_Zero = 0, i = 0;
+  for (const TParte &p : s.wFracao)
+    if (p.wDigito) {
+      ++i;
+      if (p.wZero) wUltimo_Zero = i;
+    }
+  while (wFracao.size() > wUltimo_Zero && wFracao.endsWith(u'0')) wFracao.chop(1);
+  if (!wFracao.isEmpty()) wSaida.append(wDecimal);
+  int f = 0;
+  for (const TParte &p : s.wFracao) {
+    if (!p.wDigito)
+      wSaida.append(p.wTexto);
+    else if (f < wFracao.size())
+      wSaida.append(wFracao[f++]);
+  }
+  return wSaida;
+}
+
+QString Preencher(const QString &wTexto, const QString &wMascara) {
+  if (wTexto.size() >= wMascara.size()) return wTexto;
+  return QString(wMascara.size() - wTexto.size(), u' ') + wTexto;
+}
+
+}  // namespace
+
+QString Filtrar_Caracteres(const QString &wTexto, const QString &wExtras, const QString &wSubstituto,
+                           bool wMaiusculas) {
+  const QString wTrabalho = wMaiusculas ? Maiusculas_Az(wTexto) : wTexto;
+  const QString wAceitos = QStringLiteral("1234567890ABCDEFGHIJKLMNOPQRSTUVWXYZ") + Maiusculas_Az(wExtras);
+  QString wResultado;
+  for (QChar wC : wTrabalho) {
+    if (wAceitos.contains(Maiuscula_Az(wC)))
+      wResultado.append(wC);
+    else
+      wResultado.append(wSubstituto);
+  }
+  return wResultado;
+}
+
+QString Formatar_Numero(double wValor, const QString &wMascara, QChar wDecimal, QChar wMilhar) {
+  if (std::isnan(wValor)) return QStringLiteral("NAN");
+  if (std::isinf(wValor)) return wValor < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+  const QStringList wSecoes = Separar_Secoes(wMascara);
+  const TSecao wPositiva = Ler_Secao(wSecoes[0]);
+  QString wInteiros, wFracao;
+  if (wValor < 0) {
+    const bool wPropria = wSecoes.size() >= 2 && !wSecoes[1].isEmpty();
+    const TSecao wNegativa = wPropria ? Ler_Secao(wSecoes[1]) : wPositiva;
+    Digitos(-wValor, wNegativa.Digitos_Fracao(), wInteiros, wFracao);
+    if (!E_Zero(wInteiros, wFracao)) {
+      const QString wTexto = Aplicar_Secao(wNegativa, wInteiros, wFracao, wDecimal, wMilhar);
+      return wPropria ? wTexto : u'-' + wTexto;
+    }
+  } else {
+    Digitos(wValor, wPositiva.Digitos_Fracao(), wInteiros, wFracao);
+    if (!E_Zero(wInteiros, wFracao)) return Aplicar_Secao(wPositiva, wInteiros, wFracao, wDecimal, wMilhar);
+  }
+  // Zero, or rounded to zero: the third section when there is one, else the first.
+  const TSecao wZero = (wSecoes.size() >= 3 && !wSecoes[2].isEmpty()) ? Ler_Secao(wSecoes[2]) : wPositiva;
+  Digitos(0, wZero.Digitos_Fracao(), wInteiros, wFracao);
+  return Aplicar_Secao(wZero, wInteiros, wFracao, wDecimal, wMilhar);
+}
+
+QString Formatar_Real(double wValor, const QString &wMascara, const QString &wDecimal, const QString &wMilhar) {
+  const QChar wSep_Decimal = wDecimal.isEmpty() ? Regional().wSeparador_Decimal : wDecimal[0];
+  const QChar wSep_Milhar = wMilhar.isEmpty() ? QChar() : wMilhar[0];
+  return Preencher(Formatar_Numero(wValor, wMascara, wSep_Decimal, wSep_Milhar), wMascara);
+}
+
+QString Formatar_Inteiro(qint64 wValor, const QString &wMascara, const QString &wDecimal, const QString &wMilhar) {
+  return Formatar_Real(double(wValor), wMascara, wDecimal, wMilhar);
+}
+
+QString Ajustar_Texto(const QString &wTexto, int wLargura) {
+  if (wLargura <= 0) return QString();
+  QString wResultado = wTexto.left(wLargura);
+  if (wResultado.size() < wLargura) wResultado.append(QString(wLargura - wResultado.size(), u' '));
+  return wResultado;
+}
