@@ -4,7 +4,7 @@
 #include <QSet>
 
 #include "data/kv_Cifra.h"
-#include "support/test_support.h"
+#include "test_support.h"
 
 namespace {
 

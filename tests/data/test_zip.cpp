@@ -9,7 +9,7 @@
 #include <QtEndian>
 
 #include "data/kv_Zip.h"
-#include "support/test_support.h"
+#include "test_support.h"
 
 namespace {
 
