@@ -1,0 +1,92 @@
+// quadrivo-remotedb: serves one database over the remote-database protocol (remotedb/PROTOCOL.md).
+#include <QCoreApplication>
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <cstdio>
+
+#include "remotedb/server/rdb_Opcoes.h"
+#include "remotedb/server/rdb_Servidor.h"
+
+namespace {
+
+int Falhar(const QString &wTexto, bool wCom_Uso = false) {
+  std::fprintf(stderr, "quadrivo-remotedb: %s\n", qPrintable(wTexto));
+  if (wCom_Uso) std::fprintf(stderr, "%s", qPrintable(rdb::Uso()));
+  return 2;
+}
+
+// The certificate chain and its key, in PEM, as a server-side TLS configuration.
+rdb::TResultado<QSslConfiguration> Ler_TLS(const QString &wCertificado, const QString &wChave) {
+  rdb::TResultado<QSslConfiguration> wResultado;
+  QFile wArquivo_Certificado(wCertificado);
+  QFile wArquivo_Chave(wChave);
+  if (!wArquivo_Certificado.open(QIODevice::ReadOnly) || !wArquivo_Chave.open(QIODevice::ReadOnly)) {
+    wResultado.wErro = QStringLiteral("cannot read the TLS certificate or key file");
+    return wResultado;
+  }
+  const QList<QSslCertificate> wCadeia = QSslCertificate::fromData(wArquivo_Certificado.read(1 << 20), QSsl::Pem);
+  const QByteArray wBytes_Chave = wArquivo_Chave.read(1 << 20);
+  QSslKey wPrivada;
+  for (const QSsl::KeyAlgorithm wAlgoritmo : {QSsl::Rsa, QSsl::Ec, QSsl::Dsa}) {
+    wPrivada = QSslKey(wBytes_Chave, wAlgoritmo, QSsl::Pem, QSsl::PrivateKey);
+    if (!wPrivada.isNull()) break;
+  }
+  if (wCadeia.isEmpty() || wPrivada.isNull()) {
+    wResultado.wErro = QStringLiteral("the TLS certificate or key is not valid PEM");
+    return wResultado;
+  }
+  QSslConfiguration wTLS = QSslConfiguration::defaultConfiguration();
+  wTLS.setLocalCertificateChain(wCadeia);
+  wTLS.setPrivateKey(wPrivada);
+  wTLS.setProtocol(QSsl::TlsV1_2OrLater);
+  wTLS.setPeerVerifyMode(QSslSocket::VerifyNone);
+  wResultado.wValor = wTLS;
+  return wResultado;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  QCoreApplication wApp(argc, argv);
+  QStringList wArgumentos = wApp.arguments().mid(1);
+  if (wArgumentos.contains(QLatin1String("--help")) || wArgumentos.contains(QLatin1String("-h"))) {
+    std::printf("%s", qPrintable(rdb::Uso()));
+    return 0;
+  }
+  const auto wOpcoes = rdb::Ler_Opcoes(wArgumentos, QProcessEnvironment::systemEnvironment());
+  if (!wOpcoes.Ok()) return Falhar(wOpcoes.wErro, true);
+  // The password has been read; children and later readers of the environment do not get it.
+  qunsetenv(rdb::wVariavel_Senha);
+  qunsetenv(rdb::wVariavel_Senha_Banco);
+
+  const auto wDestino = rdb::Ler_Destino(wOpcoes.wValor->wBanco, wOpcoes.wValor->wSenha_Banco);
+  if (!wDestino.Ok()) return Falhar(wDestino.wErro);
+  const auto wBanco = rdb::TBanco::Abrir(*wDestino.wValor);
+  if (!wBanco.Ok()) return Falhar(wBanco.wErro);
+
+  rdb::TConfiguracao_Servidor wConfig;
+  wConfig.wUsuario = wOpcoes.wValor->wUsuario;
+  wConfig.wSenha = wOpcoes.wValor->wSenha;
+  wConfig.wLimite_Pedido = wOpcoes.wValor->wLimite_Pedido;
+  if (!wOpcoes.wValor->wCertificado.isEmpty()) {
+    const auto wTLS = Ler_TLS(wOpcoes.wValor->wCertificado, wOpcoes.wValor->wChave);
+    if (!wTLS.Ok()) return Falhar(wTLS.wErro);
+    wConfig.wTLS = *wTLS.wValor;
+  }
+  const QHostAddress wEndereco = wOpcoes.wValor->wEndereco;
+  if (!wEndereco.isLoopback() && !wConfig.wTLS)
+    std::fprintf(stderr, "quadrivo-remotedb: warning: listening beyond loopback without TLS; "
+                         "passwords and data travel in the clear\n");
+
+  rdb::TServidor wServidor(*wBanco.wValor, wConfig);
+  const auto wPorta = wServidor.Escutar(wEndereco, wOpcoes.wValor->wPorta);
+  if (!wPorta.Ok()) return Falhar(QStringLiteral("cannot listen: %1").arg(wPorta.wErro));
+  const QString wHost = wEndereco.protocol() == QAbstractSocket::IPv6Protocol
+                            ? QLatin1Char('[') + wEndereco.toString() + QLatin1Char(']')
+                            : wEndereco.toString();
+  std::printf("quadrivo-remotedb: listening on %s://%s:%u/\n", wConfig.wTLS ? "https" : "http", qPrintable(wHost),
+              unsigned(*wPorta.wValor));
+  std::fflush(stdout);
+  return wApp.exec();
+}

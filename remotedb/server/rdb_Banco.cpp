@@ -1,0 +1,430 @@
+// Runs the requests of the remote-database protocol on a Qt SQL connection and builds the answers.
+#include "remotedb/server/rdb_Banco.h"
+
+#include <sqlite3.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <QTime>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QUuid>
+
+namespace rdb {
+
+namespace {
+
+TResposta_HTTP Erro_HTTP(int wStatus, const QString &wTexto, int wComando = 0) {
+  return TResposta_HTTP{wStatus, Gravar_Erro(wTexto, wComando)};
+}
+
+QString Texto_Erro(const QSqlError &wErro) {
+  const QString wTexto = wErro.databaseText().trimmed();
+  return wTexto.isEmpty() ? wErro.text().trimmed() : wTexto;
+}
+
+// A schema name pasted into SQL text must be a plain identifier.
+bool Identificador_Simples(const QString &wNome) {
+  static const QRegularExpression wPadrao(QStringLiteral("^[A-Za-z_$][A-Za-z0-9_$]*$"));
+  return wPadrao.match(wNome).hasMatch();
+}
+
+// Kind, size, precision and scale from a declared column type such as "NVARCHAR(128)" or "DECIMAL(12,2)".
+TCampo Campo_De_Declarado(const QString &wNome, const QString &wDeclarado) {
+  TCampo wCampo;
+  wCampo.wNome = wNome;
+  wCampo.wTipo_BD = wDeclarado;
+  const QString wTipo = wDeclarado.toUpper();
+  static const QRegularExpression wNumeros(QStringLiteral("\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\)"));
+  const QRegularExpressionMatch wM = wNumeros.match(wTipo);
+  const int wPrimeiro = wM.hasMatch() ? wM.captured(1).left(9).toInt() : -1;
+  const int wSegundo = wM.hasMatch() && wM.capturedLength(2) > 0 ? wM.captured(2).left(9).toInt() : -1;
+  if (wTipo.contains(QLatin1String("BOOL")) || wTipo == QLatin1String("BIT")) {
+    wCampo.wTipo = TTipo::Booleano;
+  } else if (wTipo.contains(QLatin1String("TIMESTAMP")) || wTipo.contains(QLatin1String("DATETIME"))) {
+    wCampo.wTipo = TTipo::Data_Hora;
+  } else if (wTipo.startsWith(QLatin1String("DATE"))) {
+    wCampo.wTipo = TTipo::Data;
+  } else if (wTipo.startsWith(QLatin1String("TIME"))) {
+    wCampo.wTipo = TTipo::Hora;
+  } else if (wTipo.contains(QLatin1String("INT"))) {
+    wCampo.wTipo = TTipo::Inteiro;
+  } else if (wTipo.contains(QLatin1String("CHAR")) || wTipo.contains(QLatin1String("CLOB")) ||
+             wTipo.contains(QLatin1String("TEXT"))) {
+    wCampo.wTipo = TTipo::Texto;
+    wCampo.wTamanho = wPrimeiro;
+  } else if (wTipo.contains(QLatin1String("BLOB")) || wTipo.contains(QLatin1String("BINARY")) ||
+             wTipo.contains(QLatin1String("BYTEA"))) {
+    wCampo.wTipo = TTipo::Blob;
+  } else if (wTipo.contains(QLatin1String("REAL")) || wTipo.contains(QLatin1String("FLOA")) ||
+             wTipo.contains(QLatin1String("DOUB"))) {
+    wCampo.wTipo = TTipo::Real;
+  } else if (wTipo.contains(QLatin1String("DEC")) || wTipo.contains(QLatin1String("NUMERIC")) ||
+             wTipo.contains(QLatin1String("NUMBER"))) {
+    wCampo.wTipo = TTipo::Decimal;
+    wCampo.wPrecisao = wPrimeiro;
+    wCampo.wEscala = wPrimeiro >= 0 ? qMax(wSegundo, 0) : -1;
+  } else {
+    wCampo.wTipo = TTipo::Nulo;  // no declared type: each value says its own kind
+  }
+  return wCampo;
+}
+
+TTipo Tipo_De_Meta(const QMetaType &wTipo) {
+  switch (wTipo.id()) {
+    case QMetaType::Bool:
+      return TTipo::Booleano;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::UChar:
+    case QMetaType::SChar:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+      return TTipo::Inteiro;
+    case QMetaType::Float:
+    case QMetaType::Double:
+      return TTipo::Real;
+    case QMetaType::QDate:
+      return TTipo::Data;
+    case QMetaType::QTime:
+      return TTipo::Hora;
+    case QMetaType::QDateTime:
+      return TTipo::Data_Hora;
+    case QMetaType::QByteArray:
+      return TTipo::Blob;
+    default:
+      return TTipo::Texto;
+  }
+}
+
+// The fields of an open query: from the declared types on SQLite (its driver reports no sizes and
+// takes dates for texts), from the driver's record elsewhere.
+QList<TCampo> Campos_Da_Consulta(const QSqlQuery &wConsulta, bool wSQLite) {
+  QList<TCampo> wCampos;
+  const QSqlRecord wRegistro = wConsulta.record();
+  sqlite3_stmt *wComando = nullptr;
+  if (wSQLite) {
+    const QVariant wAlca = wConsulta.result()->handle();
+    if (wAlca.isValid() && qstrcmp(wAlca.typeName(), "sqlite3_stmt*") == 0)
+      wComando = *static_cast<sqlite3_stmt *const *>(wAlca.constData());
+  }
+  for (int i = 0; i < wRegistro.count(); ++i) {
+    const QSqlField wField = wRegistro.field(i);
+    if (wComando && i < sqlite3_column_count(wComando)) {
+      const char *wDeclarado = sqlite3_column_decltype(wComando, i);
+      TCampo wCampo = Campo_De_Declarado(wField.name(), QString::fromUtf8(wDeclarado ? wDeclarado : ""));
+      if (wCampo.wTipo == TTipo::Nulo) wCampo.wTipo = Tipo_De_Meta(wField.metaType());
+      wCampos.append(wCampo);
+      continue;
+    }
+    TCampo wCampo;
+    wCampo.wNome = wField.name();
+    wCampo.wTipo = Tipo_De_Meta(wField.metaType());
+    if (wCampo.wTipo == TTipo::Texto && wField.length() > 0) wCampo.wTamanho = wField.length();
+    if (wCampo.wTipo == TTipo::Real && wField.precision() >= 0 && wField.length() > 0) {
+      // A number with a declared precision is a DECIMAL/NUMERIC column.
+      wCampo.wTipo = TTipo::Decimal;
+      wCampo.wPrecisao = wField.length();
+      wCampo.wEscala = wField.precision();
+    }
+    wCampos.append(wCampo);
+  }
+  return wCampos;
+}
+
+// A value read from the database in the field's kind where it converts without loss; otherwise the
+// value as it is (sent tagged with its own kind).
+QVariant Valor_No_Tipo(const QVariant &wValor, TTipo wTipo) {
+  const TTipo wProprio = Tipo_De_Variante(wValor);
+  switch (wTipo) {
+    case TTipo::Booleano:
+      if (wProprio == TTipo::Inteiro) return QVariant(wValor.toLongLong() != 0);
+      break;
+    case TTipo::Inteiro:
+      if (wProprio == TTipo::Booleano) return QVariant(qlonglong(wValor.toBool()));
+      if (wProprio == TTipo::Inteiro) return QVariant(wValor.toLongLong());
+      break;
+    case TTipo::Real:
+    case TTipo::Decimal:
+      if (wProprio == TTipo::Inteiro) return QVariant(wValor.toDouble());
+      if (wProprio == TTipo::Texto) {
+        bool wOk = false;
+        const double wD = wValor.toString().toDouble(&wOk);
+        if (wOk) return QVariant(wD);
+      }
+      break;
+    case TTipo::Data_Hora:
+      if (wProprio == TTipo::Texto) {
+        QString wErro;
+        if (auto wDH = Valor_De_Json(QJsonValue(wValor.toString()), TTipo::Data_Hora, &wErro)) return *wDH;
+      }
+      if (wProprio == TTipo::Data) return QVariant(QDateTime(wValor.toDate(), QTime(0, 0)));
+      break;
+    case TTipo::Data:
+    case TTipo::Hora:
+      if (wProprio == TTipo::Texto) {
+        QString wErro;
+        if (auto wV = Valor_De_Json(QJsonValue(wValor.toString()), wTipo, &wErro)) return *wV;
+      }
+      break;
+    default:
+      break;
+  }
+  return wValor;
+}
+
+// A value that is not SQL NULL, kept apart from one: drivers give an empty blob or text as a null
+// QByteArray or QString.
+QVariant Nao_Nulo(const QVariant &wValor) {
+  if (wValor.metaType().id() == QMetaType::QByteArray && wValor.toByteArray().isNull()) return QByteArray("");
+  if (wValor.metaType().id() == QMetaType::QString && wValor.toString().isNull()) return QString(QLatin1String(""));
+  return wValor;
+}
+
+// A rough size of a value in the answer, to stop before building an answer too large to send.
+qint64 Tamanho_Estimado(const QVariant &wValor) {
+  switch (wValor.metaType().id()) {
+    case QMetaType::QByteArray:
+      return wValor.toByteArray().size() * 4 / 3 + 4;
+    case QMetaType::QString:
+      return wValor.toString().size() * 3 + 2;
+    default:
+      return 24;
+  }
+}
+
+}  // namespace
+
+TResultado<TDestino> Ler_Destino(const QString &wURL, const QString &wSenha_Ambiente) {
+  TResultado<TDestino> wResultado;
+  TDestino wDestino;
+  const QString wTexto = wURL.trimmed();
+  const qsizetype wDois_Pontos = wTexto.indexOf(QLatin1Char(':'));
+  const QString wEsquema = wDois_Pontos > 0 ? wTexto.left(wDois_Pontos).toLower() : QString();
+  if (wTexto.isEmpty()) {
+    wResultado.wErro = QStringLiteral("database URL is empty");
+    return wResultado;
+  }
+  if (wEsquema == QLatin1String("sqlite") || !wTexto.contains(QLatin1String("://"))) {
+    QString wCaminho = wEsquema == QLatin1String("sqlite") ? wTexto.mid(wDois_Pontos + 1) : wTexto;
+    if (wCaminho.startsWith(QLatin1String("//"))) wCaminho = wCaminho.mid(2);
+    if (wCaminho.isEmpty()) {
+      wResultado.wErro = QStringLiteral("sqlite URL without a file path");
+      return wResultado;
+    }
+    wDestino.wDriver = QStringLiteral("QSQLITE");
+    wDestino.wCaminho = wCaminho;
+    wResultado.wValor = wDestino;
+    return wResultado;
+  }
+  const QUrl wUrl(wTexto, QUrl::StrictMode);
+  if (wEsquema == QLatin1String("postgresql") || wEsquema == QLatin1String("postgres")) {
+    wDestino.wDriver = QStringLiteral("QPSQL");
+  } else if (wEsquema == QLatin1String("mysql") || wEsquema == QLatin1String("mariadb")) {
+    wDestino.wDriver = QStringLiteral("QMYSQL");
+  } else {
+    wResultado.wErro = QStringLiteral("unknown database kind \"%1\" (use sqlite:, postgresql:// or mysql://)")
+                           .arg(wEsquema);
+    return wResultado;
+  }
+  if (!wUrl.isValid() || wUrl.host().isEmpty()) {
+    wResultado.wErro = QStringLiteral("database URL is not valid: %1").arg(wUrl.errorString());
+    return wResultado;
+  }
+  wDestino.wHost = wUrl.host();
+  wDestino.wPorta = wUrl.port(-1);
+  wDestino.wUsuario = wUrl.userName(QUrl::FullyDecoded);
+  wDestino.wSenha = wUrl.password(QUrl::FullyDecoded);
+  if (wDestino.wSenha.isEmpty()) wDestino.wSenha = wSenha_Ambiente;
+  wDestino.wCaminho = wUrl.path(QUrl::FullyDecoded).mid(1);
+  if (wDestino.wCaminho.isEmpty() || wDestino.wCaminho.contains(QLatin1Char('/'))) {
+    wResultado.wErro = QStringLiteral("database URL must name one database after the host (…/NAME)");
+    return wResultado;
+  }
+  QStringList wOpcoes;
+  for (const auto &[wNome, wValor] : QUrlQuery(wUrl).queryItems(QUrl::FullyDecoded)) {
+    if (wNome.contains(QLatin1Char(';')) || wValor.contains(QLatin1Char(';'))) {
+      wResultado.wErro = QStringLiteral("database URL option with a \";\"");
+      return wResultado;
+    }
+    wOpcoes.append(wNome + QLatin1Char('=') + wValor);
+  }
+  wDestino.wOpcoes = wOpcoes.join(QLatin1Char(';'));
+  wResultado.wValor = wDestino;
+  return wResultado;
+}
+
+TBanco::TBanco(TDestino wDestino_, QString wNome) : wDestino(std::move(wDestino_)), wNome_Conexao(std::move(wNome)) {}
+
+TBanco::~TBanco() {
+  { QSqlDatabase::database(wNome_Conexao, false).close(); }
+  QSqlDatabase::removeDatabase(wNome_Conexao);
+}
+
+TResultado<std::shared_ptr<TBanco>> TBanco::Abrir(const TDestino &wDestino) {
+  TResultado<std::shared_ptr<TBanco>> wResultado;
+  if (!QSqlDatabase::isDriverAvailable(wDestino.wDriver)) {
+    wResultado.wErro = QStringLiteral("the Qt SQL driver %1 is not installed").arg(wDestino.wDriver);
+    return wResultado;
+  }
+  const QString wNome = QStringLiteral("rdb_") + QUuid::createUuid().toString(QUuid::Id128);
+  std::shared_ptr<TBanco> wBanco(new TBanco(wDestino, wNome));
+  QSqlDatabase wBD = QSqlDatabase::addDatabase(wDestino.wDriver, wNome);
+  wBD.setDatabaseName(wDestino.wCaminho);
+  if (wDestino.SQLite()) {
+    // Another program may hold the file for a moment: wait for it rather than fail.
+    wBD.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+  } else {
+    wBD.setHostName(wDestino.wHost);
+    if (wDestino.wPorta > 0) wBD.setPort(wDestino.wPorta);
+    wBD.setUserName(wDestino.wUsuario);
+    wBD.setPassword(wDestino.wSenha);
+    wBD.setConnectOptions(wDestino.wOpcoes);
+  }
+  if (!wBD.open()) {
+    wResultado.wErro = QStringLiteral("cannot open the database: %1").arg(Texto_Erro(wBD.lastError()));
+    return wResultado;
+  }
+  if (wDestino.SQLite()) {
+    // Write-ahead log: readers do not block the writer, and a commit needs no full-file sync.
+    QSqlQuery wPragma(wBD);
+    wPragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    wPragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+  }
+  wResultado.wValor = wBanco;
+  return wResultado;
+}
+
+TResposta_HTTP TBanco::Atender(const TPedido &wPedido) {
+  QSqlDatabase wBD = QSqlDatabase::database(wNome_Conexao, false);
+  if (!wBD.isOpen() && !wBD.open())
+    return Erro_HTTP(503, QStringLiteral("O servidor não conseguiu abrir o banco de dados: %1")
+                              .arg(Texto_Erro(wBD.lastError())));
+  TResposta_HTTP wResposta;
+  switch (wPedido.wOperacao) {
+    case TOperacao::Abrir:
+      wResposta = Abrir_Consulta(wPedido);
+      break;
+    case TOperacao::Executar:
+      wResposta = Executar(wPedido);
+      break;
+    case TOperacao::Tabelas:
+      wResposta = Tabelas(wPedido);
+      break;
+    case TOperacao::Script:
+      wResposta = Script(wPedido);
+      break;
+  }
+  // A lost server connection is opened again at the next request.
+  if (wResposta.wStatus != 200 && !wDestino.SQLite() && wBD.lastError().type() == QSqlError::ConnectionError)
+    wBD.close();
+  return wResposta;
+}
+
+namespace {
+
+// Prepares and runs one statement with its positional values.
+bool Preparar_Executar(QSqlQuery &wConsulta, const TPedido &wPedido, QString *wErro) {
+  wConsulta.setForwardOnly(true);
+  if (!wConsulta.prepare(wPedido.wSQL)) {
+    *wErro = Texto_Erro(wConsulta.lastError());
+    return false;
+  }
+  for (const QVariant &wValor : wPedido.wParametros) wConsulta.addBindValue(wValor);
+  if (!wConsulta.exec()) {
+    *wErro = Texto_Erro(wConsulta.lastError());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TResposta_HTTP TBanco::Abrir_Consulta(const TPedido &wPedido) {
+  QSqlQuery wConsulta(QSqlDatabase::database(wNome_Conexao, false));
+  QString wErro;
+  if (!Preparar_Executar(wConsulta, wPedido, &wErro)) return Erro_HTTP(422, wErro);
+  TConjunto wConjunto;
+  if (wConsulta.isSelect()) wConjunto.wCampos = Campos_Da_Consulta(wConsulta, wDestino.SQLite());
+  qint64 wTamanho = 0;
+  while (wConsulta.isSelect() && wConsulta.next()) {
+    QVariantList wLinha;
+    wLinha.reserve(wConjunto.wCampos.size());
+    for (int i = 0; i < wConjunto.wCampos.size(); ++i) {
+      const TTipo wTipo = wConjunto.wCampos.at(i).wTipo;
+      wLinha.append(wConsulta.isNull(i) ? Nulo_Do_Tipo(wTipo) : Valor_No_Tipo(Nao_Nulo(wConsulta.value(i)), wTipo));
+      wTamanho += Tamanho_Estimado(wLinha.constLast());
+    }
+    wConjunto.wLinhas.append(std::move(wLinha));
+    if (wTamanho > wLimite_Resposta)
+      return Erro_HTTP(500, QStringLiteral("O resultado da consulta excede o limite de %1 bytes do servidor")
+                                .arg(wLimite_Resposta));
+  }
+  if (wConsulta.lastError().isValid()) return Erro_HTTP(422, Texto_Erro(wConsulta.lastError()));
+  return TResposta_HTTP{200, Gravar_Conjunto(wConjunto)};
+}
+
+TResposta_HTTP TBanco::Executar(const TPedido &wPedido) {
+  QSqlQuery wConsulta(QSqlDatabase::database(wNome_Conexao, false));
+  QString wErro;
+  if (!Preparar_Executar(wConsulta, wPedido, &wErro)) return Erro_HTTP(422, wErro);
+  return TResposta_HTTP{200, Gravar_Afetadas(wConsulta.numRowsAffected())};
+}
+
+TResposta_HTTP TBanco::Tabelas(const TPedido &wPedido) {
+  QSqlDatabase wBD = QSqlDatabase::database(wNome_Conexao, false);
+  const QString wEsquema = wPedido.wEsquema.trimmed();
+  QSqlQuery wConsulta(wBD);
+  wConsulta.setForwardOnly(true);
+  QString wSQL;
+  const bool wCom_Esquema = !wEsquema.isEmpty();
+  if (wDestino.SQLite()) {
+    if (wCom_Esquema && !Identificador_Simples(wEsquema))
+      return Erro_HTTP(400, QStringLiteral("Esquema inválido: \"%1\"").arg(wEsquema.left(64)));
+    const QString wMestre = wCom_Esquema ? QLatin1Char('"') + wEsquema + QStringLiteral("\".sqlite_master")
+                                         : QStringLiteral("sqlite_master");
+    wSQL = QStringLiteral("SELECT name FROM %1 WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite\\_%' "
+                          "ESCAPE '\\' ORDER BY name")
+               .arg(wMestre);
+  } else {
+    const QString wAtual = wDestino.wDriver == QLatin1String("QPSQL") ? QStringLiteral("current_schema()")
+                                                                       : QStringLiteral("DATABASE()");
+    wSQL = QStringLiteral("SELECT table_name FROM information_schema.tables WHERE %1 ORDER BY table_name")
+               .arg(wCom_Esquema ? QStringLiteral("LOWER(table_schema) = LOWER(?)")
+                                 : QStringLiteral("table_schema = ") + wAtual);
+  }
+  if (!wConsulta.prepare(wSQL)) return Erro_HTTP(422, Texto_Erro(wConsulta.lastError()));
+  if (wCom_Esquema && !wDestino.SQLite()) wConsulta.addBindValue(wEsquema);
+  if (!wConsulta.exec()) return Erro_HTTP(422, Texto_Erro(wConsulta.lastError()));
+  QStringList wNomes;
+  while (wConsulta.next()) wNomes.append(wConsulta.value(0).toString());
+  return TResposta_HTTP{200, Gravar_Tabelas(wNomes)};
+}
+
+TResposta_HTTP TBanco::Script(const TPedido &wPedido) {
+  QSqlDatabase wBD = QSqlDatabase::database(wNome_Conexao, false);
+  const QStringList wComandos = Separar_Comandos(wPedido.wSQL);
+  for (qsizetype i = 0; i < wComandos.size(); ++i) {
+    QSqlQuery wConsulta(wBD);
+    if (!wConsulta.exec(wComandos.at(i)))
+      return Erro_HTTP(422,
+                       QStringLiteral("Comando %1 do script: %2").arg(i + 1).arg(Texto_Erro(wConsulta.lastError())),
+                       int(i + 1));
+  }
+  return TResposta_HTTP{200, Gravar_Script(int(wComandos.size()))};
+}
+
+}  // namespace rdb

@@ -1,0 +1,59 @@
+#pragma once
+// The database a quadrivo-remotedb server serves, through Qt SQL: one connection, used by one thread,
+// so every statement (SQLite writes included) runs one after the other.
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+#include "remotedb/rdb_Protocolo.h"
+
+namespace rdb {
+
+// Where the served database is: "sqlite:PATH" (also a bare PATH), "postgresql://user:pass@host:port/db"
+// or "mysql://user:pass@host:port/db" ("postgres://" and "mariadb://" too). Query items of a server URL
+// become the driver's connection options ("?sslmode=require"). A password absent from the URL is taken
+// from the environment variable QUADRIVO_REMOTEDB_DATABASE_PASSWORD.
+struct TDestino {
+  QString wDriver;  // QSQLITE, QPSQL or QMYSQL
+  QString wCaminho;  // SQLite file, or the database name of a server
+  QString wHost;
+  int wPorta = -1;
+  QString wUsuario;
+  QString wSenha;
+  QString wOpcoes;  // "name=value;name=value"
+  bool SQLite() const { return wDriver == QLatin1String("QSQLITE"); }
+};
+TResultado<TDestino> Ler_Destino(const QString &wURL, const QString &wSenha_Ambiente = {});
+
+// An answer ready to be sent: HTTP status and JSON body.
+struct TResposta_HTTP {
+  int wStatus = 200;
+  QByteArray wCorpo;
+};
+
+class TBanco {
+ public:
+  // Opens the database; the error text says why it could not.
+  static TResultado<std::shared_ptr<TBanco>> Abrir(const TDestino &wDestino);
+  ~TBanco();
+  TBanco(const TBanco &) = delete;
+  TBanco &operator=(const TBanco &) = delete;
+
+  // Runs one request: 200 with the answer, 422 when the database refused the statement (the database's
+  // message), 503 when the database cannot be reached, 500 when the answer would exceed wLimite_Resposta.
+  TResposta_HTTP Atender(const TPedido &wPedido);
+
+  qint64 wLimite_Resposta = wLimite_Resposta_Padrao;
+
+ private:
+  explicit TBanco(TDestino wDestino, QString wNome_Conexao);
+  TResposta_HTTP Abrir_Consulta(const TPedido &wPedido);
+  TResposta_HTTP Executar(const TPedido &wPedido);
+  TResposta_HTTP Tabelas(const TPedido &wPedido);
+  TResposta_HTTP Script(const TPedido &wPedido);
+
+  TDestino wDestino;
+  QString wNome_Conexao;
+};
+
+}  // namespace rdb

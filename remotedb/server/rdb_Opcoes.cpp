@@ -1,0 +1,110 @@
+// Command line and environment of quadrivo-remotedb.
+#include "remotedb/server/rdb_Opcoes.h"
+
+namespace rdb {
+
+QString Uso() {
+  return QStringLiteral(
+      "usage: quadrivo-remotedb --listen HOST:PORT --database URL --user NAME\n"
+      "                         [--tls-cert FILE --tls-key FILE] [--max-request BYTES]\n"
+      "  --listen HOST:PORT   address to listen on (default 127.0.0.1:8680; port 0 picks a free one)\n"
+      "  --database URL       sqlite:PATH (default kind), postgresql://user:pass@host:port/db,\n"
+      "                       mysql://user:pass@host:port/db\n"
+      "  --user NAME          the user every request must carry\n"
+      "  --tls-cert FILE      PEM certificate (chain) to serve https\n"
+      "  --tls-key FILE       PEM private key of that certificate\n"
+      "  --max-request BYTES  largest request body accepted (default 67108864)\n"
+      "The password is read from the environment variable QUADRIVO_REMOTEDB_PASSWORD.\n"
+      "A database URL without a password takes it from QUADRIVO_REMOTEDB_DATABASE_PASSWORD.\n");
+}
+
+TResultado<std::pair<QHostAddress, quint16>> Ler_Endereco(const QString &wTexto) {
+  TResultado<std::pair<QHostAddress, quint16>> wResultado;
+  QString wHost = QStringLiteral("127.0.0.1");
+  QString wPorta = wTexto.trimmed();
+  if (wPorta.startsWith(QLatin1Char('['))) {
+    const qsizetype wFim = wPorta.indexOf(QLatin1String("]:"));
+    if (wFim < 0) {
+      wResultado.wErro = QStringLiteral("--listen: expected [IPv6]:PORT");
+      return wResultado;
+    }
+    wHost = wPorta.mid(1, wFim - 1);
+    wPorta = wPorta.mid(wFim + 2);
+  } else if (const qsizetype wDois_Pontos = wPorta.lastIndexOf(QLatin1Char(':')); wDois_Pontos >= 0) {
+    wHost = wPorta.left(wDois_Pontos);
+    wPorta = wPorta.mid(wDois_Pontos + 1);
+  }
+  bool wOk = false;
+  const uint wNumero = wPorta.toUInt(&wOk);
+  if (!wOk || wNumero > 65535) {
+    wResultado.wErro = QStringLiteral("--listen: \"%1\" is not a port number").arg(wPorta);
+    return wResultado;
+  }
+  QHostAddress wEndereco;
+  if (wHost.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
+    wEndereco = QHostAddress(QHostAddress::LocalHost);
+  } else if (!wEndereco.setAddress(wHost)) {
+    wResultado.wErro = QStringLiteral("--listen: \"%1\" is not an IP address").arg(wHost);
+    return wResultado;
+  }
+  wResultado.wValor = std::make_pair(wEndereco, quint16(wNumero));
+  return wResultado;
+}
+
+TResultado<TOpcoes> Ler_Opcoes(const QStringList &wArgumentos, const QProcessEnvironment &wAmbiente) {
+  TResultado<TOpcoes> wResultado;
+  TOpcoes wOpcoes;
+  const auto Falha = [&](const QString &wTexto) {
+    wResultado.wErro = wTexto;
+    return wResultado;
+  };
+  for (qsizetype i = 0; i < wArgumentos.size(); ++i) {
+    QString wNome = wArgumentos.at(i);
+    QString wValor;
+    const qsizetype wIgual = wNome.indexOf(QLatin1Char('='));
+    if (wNome.startsWith(QLatin1String("--")) && wIgual > 0) {
+      wValor = wNome.mid(wIgual + 1);
+      wNome = wNome.left(wIgual);
+    } else if (i + 1 < wArgumentos.size()) {
+      wValor = wArgumentos.at(++i);
+    } else {
+      return Falha(QStringLiteral("%1 needs a value").arg(wNome));
+    }
+    if (wNome == QLatin1String("--listen")) {
+      const auto wEndereco = Ler_Endereco(wValor);
+      if (!wEndereco.Ok()) return Falha(wEndereco.wErro);
+      wOpcoes.wEndereco = wEndereco.wValor->first;
+      wOpcoes.wPorta = wEndereco.wValor->second;
+    } else if (wNome == QLatin1String("--database")) {
+      wOpcoes.wBanco = wValor;
+    } else if (wNome == QLatin1String("--user")) {
+      wOpcoes.wUsuario = wValor;
+    } else if (wNome == QLatin1String("--tls-cert")) {
+      wOpcoes.wCertificado = wValor;
+    } else if (wNome == QLatin1String("--tls-key")) {
+      wOpcoes.wChave = wValor;
+    } else if (wNome == QLatin1String("--max-request")) {
+      bool wOk = false;
+      wOpcoes.wLimite_Pedido = wValor.toLongLong(&wOk);
+      if (!wOk || wOpcoes.wLimite_Pedido < 1024 || wOpcoes.wLimite_Pedido > 1024LL * 1024 * 1024)
+        return Falha(QStringLiteral("--max-request: expected a number of bytes from 1024 to 1073741824"));
+    } else if (wNome == QLatin1String("--password")) {
+      return Falha(QStringLiteral("the password is never taken from the command line: set %1")
+                       .arg(QLatin1String(wVariavel_Senha)));
+    } else {
+      return Falha(QStringLiteral("unknown option %1").arg(wNome));
+    }
+  }
+  if (wOpcoes.wBanco.trimmed().isEmpty()) return Falha(QStringLiteral("--database is required"));
+  if (wOpcoes.wUsuario.isEmpty()) return Falha(QStringLiteral("--user is required"));
+  if (wOpcoes.wCertificado.isEmpty() != wOpcoes.wChave.isEmpty())
+    return Falha(QStringLiteral("--tls-cert and --tls-key go together"));
+  wOpcoes.wSenha = wAmbiente.value(QLatin1String(wVariavel_Senha));
+  if (wOpcoes.wSenha.isEmpty())
+    return Falha(QStringLiteral("set the password in the environment variable %1").arg(QLatin1String(wVariavel_Senha)));
+  wOpcoes.wSenha_Banco = wAmbiente.value(QLatin1String(wVariavel_Senha_Banco));
+  wResultado.wValor = wOpcoes;
+  return wResultado;
+}
+
+}  // namespace rdb

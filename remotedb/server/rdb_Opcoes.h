@@ -1,0 +1,40 @@
+#pragma once
+// Command line of quadrivo-remotedb:
+//   quadrivo-remotedb --listen HOST:PORT --database URL --user NAME [--tls-cert FILE --tls-key FILE]
+//                     [--max-request BYTES]
+// The password comes only from the environment variable QUADRIVO_REMOTEDB_PASSWORD.
+#include <QHostAddress>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include "remotedb/rdb_Protocolo.h"
+
+namespace rdb {
+
+inline constexpr const char *wVariavel_Senha = "QUADRIVO_REMOTEDB_PASSWORD";
+inline constexpr const char *wVariavel_Senha_Banco = "QUADRIVO_REMOTEDB_DATABASE_PASSWORD";
+
+struct TOpcoes {
+  QHostAddress wEndereco = QHostAddress(QHostAddress::LocalHost);
+  quint16 wPorta = 8680;
+  QString wBanco;  // database URL
+  QString wUsuario;
+  QString wSenha;
+  QString wSenha_Banco;  // for a server URL that carries no password
+  QString wCertificado;  // PEM files; both or neither
+  QString wChave;
+  qint64 wLimite_Pedido = wLimite_Pedido_Padrao;
+};
+
+// HOST:PORT, [IPv6]:PORT or PORT alone (on 127.0.0.1); "localhost" is the loopback address; other
+// hosts must be IP addresses (0.0.0.0 or :: for every interface).
+TResultado<std::pair<QHostAddress, quint16>> Ler_Endereco(const QString &wTexto);
+
+// Reads the arguments (without the program name) and the environment; the error says what is wrong.
+TResultado<TOpcoes> Ler_Opcoes(const QStringList &wArgumentos, const QProcessEnvironment &wAmbiente);
+
+// The usage text printed for --help and after an error.
+QString Uso();
+
+}  // namespace rdb
