@@ -1,7 +1,14 @@
 #include "data/kv_Relatorios_Teste.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QStringList>
+
+#include "data/kv_Ansi.h"
+#include "data/kv_Tabela.h"
+#include "data/kv_Tabela_Stream.h"
+#include "data/kv_Template.h"
+#include "data/kv_Zip.h"
 
 // The templates and icons are compiled into this library (resources/quadrivo.qrc); a static library
 // must register them itself.
@@ -118,4 +125,84 @@ QByteArray Ler_Recurso_Teste(const QString &wCaminho) {
   QFile wArquivo(wCaminho);
   if (!wArquivo.open(QIODevice::ReadOnly)) return {};
   return wArquivo.readAll();
+}
+
+TResultado<QByteArray> Arquivo_Consultas_Teste(const QList<TConsulta_Teste> &wConsultas) {
+  QList<TEntrada_Zip> wEntradas{{QStringLiteral("Consultas"), QByteArray::number(wConsultas.size())}};
+  for (int i = 0; i < wConsultas.size(); ++i) {
+    const TConsulta_Teste &c = wConsultas[i];
+    const QString s = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+    wEntradas.append({"C_" + s, Para_Ansi(c.Nome)});
+    wEntradas.append({"D_" + s, Para_Ansi(c.Descricao)});
+    wEntradas.append({"Q_" + s, Para_Ansi(c.Comandos)});
+    wEntradas.append({"M_" + s, c.Modo_Linha ? "L" : "C"});
+    wEntradas.append({"L_" + s, c.Apagar ? "A" : "N"});
+    wEntradas.append({"R_" + s, Para_Ansi(c.Referencia)});
+  }
+  return Gravar_Zip(wEntradas);
+}
+
+TResultado<QByteArray> Arquivo_Parametros_Teste(const QList<TParametro_Teste> &wParametros) {
+  TTabela_Memoria t;
+  Definir_Tabela_Parametros(t);
+  // An empty text is stored as null, as the editor's grid leaves a cell nobody typed in.
+  auto Texto = [](const QString &v) { return v.isEmpty() ? QVariant() : QVariant(v); };
+  for (const TParametro_Teste &p : wParametros) {
+    const int r = t.Adicionar_Registro();
+    t.Definir_Valor(r, QStringLiteral("Sequencia"), p.Sequencia);
+    t.Definir_Valor(r, QStringLiteral("Nome"), p.Nome);
+    t.Definir_Valor(r, QStringLiteral("Descricao"), p.Descricao);
+    t.Definir_Valor(r, QStringLiteral("Tipo"), p.Tipo);
+    t.Definir_Valor(r, QStringLiteral("Tamanho"), p.Tamanho);
+    t.Definir_Valor(r, QStringLiteral("Minimo"), Texto(p.Minimo));
+    t.Definir_Valor(r, QStringLiteral("Maximo"), Texto(p.Maximo));
+    t.Definir_Valor(r, QStringLiteral("Obrig"), p.Obrig);
+    t.Definir_Valor(r, QStringLiteral("Maiusculas"), p.Maiusculas);
+    t.Definir_Valor(r, QStringLiteral("Consulta"), Texto(p.Consulta));
+    t.Definir_Valor(r, QStringLiteral("Valores_Lista"), Texto(p.Valores_Lista));
+    t.Definir_Valor(r, QStringLiteral("Resultado_Lista"), Texto(p.Resultado_Lista));
+    t.Definir_Valor(r, QStringLiteral("Valor_Inicial"), Texto(p.Valor_Inicial));
+  }
+  return Gravar_Zip({{QStringLiteral("PARAMS"), Salvar_Tabela(t, true)}});
+}
+
+TResultado<QList<TColuna_Valor>> Linha_Relatorio_Teste(const TRelatorio_Teste &r) {
+  using R = TResultado<QList<TColuna_Valor>>;
+  const QByteArray wPlanilha = Ler_Recurso_Teste(r.Recurso_Template);
+  const QByteArray wIcone = Ler_Recurso_Teste(r.Recurso_Icone);
+  if (wPlanilha.isEmpty()) return R::Falha(QStringLiteral("Template não encontrado: ") + r.Recurso_Template);
+  if (wIcone.isEmpty()) return R::Falha(QStringLiteral("Ícone não encontrado: ") + r.Recurso_Icone);
+  const TResultado<QByteArray> wTemplate = Comprimir_Template(wPlanilha);
+  if (!wTemplate) return R::Falha(wTemplate.erro);
+  const TResultado<QByteArray> wConsultas = Arquivo_Consultas_Teste(r.Consultas);
+  if (!wConsultas) return R::Falha(wConsultas.erro);
+  const TResultado<QByteArray> wParametros = Arquivo_Parametros_Teste(r.Parametros);
+  if (!wParametros) return R::Falha(wParametros.erro);
+
+  const QDateTime wCriacao(QDate(2018, 7, 9), QTime(0, 0));
+  return R::Ok({
+      {QStringLiteral("csID"), r.csID},
+      {QStringLiteral("csDESCRICAO"), r.csDESCRICAO},
+      {QStringLiteral("csRESUMO"), r.csRESUMO},
+      {QStringLiteral("csCOMENTARIOS"), Para_Ansi(r.Comentarios)},
+      {QStringLiteral("csDATA_CRIACAO"), wCriacao},
+      {QStringLiteral("csDATA_ALTERACAO"), QVariant()},
+      {QStringLiteral("csDATA_EXECUCAO"), QVariant()},
+      {QStringLiteral("csQTDE_EXEC"), 0},
+      {QStringLiteral("csVERSAO"), 1},
+      {QStringLiteral("csDIREITO_USO"), 0},
+      {QStringLiteral("csTEMPLATE"), *wTemplate},
+      {QStringLiteral("csNOME"), r.csNOME},
+      {QStringLiteral("csPARAMETROS"), *wParametros},
+      {QStringLiteral("csQUERYS"), *wConsultas},
+      {QStringLiteral("csSTATUS"), true},
+      {QStringLiteral("csMOBILE"), true},
+      {QStringLiteral("csSENHA"), QStringLiteral("")},
+      {QStringLiteral("csIMAGEM"), wIcone},
+      {QStringLiteral("csIMAGEM_CLS"), QVariant()},
+      {QStringLiteral("csMENU"), 0},
+      {QStringLiteral("csTESTE_OK"), true},
+      {QStringLiteral("csDATA_INICIAL"), QDateTime(QDate(2000, 1, 1), QTime(0, 0))},
+      {QStringLiteral("csDATA_FINAL"), QDateTime(QDate(2100, 12, 31), QTime(0, 0))},
+  });
 }

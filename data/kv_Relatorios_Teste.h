@@ -4,6 +4,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QVariant>
+
+#include "data/kv_Resultado.h"
 
 // One query of a definition, as the query archive stores it.
 struct TConsulta_Teste {
@@ -49,3 +52,21 @@ const QList<TRelatorio_Teste> &Relatorios_Teste();
 
 // Bytes of an embedded resource (template or icon); empty when the path names none.
 QByteArray Ler_Recurso_Teste(const QString &wCaminho);
+
+// A column of a row and its value: int, bool, double, QString, QDateTime or QByteArray (a blob);
+// an invalid QVariant is NULL.
+struct TColuna_Valor {
+  QString wNome;
+  QVariant wValor;
+};
+
+// The KZ4_REPORTS row of a sample definition, every column in table order: active, tested, group 0,
+// valid from 2000-01-01 to 2100-12-31, no password, never run, with its template archive, query
+// archive, parameter archive and icon. Fails when an embedded resource is missing.
+TResultado<QList<TColuna_Valor>> Linha_Relatorio_Teste(const TRelatorio_Teste &wRelatorio);
+
+// The query archive: "Consultas" with the count, then C_, D_, Q_, M_, L_, R_ + a suffix of at least
+// three digits per query; texts in the ANSI code page.
+TResultado<QByteArray> Arquivo_Consultas_Teste(const QList<TConsulta_Teste> &wConsultas);
+// The parameter archive: one entry "PARAMS" holding the parameter table (13 declared fields).
+TResultado<QByteArray> Arquivo_Parametros_Teste(const QList<TParametro_Teste> &wParametros);

@@ -6,8 +6,13 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+#include "data/kv_Ansi.h"
 #include "data/kv_Dados_Teste.h"
 #include "data/kv_Relatorios_Teste.h"
+#include "data/kv_Tabela.h"
+#include "data/kv_Tabela_Stream.h"
+#include "data/kv_Template.h"
+#include "data/kv_Zip.h"
 #include "test_support.h"
 
 namespace {
@@ -153,6 +158,79 @@ TEST(Relatorios_Teste, TemplatesEIconesEmbutidos) {
     const QString wTexto = QString::fromUtf8(wSaida);
     EXPECT_TRUE(wTexto.contains("=SUM(")) << "a total row";
     for (const TConsulta_Teste &c : r.Consultas) EXPECT_TRUE(wTexto.contains("<#" + c.Nome + ".")) << c.Nome.toStdString();
+  }
+}
+
+// The archives of a stored definition, read back by our reader and by Python's zipfile.
+TEST(Relatorios_Teste, ArquivosDaLinha) {
+  QTemporaryDir wPasta;
+  for (const TRelatorio_Teste &r : Relatorios_Teste()) {
+    SCOPED_TRACE(r.csID);
+    const TResultado<QList<TColuna_Valor>> wLinha = Linha_Relatorio_Teste(r);
+    ASSERT_TRUE(wLinha.ok()) << wLinha.erro.toStdString();
+    ASSERT_EQ(wLinha->size(), 23);
+    QMap<QString, QVariant> c;
+    for (const TColuna_Valor &v : *wLinha) c[v.wNome] = v.wValor;
+    EXPECT_EQ(wLinha->first().wNome, "csID");
+    EXPECT_EQ(wLinha->last().wNome, "csDATA_FINAL");
+    EXPECT_EQ(De_Ansi(c["csCOMENTARIOS"].toByteArray()), r.Comentarios);
+
+    // Template archive: the embedded workbook as it is.
+    const TTemplate_Expandido t = Expandir_Template(c["csTEMPLATE"].toByteArray());
+    ASSERT_TRUE(t.wOk) << t.wErro.toStdString();
+    EXPECT_EQ(t.wPlanilha, Ler_Recurso_Teste(r.Recurso_Template));
+
+    // Query archive: names in order, deflated, texts as stored.
+    const QString wArquivo = wPasta.filePath(QStringLiteral("q%1.zip").arg(r.csID));
+    QFile f(wArquivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(c["csQUERYS"].toByteArray());
+    f.close();
+    QByteArray wSaida;
+    ASSERT_EQ(teste::Executar("/usr/bin/python3",
+                              {"-c",
+                               "import sys, zipfile\n"
+                               "z = zipfile.ZipFile(sys.argv[1])\n"
+                               "assert all(i.compress_type == 8 for i in z.infolist())\n"
+                               "print(' '.join(i.filename + '=' + z.read(i).decode('cp1252').replace('\\r\\n', '|') "
+                               "for i in z.infolist() if i.filename[0] in 'CMLR'))\n",
+                               wArquivo},
+                              &wSaida),
+              0)
+        << wSaida.toStdString();
+    QString wEsperado = QStringLiteral("Consultas=%1").arg(r.Consultas.size());
+    for (int i = 0; i < r.Consultas.size(); ++i) {
+      const TConsulta_Teste &q = r.Consultas[i];
+      const QString s = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+      wEsperado += QStringLiteral(" C_%1=%2 M_%1=L L_%1=%3 R_%1=%4").arg(s, q.Nome, q.Apagar ? "A" : "N", q.Referencia);
+    }
+    EXPECT_EQ(QString::fromUtf8(wSaida).trimmed(), wEsperado);
+    const TResultado<QList<TEntrada_Zip>> z = Ler_Zip(c["csQUERYS"].toByteArray());
+    ASSERT_TRUE(z.ok());
+    ASSERT_EQ(z->size(), 1 + 6 * r.Consultas.size());
+    EXPECT_EQ(De_Ansi((*z)[3].wDados), r.Consultas[0].Comandos);
+    EXPECT_EQ((*z)[2].wDados.size(), 0);  // no description: an entry of 0 bytes
+
+    // Parameter archive: the parameter table with its 13 declared fields.
+    const TResultado<QList<TEntrada_Zip>> p = Ler_Zip(c["csPARAMETROS"].toByteArray());
+    ASSERT_TRUE(p.ok());
+    ASSERT_EQ(p->size(), 1);
+    EXPECT_EQ((*p)[0].wNome, "PARAMS");
+    TTabela_Memoria wTabela;
+    ASSERT_EQ(Carregar_Tabela(wTabela, (*p)[0].wDados, true), "");
+    EXPECT_EQ(wTabela.Declarados().size(), 13);
+    ASSERT_EQ(wTabela.Quantidade_Registros(), r.Parametros.size());
+    for (int i = 0; i < r.Parametros.size(); ++i) {
+      const TParametro_Teste &e = r.Parametros[i];
+      EXPECT_EQ(wTabela.Valor(i, "Sequencia").toInt(), e.Sequencia);
+      EXPECT_EQ(wTabela.Valor(i, "Nome").toString(), e.Nome);
+      EXPECT_EQ(wTabela.Valor(i, "Descricao").toString(), e.Descricao);
+      EXPECT_EQ(wTabela.Valor(i, "Tipo").toInt(), e.Tipo);
+      EXPECT_EQ(wTabela.Valor(i, "Obrig").toBool(), e.Obrig);
+      EXPECT_EQ(wTabela.Valor(i, "Consulta").toString(), e.Consulta);
+      EXPECT_EQ(wTabela.Valor(i, "Valores_Lista").toString(), e.Valores_Lista);
+      EXPECT_EQ(wTabela.Valor(i, "Valor_Inicial").toString(), e.Valor_Inicial);
+    }
   }
 }
 
