@@ -8,6 +8,7 @@
 #include <QTemporaryFile>
 
 #include "data/kv_Cifra.h"
+#include "data/kv_Pastas.h"
 
 namespace {
 
@@ -68,4 +69,11 @@ TResultado<QString> Chave_Instalacao(const QString &wPasta_Produto) {
   if (wLigacao != 0 && !QFile::exists(wCaminho))
     return TResultado<QString>::Falha(QStringLiteral("Não foi possível criar o arquivo de chave %1.").arg(wCaminho));
   return Ler_Arquivo(wCaminho);
+}
+
+TResultado<QString> Chave_Instalacao() {
+  const QString wPasta = Pasta_Produto();
+  if (!Garantir_Pasta(wPasta))
+    return TResultado<QString>::Falha(QStringLiteral("Não foi possível criar a pasta %1.").arg(wPasta));
+  return Chave_Instalacao(wPasta);
 }

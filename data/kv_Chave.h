@@ -11,6 +11,8 @@
 // Fails (and writes nothing) when the key found is not 32 characters, the file cannot be read, or
 // it cannot be created. REQUIRES: wPasta_Produto exists.
 TResultado<QString> Chave_Instalacao(const QString &wPasta_Produto);
+// The same in the product folder of kv_Pastas.h (created when missing).
+TResultado<QString> Chave_Instalacao();
 
 // 32 random letters A-Z from the system's cryptographic generator (empty when it fails).
 QString Gerar_Chave();

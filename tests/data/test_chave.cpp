@@ -71,3 +71,13 @@ TEST_F(Chave, ExistingFileIsReadAndABadOneIsNotReplaced) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QByteArray("TOO-SHORT\n"));
 }
+
+TEST_F(Chave, InTheProductFolder) {
+  const QString wProduto = QDir(wPasta.path()).filePath(QStringLiteral("produto"));
+  const QByteArray wAnterior_Pasta = qgetenv("QUADRIVO_DATA_DIR");
+  qputenv("QUADRIVO_DATA_DIR", QFile::encodeName(wProduto));
+  const auto r = Chave_Instalacao();
+  qputenv("QUADRIVO_DATA_DIR", wAnterior_Pasta);
+  ASSERT_TRUE(r.ok()) << r.erro.toStdString();
+  EXPECT_TRUE(QFile::exists(QDir(wProduto).filePath(QStringLiteral("Quadrivo.KEY"))));
+}
