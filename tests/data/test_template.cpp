@@ -12,9 +12,11 @@
 namespace {
 
 // A small .xlsx-like package (what matters here is that it is a ZIP and comes back byte for byte).
-QByteArray Planilha() {
-  return *Gravar_Zip({{QStringLiteral("[Content_Types].xml"), QByteArray("<Types/>")},
-                      {QStringLiteral("xl/workbook.xml"), QByteArray(5000, 'w')}});
+// Made once: archives carry the time they were written.
+const QByteArray &Planilha() {
+  static const QByteArray wPlanilha = *Gravar_Zip({{QStringLiteral("[Content_Types].xml"), QByteArray("<Types/>")},
+                                                   {QStringLiteral("xl/workbook.xml"), QByteArray(5000, 'w')}});
+  return wPlanilha;
 }
 
 const QString cM27 = QStringLiteral("Ocorreu o erro abaixo durante a leitura do template (M27):\r\n");
