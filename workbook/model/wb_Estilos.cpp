@@ -19,7 +19,7 @@ const uint32_t cPaleta_Padrao[] = {
     0xFF333333};
 
 // Office theme colors, used when the package has no theme.
-const uint32_t cTema_Padrao[] = {0xFF000000, 0xFFFFFFFF, 0xFF44546A, 0xFFE7E6E6, 0xFF4472C4, 0xFFED7D31,
+const uint32_t cTema_Padrao[] = {0xFFFFFFFF, 0xFF000000, 0xFFE7E6E6, 0xFF44546A, 0xFF4472C4, 0xFFED7D31,
                                  0xFFA5A5A5, 0xFFFFC000, 0xFF5B9BD5, 0xFF70AD47, 0xFF0563C1, 0xFF954F72};
 
 uint32_t Aplicar_Tom(uint32_t wArgb, double wTom) {
@@ -162,12 +162,13 @@ uint32_t TEstilos::Estilo_Com_Formato(uint32_t wBase, uint32_t wId_Formato) {
   TXf x = wFormatos[wBase];
   if (x.wId_Formato_Numero == wId_Formato) return wBase;
   x.wId_Formato_Numero = wId_Formato;
+  if (wBase < wQuantidade_Lidos) x.wBase = int32_t(wBase);
   for (size_t i = wQuantidade_Lidos; i < wFormatos.size(); ++i) {
     const TXf &y = wFormatos[i];
     if (y.wId_Formato_Numero == x.wId_Formato_Numero && y.wId_Fonte == x.wId_Fonte &&
         y.wId_Preenchimento == x.wId_Preenchimento && y.wId_Borda == x.wId_Borda &&
         y.wAlinhamento.wHorizontal == x.wAlinhamento.wHorizontal && y.wAlinhamento.wVertical == x.wAlinhamento.wVertical &&
-        y.wAlinhamento.wQuebrar_Texto == x.wAlinhamento.wQuebrar_Texto)
+        y.wAlinhamento.wQuebrar_Texto == x.wAlinhamento.wQuebrar_Texto && y.wBase == x.wBase)
       return uint32_t(i);
   }
   wFormatos.push_back(x);

@@ -67,6 +67,7 @@ class TEstilos {
     uint32_t wId_Formato_Numero = 0, wId_Fonte = 0, wId_Preenchimento = 0, wId_Borda = 0;
     TAlinhamento wAlinhamento;
     bool wTravada = true, wOculta = false;
+    int32_t wBase = -1;  // for formats added after reading: the read format it copies
   };
   std::vector<TXf> wFormatos;  // cellXfs
   std::vector<TFonte> wFontes;
@@ -74,7 +75,8 @@ class TEstilos {
   std::vector<TBorda> wBordas;
   QHash<uint32_t, QString> wCodigos;  // custom numFmts by id
   std::vector<uint32_t> wPaleta;      // indexed colors (ARGB), the default palette unless the part has its own
-  std::vector<uint32_t> wCores_Tema;  // theme colors (ARGB) in clrScheme order: dk1 lt1 dk2 lt2 accent1..6 hlink folHlink
+  // Theme colors (ARGB) by the index that theme="n" uses: lt1 dk1 lt2 dk2 accent1..6 hlink folHlink.
+  std::vector<uint32_t> wCores_Tema;
   QByteArray wXml;                    // the part as read; empty when the package had none
 
   TEstilos();

@@ -144,7 +144,7 @@ class TPlanilha {
   TCabecalho_Rodape wCabecalho_Rodape;
   std::vector<TDeslocamento> wDeslocamentos;
 
-  // sheetFormatPr
+  // Read from sheetFormatPr, which is kept as read on save.
   double wAltura_Padrao = 15;   // points
   double wLargura_Padrao = -1;  // defaultColWidth in characters; -1: from wLargura_Base
   int wLargura_Base = 8;
@@ -162,6 +162,7 @@ class TPlanilha {
   QString wId_Relacao;     // its relationship id in workbook.xml.rels
   uint32_t wId_Planilha = 0;  // sheetId
   QByteArray wEsqueleto;   // the part as read without the modelled elements
+  bool wParte_Mantida = false;  // a chart or dialog sheet: no cells, its part is written back as read
 
  private:
   TTextos *wTextos_;

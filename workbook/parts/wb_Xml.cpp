@@ -120,13 +120,12 @@ void Anexar_Escapado(std::string &b, QStringView wTexto, bool wAtributo) {
           break;
         case '\t':
         case '\n':
-        case '\r':
-          if (wAtributo) {
-            b += c == '\t' ? "&#9;" : c == '\n' ? "&#10;" : "&#13;";
-          } else {
+          if (wAtributo)
+            b += c == '\t' ? "&#9;" : "&#10;";
+          else
             b += char(c);
-          }
           break;
+        case '\r': b += "&#13;"; break;  // a raw CR would be read back as a line feed
         case '_':
           // A literal "_xHHHH_" must itself be escaped so that readers do not decode it.
           if (i + 6 < n && p[i + 1] == 'x' && p[i + 6] == '_')

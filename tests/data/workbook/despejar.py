@@ -1,0 +1,82 @@
+#!/usr/bin/python3
+"""Prints what openpyxl reads of a workbook as JSON: the independent reader of the workbook tests.
+
+Usage: despejar.py file.xlsx   (cells as values and formulas, merged cells, names, page setup, ...)
+"""
+import datetime
+import json
+import sys
+
+from openpyxl import load_workbook
+
+
+def valor(v):
+    if isinstance(v, (datetime.datetime, datetime.date, datetime.time)):
+        return {"data": v.isoformat()}
+    if isinstance(v, float) and v.is_integer():
+        return int(v)
+    return v
+
+
+def folha(ws):
+    celulas = {}
+    for linha in ws.iter_rows():
+        for c in linha:
+            if c.value is None:
+                continue
+            celulas[c.coordinate] = valor(c.value)
+    formatos = {}
+    for linha in ws.iter_rows():
+        for c in linha:
+            if c.has_style and c.number_format != "General":
+                formatos[c.coordinate] = c.number_format
+    hf = ws.oddHeader
+    return {
+        "nome": ws.title,
+        "celulas": celulas,
+        "formatos": formatos,
+        "mescladas": sorted(str(r) for r in ws.merged_cells.ranges),
+        "larguras": {k: v.width for k, v in ws.column_dimensions.items() if v.customWidth},
+        "colunas_ocultas": sorted(k for k, v in ws.column_dimensions.items() if v.hidden),
+        "alturas": {str(k): v.height for k, v in ws.row_dimensions.items() if v.height},
+        "linhas_ocultas": sorted(k for k, v in ws.row_dimensions.items() if v.hidden),
+        "painel": ws.freeze_panes,
+        "area_impressao": ws.print_area,
+        "titulos": ws.print_title_rows,
+        "cabecalho": [hf.left.text, hf.center.text, hf.right.text],
+        "rodape": [ws.oddFooter.left.text, ws.oddFooter.center.text, ws.oddFooter.right.text],
+        "orientacao": ws.page_setup.orientation,
+        "papel": ws.page_setup.paperSize,
+        "escala": ws.page_setup.scale,
+        "margem_esquerda": ws.page_margins.left,
+        "grade": ws.print_options.gridLines,
+        "quebras": [b.id for b in ws.row_breaks.brk],
+        "condicionais": sorted(str(r.sqref) for r in ws.conditional_formatting),
+        "validacoes": sorted(str(d.sqref) for d in ws.data_validations.dataValidation),
+        "comentarios": {c.coordinate: c.comment.text for linha in ws.iter_rows() for c in linha if c.comment},
+        "links": {c.coordinate: c.hyperlink.target for linha in ws.iter_rows() for c in linha if c.hyperlink},
+        "estado": ws.sheet_state,
+    }
+
+
+def main():
+    wb = load_workbook(sys.argv[1])
+    nomes = {}
+    for d in wb.defined_names.definedName:
+        if d.localSheetId is None:
+            nomes[d.name] = d.attr_text
+        else:
+            nomes[wb.sheetnames[int(d.localSheetId)] + "!" + d.name] = d.attr_text
+    saida = {
+        "folhas": [folha(ws) for ws in wb.worksheets],
+        "nomes": nomes,
+        "ativa": wb.active.title if wb.active is not None else None,
+        "propriedades": {"titulo": wb.properties.title, "autor": wb.properties.creator,
+                         "comentarios": wb.properties.description},
+    }
+    json.dump(saida, sys.stdout, ensure_ascii=False, sort_keys=True, default=str)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,24 @@
+#pragma once
+// Helpers of the workbook tests: fixture templates, the independent reader (openpyxl through
+// tests/data/workbook/despejar.py) and LibreOffice as a second opinion.
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <memory>
+
+#include "workbook/model/wb_Pasta.h"
+
+namespace teste_wb {
+
+QByteArray Modelo(const QString &wArquivo);  // tests/data/workbook/<wArquivo>
+std::unique_ptr<wb::TPasta_Trabalho> Abrir_Modelo(const QString &wArquivo);
+QByteArray Salvar(const wb::TPasta_Trabalho &wPasta);
+
+// What openpyxl reads of the bytes (see despejar.py); fails the test and answers {} when it cannot.
+QJsonObject Despejar(const QByteArray &wXlsx);
+// The dump of sheet wNome inside a Despejar answer.
+QJsonObject Folha(const QJsonObject &wDespejo, const QString &wNome);
+// LibreOffice converts the workbook's first sheet to CSV; empty (and a test failure) when it complains.
+QString Csv_LibreOffice(const QByteArray &wXlsx);
+
+}  // namespace teste_wb

@@ -1,0 +1,50 @@
+#pragma once
+// Readers and writers of the xlsx parts, one file each; used by the packager (wb_Empacotador.cpp).
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+#include "workbook/model/wb_Pasta.h"
+
+namespace wb {
+
+// workbook.xml: sheets (names, ids, relationship ids, visibility), defined names, active tab, date system.
+struct TFolha_Lida {
+  QString wNome, wId_Relacao;
+  uint32_t wId = 0;
+  TVisibilidade wVisibilidade = TVisibilidade::Visivel;
+};
+TStatus Ler_Parte_Pasta(const QByteArray &wXml, TPasta_Trabalho &wPasta, std::vector<TFolha_Lida> &wFolhas);
+QByteArray Escrever_Parte_Pasta(const TPasta_Trabalho &wPasta);
+
+// sharedStrings.xml. wMapa gets, for each index of the part, the index in wTextos.
+TStatus Ler_Parte_Textos(const QByteArray &wXml, TTextos &wTextos, std::vector<uint32_t> &wMapa);
+QByteArray Escrever_Parte_Textos(const TTextos &wTextos);
+
+// sheetN.xml. wMapa_Textos from Ler_Parte_Textos.
+TStatus Ler_Parte_Planilha(const QByteArray &wXml, TPlanilha &wPlanilha, const std::vector<uint32_t> &wMapa_Textos,
+                           bool wDatas_1904);
+// wAtiva: the sheet is the active tab (its first view gets tabSelected).
+QByteArray Escrever_Parte_Planilha(const TPlanilha &wPlanilha, bool wAtiva);
+
+// styles.xml and the theme's colors.
+TStatus Ler_Parte_Estilos(const QByteArray &wXml, TEstilos &wEstilos);
+void Ler_Cores_Tema(const QByteArray &wXml, TEstilos &wEstilos);
+QByteArray Escrever_Parte_Estilos(const TEstilos &wEstilos);
+
+// docProps/core.xml, app.xml, custom.xml.
+void Ler_Propriedades_Core(const QByteArray &wXml, TPropriedades &wP);
+void Ler_Propriedades_App(const QByteArray &wXml, TPropriedades &wP);
+void Ler_Propriedades_Custom(const QByteArray &wXml, TPropriedades &wP);
+QByteArray Escrever_Propriedades_Core(const TPropriedades &wP);
+QByteArray Escrever_Propriedades_App(const TPropriedades &wP, const std::vector<QString> &wPlanilhas);
+QByteArray Escrever_Propriedades_Custom(const TPropriedades &wP);
+
+// Drawings, comments and their VML: cell anchors moved by the sheet's row and column shifts.
+QByteArray Deslocar_Ancoras_Desenho(const QByteArray &wXml, const std::vector<TDeslocamento> &wDeslocamentos);
+QByteArray Deslocar_Comentarios(const QByteArray &wXml, const std::vector<TDeslocamento> &wDeslocamentos);
+QByteArray Deslocar_Vml(const QByteArray &wXml, const std::vector<TDeslocamento> &wDeslocamentos);
+// A 1-based row or column after the shifts.
+uint32_t Deslocar_Posicao(uint32_t wPos, bool wLinhas, const std::vector<TDeslocamento> &wDeslocamentos);
+
+}  // namespace wb
