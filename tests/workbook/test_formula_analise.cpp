@@ -20,10 +20,14 @@ QString Arvore_Texto(const TNo &n) {
   switch (n.wTipo) {
     case TNo::TTipo::Binario:
       return u'(' + Arvore_Texto(*n.wFilhos[0]) + n.wTexto + Arvore_Texto(*n.wFilhos[1]) + u')';
-    case TNo::TTipo::Unario: return u'(' + n.wTexto + Arvore_Texto(*n.wFilhos[0]) + u')';
-    case TNo::TTipo::Percentual: return u'(' + Arvore_Texto(*n.wFilhos[0]) + QStringLiteral("%)");
-    case TNo::TTipo::Parenteses: return Arvore_Texto(*n.wFilhos[0]);
-    default: return Imprimir_Formula(n);
+    case TNo::TTipo::Unario:
+      return u'(' + n.wTexto + Arvore_Texto(*n.wFilhos[0]) + u')';
+    case TNo::TTipo::Percentual:
+      return u'(' + Arvore_Texto(*n.wFilhos[0]) + QStringLiteral("%)");
+    case TNo::TTipo::Parenteses:
+      return Arvore_Texto(*n.wFilhos[0]);
+    default:
+      return Imprimir_Formula(n);
   }
 }
 
@@ -65,14 +69,10 @@ TEST(Formula_Analise, Ida_E_Volta) {
 
 TEST(Formula_Analise, Precedencia) {
   const TCaso cCasos[] = {
-      {"mult_antes_soma", u"1+2*3", u"(1+(2*3))"},
-      {"esquerda", u"1-2-3", u"((1-2)-3)"},
-      {"potencia_esquerda", u"2^3^2", u"((2^3)^2)"},
-      {"negacao_antes_potencia", u"-2^2", u"((-2)^2)"},
-      {"percentual_antes_potencia", u"2^50%", u"(2^(50%))"},
-      {"concatenacao_depois_soma", u"1+2&3", u"((1+2)&3)"},
-      {"comparacao_por_ultimo", u"1&2=3", u"((1&2)=3)"},
-      {"parenteses", u"(1+2)*3", u"((1+2)*3)"},
+      {"mult_antes_soma", u"1+2*3", u"(1+(2*3))"},           {"esquerda", u"1-2-3", u"((1-2)-3)"},
+      {"potencia_esquerda", u"2^3^2", u"((2^3)^2)"},         {"negacao_antes_potencia", u"-2^2", u"((-2)^2)"},
+      {"percentual_antes_potencia", u"2^50%", u"(2^(50%))"}, {"concatenacao_depois_soma", u"1+2&3", u"((1+2)&3)"},
+      {"comparacao_por_ultimo", u"1&2=3", u"((1&2)=3)"},     {"parenteses", u"(1+2)*3", u"((1+2)*3)"},
   };
   for (const TCaso &c : cCasos) {
     SCOPED_TRACE(c.wNome);

@@ -54,8 +54,7 @@ TEST(Formula_Referencias, Deslocar) {
   for (const TCaso_Deslocar &c : cCasos) {
     SCOPED_TRACE(c.wNome);
     const QString w = Deslocar_Formula(QString::fromUtf16(c.wFormula), QString::fromUtf16(c.wPlanilha_Formula),
-                                       QStringLiteral("Folha"), c.wLinhas, c.wPosicao, c.wQuantidade,
-                                       c.wInicio_Banda);
+                                       QStringLiteral("Folha"), c.wLinhas, c.wPosicao, c.wQuantidade, c.wInicio_Banda);
     EXPECT_EQ(w.toStdString(), QString::fromUtf16(c.wEsperada).toStdString());
   }
 }

@@ -58,12 +58,13 @@ class TAcesso_Celulas {
 
 struct TOpcoes_Formula {
   std::function<QDateTime()> wRelogio;  // TODAY and NOW; empty: the local clock
+  qint64 wMax_Passos = 10'000'000;      // work limit of one formula (nodes and cells read): past it, Invalida
 };
 
 struct TAvaliacao_Formula {
   enum class TEstado {
     Ok,             // wValor is the result (possibly an error value such as #DIV/0!)
-    Ciclo,          // the cell reads itself through other cells: wValor is #REF!
+    Ciclo,          // the cell reads itself through other cells, or reads such a cell: wValor is #REF!
     Nao_Suportado,  // a function outside the supported list: keep the cached value
     Invalida        // the text does not parse, or the evaluation went past its work limit: keep the cached value
   };
@@ -85,8 +86,8 @@ struct TCelula_Formula {
 };
 
 // Evaluates every cell of the list, each after the listed cells it reads (on demand, each once). A cell whose
-// result is not Ok is read by the others through its cached value (wAcesso.Valor), except a cycle, whose
-// cells all give #REF!. wAo_Avaliar, when set, is called once per cell as soon as its result is final.
+// result is Nao_Suportado or Invalida is read by the others through its cached value (wAcesso.Valor); the cells
+// of a cycle give #REF!. A cell of the list must not appear twice. wAo_Avaliar, when set, is called once per cell as soon as its result is final.
 // Returns the results in the order of the list. Never recurses per dependency: long chains are fine.
 std::vector<TAvaliacao_Formula> Avaliar_Formulas(
     const std::vector<TCelula_Formula> &wCelulas, TAcesso_Celulas &wAcesso, const TOpcoes_Formula &wOpcoes = {},
@@ -99,7 +100,7 @@ QString Verificar_Formula(const QString &wFormula);
 struct TReferencia_Formula {
   enum class TTipo { Celula, Area, Linhas, Colunas };
   TTipo wTipo = TTipo::Celula;
-  QString wPlanilha;  // "" = the formula's own sheet
+  QString wPlanilha;                                         // "" = the formula's own sheet
   int wLinha1 = 1, wColuna1 = 1, wLinha2 = 1, wColuna2 = 1;  // Celula: corner 2 = corner 1; Linhas: columns
                                                              // 1..cMax_Colunas; Colunas: rows 1..cMax_Linhas
   bool wLinha1_Abs = false, wColuna1_Abs = false, wLinha2_Abs = false, wColuna2_Abs = false;
@@ -110,8 +111,8 @@ struct TReferencia_Formula {
 std::optional<TReferencia_Formula> Analisar_Referencia(const QString &wTexto);
 // The reference's text; the sheet is quoted when its name needs it. A Celula prints corner 1 only.
 QString Texto_Referencia(const TReferencia_Formula &wRef);
-QString Nome_Coluna(int wColuna);          // 1 -> "A", 28 -> "AB"
-int Numero_Coluna(QStringView wLetras);    // "AB" -> 28, 0 when not letters of a column up to XFD
+QString Nome_Coluna(int wColuna);        // 1 -> "A", 28 -> "AB"
+int Numero_Coluna(QStringView wLetras);  // "AB" -> 28, 0 when not letters of a column up to XFD
 
 // Calls wMapa for every reference of the formula (strings, names and functions are left alone) and writes
 // what it returns in the reference's place; nullopt writes #REF!. A reference returned unchanged keeps its

@@ -154,13 +154,26 @@ class TAnalisador {
   PNo Folha(const TToken &k) {
     PNo n;
     switch (k.wTipo) {
-      case TTipo_Token::Numero: n = Novo(TNo::TTipo::Numero); break;
-      case TTipo_Token::Texto: n = Novo(TNo::TTipo::Texto); break;
-      case TTipo_Token::Logico: n = Novo(TNo::TTipo::Logico); break;
-      case TTipo_Token::Erro: n = Novo(TNo::TTipo::Erro); break;
-      case TTipo_Token::Referencia: n = Novo(TNo::TTipo::Referencia); break;
-      case TTipo_Token::Nome: n = Novo(TNo::TTipo::Nome); break;
-      default: return nullptr;
+      case TTipo_Token::Numero:
+        n = Novo(TNo::TTipo::Numero);
+        break;
+      case TTipo_Token::Texto:
+        n = Novo(TNo::TTipo::Texto);
+        break;
+      case TTipo_Token::Logico:
+        n = Novo(TNo::TTipo::Logico);
+        break;
+      case TTipo_Token::Erro:
+        n = Novo(TNo::TTipo::Erro);
+        break;
+      case TTipo_Token::Referencia:
+        n = Novo(TNo::TTipo::Referencia);
+        break;
+      case TTipo_Token::Nome:
+        n = Novo(TNo::TTipo::Nome);
+        break;
+      default:
+        return nullptr;
     }
     n->wNumero = k.wNumero;
     n->wTexto = k.wTexto;
@@ -178,7 +191,8 @@ class TAnalisador {
       return n;
     }
     switch (k->wTipo) {
-      case TTipo_Token::Funcao: return Funcao();
+      case TTipo_Token::Funcao:
+        return Funcao();
       case TTipo_Token::Abre: {
         TAninhado g(*this, profundidade);
         ++p;
@@ -188,8 +202,10 @@ class TAnalisador {
         ++p;
         return Com_Filhos(std::move(n));
       }
-      case TTipo_Token::Abre_Chave: return Matriz();
-      default: Falhar(QStringLiteral("operando esperado"));
+      case TTipo_Token::Abre_Chave:
+        return Matriz();
+      default:
+        Falhar(QStringLiteral("operando esperado"));
     }
   }
 
@@ -265,19 +281,25 @@ class TAnalisador {
 
 void Imprimir(const TNo &n, QString &w) {
   switch (n.wTipo) {
-    case TNo::TTipo::Numero: w += n.wTexto; break;
+    case TNo::TTipo::Numero:
+      w += n.wTexto;
+      break;
     case TNo::TTipo::Texto: {
       QString e = n.wTexto;
       e.replace(u'"', QStringLiteral("\"\""));
       w += u'"' + e + u'"';
       break;
     }
-    case TNo::TTipo::Logico: w += n.wTexto; break;
+    case TNo::TTipo::Logico:
+      w += n.wTexto;
+      break;
     case TNo::TTipo::Erro:
       if (n.wTem_Planilha) w += Texto_Planilha(n.wRef.wPlanilha);
       w += Texto_Erro(n.wErro);
       break;
-    case TNo::TTipo::Referencia: w += Texto_Referencia(n.wRef); break;
+    case TNo::TTipo::Referencia:
+      w += Texto_Referencia(n.wRef);
+      break;
     case TNo::TTipo::Nome:
       if (n.wTem_Planilha) w += Texto_Planilha(n.wRef.wPlanilha);
       w += n.wTexto;
@@ -308,7 +330,8 @@ void Imprimir(const TNo &n, QString &w) {
       Imprimir(*n.wFilhos[0], w);
       w += u')';
       break;
-    case TNo::TTipo::Vazio: break;
+    case TNo::TTipo::Vazio:
+      break;
     case TNo::TTipo::Matriz:
       w += u'{';
       for (size_t k = 0; k < n.wFilhos.size(); ++k) {

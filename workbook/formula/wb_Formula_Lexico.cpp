@@ -9,9 +9,7 @@ namespace wb::formula {
 
 namespace {
 
-bool Caractere_Nome(QChar c) {
-  return c.isLetterOrNumber() || c == u'_' || c == u'.' || c == u'\\' || c == u'?';
-}
+bool Caractere_Nome(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'.' || c == u'\\' || c == u'?'; }
 
 bool Letra_Ascii(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 bool Digito(QChar c) { return c >= u'0' && c <= u'9'; }
@@ -316,17 +314,40 @@ class TLexico {
       return true;
     }
     switch (c.unicode()) {
-      case u'+': case u'-': case u'*': case u'/': case u'^': case u'&':
-      case u'=': case u'<': case u'>': case u'%': case u':':
+      case u'+':
+      case u'-':
+      case u'*':
+      case u'/':
+      case u'^':
+      case u'&':
+      case u'=':
+      case u'<':
+      case u'>':
+      case u'%':
+      case u':':
         break;
-      case u'(': t.wTipo = TTipo_Token::Abre; break;
-      case u')': t.wTipo = TTipo_Token::Fecha; break;
-      case u',': t.wTipo = TTipo_Token::Separador; break;
-      case u';': t.wTipo = TTipo_Token::Linha_Matriz; break;
-      case u'{': t.wTipo = TTipo_Token::Abre_Chave; break;
-      case u'}': t.wTipo = TTipo_Token::Fecha_Chave; break;
-      case u'[': return Falha(QStringLiteral("referências a tabelas ou a outras pastas não são aceitas"));
-      default: return Falha(QStringLiteral("caractere inesperado \"%1\"").arg(c));
+      case u'(':
+        t.wTipo = TTipo_Token::Abre;
+        break;
+      case u')':
+        t.wTipo = TTipo_Token::Fecha;
+        break;
+      case u',':
+        t.wTipo = TTipo_Token::Separador;
+        break;
+      case u';':
+        t.wTipo = TTipo_Token::Linha_Matriz;
+        break;
+      case u'{':
+        t.wTipo = TTipo_Token::Abre_Chave;
+        break;
+      case u'}':
+        t.wTipo = TTipo_Token::Fecha_Chave;
+        break;
+      case u'[':
+        return Falha(QStringLiteral("referências a tabelas ou a outras pastas não são aceitas"));
+      default:
+        return Falha(QStringLiteral("caractere inesperado \"%1\"").arg(c));
     }
     t.wTexto = QString(c);
     ++i;
@@ -385,13 +406,20 @@ namespace wb {
 
 QString Texto_Erro(TErro_Formula wErro) {
   switch (wErro) {
-    case TErro_Formula::Nulo: return QStringLiteral("#NULL!");
-    case TErro_Formula::Div0: return QStringLiteral("#DIV/0!");
-    case TErro_Formula::Valor: return QStringLiteral("#VALUE!");
-    case TErro_Formula::Ref: return QStringLiteral("#REF!");
-    case TErro_Formula::Nome: return QStringLiteral("#NAME?");
-    case TErro_Formula::Num: return QStringLiteral("#NUM!");
-    case TErro_Formula::NA: return QStringLiteral("#N/A");
+    case TErro_Formula::Nulo:
+      return QStringLiteral("#NULL!");
+    case TErro_Formula::Div0:
+      return QStringLiteral("#DIV/0!");
+    case TErro_Formula::Valor:
+      return QStringLiteral("#VALUE!");
+    case TErro_Formula::Ref:
+      return QStringLiteral("#REF!");
+    case TErro_Formula::Nome:
+      return QStringLiteral("#NAME?");
+    case TErro_Formula::Num:
+      return QStringLiteral("#NUM!");
+    case TErro_Formula::NA:
+      return QStringLiteral("#N/A");
   }
   return QStringLiteral("#VALUE!");
 }

@@ -19,7 +19,12 @@ enum class TTipo_Token {
   Nome,        // defined name wTexto; wTem_Planilha when written Sheet!Name
   Funcao,      // function name wTexto; the "(" is the next token
   Operador,    // wTexto: + - * / ^ & = <> < <= > >= % :
-  Abre, Fecha, Separador, Linha_Matriz, Abre_Chave, Fecha_Chave,  // ( ) , ; { }
+  Abre,
+  Fecha,
+  Separador,
+  Linha_Matriz,
+  Abre_Chave,
+  Fecha_Chave,  // ( ) , ; { }
 };
 
 struct TToken {

@@ -100,10 +100,10 @@ QString Deslocar_Formula(const QString &wFormula, const QString &wPlanilha_Formu
     if (!wLinhas && wOriginal.wTipo == TTipo_Ref::Linhas) return wOriginal;
     TReferencia_Formula r = Ordenada(wOriginal);
     const bool wUnico = r.wTipo == TTipo_Ref::Celula;
-    const bool ok = wLinhas ? Deslocar_Intervalo(r.wLinha1, r.wLinha2, wUnico, wPosicao, wQuantidade, wInicio_Banda,
-                                                 cMax_Linhas)
-                            : Deslocar_Intervalo(r.wColuna1, r.wColuna2, wUnico, wPosicao, wQuantidade,
-                                                 wInicio_Banda, cMax_Colunas);
+    const bool ok =
+        wLinhas
+            ? Deslocar_Intervalo(r.wLinha1, r.wLinha2, wUnico, wPosicao, wQuantidade, wInicio_Banda, cMax_Linhas)
+            : Deslocar_Intervalo(r.wColuna1, r.wColuna2, wUnico, wPosicao, wQuantidade, wInicio_Banda, cMax_Colunas);
     if (!ok) return std::nullopt;
     return Ordenada(r) == Ordenada(wOriginal) ? wOriginal : r;
   };
