@@ -16,6 +16,8 @@
 
 #include "app/kv_Aguarde.h"
 #include "app/kv_Dialogos_Qt.h"
+#include "data/kv_Ansi.h"
+#include "data/kv_Chave.h"
 #include "data/kv_Mascaras.h"
 #include "data/kv_Pastas.h"
 #include "login/kv_Conexao.h"
@@ -101,7 +103,7 @@ void TkvMenu::FormCreate() {
   ui->sbMenu->hide();
   // Containers are opaque, so a module screen covers the menu screen under it.
   for (QWidget *wContainer : Containers()) {
-    wContainer->setAutoFillBackground(true);
+    wContainer->setAutoFillBackground(wContainer != ui->Layout_Conexao);
     wContainer->raise();
   }
   ui->pnHelp->raise();
@@ -113,12 +115,13 @@ void TkvMenu::FormCreate() {
   ui->btContinuar->setIcon(QIcon::fromTheme(QStringLiteral("dialog-ok")));
   connect(ui->btContinuar, &QToolButton::clicked, this, &TkvMenu::btContinuarClick);
 
-  wParametros_Edicao.clear();
-  wParametros_Conexao.clear();
+  wParametros_Edicao = TLista_Parametros();
+  wParametros_Conexao = TLista_Parametros();
 
-  // Paths: the product folder, created when missing.
+  // Paths: the product folder, created when missing; the installation's cipher key lives there.
   wPasta_Produto = ::Pasta_Produto();
   Garantir_Pasta(wPasta_Produto);
+  Definir_Chave();
   wPasta_Definicoes_Mascara = QDir(wPasta_Produto).filePath(QStringLiteral("Quadrivo.MSK"));
   wPasta_Configuracao = QDir(wPasta_Produto).filePath(QStringLiteral("Quadrivo.ZXF"));
 
@@ -131,7 +134,40 @@ void TkvMenu::FormCreate() {
   ui->Layout_Conexao->show();
 }
 
-void TkvMenu::Ler_Arquivo_Configuracao() {}
+void TkvMenu::Definir_Chave() {
+  const TResultado<QString> wChave = Chave_Instalacao(wPasta_Produto);
+  if (!wChave) {
+    Erro(QStringLiteral("Ocorreu o erro abaixo durante a leitura da chave de criptografia desta instalação (M04):"
+                        "\r\n\r\n") +
+         wChave.erro);
+    return;
+  }
+  rmCrypt.Definir_Chave(*wChave);
+}
+
+void TkvMenu::Ler_Arquivo_Configuracao() {
+  const TResultado<std::optional<TLista_Parametros>> wLido = Ler_Arquivo_Envelope(wPasta_Configuracao, rmCrypt);
+  if (!wLido) {
+    Erro(QStringLiteral("Ocorreu o erro abaixo durante a leitura do arquivo de configuração (M05):\r\n\r\n") +
+         wLido.erro);
+    return;
+  }
+  // A file holding no envelope of ours is ignored without a message.
+  if (wLido->has_value()) wParametros_Edicao = **wLido;
+}
+
+void TkvMenu::Mostrar_Ajuda() {
+  ui->pnHelp->show();
+  ui->pnHelp->raise();
+  ui->btContinuar->show();
+  ui->btContinuar->update();
+}
+
+bool TkvMenu::Manual_Visivel() const { return ui->mn_Manual->isVisibleTo(ui->sbMenu_Conteudo); }
+
+void TkvMenu::Mostrar_Fundo(bool wMostrar) { ui->Im_Quadrivo->setVisible(wMostrar); }
+
+void TkvMenu::Iniciar_Login(const TDestino_Conexao &) {}
 
 void TkvMenu::Ler_Arquivo_Mascaras() {
   wEstado.wMascaras = TMascaras{};
@@ -139,7 +175,7 @@ void TkvMenu::Ler_Arquivo_Mascaras() {
   try {
     QFile wArquivo(wPasta_Definicoes_Mascara);
     if (!wArquivo.open(QIODevice::ReadOnly)) throw std::runtime_error(wArquivo.errorString().toStdString());
-    const QString wTexto = QString::fromLatin1(wArquivo.readAll());
+    const QString wTexto = De_Ansi(wArquivo.readAll());
     Aplicar_Mascaras(wTexto.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))), wEstado.wMascaras);
   } catch (const std::exception &wErro) {
     Erro(QStringLiteral("Ocorreu o erro abaixo durante a leitura do arquivo de definições das máscaras (M06):\r\n\r\n") +
@@ -227,7 +263,7 @@ void TkvMenu::Criar_Modulos() {
     wContainer->layout()->addWidget(wTela);
     wTela->show();
   };
-  wConexao = std::make_unique<TkvConexao>(*this);
+  wConexao = std::make_unique<TkvConexao>(*this, *this);
   Embutir(wConexao->Layout_Tela(), ui->Layout_Conexao);
   wUsuarios = std::make_unique<TkvUsuarios>(*this);
   Embutir(wUsuarios->Layout_Tela(), ui->Layout_Usuarios);

@@ -5,8 +5,11 @@
 #include <functional>
 #include <memory>
 
+#include "data/kv_Cifra.h"
 #include "data/kv_Dialogos.h"
+#include "data/kv_Parametros_Conexao.h"
 #include "data/kv_Servicos.h"
+#include "login/kv_Conexao.h"
 
 class TkvConexao;
 class TkvUsuarios;
@@ -21,7 +24,7 @@ namespace Ui {
 class TkvMenu;
 }
 
-class TkvMenu : public QWidget, public TServicos {
+class TkvMenu : public QWidget, public TServicos, public TAcoes_Conexao {
   Q_OBJECT
  public:
   // wDialogos: the dialog service; null installs the message-box one. Not owned.
@@ -61,10 +64,17 @@ class TkvMenu : public QWidget, public TServicos {
   void Mostrar_Menu();
 
   QString Pasta_Produto() const { return wPasta_Produto; }
-  QString Pasta_Configuracao() const { return wPasta_Configuracao; }
   QString Pasta_Definicoes_Mascara() const { return wPasta_Definicoes_Mascara; }
-  QStringList &Parametros_Edicao() { return wParametros_Edicao; }
-  QStringList &Parametros_Conexao() { return wParametros_Conexao; }
+  // TAcoes_Conexao
+  TLista_Parametros &Parametros_Edicao() override { return wParametros_Edicao; }
+  TLista_Parametros &Parametros_Conexao() override { return wParametros_Conexao; }
+  QString Pasta_Configuracao() const override { return wPasta_Configuracao; }
+  const TCifra &Cifra() const override { return rmCrypt; }
+  void Mostrar_Ajuda() override;
+  void Abrir_Manual() override { st_ManualClick(); }
+  bool Manual_Visivel() const override;
+  void Mostrar_Fundo(bool wMostrar) override;
+  void Iniciar_Login(const TDestino_Conexao &wDestino) override;
 
   TkvConexao *kvConexao() const { return wConexao.get(); }
   TkvUsuarios *kvUsuarios() const { return wUsuarios.get(); }
@@ -81,6 +91,7 @@ class TkvMenu : public QWidget, public TServicos {
  private:
   void FormCreate();
   void Ler_Arquivo_Configuracao();
+  void Definir_Chave();
   void Ler_Arquivo_Mascaras();
   void Compor_Ajuda();
   void Desenhar_Fundo();
@@ -102,8 +113,9 @@ class TkvMenu : public QWidget, public TServicos {
   QString wPasta_Configuracao;
   QString wPasta_Definicoes_Mascara;
   QString wPasta_Manual;
-  QStringList wParametros_Edicao;
-  QStringList wParametros_Conexao;
+  TLista_Parametros wParametros_Edicao;
+  TLista_Parametros wParametros_Conexao;
+  TCifra rmCrypt;
 
   std::unique_ptr<TkvConexao> wConexao;
   std::unique_ptr<TkvUsuarios> wUsuarios;

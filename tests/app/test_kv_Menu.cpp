@@ -10,6 +10,8 @@
 #include <stdexcept>
 
 #include "app/kv_Menu.h"
+#include "data/kv_Chave.h"
+#include "data/kv_Parametros_Conexao.h"
 #include "test_dialogos.h"
 
 namespace {
@@ -21,6 +23,12 @@ class Menu : public ::testing::Test {
     ASSERT_TRUE(wTemporaria.isValid());
     wPasta = QDir(wTemporaria.path()).filePath(QStringLiteral("produto/Quadrivo"));
     qputenv("QUADRIVO_DATA_DIR", wPasta.toLocal8Bit());
+    qunsetenv("QUADRIVO_KEY");
+  }
+  // The installation's cipher, as the program will find it in the product folder.
+  TCifra Cifra() {
+    QDir().mkpath(wPasta);
+    return TCifra(*Chave_Instalacao(wPasta));
   }
   void Escrever(const QString &wNome, const QByteArray &wConteudo) {
     QDir().mkpath(wPasta);
@@ -66,6 +74,45 @@ TEST_F(Menu, FirstStartCreatesTheFolderAndShowsTheConnectionScreen) {
   wMenu.reset();
   auto wSegundo = Iniciar();
   EXPECT_TRUE(wDialogos.wVistos.isEmpty());
+}
+
+TEST_F(Menu, ConnectionSettingsFile) {
+  TCifra wCifra = Cifra();
+  const TLista_Parametros wLista(QStringList{QStringLiteral("cf_Tipo_BD=5"), QStringLiteral("cf_Servidor=db")});
+  const QString wSelado = *Selar_Envelope(wCifra, wLista);
+  struct TCaso {
+    const char *wNome;
+    QByteArray wArquivo;
+    bool wLida;
+    bool wErro;
+  } wCasos[] = {
+      {"one line", (wSelado + QStringLiteral("\r\n")).toLatin1(), true, false},
+      {"wrapped", (wSelado.left(16) + QStringLiteral("\r\n") + wSelado.mid(16, 20) + QStringLiteral("\n") +
+                   wSelado.mid(36) + QStringLiteral("\r\n")).toLatin1(),
+       true, false},
+      {"foreign tag", (*wCifra.Encrypt(QStringLiteral("ABCDEFcf_Tipo_BD=5\r\n")) + QStringLiteral("\r\n")).toLatin1(),
+       false, false},
+      {"short text", (*wCifra.Encrypt(QStringLiteral("QDV#01")) + QStringLiteral("\r\n")).toLatin1(), false, false},
+      {"not decryptable", "isto não é um envelope\r\n", false, true},
+  };
+  for (const TCaso &wCaso : wCasos) {
+    SCOPED_TRACE(wCaso.wNome);
+    wDialogos.wVistos.clear();
+    Escrever(QStringLiteral("Quadrivo.ZXF"), wCaso.wArquivo);
+    auto wMenu = Iniciar();
+    EXPECT_EQ(wMenu->Parametros_Edicao() == wLista, wCaso.wLida);
+    if (!wCaso.wLida) EXPECT_TRUE(wMenu->Parametros_Edicao().Linhas().isEmpty());
+    const QStringList wErros = wDialogos.Textos(TTipo_Dialogo::Erro);
+    if (wCaso.wErro) {
+      ASSERT_EQ(wErros.size(), 1);
+      EXPECT_TRUE(wErros[0].startsWith(
+          QStringLiteral("Ocorreu o erro abaixo durante a leitura do arquivo de configuração (M05):\r\n\r\n")));
+    } else {
+      EXPECT_TRUE(wErros.isEmpty());
+    }
+    // Start-up goes on to the connection screen in every case.
+    EXPECT_TRUE(Filho(*wMenu, "Layout_Conexao")->isVisible());
+  }
 }
 
 TEST_F(Menu, MenuEntriesInTheirOrderWithTheirCaptions) {
