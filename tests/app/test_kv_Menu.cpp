@@ -101,7 +101,9 @@ TEST_F(Menu, ConnectionSettingsFile) {
     Escrever(QStringLiteral("Quadrivo.ZXF"), wCaso.wArquivo);
     auto wMenu = Iniciar();
     EXPECT_EQ(wMenu->Parametros_Edicao() == wLista, wCaso.wLida);
-    if (!wCaso.wLida) EXPECT_TRUE(wMenu->Parametros_Edicao().Linhas().isEmpty());
+    if (!wCaso.wLida) {
+      EXPECT_TRUE(wMenu->Parametros_Edicao().Linhas().isEmpty());
+    }
     const QStringList wErros = wDialogos.Textos(TTipo_Dialogo::Erro);
     if (wCaso.wErro) {
       ASSERT_EQ(wErros.size(), 1);

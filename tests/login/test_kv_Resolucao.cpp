@@ -123,8 +123,11 @@ TEST(Resolucao, AddressRules) {
         Aplicar_Configuracao(Lista({QStringLiteral("cf_Tipo_BD=8"), QStringLiteral("cf_Config_HTTP=") + wCaso.wEndereco}),
                              Cifra(), [&](const QString &) { return wCaso.wResposta; });
     EXPECT_EQ(wResultado.ok(), wCaso.wOk) << wResultado.erro.toStdString();
-    if (wCaso.wOk) EXPECT_EQ(*wResultado, wDestino_Final);
-    else EXPECT_TRUE(wResultado.erro.startsWith(wCaso.wInicio)) << wResultado.erro.toStdString();
+    if (wCaso.wOk) {
+      EXPECT_EQ(*wResultado, wDestino_Final);
+    } else {
+      EXPECT_TRUE(wResultado.erro.startsWith(wCaso.wInicio)) << wResultado.erro.toStdString();
+    }
   }
   // Six characters or fewer: not fetched.
   const auto wCurto =
