@@ -270,6 +270,8 @@ TResultado<TDestino> Ler_Destino(const QString &wURL, const QString &wSenha_Ambi
 TBanco::TBanco(TDestino wDestino_, QString wNome) : wDestino(std::move(wDestino_)), wNome_Conexao(std::move(wNome)) {}
 
 TBanco::~TBanco() {
+  Esquecer_Preparadas();
+  wAvulsa.reset();
   { QSqlDatabase::database(wNome_Conexao, false).close(); }
   QSqlDatabase::removeDatabase(wNome_Conexao);
 }
@@ -329,34 +331,72 @@ TResposta_HTTP TBanco::Atender(const TPedido &wPedido) {
       break;
   }
   // A lost server connection is opened again at the next request.
-  if (wResposta.wStatus != 200 && !wDestino.SQLite() && wBD.lastError().type() == QSqlError::ConnectionError)
+  if (wConexao_Perdida) {
+    Esquecer_Preparadas();
+    wAvulsa.reset();
     wBD.close();
+    wConexao_Perdida = false;
+  }
   return wResposta;
 }
 
-namespace {
-
-// Prepares and runs one statement with its positional values.
-bool Preparar_Executar(QSqlQuery &wConsulta, const TPedido &wPedido, QString *wErro) {
-  wConsulta.setForwardOnly(true);
-  if (!wConsulta.prepare(wPedido.wSQL)) {
-    *wErro = Texto_Erro(wConsulta.lastError());
-    return false;
-  }
-  for (const QVariant &wValor : wPedido.wParametros) wConsulta.addBindValue(wValor);
-  if (!wConsulta.exec()) {
-    *wErro = Texto_Erro(wConsulta.lastError());
-    return false;
-  }
-  return true;
+void TBanco::Esquecer_Preparadas() {
+  wPreparadas.clear();
+  wOrdem_Preparadas.clear();
 }
 
-}  // namespace
+QSqlQuery *TBanco::Rodar(const TPedido &wPedido, QString *wErro) {
+  QSqlDatabase wBD = QSqlDatabase::database(wNome_Conexao, false);
+  const auto Falhou = [&](const QSqlQuery &wConsulta) {
+    *wErro = Texto_Erro(wConsulta.lastError());
+    if (wConsulta.lastError().type() == QSqlError::ConnectionError) wConexao_Perdida = true;
+  };
+  if (wPedido.wParametros.isEmpty()) {
+    // Without values the text runs as it is (PostgreSQL cannot prepare DDL); a DDL statement may change
+    // what the kept statements return, so they are prepared again.
+    Esquecer_Preparadas();
+    wAvulsa = std::make_unique<QSqlQuery>(wBD);
+    wAvulsa->setForwardOnly(true);
+    if (wAvulsa->exec(wPedido.wSQL)) return wAvulsa.get();
+    Falhou(*wAvulsa);
+    return nullptr;
+  }
+  constexpr size_t wMaximo_Preparadas = 64;
+  for (int wTentativa = 0; wTentativa < 2; ++wTentativa) {
+    auto wAchada = wPreparadas.find(wPedido.wSQL);
+    const bool wNova = wAchada == wPreparadas.end();
+    if (wNova) {
+      auto wNova_Consulta = std::make_unique<QSqlQuery>(wBD);
+      wNova_Consulta->setForwardOnly(true);
+      if (!wNova_Consulta->prepare(wPedido.wSQL)) {
+        Falhou(*wNova_Consulta);
+        return nullptr;
+      }
+      if (wPreparadas.size() >= wMaximo_Preparadas) wPreparadas.erase(wOrdem_Preparadas.takeFirst());
+      wOrdem_Preparadas.append(wPedido.wSQL);
+      wAchada = wPreparadas.emplace(wPedido.wSQL, std::move(wNova_Consulta)).first;
+    }
+    QSqlQuery &wConsulta = *wAchada->second;
+    for (qsizetype i = 0; i < wPedido.wParametros.size(); ++i) wConsulta.bindValue(int(i), wPedido.wParametros.at(i));
+    if (wConsulta.exec()) return &wConsulta;
+    Falhou(wConsulta);
+    // A statement kept from before may have gone stale (its table changed): prepare it once more. A
+    // failed statement changed nothing, so running it again is safe; a lost connection is not retried.
+    const bool wDe_Novo = !wNova && !wConexao_Perdida;
+    wOrdem_Preparadas.removeOne(wPedido.wSQL);
+    wPreparadas.erase(wAchada);
+    if (!wDe_Novo) return nullptr;
+  }
+  return nullptr;
+}
 
 TResposta_HTTP TBanco::Abrir_Consulta(const TPedido &wPedido) {
-  QSqlQuery wConsulta(QSqlDatabase::database(wNome_Conexao, false));
   QString wErro;
-  if (!Preparar_Executar(wConsulta, wPedido, &wErro)) return Erro_HTTP(422, wErro);
+  QSqlQuery *wRodada = Rodar(wPedido, &wErro);
+  if (!wRodada) return Erro_HTTP(422, wErro);
+  QSqlQuery &wConsulta = *wRodada;
+  // Done with the statement whatever the outcome: on SQLite an unfinished one keeps a read snapshot.
+  const std::unique_ptr<QSqlQuery, void (*)(QSqlQuery *)> wFim(wRodada, [](QSqlQuery *wQ) { wQ->finish(); });
   TConjunto wConjunto;
   if (wConsulta.isSelect()) wConjunto.wCampos = Campos_Da_Consulta(wConsulta, wDestino.SQLite());
   qint64 wTamanho = 0;
@@ -378,10 +418,12 @@ TResposta_HTTP TBanco::Abrir_Consulta(const TPedido &wPedido) {
 }
 
 TResposta_HTTP TBanco::Executar(const TPedido &wPedido) {
-  QSqlQuery wConsulta(QSqlDatabase::database(wNome_Conexao, false));
   QString wErro;
-  if (!Preparar_Executar(wConsulta, wPedido, &wErro)) return Erro_HTTP(422, wErro);
-  return TResposta_HTTP{200, Gravar_Afetadas(wConsulta.numRowsAffected())};
+  QSqlQuery *wConsulta = Rodar(wPedido, &wErro);
+  if (!wConsulta) return Erro_HTTP(422, wErro);
+  const qint64 wAfetadas = wConsulta->numRowsAffected();
+  wConsulta->finish();
+  return TResposta_HTTP{200, Gravar_Afetadas(wAfetadas)};
 }
 
 TResposta_HTTP TBanco::Tabelas(const TPedido &wPedido) {
@@ -417,6 +459,7 @@ TResposta_HTTP TBanco::Tabelas(const TPedido &wPedido) {
 TResposta_HTTP TBanco::Script(const TPedido &wPedido) {
   QSqlDatabase wBD = QSqlDatabase::database(wNome_Conexao, false);
   const QStringList wComandos = Separar_Comandos(wPedido.wSQL);
+  Esquecer_Preparadas();
   for (qsizetype i = 0; i < wComandos.size(); ++i) {
     QSqlQuery wConsulta(wBD);
     if (!wConsulta.exec(wComandos.at(i)))

@@ -3,7 +3,10 @@
 // so every statement (SQLite writes included) runs one after the other.
 #include <QByteArray>
 #include <QString>
+#include <map>
 #include <memory>
+
+class QSqlQuery;
 
 #include "remotedb/rdb_Protocolo.h"
 
@@ -51,9 +54,17 @@ class TBanco {
   TResposta_HTTP Executar(const TPedido &wPedido);
   TResposta_HTTP Tabelas(const TPedido &wPedido);
   TResposta_HTTP Script(const TPedido &wPedido);
+  // Runs the request's statement: prepared once and kept while its text repeats (inserts row by row),
+  // or run as it is when it has no values. The caller reads it and then calls finish().
+  QSqlQuery *Rodar(const TPedido &wPedido, QString *wErro);
+  void Esquecer_Preparadas();
 
   TDestino wDestino;
   QString wNome_Conexao;
+  std::map<QString, std::unique_ptr<QSqlQuery>> wPreparadas;
+  QStringList wOrdem_Preparadas;  // oldest first, for dropping one when the map is full
+  std::unique_ptr<QSqlQuery> wAvulsa;
+  bool wConexao_Perdida = false;
 };
 
 }  // namespace rdb

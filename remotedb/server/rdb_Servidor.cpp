@@ -60,7 +60,7 @@ class TPortao : public QObject {
   void Chegou() {
     if (wEstado == TEstado::Descartando) {
       wDescartados += wSocket->skip(wSocket->bytesAvailable());
-      if (wDescartados > wLimite) wSocket->abort();
+      if (wDescartados > wLimite_Descarte) wSocket->abort();
       return;
     }
     if (!wSocket->isTransactionStarted()) {
@@ -142,6 +142,8 @@ class TPortao : public QObject {
     }
     wRestante = wTamanho.value_or(0);
     if (wRestante > wLimite) {
+      // Let the announced body arrive (and be dropped) so that the client gets to read the answer.
+      wLimite_Descarte = qMin<qint64>(wRestante, 4 * wLimite) + wLimite_Cabecalho;
       Recusar(413, QStringLiteral("O pedido excede o limite de %1 bytes do servidor").arg(wLimite));
       return false;
     }
@@ -171,6 +173,7 @@ class TPortao : public QObject {
   QByteArray wCabecalho;
   qint64 wRestante = 0;
   qint64 wDescartados = 0;
+  qint64 wLimite_Descarte = wLimite;
 };
 
 // A listening server that puts a gate on every connection before the HTTP server sees it.
