@@ -451,3 +451,32 @@ TEST(ServidorLinhaDeComando, RecusaIniciarSemSenhaNoAmbiente) {
 }
 
 }  // namespace
+
+namespace {
+
+// The host-product fixture loads through the server, and the host's tables read like any other.
+TEST(ServidorHospedeiro, TabelasDoProdutoHospedeiroServidasComoQualquerOutra) {
+  QTemporaryDir wPasta;
+  ASSERT_TRUE(wPasta.isValid());
+  teste::TServidor_Remoto wServidor(QStringLiteral("sqlite:") + wPasta.filePath(QStringLiteral("host.sqlite")));
+  ASSERT_TRUE(wServidor.Iniciado()) << wServidor.Erro().toStdString();
+  auto wCliente = wServidor.Cliente();
+  const auto wCarga = wCliente->Script(QString::fromUtf8(teste::Ler_Fixture(QStringLiteral("host/host_tables.sql"))));
+  ASSERT_TRUE(wCarga.Ok()) << wCarga.wErro.toStdString();
+  const auto wTabelas = wCliente->Tabelas();
+  ASSERT_TRUE(wTabelas.Ok()) << wTabelas.wErro.toStdString();
+  for (const char *wNome : {"RAZI920V", "CRV0070A", "CRV0000Z", "CRV0072A", "CRV0000C", "CRV0000A"})
+    EXPECT_TRUE(wTabelas.wValor->contains(QLatin1String(wNome), Qt::CaseInsensitive)) << wNome;
+  const auto wLabels = wCliente->Abrir(QStringLiteral(
+      "SELECT prNUMERO, prSINGULAR, prPLURAL, prGENERO, prRESUMIDO, prABREVIACAO FROM main.CRV0000C ORDER BY prNUMERO"));
+  ASSERT_TRUE(wLabels.Ok()) << wLabels.wErro.toStdString();
+  ASSERT_EQ(wLabels.wValor->wLinhas.size(), 4);
+  EXPECT_EQ(wLabels.wValor->wLinhas.at(1).at(1).toString(), QStringLiteral("Freguês"));
+  const auto wParametros = wCliente->Abrir(QStringLiteral("SELECT PrMOEDA1, PrSIMBOLO3, prSIMBOLO7 FROM main.CRV0000A"));
+  ASSERT_TRUE(wParametros.Ok()) << wParametros.wErro.toStdString();
+  EXPECT_EQ(wParametros.wValor->Indice(QStringLiteral("prsimbolo3")), 1);
+  EXPECT_EQ(wParametros.wValor->wLinhas.value(0).value(0).toString(), QStringLiteral("Dólar"));
+  EXPECT_TRUE(wParametros.wValor->wLinhas.value(0).value(2).isNull());
+}
+
+}  // namespace
