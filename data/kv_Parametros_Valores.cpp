@@ -44,7 +44,7 @@ std::optional<qint32> Ler_Inteiro(const QString &wValor) {
   return qint32(wNumero);
 }
 
-std::optional<double> Ler_Numero(const QString &wValor, const TFormato_Valores &wFormato) {
+std::optional<double> Ler_Numero(const QString &wValor, const TRegional &wFormato) {
   const QStringView wTexto = QStringView(wValor).trimmed();
   // Sign, digits with at most one regional decimal separator, optional exponent.
   QString wC;
@@ -79,7 +79,7 @@ std::optional<double> Ler_Numero(const QString &wValor, const TFormato_Valores &
   return wNumero;
 }
 
-QString Formatar_Numero(double wValor, const TFormato_Valores &wFormato) {
+QString Formatar_Numero_Geral(double wValor, const TRegional &wFormato) {
   if (!std::isfinite(wValor)) return QString::number(wValor);
   if (wValor == 0) return QStringLiteral("0");
   // Fifteen significant digits: "d.dddddddddddddde+XX".
@@ -106,7 +106,7 @@ QString Formatar_Numero(double wValor, const TFormato_Valores &wFormato) {
   return wValor < 0 ? u'-' + wTexto : wTexto;
 }
 
-std::optional<QDate> Ler_Data_Limite(const QString &wValor, const TFormato_Valores &wFormato) {
+std::optional<QDate> Ler_Data_Limite(const QString &wValor, const TRegional &wFormato) {
   const QStringList wPartes = wValor.trimmed().split(wFormato.wSeparador_Data);
   if (wPartes.size() != 3) return std::nullopt;
   for (const QString &wParte : wPartes)
@@ -118,7 +118,7 @@ std::optional<QDate> Ler_Data_Limite(const QString &wValor, const TFormato_Valor
   return wData;
 }
 
-QString Retorna_Limite(qint32 wTipo, const QString &wValor, QVariant &wRetorno, const TFormato_Valores &wFormato) {
+QString Retorna_Limite(qint32 wTipo, const QString &wValor, QVariant &wRetorno, const TRegional &wFormato) {
   if (wValor.trimmed().isEmpty()) return {};
   switch (wTipo) {
     case 0:
@@ -140,7 +140,7 @@ QString Retorna_Limite(qint32 wTipo, const QString &wValor, QVariant &wRetorno, 
     case 3: {
       const double wNumero = Ler_Numero(wValor, wFormato).value_or(wNumero_Sem_Limite);
       wRetorno = wNumero;
-      return wNumero != wNumero_Sem_Limite ? Formatar_Numero(wNumero, wFormato) : QString();
+      return wNumero != wNumero_Sem_Limite ? Formatar_Numero_Geral(wNumero, wFormato) : QString();
     }
     default:
       return {};
@@ -241,7 +241,7 @@ QString Resolver_Lista_Consulta(const QString &wValor, const QStringList &wPrime
 }
 
 std::optional<QVariant> Valor_Inicial(qint32 wTipo, const QString &wValor_Inicial, const QString &wValores_Lista,
-                                      const QString &wResultado_Lista, QDate wHoje, const TFormato_Valores &wFormato,
+                                      const QString &wResultado_Lista, QDate wHoje, const TRegional &wFormato,
                                       const TTradutor &wTraduzir) {
   const QString v = wValor_Inicial.trimmed();
   if (v.isEmpty()) return std::nullopt;

@@ -10,11 +10,10 @@
 #include <functional>
 #include <optional>
 
-// The regional pieces these conversions read.
-struct TFormato_Valores {
-  QChar wSeparador_Data = u'/';  // stands for the "/" of "YYYY/MM/DD" and "DD/MM/YYYY"
-  QChar wSeparador_Decimal = u',';
-};
+#include "data/kv_Regional.h"
+
+// The regional settings read here: the date separator (the "/" of "YYYY/MM/DD" and "DD/MM/YYYY")
+// and the decimal separator.
 
 // Values of a limit that cannot be read.
 inline const QDate wData_Sem_Limite{1900, 1, 1};
@@ -27,16 +26,16 @@ using TTradutor = std::function<QString(const QString &)>;
 // The text shown after " - Minimo: " or " - Máximo: " in a parameter's hint, and the limit as a value
 // in wRetorno: QString (type 0), QDate (1), qint32 (2) or double (3). Blank wValor, and any other type,
 // give the empty text and leave wRetorno unchanged. Never fails: unreadable limits give the sentinel.
-QString Retorna_Limite(qint32 wTipo, const QString &wValor, QVariant &wRetorno, const TFormato_Valores &wFormato);
+QString Retorna_Limite(qint32 wTipo, const QString &wValor, QVariant &wRetorno, const TRegional &wFormato);
 
 // wValor (trimmed) read as "YYYY/MM/DD" with the regional separator; nullopt when unreadable.
-std::optional<QDate> Ler_Data_Limite(const QString &wValor, const TFormato_Valores &wFormato);
+std::optional<QDate> Ler_Data_Limite(const QString &wValor, const TRegional &wFormato);
 // A decimal 32-bit integer, surrounding blanks allowed; nullopt when unreadable.
 std::optional<qint32> Ler_Inteiro(const QString &wValor);
 // A floating-point number with the regional decimal separator; nullopt when unreadable.
-std::optional<double> Ler_Numero(const QString &wValor, const TFormato_Valores &wFormato);
+std::optional<double> Ler_Numero(const QString &wValor, const TRegional &wFormato);
 // The shortest general form of a number (15 significant digits) with the regional decimal separator.
-QString Formatar_Numero(double wValor, const TFormato_Valores &wFormato);
+QString Formatar_Numero_Geral(double wValor, const TRegional &wFormato);
 
 // Lines of a list text as a string list splits them: CR LF, LF or CR end a line; a final line
 // break adds no empty line.
@@ -63,5 +62,5 @@ QString Resolver_Lista_Consulta(const QString &wValor, const QStringList &wPrime
 // initial value, an unknown type, a date that is no macro, a list value not found). Type 6 is
 // resolved by Resolver_Lista_Consulta when its lookup query opens; description lines get their hint.
 std::optional<QVariant> Valor_Inicial(qint32 wTipo, const QString &wValor_Inicial, const QString &wValores_Lista,
-                                      const QString &wResultado_Lista, QDate wHoje, const TFormato_Valores &wFormato,
+                                      const QString &wResultado_Lista, QDate wHoje, const TRegional &wFormato,
                                       const TTradutor &wTraduzir);

@@ -5,14 +5,20 @@
 
 namespace {
 
-const TFormato_Valores wBrasil{u'/', u','};
-const TFormato_Valores wPontos{u'.', u'.'};
+TRegional Regional_Teste(QChar wData, QChar wDecimal) {
+  TRegional r = TRegional::Pt_BR();
+  r.wSeparador_Data = wData;
+  r.wSeparador_Decimal = wDecimal;
+  return r;
+}
+const TRegional wBrasil = Regional_Teste(u'/', u',');
+const TRegional wPontos = Regional_Teste(u'.', u'.');
 
 struct TCaso_Limite {
   const char *wNome;
   qint32 wTipo;
   QString wValor;
-  TFormato_Valores wFormato;
+  TRegional wFormato;
   QString wTexto;     // expected text
   QVariant wRetorno;  // expected value; invalid = left unchanged
 };
