@@ -203,9 +203,8 @@ std::optional<TTipo> Tipo_De_Nome(const QString &wNome) {
   return std::nullopt;
 }
 
-TTipo Tipo_De_Variante(const QVariant &wValor) {
-  if (!wValor.isValid() || wValor.isNull()) return TTipo::Nulo;
-  switch (wValor.metaType().id()) {
+TTipo Tipo_De_Meta(const QMetaType &wTipo) {
+  switch (wTipo.id()) {
     case QMetaType::Bool:
       return TTipo::Booleano;
     case QMetaType::Int:
@@ -230,12 +229,18 @@ TTipo Tipo_De_Variante(const QVariant &wValor) {
     case QMetaType::QDateTime:
       return TTipo::Data_Hora;
     case QMetaType::QByteArray:
-      return wValor.toByteArray().isNull() ? TTipo::Nulo : TTipo::Blob;
-    case QMetaType::QString:
-      return wValor.toString().isNull() ? TTipo::Nulo : TTipo::Texto;
+      return TTipo::Blob;
     default:
       return TTipo::Texto;
   }
+}
+
+TTipo Tipo_De_Variante(const QVariant &wValor) {
+  if (!wValor.isValid() || wValor.isNull()) return TTipo::Nulo;
+  const TTipo wTipo = Tipo_De_Meta(wValor.metaType());
+  if (wTipo == TTipo::Blob && wValor.toByteArray().isNull()) return TTipo::Nulo;
+  if (wValor.metaType().id() == QMetaType::QString && wValor.toString().isNull()) return TTipo::Nulo;
+  return wTipo;
 }
 
 QVariant Nulo_Do_Tipo(TTipo wTipo) {

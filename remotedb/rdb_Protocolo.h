@@ -31,6 +31,8 @@ std::optional<TTipo> Tipo_De_Nome(const QString &wNome);
 // float/double -> Real, QString/QChar -> Texto, QDate -> Data, QTime -> Hora, QDateTime -> Data_Hora,
 // QByteArray -> Blob; anything else is sent as its text (Texto).
 TTipo Tipo_De_Variante(const QVariant &wValor);
+// Kind of a Qt type, as Tipo_De_Variante takes it for a non-null value.
+TTipo Tipo_De_Meta(const QMetaType &wTipo);
 
 // A null QVariant of the Qt type that stands for the kind (null int for Inteiro, null QString for Texto...).
 QVariant Nulo_Do_Tipo(TTipo wTipo);

@@ -78,38 +78,6 @@ TCampo Campo_De_Declarado(const QString &wNome, const QString &wDeclarado) {
   return wCampo;
 }
 
-TTipo Tipo_De_Meta(const QMetaType &wTipo) {
-  switch (wTipo.id()) {
-    case QMetaType::Bool:
-      return TTipo::Booleano;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::UChar:
-    case QMetaType::SChar:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-      return TTipo::Inteiro;
-    case QMetaType::Float:
-    case QMetaType::Double:
-      return TTipo::Real;
-    case QMetaType::QDate:
-      return TTipo::Data;
-    case QMetaType::QTime:
-      return TTipo::Hora;
-    case QMetaType::QDateTime:
-      return TTipo::Data_Hora;
-    case QMetaType::QByteArray:
-      return TTipo::Blob;
-    default:
-      return TTipo::Texto;
-  }
-}
-
 // The fields of an open query: from the declared types on SQLite (its driver reports no sizes and
 // takes dates for texts), from the driver's record elsewhere.
 QList<TCampo> Campos_Da_Consulta(const QSqlQuery &wConsulta, bool wSQLite) {
