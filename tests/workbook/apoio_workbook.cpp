@@ -55,30 +55,34 @@ QJsonObject Folha(const QJsonObject &wDespejo, const QString &wNome) {
   return {};
 }
 
-QString Csv_LibreOffice(const QByteArray &wXlsx) {
+std::vector<QString> Csv_LibreOffice(const std::vector<QByteArray> &wXlsx) {
+  std::vector<QString> r(wXlsx.size());
   if (!teste::Existe_Programa(QStringLiteral("soffice"))) {
     ADD_FAILURE() << "LibreOffice (soffice) is not installed";
-    return {};
+    return r;
   }
   QTemporaryDir d;
-  const QString f = d.filePath(QStringLiteral("saida.xlsx"));
-  QFile a(f);
-  if (!a.open(QIODevice::WriteOnly) || a.write(wXlsx) != wXlsx.size()) return {};
-  a.close();
-  QByteArray wSaida;
-  // A profile of its own: test cases run in parallel.
-  const QString wPerfil = QStringLiteral("-env:UserInstallation=file://") + d.filePath(QStringLiteral("perfil"));
-  int rc = teste::Executar(QStringLiteral("soffice"),
-                           {wPerfil, QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                            QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
-                            QStringLiteral("--outdir"), d.path(), f},
-                           &wSaida, 180000);
-  QFile c(d.filePath(QStringLiteral("saida.csv")));
-  if (rc != 0 || !c.open(QIODevice::ReadOnly) || wSaida.contains("Error")) {
-    ADD_FAILURE() << "LibreOffice did not convert the workbook: " << wSaida.toStdString();
-    return {};
+  QStringList wArgs = {QStringLiteral("-env:UserInstallation=file://") + d.filePath(QStringLiteral("perfil")),
+                       QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+                       QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"),
+                       d.filePath(QStringLiteral("csv"))};
+  for (size_t i = 0; i < wXlsx.size(); ++i) {
+    const QString f = d.filePath(QStringLiteral("pasta%1.xlsx").arg(i));
+    QFile a(f);
+    if (!a.open(QIODevice::WriteOnly) || a.write(wXlsx[i]) != wXlsx[i].size()) return r;
+    wArgs << f;
   }
-  return QString::fromUtf8(c.readAll());
+  QByteArray wSaida;
+  int rc = teste::Executar(QStringLiteral("soffice"), wArgs, &wSaida, 300000);
+  if (rc != 0 || wSaida.contains("Error")) ADD_FAILURE() << "LibreOffice complained: " << wSaida.toStdString();
+  for (size_t i = 0; i < wXlsx.size(); ++i) {
+    QFile c(d.filePath(QStringLiteral("csv/pasta%1.csv").arg(i)));
+    if (c.open(QIODevice::ReadOnly))
+      r[i] = QString::fromUtf8(c.readAll());
+    else
+      ADD_FAILURE() << "LibreOffice did not convert workbook " << i;
+  }
+  return r;
 }
 
 }  // namespace teste_wb

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <memory>
+#include <vector>
 
 #include "workbook/model/wb_Pasta.h"
 
@@ -18,7 +19,8 @@ QByteArray Salvar(const wb::TPasta_Trabalho &wPasta);
 QJsonObject Despejar(const QByteArray &wXlsx);
 // The dump of sheet wNome inside a Despejar answer.
 QJsonObject Folha(const QJsonObject &wDespejo, const QString &wNome);
-// LibreOffice converts the workbook's first sheet to CSV; empty (and a test failure) when it complains.
-QString Csv_LibreOffice(const QByteArray &wXlsx);
+// LibreOffice converts each workbook's first sheet to CSV, all in one run; an empty text (and a test failure)
+// for a workbook it does not convert.
+std::vector<QString> Csv_LibreOffice(const std::vector<QByteArray> &wXlsx);
 
 }  // namespace teste_wb

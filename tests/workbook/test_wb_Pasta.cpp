@@ -136,7 +136,9 @@ TEST(Pasta, Operacoes_Da_Execucao) {
   auto r = TPasta_Trabalho::Abrir(s);
   ASSERT_TRUE(r.Ok());
   for (const TEntrada_Pacote &e : (*r.wValor)->wPacote.Entradas()) EXPECT_NE(e.wCaminho, u"xl/worksheets/sheet2.xml");
-  EXPECT_FALSE(teste_wb::Csv_LibreOffice(s).isNull());
+  // LibreOffice opens what the operations wrote, and an untouched template saved by us.
+  auto wCsv = teste_wb::Csv_LibreOffice({s, Salvar(*Abrir_Modelo(QStringLiteral("completo.xlsx")))});
+  EXPECT_TRUE(wCsv[1].startsWith(QStringLiteral("Título"))) << wCsv[1].toStdString();
 }
 
 TEST(Pasta, Recusa_O_Que_Nao_E_Xlsx) {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "workbook/formula/wb_Formula.h"
+
 namespace wb {
 
 TPasta_Trabalho::TPasta_Trabalho() = default;
@@ -130,13 +132,9 @@ TStatus TPasta_Trabalho::Renomear_Planilha(int wIndice, const QString &wNome) {
   if (k >= 0 && k != wIndice)
     return TStatus::Falha(QStringLiteral("Já existe uma planilha com o nome \"%1\".").arg(n));
   TPlanilha &p = *wPlanilhas[size_t(wIndice)];
-  const QString wAntigo = Citar_Planilha(p.wNome) + u'!', wNovo = Citar_Planilha(n) + u'!';
-  auto Trocar = [&](QString &wTexto) {
-    if (wTexto.contains(wAntigo, Qt::CaseInsensitive)) wTexto.replace(wAntigo, wNovo, Qt::CaseInsensitive);
-  };
-  for (TNome_Definido &d : wNomes) Trocar(d.wTexto);
+  for (TNome_Definido &d : wNomes) d.wTexto = wb::Renomear_Planilha(d.wTexto, p.wNome, n);
   for (auto &q : wPlanilhas)
-    for (TFormula &f : q->wFormulas) Trocar(f.wTexto);
+    for (TFormula &f : q->wFormulas) f.wTexto = wb::Renomear_Planilha(f.wTexto, p.wNome, n);
   p.wNome = n;
   return TStatus::Sucesso();
 }

@@ -8,6 +8,7 @@ import json
 import sys
 
 from openpyxl import load_workbook
+from openpyxl.utils import column_index_from_string, get_column_letter
 
 
 def valor(v):
@@ -24,7 +25,10 @@ def folha(ws):
         for c in linha:
             if c.value is None:
                 continue
-            celulas[c.coordinate] = valor(c.value)
+            if c.data_type == "s" and str(c.value).startswith("="):
+                celulas[c.coordinate] = {"texto": c.value}  # text that reads like a formula, not a formula
+            else:
+                celulas[c.coordinate] = valor(c.value)
     formatos = {}
     for linha in ws.iter_rows():
         for c in linha:
@@ -36,7 +40,8 @@ def folha(ws):
         "celulas": celulas,
         "formatos": formatos,
         "mescladas": sorted(str(r) for r in ws.merged_cells.ranges),
-        "larguras": {k: v.width for k, v in ws.column_dimensions.items() if v.customWidth},
+        "larguras": {get_column_letter(i): v.width for k, v in ws.column_dimensions.items() if v.customWidth
+                     for i in range(v.min or column_index_from_string(k), (v.max or column_index_from_string(k)) + 1)},
         "colunas_ocultas": sorted(k for k, v in ws.column_dimensions.items() if v.hidden),
         "alturas": {str(k): v.height for k, v in ws.row_dimensions.items() if v.height},
         "linhas_ocultas": sorted(k for k, v in ws.row_dimensions.items() if v.hidden),

@@ -1,0 +1,357 @@
+#include "workbook/report/wb_Expansao.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "workbook/formula/wb_Formula.h"
+
+namespace wb {
+
+namespace {
+
+QString Local(const TPlanilha &p, uint32_t l, uint32_t c) {
+  return QStringLiteral("na célula %1!%2").arg(Citar_Planilha(p.wNome), Nome_Celula(l, c));
+}
+
+// Tags of each text of the sheet, parsed once per text.
+class TCache_Modelos {
+ public:
+  TCache_Modelos(const TResolvedor_Marcas &r) : r(r) {}
+  // nullptr with wErro set on an unknown tag; a model without tags for texts that hold none.
+  const TModelo_Texto *Modelo(const TPlanilha &p, const TCelula &c, uint32_t l, QString &wErro) {
+    auto it = wCache.find(c.wTexto);
+    if (it != wCache.end()) return &it->second;
+    const QString &t = p.Texto(c);
+    TModelo_Texto m;
+    if (t.contains(QStringLiteral("<#"))) {
+      auto a = r.Analisar(t, Local(p, l, c.wColuna));
+      if (!a.Ok()) {
+        wErro = a.wErro;
+        return nullptr;
+      }
+      m = std::move(*a.wValor);
+    }
+    return &wCache.emplace(c.wTexto, std::move(m)).first->second;
+  }
+
+ private:
+  const TResolvedor_Marcas &r;
+  std::unordered_map<uint32_t, TModelo_Texto> wCache;
+};
+
+// Record of a table seen from an instance: the band's record, else the table's first record.
+TRegistro_De Registro_De(const TLayout &L, int32_t wInst, const TResolvedor_Marcas &r) {
+  return [&L, wInst, &r](int t) -> qsizetype {
+    qsizetype k = L.Registro(wInst, t);
+    if (k >= 0) return k;
+    return r.Tabelas()[size_t(t)].wFonte->Quantidade_Registros() > 0 ? 0 : -1;
+  };
+}
+
+uint32_t &Ini(TArea &a, bool wLinhas) { return wLinhas ? a.wLinha1 : a.wColuna1; }
+uint32_t &Fim(TArea &a, bool wLinhas) { return wLinhas ? a.wLinha2 : a.wColuna2; }
+
+// Areas after the expansion: one per written copy of an area's first position, its end mapped from there.
+std::vector<TArea> Mapear_Areas(const std::vector<TArea> &wAreas, const std::vector<TEmissao> &wEm, const TLayout &L,
+                                bool wLinhas, uint32_t wUltima) {
+  std::unordered_map<uint32_t, std::vector<size_t>> wPor_Inicio;
+  std::vector<TArea> v;
+  for (size_t i = 0; i < wAreas.size(); ++i) {
+    TArea a = wAreas[i];
+    if (Ini(a, wLinhas) > wUltima) {  // past everything written: moves with the last rows
+      auto x = L.Mapear(Ini(a, wLinhas), 0, TPapel::Inicio), y = L.Mapear(Fim(a, wLinhas), 0, TPapel::Fim);
+      if (x && y && *x <= *y) {
+        Ini(a, wLinhas) = *x;
+        Fim(a, wLinhas) = *y;
+        v.push_back(a);
+      }
+      continue;
+    }
+    wPor_Inicio[Ini(a, wLinhas)].push_back(i);
+  }
+  if (wPor_Inicio.empty()) return v;
+  for (const TEmissao &e : wEm) {
+    auto it = wPor_Inicio.find(e.wModelo);
+    if (it == wPor_Inicio.end()) continue;
+    for (size_t i : it->second) {
+      TArea a = wAreas[i];
+      auto f = L.Mapear(Fim(a, wLinhas), e.wInstancia, TPapel::Fim);
+      if (!f || *f < e.wSaida) continue;
+      Ini(a, wLinhas) = e.wSaida;
+      Fim(a, wLinhas) = *f;
+      v.push_back(a);
+    }
+  }
+  return v;
+}
+
+// Joins areas of the same span across the axis that touch or overlap along it.
+std::vector<TArea> Juntar(std::vector<TArea> v, bool wLinhas) {
+  auto Outro1 = [&](const TArea &a) { return wLinhas ? a.wColuna1 : a.wLinha1; };
+  auto Outro2 = [&](const TArea &a) { return wLinhas ? a.wColuna2 : a.wLinha2; };
+  std::sort(v.begin(), v.end(), [&](TArea a, TArea b) {
+    if (Outro1(a) != Outro1(b)) return Outro1(a) < Outro1(b);
+    if (Outro2(a) != Outro2(b)) return Outro2(a) < Outro2(b);
+    return Ini(a, wLinhas) < Ini(b, wLinhas);
+  });
+  std::vector<TArea> r;
+  for (TArea a : v) {
+    if (!r.empty()) {
+      TArea &u = r.back();
+      if (Outro1(u) == Outro1(a) && Outro2(u) == Outro2(a) && Ini(a, wLinhas) <= Fim(u, wLinhas) + 1) {
+        Fim(u, wLinhas) = std::max(Fim(u, wLinhas), Fim(a, wLinhas));
+        continue;
+      }
+    }
+    r.push_back(a);
+  }
+  return r;
+}
+
+// Merged cells, conditional formats, data validations, hyperlinks and page breaks after an expansion.
+void Mapear_Anexos(TPlanilha &p, const std::vector<TEmissao> &wEm, const TLayout &L, bool wLinhas, uint32_t wUltima) {
+  std::vector<TArea> m = Mapear_Areas(p.wMescladas, wEm, L, wLinhas, wUltima);
+  std::erase_if(m, [](const TArea &a) { return a.wLinha1 == a.wLinha2 && a.wColuna1 == a.wColuna2; });
+  p.wMescladas = std::move(m);
+  for (auto *v : {&p.wCondicionais, &p.wValidacoes}) {
+    for (TElemento_Areas &e : *v) e.wAreas = Juntar(Mapear_Areas(e.wAreas, wEm, L, wLinhas, wUltima), wLinhas);
+    std::erase_if(*v, [](const TElemento_Areas &e) { return e.wAreas.empty(); });
+  }
+  std::vector<TElemento_Areas> wLinks;
+  for (const TElemento_Areas &e : p.wLinks)
+    for (const TArea &a : Mapear_Areas(e.wAreas, wEm, L, wLinhas, wUltima)) wLinks.push_back(TElemento_Areas{{a}, e.wXml});
+  p.wLinks = std::move(wLinks);
+  std::vector<TQuebra> &q = wLinhas ? p.wQuebras_Linhas : p.wQuebras_Colunas;
+  std::vector<TQuebra> n;
+  for (const TQuebra &b : q) {
+    if (b.wId > wUltima) {
+      if (auto o = L.Mapear(b.wId, 0, TPapel::Fim)) n.push_back(TQuebra{*o, b.wMin, b.wMax, b.wManual});
+      continue;
+    }
+    for (const TEmissao &e : wEm)
+      if (e.wModelo == b.wId) n.push_back(TQuebra{e.wSaida, b.wMin, b.wMax, b.wManual});
+  }
+  q = std::move(n);
+  for (const TDeslocamento &d : L.Deslocamentos(wLinhas)) p.wDeslocamentos.push_back(d);
+}
+
+}  // namespace
+
+void Preencher_Celula(TCelula &c, TPasta_Trabalho &wPasta, const TModelo_Texto &m, const TResolvedor_Marcas &r,
+                      const TRegistro_De &wRegistro) {
+  if (!m.wUnica) {
+    c.wTipo = TTipo_Celula::Texto;
+    c.wTexto = wPasta.Textos().Indice(r.Montar(m, wRegistro));
+    return;
+  }
+  const TValor v = r.Valor(m.wPartes[0], wRegistro);
+  switch (v.wTipo) {
+    case TValor::TTipo::Nulo:
+      c.wTipo = TTipo_Celula::Vazia;
+      c.wNumero = 0;
+      break;
+    case TValor::TTipo::Numero:
+      c.wTipo = TTipo_Celula::Numero;
+      c.wNumero = v.wNumero;
+      break;
+    case TValor::TTipo::Booleano:
+      c.wTipo = TTipo_Celula::Booleano;
+      c.wNumero = v.wNumero != 0 ? 1 : 0;
+      break;
+    case TValor::TTipo::Data_Hora: {
+      c.wTipo = TTipo_Celula::Numero;
+      c.wNumero = wPasta.Serial_Data(v.wData_Hora);
+      TEstilos &e = wPasta.Estilos();
+      const uint32_t wBase = c.wEstilo < e.Quantidade() ? c.wEstilo : 0;
+      if (e.Quantidade() == 0 || e.wFormatos[wBase].wId_Formato_Numero == 0)
+        c.wEstilo = e.Estilo_Com_Formato(wBase, v.wData_Hora.time() == QTime(0, 0) ? 14 : 22);
+      break;
+    }
+    case TValor::TTipo::Texto:
+      c.wTipo = TTipo_Celula::Texto;
+      c.wTexto = wPasta.Textos().Indice(v.wTexto);
+      break;
+  }
+}
+
+TStatus Expandir_Linhas(TPasta_Trabalho &wPasta, int wPlanilha, TExpansao_Planilha &x, const TResolvedor_Marcas &r,
+                        const std::vector<int> &wAdiar, TAdiadas &wAdiadas) {
+  TPlanilha &p = wPasta.Planilha(wPlanilha);
+  const uint32_t wUltima = p.Ultima_Linha();
+  TLayout &L = x.wLayout;
+  const std::vector<TEmissao> wEm = L.Expandir(r, wUltima);
+  std::vector<TLinha> wAntigas = std::move(p.Linhas_Editaveis());
+  std::vector<TFormula> wFormulas = std::move(p.wFormulas);
+  p.Linhas_Editaveis().clear();
+  p.wFormulas.clear();
+  x.wInstancia_Formula.clear();
+  std::vector<int32_t> wIndice(size_t(wUltima) + 1, -1);
+  for (size_t i = 0; i < wAntigas.size(); ++i) wIndice[wAntigas[i].wNumero] = int32_t(i);
+  std::vector<TLinha> &wNovas = p.Linhas_Editaveis();
+  wNovas.reserve(wEm.size());
+  TCache_Modelos wCache(r);
+  QString wErro;
+  for (const TEmissao &e : wEm) {
+    const int32_t k = wIndice[e.wModelo];
+    if (k < 0) continue;
+    const TLinha &a = wAntigas[size_t(k)];
+    TLinha &n = wNovas.emplace_back();
+    n.wNumero = e.wSaida;
+    n.wAltura = a.wAltura;
+    n.wAltura_Propria = a.wAltura_Propria;
+    n.wOculta = a.wOculta;
+    n.wRecolhida = a.wRecolhida;
+    n.wNivel = a.wNivel;
+    n.wEstilo = a.wEstilo;
+    n.wCelulas = a.wCelulas;
+    TRegistro_De wRegistro;
+    for (TCelula &c : n.wCelulas) {
+      if (c.wFormula >= 0) {
+        if (size_t(c.wFormula) >= wFormulas.size()) {
+          c.wFormula = -1;
+          continue;
+        }
+        p.wFormulas.push_back(wFormulas[size_t(c.wFormula)]);
+        x.wInstancia_Formula.push_back(e.wInstancia);
+        c.wFormula = int32_t(p.wFormulas.size() - 1);
+        continue;
+      }
+      if (c.wTipo != TTipo_Celula::Texto) continue;
+      const TModelo_Texto *m = wCache.Modelo(p, c, e.wModelo, wErro);
+      if (!m) return TStatus::Falha(wErro);
+      if (!m->wTem_Marcas) continue;
+      if (std::any_of(m->wTabelas.begin(), m->wTabelas.end(),
+                      [&](int t) { return std::find(wAdiar.begin(), wAdiar.end(), t) != wAdiar.end(); })) {
+        wAdiadas.insert(Chave_Celula(e.wSaida, c.wColuna));
+        continue;
+      }
+      if (!wRegistro) wRegistro = Registro_De(L, e.wInstancia, r);
+      Preencher_Celula(c, wPasta, *m, r, wRegistro);
+    }
+  }
+  if (!L.Vazio()) Mapear_Anexos(p, wEm, L, true, wUltima);
+  return TStatus::Sucesso();
+}
+
+TStatus Expandir_Colunas(TPasta_Trabalho &wPasta, int wPlanilha, TExpansao_Planilha &x, const TResolvedor_Marcas &r,
+                         const TAdiadas &wAdiadas) {
+  TPlanilha &p = wPasta.Planilha(wPlanilha);
+  const uint32_t wUltima = p.Ultima_Coluna();
+  TLayout &L = x.wLayout;
+  const std::vector<TEmissao> wEm = L.Expandir(r, wUltima);
+  std::vector<TFormula> wFormulas = std::move(p.wFormulas);
+  p.wFormulas.clear();
+  x.wInstancia_Formula.clear();
+  std::vector<int32_t> wIndice(size_t(wUltima) + 1, -1);
+  TCache_Modelos wCache(r);
+  QString wErro;
+  for (TLinha &l : p.Linhas_Editaveis()) {
+    std::vector<TCelula> wAntigas = std::move(l.wCelulas);
+    l.wCelulas.clear();
+    for (size_t i = 0; i < wAntigas.size(); ++i) wIndice[wAntigas[i].wColuna] = int32_t(i);
+    for (const TEmissao &e : wEm) {
+      const int32_t k = wIndice[e.wModelo];
+      if (k < 0) continue;
+      TCelula c = wAntigas[size_t(k)];
+      c.wColuna = e.wSaida;
+      if (c.wFormula >= 0 && size_t(c.wFormula) < wFormulas.size()) {
+        p.wFormulas.push_back(wFormulas[size_t(c.wFormula)]);
+        x.wInstancia_Formula.push_back(e.wInstancia);
+        c.wFormula = int32_t(p.wFormulas.size() - 1);
+      } else if (c.wTipo == TTipo_Celula::Texto && wAdiadas.count(Chave_Celula(l.wNumero, e.wModelo))) {
+        const TModelo_Texto *m = wCache.Modelo(p, c, l.wNumero, wErro);
+        if (!m) return TStatus::Falha(wErro);
+        if (m->wTem_Marcas) Preencher_Celula(c, wPasta, *m, r, Registro_De(L, e.wInstancia, r));
+      } else {
+        c.wFormula = -1;
+      }
+      l.wCelulas.push_back(c);
+    }
+    for (const TCelula &c : wAntigas) wIndice[c.wColuna] = -1;
+  }
+  // Column formats: each written column takes its template column's; columns past the cells move along.
+  std::vector<TColuna> wCols;
+  auto Coluna_De = [&](uint32_t c) -> const TColuna * {
+    for (const TColuna &k : p.wColunas)
+      if (k.wMin <= c && c <= k.wMax) return &k;
+    return nullptr;
+  };
+  auto Anexar = [&](TColuna k, uint32_t wIni, uint32_t wFim) {
+    k.wMin = wIni;
+    k.wMax = wFim;
+    if (!wCols.empty()) {
+      TColuna &u = wCols.back();
+      if (u.wMax + 1 == wIni && u.wLargura == k.wLargura && u.wOculta == k.wOculta && u.wEstilo == k.wEstilo &&
+          u.wLargura_Propria == k.wLargura_Propria && u.wNivel == k.wNivel) {
+        u.wMax = wFim;
+        return;
+      }
+    }
+    wCols.push_back(k);
+  };
+  for (const TEmissao &e : wEm)
+    if (const TColuna *k = Coluna_De(e.wModelo)) Anexar(*k, e.wSaida, e.wSaida);
+  for (const TColuna &k : p.wColunas) {
+    if (k.wMax <= wUltima) continue;
+    const uint32_t a = std::max(k.wMin, wUltima + 1);
+    auto x1 = L.Mapear(a, 0, TPapel::Inicio), x2 = L.Mapear(k.wMax, 0, TPapel::Fim);
+    if (x1 && x2 && *x1 <= *x2 && (wCols.empty() || *x1 > wCols.back().wMax)) Anexar(k, *x1, *x2);
+  }
+  p.wColunas = std::move(wCols);
+  Mapear_Anexos(p, wEm, L, false, wUltima);
+  return TStatus::Sucesso();
+}
+
+namespace {
+
+std::optional<TReferencia_Formula> Mapear_Ref(TReferencia_Formula r, const TLayout &L, int32_t k, bool wLinhas) {
+  using T = TReferencia_Formula::TTipo;
+  if ((wLinhas && r.wTipo == T::Colunas) || (!wLinhas && r.wTipo == T::Linhas)) return r;
+  int &a = wLinhas ? r.wLinha1 : r.wColuna1;
+  int &b = wLinhas ? r.wLinha2 : r.wColuna2;
+  if (a < 1 || b < 1) return r;
+  if (r.wTipo == T::Celula) {
+    auto o = L.Mapear(uint32_t(a), k, TPapel::Celula);
+    if (!o) return std::nullopt;
+    a = b = int(*o);
+    return r;
+  }
+  auto x = L.Mapear(uint32_t(std::min(a, b)), k, TPapel::Inicio), y = L.Mapear(uint32_t(std::max(a, b)), k, TPapel::Fim);
+  if (!x || !y || *x > *y) return std::nullopt;
+  a = int(*x);
+  b = int(*y);
+  return r;
+}
+
+}  // namespace
+
+void Reescrever_Referencias_Pasta(TPasta_Trabalho &wPasta, bool wLinhas,
+                                  const std::vector<const TExpansao_Planilha *> &wExp) {
+  if (std::none_of(wExp.begin(), wExp.end(), [](auto *e) { return e != nullptr; })) return;
+  QHash<QString, int> wIndices;
+  for (int i = 0; i < wPasta.Quantidade_Planilhas(); ++i) wIndices.insert(wPasta.Planilha(i).wNome.toUpper(), i);
+  auto Mapa = [&](int wPropria, int32_t k) {
+    return [&, wPropria, k](const TReferencia_Formula &r) -> std::optional<TReferencia_Formula> {
+      const int wAlvo = r.wPlanilha.isEmpty() ? wPropria : wIndices.value(r.wPlanilha.toUpper(), -1);
+      if (wAlvo < 0 || size_t(wAlvo) >= wExp.size() || !wExp[size_t(wAlvo)]) return r;
+      return Mapear_Ref(r, wExp[size_t(wAlvo)]->wLayout, wAlvo == wPropria ? k : 0, wLinhas);
+    };
+  };
+  for (int s = 0; s < wPasta.Quantidade_Planilhas(); ++s) {
+    TPlanilha &p = wPasta.Planilha(s);
+    const TExpansao_Planilha *e = size_t(s) < wExp.size() ? wExp[size_t(s)] : nullptr;
+    for (size_t i = 0; i < p.wFormulas.size(); ++i) {
+      const int32_t k = e && i < e->wInstancia_Formula.size() ? e->wInstancia_Formula[i] : 0;
+      TFormula &f = p.wFormulas[i];
+      if (auto t = Reescrever_Referencias(f.wTexto, Mapa(s, k))) f.wTexto = *t;
+      if (!f.wArea_Matriz.isEmpty())
+        if (auto t = Reescrever_Referencias(f.wArea_Matriz, Mapa(s, k))) f.wArea_Matriz = *t;
+    }
+  }
+  for (TNome_Definido &n : wPasta.wNomes) {
+    if (E_Nome_De_Banda(n.wNome)) continue;
+    if (auto t = Reescrever_Referencias(n.wTexto, Mapa(n.wPlanilha, 0))) n.wTexto = *t;
+  }
+}
+
+}  // namespace wb
