@@ -27,30 +27,36 @@ constexpr std::array<TProduto_Fixo, 12> cProdutos{{
 
 // Invented firms, codes 1 to 12.
 constexpr std::array<const char *, 12> cClientes{
-    "Alvorada Comércio de Materiais Ltda", "Borba & Filhos Distribuidora", "Casa Serrana Utilidades",
-    "Delta Sul Eletrônicos Ltda",          "Estrela Guia Papelaria",       "Ferragens Monte Claro",
-    "Galpão do Escritório ME",             "Horizonte Suprimentos Industriais",
-    "Ipê Amarelo Artigos Escolares",       "Jacarandá Serviços Gráficos",  "Lumen Iluminação e Decoração",
+    "Alvorada Comércio de Materiais Ltda",
+    "Borba & Filhos Distribuidora",
+    "Casa Serrana Utilidades",
+    "Delta Sul Eletrônicos Ltda",
+    "Estrela Guia Papelaria",
+    "Ferragens Monte Claro",
+    "Galpão do Escritório ME",
+    "Horizonte Suprimentos Industriais",
+    "Ipê Amarelo Artigos Escolares",
+    "Jacarandá Serviços Gráficos",
+    "Lumen Iluminação e Decoração",
     "Mirante Informática Ltda",
 };
 
 // The cycle of item slots: product position, quantity and client code of each slot.
-constexpr std::array<int, 50> cSlot_Produto{1, 2, 3, 4, 5, 6, 7, 8, 0, 10, 0, 9, 6, 10, 2, 6, 4,
-                                            11, 3, 3, 5, 3, 6, 10, 2, 7, 5, 2, 6, 11, 8, 0, 0, 2,
-                                            4, 1, 1, 10, 3, 6, 2, 3, 6, 0, 6, 0, 0, 4, 3, 10};
-constexpr std::array<int, 50> cSlot_Quantidade{11, 12, 23, 4,  15, 6,  1,  7,  29, 40, 58, 89, 22,
-                                               7,  60, 44, 30, 29, 31, 35, 47, 11, 78, 90, 28, 81,
-                                               14, 29, 4,  69, 2,  72, 52, 34, 73, 45, 2,  27, 52,
-                                               9,  81, 12, 8,  40, 76, 4,  4,  25, 16, 59};
-constexpr std::array<int, 50> cSlot_Cliente{2, 3, 5, 12, 4, 6, 8, 10, 11, 1, 12, 11, 9, 3, 3, 3, 5,
-                                            5, 1, 10, 6, 4, 10, 7, 5, 5, 8, 2, 3, 7, 2, 12, 11, 5,
-                                            9, 9, 8, 7, 4, 2, 9, 4, 9, 2, 3, 12, 8, 4, 9, 10};
+constexpr std::array<int, 50> cSlot_Produto{1,  2, 3, 4,  5, 6, 7,  8, 0, 10, 0, 9, 6,  10, 2, 6, 4,
+                                            11, 3, 3, 5,  3, 6, 10, 2, 7, 5,  2, 6, 11, 8,  0, 0, 2,
+                                            4,  1, 1, 10, 3, 6, 2,  3, 6, 0,  6, 0, 0,  4,  3, 10};
+constexpr std::array<int, 50> cSlot_Quantidade{11, 12, 23, 4,  15, 6,  1,  7,  29, 40, 58, 89, 22, 7,  60, 44, 30,
+                                               29, 31, 35, 47, 11, 78, 90, 28, 81, 14, 29, 4,  69, 2,  72, 52, 34,
+                                               73, 45, 2,  27, 52, 9,  81, 12, 8,  40, 76, 4,  4,  25, 16, 59};
+constexpr std::array<int, 50> cSlot_Cliente{2, 3, 5,  12, 4, 6,  8, 10, 11, 1, 12, 11, 9, 3, 3,  3,  5,
+                                            5, 1, 10, 6,  4, 10, 7, 5,  5,  8, 2,  3,  7, 2, 12, 11, 5,
+                                            9, 9, 8,  7,  4, 2,  9, 4,  9,  2, 3,  12, 8, 4, 9,  10};
 
 // Items of each of the hundred invoices: 446 in all.
-constexpr std::array<int, 100> cItens_Nota{
-    5, 4, 8, 5, 2, 9, 7, 3, 4, 5, 4, 4, 5, 9, 4, 3, 7, 4, 7, 6, 4, 4, 5, 7, 4, 4, 2, 5, 4, 7, 2, 2, 3, 5,
-    2, 3, 5, 7, 5, 2, 2, 6, 7, 5, 2, 2, 5, 4, 4, 4, 6, 7, 3, 7, 6, 7, 2, 3, 2, 3, 5, 6, 7, 2, 6, 4, 2, 2,
-    4, 5, 2, 5, 3, 6, 3, 3, 7, 4, 2, 9, 3, 6, 4, 3, 4, 2, 2, 5, 4, 7, 8, 3, 2, 4, 4, 2, 8, 2, 9, 3};
+constexpr std::array<int, 100> cItens_Nota{5, 4, 8, 5, 2, 9, 7, 3, 4, 5, 4, 4, 5, 9, 4, 3, 7, 4, 7, 6, 4, 4, 5, 7, 4,
+                                           4, 2, 5, 4, 7, 2, 2, 3, 5, 2, 3, 5, 7, 5, 2, 2, 6, 7, 5, 2, 2, 5, 4, 4, 4,
+                                           6, 7, 3, 7, 6, 7, 2, 3, 2, 3, 5, 6, 7, 2, 6, 4, 2, 2, 4, 5, 2, 5, 3, 6, 3,
+                                           3, 7, 4, 2, 9, 3, 6, 4, 3, 4, 2, 2, 5, 4, 7, 8, 3, 2, 4, 4, 2, 8, 2, 9, 3};
 
 constexpr int Soma(const std::array<int, 100> &wValores) {
   int wTotal = 0;
@@ -63,8 +69,7 @@ static_assert(Soma(cItens_Nota) == 446);
 
 TDados_Teste Gerar_Dados_Teste(const QDate &wHoje) {
   TDados_Teste wDados;
-  for (int i = 0; i < int(cClientes.size()); ++i)
-    wDados.Clientes.append({i + 1, QString::fromUtf8(cClientes[i])});
+  for (int i = 0; i < int(cClientes.size()); ++i) wDados.Clientes.append({i + 1, QString::fromUtf8(cClientes[i])});
   for (const TProduto_Fixo &p : cProdutos)
     wDados.Produtos.append({QString::fromLatin1(p.codigo), QString::fromUtf8(p.descricao), p.mp, p.ps, p.sp, p.markup});
 

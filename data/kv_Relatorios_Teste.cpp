@@ -5,10 +5,8 @@
 #include <QStringList>
 
 #include "data/kv_Ansi.h"
-#include "data/kv_Tabela.h"
-#include "data/kv_Tabela_Stream.h"
+#include "data/kv_Definicao_Modelo.h"
 #include "data/kv_Template.h"
-#include "data/kv_Zip.h"
 
 // The templates and icons are compiled into this library (resources/quadrivo.qrc); a static library
 // must register them itself.
@@ -54,18 +52,17 @@ QList<TRelatorio_Teste> Montar() {
   r2.Comentarios = Linhas({"Totaliza as vendas dos produtos por cliente no período indicado.",
                            "O primeiro campo desta tela é opcional, ou seja, se você não informar o produto "
                            "desejado, serão listadas as vendas de todos os produtos comercializados no período."});
-  r2.Consultas = {
-      {QStringLiteral("Produto"), QString(),
-       Linhas({"SELECT codPROD, DESCRICAO FROM KZ4_PRODUTOS", "WHERE codPROD = :CODIGO OR :CODIGO = ''",
-               "ORDER BY DESCRICAO"}),
-       true, false, QStringLiteral("=$5:$11")},
-      {QStringLiteral("Vendas"), QString(),
-       Linhas({"SELECT I.codPROD, V.codCLIENTE, C.NOME,",
-               "SUM(qtdVENDA) qtdTOTAL, SUM(qtdVENDA * vlrUNITARIO) vlrTOTAL", "FROM KZ4_ITENS I",
-               "JOIN KZ4_NOTAS V ON V.nNF = I.nNF", "JOIN KZ4_CLIENTES C ON C.codCLIENTE = V.codCLIENTE",
-               "WHERE DATE(dtNF) BETWEEN DATE(:dtINICIAL) AND DATE(:dtFINAL)",
-               "GROUP BY I.codPROD, V.codCLIENTE, C.NOME", "ORDER BY I.codPROD, C.NOME"}),
-       true, false, QStringLiteral("=$8:$8")}};
+  r2.Consultas = {{QStringLiteral("Produto"), QString(),
+                   Linhas({"SELECT codPROD, DESCRICAO FROM KZ4_PRODUTOS", "WHERE codPROD = :CODIGO OR :CODIGO = ''",
+                           "ORDER BY DESCRICAO"}),
+                   true, false, QStringLiteral("=$5:$11")},
+                  {QStringLiteral("Vendas"), QString(),
+                   Linhas({"SELECT I.codPROD, V.codCLIENTE, C.NOME,",
+                           "SUM(qtdVENDA) qtdTOTAL, SUM(qtdVENDA * vlrUNITARIO) vlrTOTAL", "FROM KZ4_ITENS I",
+                           "JOIN KZ4_NOTAS V ON V.nNF = I.nNF", "JOIN KZ4_CLIENTES C ON C.codCLIENTE = V.codCLIENTE",
+                           "WHERE DATE(dtNF) BETWEEN DATE(:dtINICIAL) AND DATE(:dtFINAL)",
+                           "GROUP BY I.codPROD, V.codCLIENTE, C.NOME", "ORDER BY I.codPROD, C.NOME"}),
+                   true, false, QStringLiteral("=$8:$8")}};
   TParametro_Teste p1 = p;
   p1.Descricao = QStringLiteral("Código do produto (branco = todos):");
   p1.Obrig = false;
@@ -93,11 +90,11 @@ QList<TRelatorio_Teste> Montar() {
   r3.csDESCRICAO = QStringLiteral("Resumo diário de vendas - Teste");
   r3.csRESUMO = QStringLiteral("Totaliza as vendas por dia");
   r3.Comentarios = QStringLiteral("Totaliza as vendas diárias do período informado acima. ");
-  r3.Consultas = {{QStringLiteral("Resumo"), QString(),
-                   Linhas({"SELECT dtNF, SUM(vlrTOTAL) VENDAS", "FROM KZ4_NOTAS",
-                           "WHERE DATE(dtNF) BETWEEN DATE(:dtINICIAL) AND DATE(:dtFINAL)", "GROUP BY dtNF",
-                           "ORDER BY dtNF"}),
-                   true, true, QStringLiteral("=$5:$5")}};
+  r3.Consultas = {
+      {QStringLiteral("Resumo"), QString(),
+       Linhas({"SELECT dtNF, SUM(vlrTOTAL) VENDAS", "FROM KZ4_NOTAS",
+               "WHERE DATE(dtNF) BETWEEN DATE(:dtINICIAL) AND DATE(:dtFINAL)", "GROUP BY dtNF", "ORDER BY dtNF"}),
+       true, true, QStringLiteral("=$5:$5")}};
   TParametro_Teste q1 = p2;
   q1.Sequencia = 1;
   q1.Descricao = QStringLiteral("Totalizar do dia");
@@ -127,45 +124,6 @@ QByteArray Ler_Recurso_Teste(const QString &wCaminho) {
   return wArquivo.readAll();
 }
 
-TResultado<QByteArray> Arquivo_Consultas_Teste(const QList<TConsulta_Teste> &wConsultas) {
-  QList<TEntrada_Zip> wEntradas{{QStringLiteral("Consultas"), QByteArray::number(wConsultas.size())}};
-  for (int i = 0; i < wConsultas.size(); ++i) {
-    const TConsulta_Teste &c = wConsultas[i];
-    const QString s = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
-    wEntradas.append({"C_" + s, Para_Ansi(c.Nome)});
-    wEntradas.append({"D_" + s, Para_Ansi(c.Descricao)});
-    wEntradas.append({"Q_" + s, Para_Ansi(c.Comandos)});
-    wEntradas.append({"M_" + s, c.Modo_Linha ? "L" : "C"});
-    wEntradas.append({"L_" + s, c.Apagar ? "A" : "N"});
-    wEntradas.append({"R_" + s, Para_Ansi(c.Referencia)});
-  }
-  return Gravar_Zip(wEntradas);
-}
-
-TResultado<QByteArray> Arquivo_Parametros_Teste(const QList<TParametro_Teste> &wParametros) {
-  TTabela_Memoria t;
-  Definir_Tabela_Parametros(t);
-  // An empty text is stored as null, as the editor's grid leaves a cell nobody typed in.
-  auto Texto = [](const QString &v) { return v.isEmpty() ? QVariant() : QVariant(v); };
-  for (const TParametro_Teste &p : wParametros) {
-    const int r = t.Adicionar_Registro();
-    t.Definir_Valor(r, QStringLiteral("Sequencia"), p.Sequencia);
-    t.Definir_Valor(r, QStringLiteral("Nome"), p.Nome);
-    t.Definir_Valor(r, QStringLiteral("Descricao"), p.Descricao);
-    t.Definir_Valor(r, QStringLiteral("Tipo"), p.Tipo);
-    t.Definir_Valor(r, QStringLiteral("Tamanho"), p.Tamanho);
-    t.Definir_Valor(r, QStringLiteral("Minimo"), Texto(p.Minimo));
-    t.Definir_Valor(r, QStringLiteral("Maximo"), Texto(p.Maximo));
-    t.Definir_Valor(r, QStringLiteral("Obrig"), p.Obrig);
-    t.Definir_Valor(r, QStringLiteral("Maiusculas"), p.Maiusculas);
-    t.Definir_Valor(r, QStringLiteral("Consulta"), Texto(p.Consulta));
-    t.Definir_Valor(r, QStringLiteral("Valores_Lista"), Texto(p.Valores_Lista));
-    t.Definir_Valor(r, QStringLiteral("Resultado_Lista"), Texto(p.Resultado_Lista));
-    t.Definir_Valor(r, QStringLiteral("Valor_Inicial"), Texto(p.Valor_Inicial));
-  }
-  return Gravar_Zip({{QStringLiteral("PARAMS"), Salvar_Tabela(t, true)}});
-}
-
 TResultado<QList<TColuna_Valor>> Linha_Relatorio_Teste(const TRelatorio_Teste &r) {
   using R = TResultado<QList<TColuna_Valor>>;
   const QByteArray wPlanilha = Ler_Recurso_Teste(r.Recurso_Template);
@@ -174,9 +132,16 @@ TResultado<QList<TColuna_Valor>> Linha_Relatorio_Teste(const TRelatorio_Teste &r
   if (wIcone.isEmpty()) return R::Falha(QStringLiteral("Ícone não encontrado: ") + r.Recurso_Icone);
   const TResultado<QByteArray> wTemplate = Comprimir_Template(wPlanilha);
   if (!wTemplate) return R::Falha(wTemplate.erro);
-  const TResultado<QByteArray> wConsultas = Arquivo_Consultas_Teste(r.Consultas);
+  QList<TConsultas> wLista_Consultas;
+  for (const TConsulta_Teste &c : r.Consultas)
+    wLista_Consultas.append({c.Nome, c.Descricao, c.Comandos, c.Modo_Linha, c.Apagar, c.Referencia});
+  const TResultado<QByteArray> wConsultas = Gravar_Arquivo_Consultas(wLista_Consultas);
   if (!wConsultas) return R::Falha(wConsultas.erro);
-  const TResultado<QByteArray> wParametros = Arquivo_Parametros_Teste(r.Parametros);
+  QList<TParametro_Relatorio> wLista_Parametros;
+  for (const TParametro_Teste &p : r.Parametros)
+    wLista_Parametros.append({p.Sequencia, p.Nome, p.Descricao, p.Tipo, p.Tamanho, p.Minimo, p.Maximo, p.Obrig,
+                              p.Maiusculas, p.Consulta, p.Valores_Lista, p.Resultado_Lista, p.Valor_Inicial});
+  const TResultado<QByteArray> wParametros = Gravar_Arquivo_Parametros(wLista_Parametros);
   if (!wParametros) return R::Falha(wParametros.erro);
 
   const QDateTime wCriacao(QDate(2018, 7, 9), QTime(0, 0));

@@ -8,7 +8,8 @@
 
 #include "data/kv_Resultado.h"
 
-// One query of a definition, as the query archive stores it.
+// One query of a definition (the fields of TConsultas, kv_Definicao_Modelo.h, whose header the
+// data-layer units cannot include beside theirs).
 struct TConsulta_Teste {
   QString Nome;
   QString Descricao;
@@ -18,7 +19,7 @@ struct TConsulta_Teste {
   QString Referencia;
 };
 
-// One row of a definition's parameter table.
+// One row of a definition's parameter table (the fields of TParametro_Relatorio).
 struct TParametro_Teste {
   int Sequencia = 0;
   QString Nome;
@@ -42,7 +43,7 @@ struct TRelatorio_Teste {
   QString Comentarios;  // instructions, lines joined by CR LF
   QList<TConsulta_Teste> Consultas;
   QList<TParametro_Teste> Parametros;
-  QString csNOME;           // template file name
+  QString csNOME;            // template file name
   QString Recurso_Template;  // Qt resource path of the template workbook (.xlsx)
   QString Recurso_Icone;     // Qt resource path of the 256 x 256 PNG icon
 };
@@ -64,9 +65,3 @@ struct TColuna_Valor {
 // valid from 2000-01-01 to 2100-12-31, no password, never run, with its template archive, query
 // archive, parameter archive and icon. Fails when an embedded resource is missing.
 TResultado<QList<TColuna_Valor>> Linha_Relatorio_Teste(const TRelatorio_Teste &wRelatorio);
-
-// The query archive: "Consultas" with the count, then C_, D_, Q_, M_, L_, R_ + a suffix of at least
-// three digits per query; texts in the ANSI code page.
-TResultado<QByteArray> Arquivo_Consultas_Teste(const QList<TConsulta_Teste> &wConsultas);
-// The parameter archive: one entry "PARAMS" holding the parameter table (13 declared fields).
-TResultado<QByteArray> Arquivo_Parametros_Teste(const QList<TParametro_Teste> &wParametros);

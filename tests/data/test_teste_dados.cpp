@@ -1,9 +1,9 @@
 // The sample rows of the local test database and the embedded sample templates and icons.
 #include <gtest/gtest.h>
 
-#include <QtEndian>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <cmath>
 
 #include "data/kv_Ansi.h"
@@ -143,21 +143,21 @@ TEST(Relatorios_Teste, TemplatesEIconesEmbutidos) {
     f.write(wTemplate);
     f.close();
     QByteArray wSaida;
-    const int wCodigo = teste::Executar(
-        "/usr/bin/python3",
-        {"-c",
-         "import sys, openpyxl\n"
-         "wb = openpyxl.load_workbook(sys.argv[1])\n"
-         "for ws in wb:\n"
-         "  for row in ws.iter_rows():\n"
-         "    for c in row:\n"
-         "      if isinstance(c.value, str): print(c.coordinate, c.value)\n",
-         wArquivo},
-        &wSaida);
+    const int wCodigo = teste::Executar("/usr/bin/python3",
+                                        {"-c",
+                                         "import sys, openpyxl\n"
+                                         "wb = openpyxl.load_workbook(sys.argv[1])\n"
+                                         "for ws in wb:\n"
+                                         "  for row in ws.iter_rows():\n"
+                                         "    for c in row:\n"
+                                         "      if isinstance(c.value, str): print(c.coordinate, c.value)\n",
+                                         wArquivo},
+                                        &wSaida);
     ASSERT_EQ(wCodigo, 0) << wSaida.toStdString();
     const QString wTexto = QString::fromUtf8(wSaida);
     EXPECT_TRUE(wTexto.contains("=SUM(")) << "a total row";
-    for (const TConsulta_Teste &c : r.Consultas) EXPECT_TRUE(wTexto.contains("<#" + c.Nome + ".")) << c.Nome.toStdString();
+    for (const TConsulta_Teste &c : r.Consultas)
+      EXPECT_TRUE(wTexto.contains("<#" + c.Nome + ".")) << c.Nome.toStdString();
   }
 }
 
