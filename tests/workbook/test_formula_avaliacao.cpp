@@ -198,6 +198,7 @@ TEST_F(Formula_Avaliacao, Subtotal) {
       {u"SUBTOTAL(104,G1:G4)", N(2)},
       {u"SUBTOTAL(12,G1:G2)", E(TErro_Formula::Valor)},
       {u"SUBTOTAL(9,G1:G4,A1:A3)", N(13)},
+      {u"SUBTOTAL(1E300,G1)", E(TErro_Formula::Valor)},
   });
 }
 
@@ -288,6 +289,7 @@ TEST_F(Formula_Avaliacao, Datas) {
       {u"DATE(1900,1,0)", N(0)},
       {u"DATE(-1,1,1)", E(TErro_Formula::Num)},
       {u"DATE(10000,1,1)", E(TErro_Formula::Num)},
+      {u"DATE(1E300,1E300,1)", E(TErro_Formula::Num)},
       {u"DATE(1899,12,31)", N(693962)},
       {u"YEAR(60)", N(1900)},
       {u"MONTH(60)", N(2)},

@@ -87,8 +87,9 @@ struct TCelula_Formula {
 
 // Evaluates every cell of the list, each after the listed cells it reads (on demand, each once). A cell whose
 // result is Nao_Suportado or Invalida is read by the others through its cached value (wAcesso.Valor); the cells
-// of a cycle give #REF!. A cell of the list must not appear twice. wAo_Avaliar, when set, is called once per cell as soon as its result is final.
-// Returns the results in the order of the list. Never recurses per dependency: long chains are fine.
+// of a cycle give #REF!. A cell of the list must not appear twice. wAo_Avaliar, when set, is called once per cell as
+// soon as its result is final. Returns the results in the order of the list. Never recurses per dependency: long chains
+// are fine.
 std::vector<TAvaliacao_Formula> Avaliar_Formulas(
     const std::vector<TCelula_Formula> &wCelulas, TAcesso_Celulas &wAcesso, const TOpcoes_Formula &wOpcoes = {},
     const std::function<void(std::size_t wIndice, const TAvaliacao_Formula &)> &wAo_Avaliar = {});

@@ -192,15 +192,26 @@ TResultado_No TAvaliador::Avaliar(const TNo &n) {
 TResultado_No TAvaliador::Nome(const TNo &n) {
   if (nomes >= cMax_Nomes_Aninhados) return TResultado_No::De(Erro(TErro_Formula::Nome));
   const QString wContexto = n.wTem_Planilha ? n.wRef.wPlanilha : planilha;
-  std::optional<QString> wTexto = acesso.Nome_Definido(n.wTexto, wContexto);
-  if (!wTexto) return TResultado_No::De(Erro(TErro_Formula::Nome));
-  QString w = wTexto->trimmed();
-  if (w.startsWith(u'=')) w.remove(0, 1);
-  const TArvore a = Analisar_Formula(w);
-  if (!a.wRaiz) return TResultado_No::De(Erro(TErro_Formula::Nome));
-  Verificar_Funcoes(*a.wRaiz);
+  const QString wChave = (wContexto + u'|' + n.wTexto).toCaseFolded();
+  auto it = arvores_nomes.constFind(wChave);
+  if (it == arvores_nomes.constEnd()) {
+    std::shared_ptr<const TNo> wArvore;
+    if (std::optional<QString> wTexto = acesso.Nome_Definido(n.wTexto, wContexto)) {
+      QString w = wTexto->trimmed();
+      if (w.startsWith(u'=')) w.remove(0, 1);
+      Gastar(w.size());
+      TArvore a = Analisar_Formula(w);
+      if (a.wRaiz) {
+        Verificar_Funcoes(*a.wRaiz);
+        wArvore = std::move(a.wRaiz);
+      }
+    }
+    it = arvores_nomes.insert(wChave, wArvore);
+  }
+  if (!it.value()) return TResultado_No::De(Erro(TErro_Formula::Nome));
+  const std::shared_ptr<const TNo> wArvore = it.value();
   TNivel g(nomes);
-  return Avaliar(*a.wRaiz);
+  return Avaliar(*wArvore);
 }
 
 TResultado_No TAvaliador::Intervalo(const TResultado_No &a, const TResultado_No &b) {

@@ -11,7 +11,7 @@
 
 namespace wb::formula {
 
-inline constexpr int cMax_Nomes_Aninhados = 16;
+inline constexpr int cMax_Nomes_Aninhados = 10;
 inline constexpr int cMax_Profundidade_Avaliacao = cMax_Altura + 200;
 
 // A rectangle of one sheet, corners in order; the sheet as the formula names it.
@@ -91,7 +91,8 @@ class TAvaliador {
   TCelulas_Pendentes *pendentes;
   qint64 passos = 0;
   int nomes = 0;
-  int profundidade = 0;  // of Avaliar calls, names included
+  int profundidade = 0;                                      // of Avaliar calls, names included
+  QHash<QString, std::shared_ptr<const TNo>> arvores_nomes;  // parsed defined names; null: #NAME?
   bool pendente = false;
   bool ciclo = false;
 

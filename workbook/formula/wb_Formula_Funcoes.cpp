@@ -151,10 +151,11 @@ bool Tem_Subtotal(const QString &wFormula) {
 TResultado_No Subtotal(TAvaliador &a, const TNo &n) {
   const TValor_Formula f = a.Numero(Arg(n, 0));
   PROPAGA(f);
+  if (std::fabs(f.wNumero) > 1000) return De(Erro(TErro_Formula::Valor));
   int k = int(std::trunc(f.wNumero));
   const bool wSem_Ocultas = k > 100;
   if (wSem_Ocultas) k -= 100;
-  if (k < 1 || k > 11 || std::fabs(f.wNumero) > 1000) return De(Erro(TErro_Formula::Valor));
+  if (k < 1 || k > 11) return De(Erro(TErro_Formula::Valor));
   TAgregado g(static_cast<TAgregacao>(k - 1));
   for (size_t i = 1; i < Args(n); ++i) {
     const TResultado_No r = a.Avaliar(Arg(n, i));

@@ -313,42 +313,20 @@ class TLexico {
       i += 2;
       return true;
     }
-    switch (c.unicode()) {
-      case u'+':
-      case u'-':
-      case u'*':
-      case u'/':
-      case u'^':
-      case u'&':
-      case u'=':
-      case u'<':
-      case u'>':
-      case u'%':
-      case u':':
-        break;
-      case u'(':
-        t.wTipo = TTipo_Token::Abre;
-        break;
-      case u')':
-        t.wTipo = TTipo_Token::Fecha;
-        break;
-      case u',':
-        t.wTipo = TTipo_Token::Separador;
-        break;
-      case u';':
-        t.wTipo = TTipo_Token::Linha_Matriz;
-        break;
-      case u'{':
-        t.wTipo = TTipo_Token::Abre_Chave;
-        break;
-      case u'}':
-        t.wTipo = TTipo_Token::Fecha_Chave;
-        break;
-      case u'[':
-        return Falha(QStringLiteral("referências a tabelas ou a outras pastas não são aceitas"));
-      default:
-        return Falha(QStringLiteral("caractere inesperado \"%1\"").arg(c));
-    }
+    static const struct {
+      char16_t wCaractere;
+      TTipo_Token wTipo;
+    } cPontuacao[] = {{u'(', TTipo_Token::Abre},       {u')', TTipo_Token::Fecha},
+                      {u',', TTipo_Token::Separador},  {u';', TTipo_Token::Linha_Matriz},
+                      {u'{', TTipo_Token::Abre_Chave}, {u'}', TTipo_Token::Fecha_Chave}};
+    bool wConhecido = QStringView(u"+-*/^&=<>%:").contains(c);
+    for (const auto &p : cPontuacao)
+      if (c == p.wCaractere) {
+        t.wTipo = p.wTipo;
+        wConhecido = true;
+      }
+    if (c == u'[') return Falha(QStringLiteral("referências a tabelas ou a outras pastas não são aceitas"));
+    if (!wConhecido) return Falha(QStringLiteral("caractere inesperado \"%1\"").arg(c));
     t.wTexto = QString(c);
     ++i;
     return true;

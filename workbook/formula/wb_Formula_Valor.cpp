@@ -50,7 +50,7 @@ TValor_Formula Para_Numero(const TValor_Formula &v) {
     case TTipo_Valor::Vazio:
       return TValor_Formula::Numero(0);
     case TTipo_Valor::Numero:
-      return v;
+      return Numero_Ou_Erro(v.wNumero);
     case TTipo_Valor::Logico:
       return TValor_Formula::Numero(v.wNumero);
     case TTipo_Valor::Texto:
@@ -144,7 +144,7 @@ qint64 Serial_Excel(const QDate &d) {
 
 std::optional<double> Serial_De_Data(double wAno, double wMes, double wDia) {
   if (!std::isfinite(wAno) || !std::isfinite(wMes) || !std::isfinite(wDia)) return std::nullopt;
-  if (std::fabs(wMes) > 1e6 || std::fabs(wDia) > 1e8) return std::nullopt;
+  if (wAno < 0 || wAno >= 10000 || std::fabs(wMes) > 1e6 || std::fabs(wDia) > 1e8) return std::nullopt;
   qint64 a = qint64(std::trunc(wAno));
   qint64 m = qint64(std::trunc(wMes));
   const qint64 d = qint64(std::trunc(wDia));
