@@ -1,0 +1,617 @@
+// Pages of a workbook and their drawing. A page is drawn in up to four regions (the corner of repeated
+// rows and columns, the repeated rows, the repeated columns, the body), each in passes: fills, grid,
+// text, borders, pictures. Cells are read row by row from the model; formats are resolved once per
+// format index.
+#include "workbook/render/wb_Documento_Render.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+
+#include "workbook/render/wb_Estilos_Render.h"
+#include "workbook/render/wb_Folha_Render.h"
+
+namespace wb::render {
+
+namespace {
+
+constexpr double cMargem_Texto = 1.5;     // points between a cell's edge and its text
+constexpr double cMargem_Vertical = 1.0;  // points between the bottom (top) edge and the text
+constexpr double cRecuo = 9.0;            // points per indent level
+
+TLinha_Borda Linha_Borda(const QString &s) {
+  static const QHash<QString, TLinha_Borda> cMapa = {
+      {"thin", TLinha_Borda::Fina},
+      {"medium", TLinha_Borda::Media},
+      {"thick", TLinha_Borda::Grossa},
+      {"double", TLinha_Borda::Dupla},
+      {"hair", TLinha_Borda::Cabelo},
+      {"dashed", TLinha_Borda::Tracejada},
+      {"dotted", TLinha_Borda::Pontilhada},
+      {"mediumDashed", TLinha_Borda::Media_Tracejada},
+      {"dashDot", TLinha_Borda::Traco_Ponto},
+      {"mediumDashDot", TLinha_Borda::Media_Traco_Ponto},
+      {"slantDashDot", TLinha_Borda::Media_Traco_Ponto},
+      {"dashDotDot", TLinha_Borda::Traco_Ponto_Ponto},
+      {"mediumDashDotDot", TLinha_Borda::Media_Traco_Ponto_Ponto}};
+  return cMapa.value(s, TLinha_Borda::Nenhuma);
+}
+
+QColor Misturar(const QColor &a, const QColor &b, double t) {
+  return QColor::fromRgbF(float(a.redF() * (1 - t) + b.redF() * t), float(a.greenF() * (1 - t) + b.greenF() * t),
+                          float(a.blueF() * (1 - t) + b.blueF() * t));
+}
+
+QPen Caneta(const TLado_Render &l) {
+  double w = 0.75;
+  QVector<qreal> d;
+  switch (l.Estilo) {
+    case TLinha_Borda::Cabelo: w = 0.35; break;
+    case TLinha_Borda::Media: w = 1.5; break;
+    case TLinha_Borda::Grossa: w = 2.25; break;
+    case TLinha_Borda::Dupla: w = 0.5; break;
+    case TLinha_Borda::Tracejada: d = {4, 2}; break;
+    case TLinha_Borda::Pontilhada: d = {1, 1}; break;
+    case TLinha_Borda::Media_Tracejada: w = 1.5; d = {3, 1.5}; break;
+    case TLinha_Borda::Traco_Ponto: d = {4, 2, 1, 2}; break;
+    case TLinha_Borda::Media_Traco_Ponto: w = 1.5; d = {3, 1, 1, 1}; break;
+    case TLinha_Borda::Traco_Ponto_Ponto: d = {4, 2, 1, 2, 1, 2}; break;
+    case TLinha_Borda::Media_Traco_Ponto_Ponto: w = 1.5; d = {3, 1, 1, 1, 1, 1}; break;
+    default: break;
+  }
+  QPen p(l.Cor, w, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+  if (!d.isEmpty()) p.setDashPattern(d);
+  return p;
+}
+
+void Desenhar_Lado(QPainter &p, const TLado_Render &l, QPointF a, QPointF b) {
+  if (l.Estilo == TLinha_Borda::Nenhuma) return;
+  p.setPen(Caneta(l));
+  if (l.Estilo == TLinha_Borda::Dupla) {
+    const bool h = a.y() == b.y();
+    const QPointF o = h ? QPointF(0, 0.75) : QPointF(0.75, 0);
+    p.drawLine(a - o, b - o);
+    p.drawLine(a + o, b + o);
+  } else {
+    p.drawLine(a, b);
+  }
+}
+
+// Greedy word wrap into lines no wider than w.
+QStringList Quebrar_Linhas(const QString &t, const QFontMetricsF &m, double w) {
+  QStringList r;
+  for (const QString &wParagrafo : t.split(u'\n')) {
+    QString wLinha;
+    for (const QString &wPalavra : wParagrafo.split(u' ')) {
+      const QString c = wLinha.isEmpty() ? wPalavra : wLinha + u' ' + wPalavra;
+      if (wLinha.isEmpty() || m.horizontalAdvance(c) <= w) {
+        wLinha = c;
+        continue;
+      }
+      r << wLinha;
+      wLinha = wPalavra;
+    }
+    // a single word wider than the cell is cut by characters
+    while (m.horizontalAdvance(wLinha) > w && wLinha.size() > 1) {
+      int n = wLinha.size() - 1;
+      while (n > 1 && m.horizontalAdvance(wLinha.left(n)) > w) --n;
+      r << wLinha.left(n);
+      wLinha = wLinha.mid(n);
+    }
+    r << wLinha;
+  }
+  return r;
+}
+
+}  // namespace
+
+const QPaintDevice &Dispositivo_Medida() {
+  static const QImage wImagem = [] {
+    QImage i(1, 1, QImage::Format_ARGB32_Premultiplied);
+    i.setDotsPerMeterX(2835);
+    i.setDotsPerMeterY(2835);
+    return i;
+  }();
+  return wImagem;
+}
+
+TDocumento_Render::TEstilos_Render::TEstilos_Render(const TPasta_Trabalho &p, const TRegional_Formato &r)
+    : wPasta(p), wRegional(r) {}
+
+const TEstilo_Render &TDocumento_Render::TEstilos_Render::Estilo(uint32_t i) {
+  const TEstilos &e = wPasta.Estilos();
+  if (i >= e.Quantidade()) i = 0;  // out-of-range indexes read as the default format
+  if (i >= wEstilos.size()) wEstilos.resize(i + 1);
+  if (wEstilos[i]) return *wEstilos[i];
+  auto s = std::make_unique<TEstilo_Render>();
+  const TFormato_Celula f = e.Formato(i);
+  s->Fonte = Fonte_Render(f.wFonte);
+  s->Metricas = QFontMetricsF(s->Fonte, &Dispositivo_Medida());
+  s->Cor_Fonte = QColor::fromRgba(e.Resolver_Cor(f.wFonte.wCor, 0xFF000000));
+  s->Sublinhado_Duplo = f.wFonte.wSublinhado.startsWith(u"double");
+  const QString &wPadrao = f.wPreenchimento.wPadrao;
+  if (wPadrao == u"solid") {
+    s->Tem_Fundo = true;
+    s->Fundo = QColor::fromRgba(e.Resolver_Cor(f.wPreenchimento.wFrente, 0xFF000000));
+  } else if (!wPadrao.isEmpty() && wPadrao != u"none") {
+    // patterns and gradients: the share of the foreground colour that the eye sees
+    static const QHash<QString, double> cDensidade = {{"gray0625", 0.0625}, {"gray125", 0.125}, {"lightGray", 0.25},
+                                                       {"mediumGray", 0.5}, {"darkGray", 0.75}};
+    const QColor wFrente = QColor::fromRgba(e.Resolver_Cor(f.wPreenchimento.wFrente, 0xFF000000));
+    const QColor wFundo = QColor::fromRgba(e.Resolver_Cor(f.wPreenchimento.wFundo, 0xFFFFFFFF));
+    s->Tem_Fundo = true;
+    s->Fundo = Misturar(wFundo, wFrente, cDensidade.value(wPadrao, 0.5));
+  }
+  auto wLado = [&](const TLado_Borda &b) {
+    return TLado_Render{Linha_Borda(b.wEstilo), QColor::fromRgba(e.Resolver_Cor(b.wCor, 0xFF000000))};
+  };
+  s->Esquerda = wLado(f.wBorda.wEsquerda);
+  s->Direita = wLado(f.wBorda.wDireita);
+  s->Superior = wLado(f.wBorda.wSuperior);
+  s->Inferior = wLado(f.wBorda.wInferior);
+  s->Diagonal = wLado(f.wBorda.wDiagonal);
+  s->Diagonal_Acima = f.wBorda.wDiagonal_Acima && s->Diagonal.Estilo != TLinha_Borda::Nenhuma;
+  s->Diagonal_Abaixo = f.wBorda.wDiagonal_Abaixo && s->Diagonal.Estilo != TLinha_Borda::Nenhuma;
+  const TAlinhamento &a = f.wAlinhamento;
+  static const QHash<QString, THorizontal> cH = {{"left", THorizontal::Esquerda},
+                                                 {"center", THorizontal::Centro},
+                                                 {"right", THorizontal::Direita},
+                                                 {"fill", THorizontal::Preencher},
+                                                 {"justify", THorizontal::Justificar},
+                                                 {"centerContinuous", THorizontal::Centro_Continuo},
+                                                 {"distributed", THorizontal::Distribuido}};
+  static const QHash<QString, TVertical> cV = {{"top", TVertical::Superior},
+                                               {"center", TVertical::Centro},
+                                               {"justify", TVertical::Justificar},
+                                               {"distributed", TVertical::Distribuido}};
+  s->Horizontal = cH.value(a.wHorizontal, THorizontal::Geral);
+  s->Vertical = cV.value(a.wVertical, TVertical::Inferior);
+  s->Quebrar = a.wQuebrar_Texto || s->Horizontal == THorizontal::Justificar ||
+               s->Horizontal == THorizontal::Distribuido || s->Vertical == TVertical::Justificar;
+  s->Reduzir = a.wReduzir;
+  s->Recuo = std::clamp(a.wRecuo, 0, 250);
+  s->Rotacao = a.wRotacao;
+  const uint32_t wId = i < e.wFormatos.size() ? e.wFormatos[i].wId_Formato_Numero : 0;
+  QString wCodigo = e.wCodigos.value(wId);
+  if (wCodigo.isEmpty() && !e.wCodigos.contains(wId)) wCodigo = Codigo_Formato_Interno(int(std::min(wId, 999u)), wRegional);
+  if (wCodigo.isEmpty()) wCodigo = QStringLiteral("General");
+  s->Formato = &wFormatos.Obter(wCodigo);
+  wEstilos[i] = std::move(s);
+  return *wEstilos[i];
+}
+
+namespace {
+
+// Everything a region of a page needs while drawing.
+struct TRegiao {
+  QPainter &P;
+  const TFolha_Render &F;
+  TDocumento_Render::TEstilos_Render &E;
+  const TPlanilha &S;
+  TArea A;
+  double Ox, Oy;  // region coordinates of the sheet's origin
+  std::vector<const TArea *> Mescladas;
+  QSet<quint64> Cobertas;  // cells inside a merged area other than its first
+
+  static quint64 Chave(uint32_t l, uint32_t c) { return (quint64(l) << 32) | c; }
+  QRectF Ret(uint32_t l1, uint32_t c1, uint32_t l2, uint32_t c2) const {
+    return QRectF(Ox + F.X_Coluna(c1), Oy + F.Y_Linha(l1), F.X_Coluna(c2 + 1) - F.X_Coluna(c1),
+                  F.Y_Linha(l2 + 1) - F.Y_Linha(l1));
+  }
+  const TArea *Mesclada(uint32_t l, uint32_t c) const {
+    for (const TArea *m : Mescladas)
+      if (m->Contem(l, c)) return m;
+    return nullptr;
+  }
+  bool Vazia(const TLinha *wLinha, uint32_t l, uint32_t c) const {
+    if (Cobertas.contains(Chave(l, c)) || Mesclada(l, c)) return false;
+    if (!wLinha) return true;
+    auto it = std::lower_bound(wLinha->wCelulas.begin(), wLinha->wCelulas.end(), c,
+                               [](const TCelula &k, uint32_t n) { return k.wColuna < n; });
+    return it == wLinha->wCelulas.end() || it->wColuna != c || it->wTipo == TTipo_Celula::Vazia;
+  }
+
+  template <class F_>
+  void Para_Celulas(F_ &&f) const {
+    for (uint32_t l = A.wLinha1; l <= A.wLinha2; ++l) {
+      if (F.Altura_Linha(l) <= 0) continue;
+      const TLinha *wLinha = S.Linha(l);
+      if (!wLinha) continue;
+      auto it = std::lower_bound(wLinha->wCelulas.begin(), wLinha->wCelulas.end(), A.wColuna1,
+                                 [](const TCelula &k, uint32_t n) { return k.wColuna < n; });
+      for (; it != wLinha->wCelulas.end() && it->wColuna <= A.wColuna2; ++it)
+        if (F.Largura_Coluna(it->wColuna) > 0) f(*wLinha, *it);
+    }
+  }
+
+  void Fundos();
+  void Grade();
+  void Textos();
+  void Bordas();
+  void Imagens(QHash<const void *, QImage> &wCache);
+  void Texto_Celula(const TLinha &wLinha, const TCelula &c, const TArea *m);
+};
+
+void TRegiao::Fundos() {
+  Para_Celulas([&](const TLinha &l, const TCelula &c) {
+    if (Cobertas.contains(Chave(l.wNumero, c.wColuna))) return;
+    const TEstilo_Render &s = E.Estilo(c.wEstilo);
+    if (!s.Tem_Fundo) return;
+    const TArea *m = Mesclada(l.wNumero, c.wColuna);
+    const QRectF r = m ? Ret(m->wLinha1, m->wColuna1, m->wLinha2, m->wColuna2)
+                       : Ret(l.wNumero, c.wColuna, l.wNumero, c.wColuna);
+    P.fillRect(r, s.Fundo);
+  });
+  // merged areas whose first cell lies outside the region (a merge cut by a page break)
+  for (const TArea *m : Mescladas) {
+    if (A.Contem(m->wLinha1, m->wColuna1)) continue;
+    const TCelula *c = S.Celula(m->wLinha1, m->wColuna1);
+    if (!c) continue;
+    const TEstilo_Render &s = E.Estilo(c->wEstilo);
+    if (s.Tem_Fundo) P.fillRect(Ret(m->wLinha1, m->wColuna1, m->wLinha2, m->wColuna2), s.Fundo);
+  }
+}
+
+void TRegiao::Grade() {
+  P.setPen(QPen(QColor(0xC0, 0xC0, 0xC0), 0.5));
+  const QRectF r = Ret(A.wLinha1, A.wColuna1, A.wLinha2, A.wColuna2);
+  for (uint32_t c = A.wColuna1; c <= A.wColuna2 + 1; ++c) {
+    const double x = Ox + F.X_Coluna(c);
+    P.drawLine(QPointF(x, r.top()), QPointF(x, r.bottom()));
+  }
+  for (uint32_t l = A.wLinha1; l <= A.wLinha2 + 1; ++l) {
+    const double y = Oy + F.Y_Linha(l);
+    P.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
+  }
+  // merged areas hide the grid inside them
+  for (const TArea *m : Mescladas) {
+    const QRectF k = Ret(m->wLinha1, m->wColuna1, m->wLinha2, m->wColuna2);
+    P.fillRect(k.adjusted(0.25, 0.25, -0.25, -0.25), Qt::white);
+  }
+}
+
+void TRegiao::Textos() {
+  Para_Celulas([&](const TLinha &l, const TCelula &c) {
+    if (c.wTipo == TTipo_Celula::Vazia || Cobertas.contains(Chave(l.wNumero, c.wColuna))) return;
+    Texto_Celula(l, c, Mesclada(l.wNumero, c.wColuna));
+  });
+  for (const TArea *m : Mescladas) {
+    if (A.Contem(m->wLinha1, m->wColuna1)) continue;
+    const TLinha *l = S.Linha(m->wLinha1);
+    const TCelula *c = S.Celula(m->wLinha1, m->wColuna1);
+    if (l && c && c->wTipo != TTipo_Celula::Vazia) Texto_Celula(*l, *c, m);
+  }
+}
+
+void TRegiao::Texto_Celula(const TLinha &wLinha, const TCelula &c, const TArea *m) {
+  const TEstilo_Render &s = E.Estilo(c.wEstilo);
+  const uint32_t l = wLinha.wNumero;
+  TValor v;
+  switch (c.wTipo) {
+    case TTipo_Celula::Numero: v = TValor::De_Numero(c.wNumero); break;
+    case TTipo_Celula::Texto: v = TValor::De_Texto(S.Texto(c)); break;
+    case TTipo_Celula::Booleano: v = TValor::De_Booleano(c.wNumero != 0); break;
+    case TTipo_Celula::Erro: v = TValor::De_Erro(S.Texto(c)); break;
+    default: return;
+  }
+  TTexto_Formatado t = s.Formato->Formatar(v, E.Regional());
+  if (t.Texto.isEmpty() && !t.Cerquilhas) return;
+  const bool wNumero = c.wTipo == TTipo_Celula::Numero;
+  THorizontal h = s.Horizontal;
+  if (h == THorizontal::Geral)
+    h = wNumero ? THorizontal::Direita : c.wTipo == TTipo_Celula::Texto ? THorizontal::Esquerda : THorizontal::Centro;
+  if (h == THorizontal::Centro_Continuo || h == THorizontal::Distribuido) h = THorizontal::Centro;
+  const QRectF wCelula = m ? Ret(m->wLinha1, m->wColuna1, m->wLinha2, m->wColuna2) : Ret(l, c.wColuna, l, c.wColuna);
+  QFont wFonte = s.Fonte;
+  QFontMetricsF wM = s.Metricas;
+  const double wRecuo = s.Recuo * cRecuo;
+  double wDisponivel = wCelula.width() - 2 * cMargem_Texto - wRecuo;
+  const int wRotacao = s.Rotacao;
+
+  QStringList wLinhas;
+  double wLargura = 0;
+  if (s.Quebrar && !wNumero && wRotacao == 0) {
+    wLinhas = Quebrar_Linhas(t.Texto, wM, std::max(1.0, wDisponivel));
+  } else {
+    QString x = t.Texto;
+    if (wNumero && wRotacao == 0) {
+      // numbers never spill over: General shows fewer digits, other formats show "#"
+      if (!t.Cerquilhas && wM.horizontalAdvance(x) > wDisponivel + 0.01 && s.Formato->E_Geral() && !s.Reduzir) {
+        t.Cerquilhas = true;
+        for (int d = 10; d >= 1; --d) {
+          const QString g = Formatar_Geral(c.wNumero, E.Regional(), d);
+          if (wM.horizontalAdvance(g) <= wDisponivel + 0.01) {
+            x = g;
+            t.Cerquilhas = false;
+            break;
+          }
+        }
+      } else if (!t.Cerquilhas && !s.Reduzir && wM.horizontalAdvance(x) > wDisponivel + 0.01) {
+        t.Cerquilhas = true;
+      }
+      if (t.Cerquilhas) {
+        const int n = std::max(1, int(wDisponivel / wM.horizontalAdvance(u'#')));
+        x = QString(n, u'#');
+        t.Posicao_Preenchimento = -1;
+      }
+    } else if (t.Cerquilhas) {
+      x = QString(std::max(1, int(wDisponivel / wM.horizontalAdvance(u'#'))), u'#');
+    }
+    if (s.Reduzir && wM.horizontalAdvance(x) > wDisponivel && wDisponivel > 0) {
+      wFonte.setPointSizeF(std::max(1.0, wFonte.pointSizeF() * wDisponivel / wM.horizontalAdvance(x)));
+      wM = QFontMetricsF(wFonte, &Dispositivo_Medida());
+    }
+    if (t.Posicao_Preenchimento >= 0 && !t.Preenchimento.isNull()) {
+      // "*x" repeats x over the room the text leaves
+      const double wSobra = wDisponivel - wM.horizontalAdvance(x);
+      const double a = wM.horizontalAdvance(t.Preenchimento);
+      if (wSobra > 0 && a > 0) x.insert(t.Posicao_Preenchimento, QString(int(wSobra / a), t.Preenchimento));
+      h = THorizontal::Esquerda;
+    }
+    if (h == THorizontal::Preencher) {
+      const double a = wM.horizontalAdvance(x);
+      if (a > 0 && a < wDisponivel) x = x.repeated(int(wDisponivel / a));
+      h = THorizontal::Esquerda;
+    }
+    wLinhas << x;
+  }
+  for (const QString &k : wLinhas) wLargura = std::max(wLargura, wM.horizontalAdvance(k));
+
+  P.setFont(wFonte);
+  P.setPen(t.Cor ? QColor::fromRgb(*t.Cor) : s.Cor_Fonte);
+
+  if (wRotacao != 0) {
+    P.save();
+    P.setClipRect(wCelula, Qt::IntersectClip);
+    if (wRotacao == 255) {  // letters stacked top to bottom
+      const QString x = wLinhas.join(QString());
+      double y = wCelula.top() + cMargem_Vertical + wM.ascent();
+      for (QChar ch : x) {
+        const double w = wM.horizontalAdvance(ch);
+        P.drawText(QPointF(wCelula.center().x() - w / 2, y), QString(ch));
+        y += wM.lineSpacing();
+      }
+    } else {
+      const double wAngulo = wRotacao <= 90 ? wRotacao : -(wRotacao - 90);
+      const double rad = wAngulo * M_PI / 180;
+      const double wAltura_Rot = std::fabs(std::sin(rad)) * wLargura + std::fabs(std::cos(rad)) * wM.height();
+      double cy = wCelula.bottom() - cMargem_Vertical - wAltura_Rot / 2;
+      if (s.Vertical == TVertical::Superior) cy = wCelula.top() + cMargem_Vertical + wAltura_Rot / 2;
+      if (s.Vertical == TVertical::Centro) cy = wCelula.center().y();
+      const double wLargura_Rot = std::fabs(std::cos(rad)) * wLargura + std::fabs(std::sin(rad)) * wM.height();
+      double cx = wCelula.center().x();
+      if (h == THorizontal::Esquerda) cx = wCelula.left() + cMargem_Texto + wLargura_Rot / 2;
+      if (h == THorizontal::Direita) cx = wCelula.right() - cMargem_Texto - wLargura_Rot / 2;
+      P.translate(cx, cy);
+      P.rotate(-wAngulo);
+      P.drawText(QPointF(-wLargura / 2, (wM.ascent() - wM.descent()) / 2), wLinhas.join(u' '));
+    }
+    P.restore();
+    return;
+  }
+
+  // Room for text that spills into empty neighbours (left-aligned to the right, right-aligned to the left).
+  QRectF wLimite = wCelula;
+  if (!m && !wNumero && !s.Quebrar && wLargura > wDisponivel) {
+    auto wEstender = [&](int wPasso) {
+      uint32_t k = c.wColuna;
+      double wGanho = 0;
+      while (wLargura > wDisponivel + wGanho) {
+        const uint32_t n = k + wPasso;
+        if (n < A.wColuna1 || n > A.wColuna2 || !Vazia(&wLinha, l, n)) break;
+        k = n;
+        wGanho += F.Largura_Coluna(n);
+      }
+      return k;
+    };
+    if (h == THorizontal::Esquerda || h == THorizontal::Justificar) {
+      wLimite.setRight(Ox + F.X_Coluna(wEstender(+1) + 1));
+    } else if (h == THorizontal::Direita) {
+      wLimite.setLeft(Ox + F.X_Coluna(wEstender(-1)));
+    } else {
+      const double wFalta = (wLargura - wDisponivel) / 2;
+      uint32_t e = c.wColuna, d = c.wColuna;
+      double ge = 0, gd = 0;
+      while (ge < wFalta && e > A.wColuna1 && Vazia(&wLinha, l, e - 1)) ge += F.Largura_Coluna(--e);
+      while (gd < wFalta && d < A.wColuna2 && Vazia(&wLinha, l, d + 1)) gd += F.Largura_Coluna(++d);
+      wLimite.setLeft(Ox + F.X_Coluna(e));
+      wLimite.setRight(Ox + F.X_Coluna(d + 1));
+    }
+  }
+
+  const double wEntrelinha = wM.lineSpacing();
+  const double wBloco = wM.height() + (wLinhas.size() - 1) * wEntrelinha;
+  double y;
+  switch (s.Vertical) {
+    case TVertical::Superior: y = wCelula.top() + cMargem_Vertical + wM.ascent(); break;
+    case TVertical::Centro:
+    case TVertical::Justificar:
+    case TVertical::Distribuido: y = wCelula.center().y() - wBloco / 2 + wM.ascent(); break;
+    default: y = wCelula.bottom() - cMargem_Vertical - wBloco + wM.ascent(); break;
+  }
+  const bool wCortar = wLargura > wLimite.width() - 2 * cMargem_Texto || wBloco > wCelula.height();
+  if (wCortar) {
+    P.save();
+    P.setClipRect(wLimite.intersected(QRectF(wLimite.left(), wCelula.top(), wLimite.width(), wCelula.height())),
+                  Qt::IntersectClip);
+  }
+  for (const QString &k : wLinhas) {
+    const double w = wM.horizontalAdvance(k);
+    double x;
+    if (h == THorizontal::Direita) x = wCelula.right() - cMargem_Texto - wRecuo - w;
+    else if (h == THorizontal::Centro) x = wCelula.center().x() - w / 2;
+    else x = wCelula.left() + cMargem_Texto + wRecuo;
+    P.drawText(QPointF(x, y), k);
+    y += wEntrelinha;
+  }
+  if (wCortar) P.restore();
+}
+
+void TRegiao::Bordas() {
+  Para_Celulas([&](const TLinha &wLinha, const TCelula &c) {
+    const TEstilo_Render &s = E.Estilo(c.wEstilo);
+    if (!s.Tem_Borda()) return;
+    const uint32_t l = wLinha.wNumero;
+    const QRectF r = Ret(l, c.wColuna, l, c.wColuna);
+    const TArea *m = Mesclada(l, c.wColuna);
+    // inside a merged area only the edges on its outline are drawn
+    const bool e = !m || c.wColuna == m->wColuna1, d = !m || c.wColuna == m->wColuna2;
+    const bool t = !m || l == m->wLinha1, b = !m || l == m->wLinha2;
+    if (t) Desenhar_Lado(P, s.Superior, r.topLeft(), r.topRight());
+    if (b) Desenhar_Lado(P, s.Inferior, r.bottomLeft(), r.bottomRight());
+    if (e) Desenhar_Lado(P, s.Esquerda, r.topLeft(), r.bottomLeft());
+    if (d) Desenhar_Lado(P, s.Direita, r.topRight(), r.bottomRight());
+    const QRectF k = m && l == m->wLinha1 && c.wColuna == m->wColuna1
+                         ? Ret(m->wLinha1, m->wColuna1, m->wLinha2, m->wColuna2)
+                         : (m ? QRectF() : r);
+    if (k.isValid()) {
+      if (s.Diagonal_Abaixo) Desenhar_Lado(P, s.Diagonal, k.topLeft(), k.bottomRight());
+      if (s.Diagonal_Acima) Desenhar_Lado(P, s.Diagonal, k.bottomLeft(), k.topRight());
+    }
+  });
+}
+
+void TRegiao::Imagens(QHash<const void *, QImage> &wCache) {
+  const QRectF wVisivel(F.X_Coluna(A.wColuna1), F.Y_Linha(A.wLinha1),
+                        F.X_Coluna(A.wColuna2 + 1) - F.X_Coluna(A.wColuna1),
+                        F.Y_Linha(A.wLinha2 + 1) - F.Y_Linha(A.wLinha1));
+  for (const TImagem_Folha &m : F.Imagens()) {
+    if (!m.Retangulo.intersects(wVisivel)) continue;
+    auto it = wCache.find(&m);
+    if (it == wCache.end()) it = wCache.insert(&m, QImage::fromData(m.Dados));
+    if (!it->isNull()) P.drawImage(m.Retangulo.translated(Ox, Oy), *it);
+  }
+}
+
+}  // namespace
+
+TDocumento_Render::TDocumento_Render(const TPasta_Trabalho &p, TOpcoes_Render o)
+    : wPasta(p), wOpcoes(std::move(o)), wEstilos(std::make_unique<TEstilos_Render>(p, wOpcoes.Regional)) {
+  if (!wOpcoes.Momento.isValid()) wOpcoes.Momento = QDateTime::currentDateTime();
+  for (int i = 0; i < p.Quantidade_Planilhas(); ++i) {
+    if (p.Planilha(i).wVisibilidade != TVisibilidade::Visivel) continue;
+    TFolha_Paginada f;
+    f.Folha = std::make_unique<TFolha_Render>(p, i);
+    f.Layout = Paginar(*f.Folha, f.Folha->Parametros());
+    f.Primeira = wTotal;
+    wTotal += f.Layout.Quantidade_Paginas();
+    wFolhas.push_back(std::move(f));
+  }
+}
+
+TDocumento_Render::~TDocumento_Render() = default;
+
+const TDocumento_Render::TFolha_Paginada &TDocumento_Render::Folha_Da_Pagina(int n, int &wLocal) const {
+  auto it = std::upper_bound(wFolhas.begin(), wFolhas.end(), n,
+                             [](int k, const TFolha_Paginada &f) { return k < f.Primeira; });
+  // sheets without pages share their Primeira with the next one: walk to the one that holds page n
+  --it;
+  while (it != wFolhas.begin() && it->Layout.Quantidade_Paginas() == 0) --it;
+  while (n - it->Primeira >= it->Layout.Quantidade_Paginas()) ++it;
+  wLocal = n - it->Primeira;
+  return *it;
+}
+
+TDocumento_Render::TPosicao TDocumento_Render::Posicao(int n) const {
+  int k = 0;
+  const TFolha_Paginada &f = Folha_Da_Pagina(n, k);
+  return {f.Folha->Indice(), k, f.Layout.Quantidade_Paginas()};
+}
+
+QSizeF TDocumento_Render::Tamanho_Pagina(int n) const {
+  int k = 0;
+  const TParametros_Pagina &p = Folha_Da_Pagina(n, k).Layout.Parametros;
+  return {p.Largura_Papel, p.Altura_Papel};
+}
+
+void TDocumento_Render::Desenhar(QPainter &wP, int n) const {
+  int k = 0;
+  const TFolha_Paginada &fp = Folha_Da_Pagina(n, k);
+  const TFolha_Render &f = *fp.Folha;
+  const TLayout_Folha &l = fp.Layout;
+  const TParametros_Pagina &p = l.Parametros;
+  const TPlanilha &s = f.Planilha();
+  const TPagina_Folha g = l.Pagina(k);
+
+  wP.save();
+  wP.setRenderHint(QPainter::TextAntialiasing);
+  wP.setRenderHint(QPainter::SmoothPixmapTransform);
+  wP.translate(g.X, g.Y);
+  wP.scale(l.Escala, l.Escala);
+  const double tw = g.Titulos_Colunas ? l.Largura_Titulos : 0, th = g.Titulos_Linhas ? l.Altura_Titulos : 0;
+  auto wRegiao = [&](TArea a, double x0, double y0) {
+    if (a.wLinha1 > a.wLinha2 || a.wColuna1 > a.wColuna2) return;
+    TRegiao r{wP, f, *wEstilos, s, a, x0 - f.X_Coluna(a.wColuna1), y0 - f.Y_Linha(a.wLinha1), {}, {}};
+    for (const TArea *m : f.Mescladas(a.wLinha1, a.wLinha2)) {
+      if (m->wColuna2 < a.wColuna1 || m->wColuna1 > a.wColuna2) continue;
+      r.Mescladas.push_back(m);
+      for (uint32_t i = std::max(m->wLinha1, a.wLinha1); i <= std::min(m->wLinha2, a.wLinha2); ++i)
+        for (uint32_t j = std::max(m->wColuna1, a.wColuna1); j <= std::min(m->wColuna2, a.wColuna2); ++j)
+          if (i != m->wLinha1 || j != m->wColuna1) r.Cobertas.insert(TRegiao::Chave(i, j));
+    }
+    wP.save();
+    wP.setClipRect(QRectF(x0, y0, f.X_Coluna(a.wColuna2 + 1) - f.X_Coluna(a.wColuna1),
+                          f.Y_Linha(a.wLinha2 + 1) - f.Y_Linha(a.wLinha1)),
+                   Qt::IntersectClip);
+    if (s.wOpcoes_Impressao.wLinhas_Grade) r.Grade();
+    r.Fundos();
+    r.Textos();
+    r.Bordas();
+    r.Imagens(wImagens);
+    wP.restore();
+  };
+  const TArea &b = g.Area;
+  if (g.Titulos_Linhas && g.Titulos_Colunas)
+    wRegiao({p.Titulo_Linha1, p.Titulo_Coluna1, p.Titulo_Linha2, p.Titulo_Coluna2}, 0, 0);
+  if (g.Titulos_Linhas) wRegiao({p.Titulo_Linha1, b.wColuna1, p.Titulo_Linha2, b.wColuna2}, tw, 0);
+  if (g.Titulos_Colunas) wRegiao({b.wLinha1, p.Titulo_Coluna1, b.wLinha2, p.Titulo_Coluna2}, 0, th);
+  wRegiao(b, tw, th);
+  wP.restore();
+
+  // Header and footer, with page numbers counted within the sheet.
+  if (s.wTem_Cabecalho_Rodape) {
+    const TCabecalho_Rodape &h = s.wCabecalho_Rodape;
+    const int wNumero = s.wConfig_Pagina.Primeira_Pagina() + k;
+    QString wCab = h.wCabecalho_Impar, wRod = h.wRodape_Impar;
+    if (h.wPrimeira_Diferente && k == 0) {
+      wCab = h.wCabecalho_Primeira;
+      wRod = h.wRodape_Primeira;
+    } else if (h.wPares_Diferentes && wNumero % 2 == 0) {
+      wCab = h.wCabecalho_Par;
+      wRod = h.wRodape_Par;
+    }
+    TContexto_Cabecalho c;
+    c.Pagina = wNumero;
+    c.Total = l.Quantidade_Paginas();
+    c.Planilha = s.wNome;
+    c.Arquivo = wOpcoes.Nome_Arquivo;
+    c.Caminho = wOpcoes.Caminho;
+    const double wSerial = wPasta.Serial_Data(wOpcoes.Momento);
+    c.Data = TFormato_Numero(wOpcoes.Regional.Data_Curta).Formatar(TValor::De_Numero(wSerial), wOpcoes.Regional).Texto;
+    c.Hora = TFormato_Numero(QStringLiteral("h:mm")).Formatar(TValor::De_Numero(wSerial), wOpcoes.Regional).Texto;
+    c.Fonte = wEstilos->Fonte_Padrao();
+    const double e = h.wAlinhar_Margens ? p.Margem_Esquerda : 0.5 * 72;
+    const double d = p.Largura_Papel - (h.wAlinhar_Margens ? p.Margem_Direita : 0.5 * 72);
+    if (!wCab.isEmpty()) Desenhar_Cabecalho_Rodape(wP, wCab, c, e, d, p.Margem_Cabecalho, false);
+    if (!wRod.isEmpty()) Desenhar_Cabecalho_Rodape(wP, wRod, c, e, d, p.Altura_Papel - p.Margem_Rodape, true);
+  }
+}
+
+QImage TDocumento_Render::Imagem(int n, double wEscala) const {
+  const QSizeF t = Tamanho_Pagina(n) * wEscala;
+  QImage i(std::max(1, int(std::ceil(t.width()))), std::max(1, int(std::ceil(t.height()))),
+           QImage::Format_ARGB32_Premultiplied);
+  i.setDotsPerMeterX(2835);  // 72 dpi: one unit of the painter is one point before scaling
+  i.setDotsPerMeterY(2835);
+  i.fill(Qt::white);
+  QPainter p(&i);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(wEscala, wEscala);
+  Desenhar(p, n);
+  p.end();
+  return i;
+}
+
+}  // namespace wb::render

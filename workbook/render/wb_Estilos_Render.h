@@ -1,0 +1,77 @@
+#pragma once
+// Cell formats resolved for drawing (fonts, colours, pens, alignment, compiled number format), built
+// once per format index and kept for the life of a document. Internal to the renderer.
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
+#include <memory>
+#include <vector>
+
+#include "workbook/render/wb_Documento_Render.h"
+#include "workbook/render/wb_Formato_Numero.h"
+
+namespace wb::render {
+
+enum class TLinha_Borda : uint8_t {
+  Nenhuma, Fina, Media, Grossa, Dupla, Cabelo, Tracejada, Pontilhada, Media_Tracejada, Traco_Ponto,
+  Media_Traco_Ponto, Traco_Ponto_Ponto, Media_Traco_Ponto_Ponto
+};
+
+struct TLado_Render {
+  TLinha_Borda Estilo = TLinha_Borda::Nenhuma;
+  QColor Cor;
+};
+
+enum class THorizontal : uint8_t { Geral, Esquerda, Centro, Direita, Preencher, Justificar, Centro_Continuo, Distribuido };
+enum class TVertical : uint8_t { Inferior, Centro, Superior, Justificar, Distribuido };
+
+struct TEstilo_Render {
+  QFont Fonte;
+  QFontMetricsF Metricas{QFont()};
+  QColor Cor_Fonte;
+  bool Sublinhado_Duplo = false;
+  bool Tem_Fundo = false;
+  QColor Fundo;
+  TLado_Render Esquerda, Direita, Superior, Inferior, Diagonal;
+  bool Diagonal_Acima = false, Diagonal_Abaixo = false;
+  THorizontal Horizontal = THorizontal::Geral;
+  TVertical Vertical = TVertical::Inferior;
+  bool Quebrar = false, Reduzir = false;
+  int Recuo = 0, Rotacao = 0;
+  const TFormato_Numero *Formato = nullptr;
+  bool Tem_Borda() const {
+    return Esquerda.Estilo != TLinha_Borda::Nenhuma || Direita.Estilo != TLinha_Borda::Nenhuma ||
+           Superior.Estilo != TLinha_Borda::Nenhuma || Inferior.Estilo != TLinha_Borda::Nenhuma ||
+           Diagonal_Acima || Diagonal_Abaixo;
+  }
+};
+
+class TDocumento_Render::TEstilos_Render {
+ public:
+  TEstilos_Render(const TPasta_Trabalho &wPasta, const TRegional_Formato &wRegional);
+  const TEstilo_Render &Estilo(uint32_t wIndice);
+  const TRegional_Formato &Regional() const { return wRegional; }
+  const QFont &Fonte_Padrao() { return Estilo(0).Fonte; }
+
+ private:
+  const TPasta_Trabalho &wPasta;
+  TRegional_Formato wRegional;
+  TCache_Formatos wFormatos;
+  std::vector<std::unique_ptr<TEstilo_Render>> wEstilos;
+};
+
+// A painting device of 72 dpi for measuring text in points.
+const QPaintDevice &Dispositivo_Medida();
+
+// Draws the left, centre and right sections of a header or footer text ("&L...&C...&R...").
+// wTopo: the text's top edge (header) or bottom edge (footer) on the page in points.
+struct TContexto_Cabecalho {
+  int Pagina = 1, Total = 1;
+  QString Planilha, Arquivo, Caminho, Data, Hora;
+  QFont Fonte;
+};
+void Desenhar_Cabecalho_Rodape(QPainter &wPintor, const QString &wTexto, const TContexto_Cabecalho &wContexto,
+                               double wEsquerda, double wDireita, double wBorda, bool wRodape);
+
+}  // namespace wb::render
