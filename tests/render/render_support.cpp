@@ -48,6 +48,8 @@ TDiferenca Comparar(const QImage &a0, const QImage &b0, int t) {
   return d;
 }
 
-QString Referencia(const QString &wNome) { return QDir(teste::Pasta_Fixtures()).filePath(QStringLiteral("render/") + wNome); }
+QString Referencia(const QString &wNome) {
+  return QDir(teste::Pasta_Fixtures()).filePath(QStringLiteral("render/") + wNome);
+}
 
 }  // namespace teste_render

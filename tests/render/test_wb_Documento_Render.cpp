@@ -78,7 +78,9 @@ TEST(Documento_Render, PageCountsAndBreaksOfKnownLayouts) {
     const auto &f = d.Folhas().front();
     EXPECT_DOUBLE_EQ(f.Layout.Escala, k.Escala);
     EXPECT_EQ(f.Layout.Pagina(0).Area, k.Primeira);
-    if (k.Paginas > 1) EXPECT_EQ(f.Layout.Pagina(1).Area, k.Segunda);
+    if (k.Paginas > 1) {
+      EXPECT_EQ(f.Layout.Pagina(1).Area, k.Segunda);
+    }
   }
 }
 
@@ -132,10 +134,34 @@ TEST(Documento_Render, PdfTextHoldsFormattedValuesInReadingOrder) {
   ASSERT_TRUE(p);
   QTemporaryDir t;
   const QString x = Texto_Pdf(Pdf_De(*p), t.path());
-  Em_Ordem(x, {"Formato", "Valor", "General", "1234,5678", "esquerda", "thin", "0.00", "-3,14", "centro", "#,##0.00",
-               "1.234.567,89", "direita", "0%", "26%", "0.00E+00", "1,23E+04", "# ?/?", "1 3/4", "dd/mm/yyyy",
-               "15/03/2023", "hh:mm:ss", "18:30:15", "-42", "R$ 99,50", "texto", "Célula mesclada",
-               "Este texto transborda para as células vazias ao lado", "7"});
+  Em_Ordem(x, {"Formato",
+               "Valor",
+               "General",
+               "1234,5678",
+               "esquerda",
+               "thin",
+               "0.00",
+               "-3,14",
+               "centro",
+               "#,##0.00",
+               "1.234.567,89",
+               "direita",
+               "0%",
+               "26%",
+               "0.00E+00",
+               "1,23E+04",
+               "# ?/?",
+               "1 3/4",
+               "dd/mm/yyyy",
+               "15/03/2023",
+               "hh:mm:ss",
+               "18:30:15",
+               "-42",
+               "R$ 99,50",
+               "texto",
+               "Célula mesclada",
+               "Este texto transborda para as células vazias ao lado",
+               "7"});
   // the spilled text stays on one line beside the 7 of column E
   EXPECT_TRUE(x.contains(QRegularExpression(QStringLiteral("ao lado +7"))));
 }
@@ -166,8 +192,10 @@ TEST(Documento_Render, PdfPropertiesAndEmbeddedFonts) {
   ASSERT_EQ(teste::Executar(QStringLiteral("pdffonts"), {wArquivo}, &wFontes), 0);
   const QStringList l = QString::fromUtf8(wFontes).split(u'\n', Qt::SkipEmptyParts);
   ASSERT_GT(l.size(), 2) << wFontes.toStdString();
-  for (int k = 2; k < l.size(); ++k) EXPECT_TRUE(l[k].contains(QRegularExpression(QStringLiteral(" yes +(yes|no) +yes +\\d")))
-                                          << l[k].toStdString();
+  const QRegularExpression wEmbutida(QStringLiteral(" yes +(yes|no) +yes +\\d"));
+  for (int k = 2; k < l.size(); ++k) {
+    EXPECT_TRUE(l[k].contains(wEmbutida)) << l[k].toStdString();
+  }
   EXPECT_TRUE(wFontes.contains("Carlito"));
 }
 
@@ -202,7 +230,9 @@ TEST(Documento_Render, PagesMatchReferenceImages) {
     ASSERT_TRUE(p);
     const QImage i = TDocumento_Render(*p, Opcoes_Brasil()).Imagem(k.Pagina, 1.0);
     const QString wRef = teste_render::Referencia(QString::fromLatin1(k.Png));
-    if (qEnvironmentVariableIsSet("QUADRIVO_GRAVAR_REFERENCIAS")) ASSERT_TRUE(i.save(wRef));
+    if (qEnvironmentVariableIsSet("QUADRIVO_GRAVAR_REFERENCIAS")) {
+      ASSERT_TRUE(i.save(wRef));
+    }
     const QImage r(wRef);
     ASSERT_FALSE(r.isNull()) << wRef.toStdString();
     const auto wDif = teste_render::Comparar(i, r, 64);

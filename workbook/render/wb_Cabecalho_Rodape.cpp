@@ -39,21 +39,52 @@ void Ler(const QString &t, const TContexto_Cabecalho &c, TSecao_Cab wSecoes[3]) 
     }
     const QChar k = t[++i];
     switch (k.unicode()) {
-      case 'L': wSecao = 0; break;
-      case 'C': wSecao = 1; break;
-      case 'R': wSecao = 2; break;
-      case 'P': wAnexar(QString::number(c.Pagina)); break;
-      case 'N': wAnexar(QString::number(c.Total)); break;
-      case 'D': wAnexar(c.Data); break;
-      case 'T': wAnexar(c.Hora); break;
-      case 'A': wAnexar(c.Planilha); break;
-      case 'F': wAnexar(c.Arquivo); break;
-      case 'Z': wAnexar(c.Caminho); break;
-      case '&': wAnexar(QStringLiteral("&")); break;
-      case 'B': f.setBold(!f.bold()); break;
-      case 'I': f.setItalic(!f.italic()); break;
-      case 'U': case 'E': f.setUnderline(!f.underline()); break;
-      case 'S': f.setStrikeOut(!f.strikeOut()); break;
+      case 'L':
+        wSecao = 0;
+        break;
+      case 'C':
+        wSecao = 1;
+        break;
+      case 'R':
+        wSecao = 2;
+        break;
+      case 'P':
+        wAnexar(QString::number(c.Pagina));
+        break;
+      case 'N':
+        wAnexar(QString::number(c.Total));
+        break;
+      case 'D':
+        wAnexar(c.Data);
+        break;
+      case 'T':
+        wAnexar(c.Hora);
+        break;
+      case 'A':
+        wAnexar(c.Planilha);
+        break;
+      case 'F':
+        wAnexar(c.Arquivo);
+        break;
+      case 'Z':
+        wAnexar(c.Caminho);
+        break;
+      case '&':
+        wAnexar(QStringLiteral("&"));
+        break;
+      case 'B':
+        f.setBold(!f.bold());
+        break;
+      case 'I':
+        f.setItalic(!f.italic());
+        break;
+      case 'U':
+      case 'E':
+        f.setUnderline(!f.underline());
+        break;
+      case 'S':
+        f.setStrikeOut(!f.strikeOut());
+        break;
       case 'K':
         if (i + 6 < t.size()) {
           const QColor q(u'#' + t.mid(i + 1, 6));

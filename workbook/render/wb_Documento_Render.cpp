@@ -22,20 +22,19 @@ constexpr double cMargem_Vertical = 1.0;  // points between the bottom (top) edg
 constexpr double cRecuo = 9.0;            // points per indent level
 
 TLinha_Borda Linha_Borda(const QString &s) {
-  static const QHash<QString, TLinha_Borda> cMapa = {
-      {"thin", TLinha_Borda::Fina},
-      {"medium", TLinha_Borda::Media},
-      {"thick", TLinha_Borda::Grossa},
-      {"double", TLinha_Borda::Dupla},
-      {"hair", TLinha_Borda::Cabelo},
-      {"dashed", TLinha_Borda::Tracejada},
-      {"dotted", TLinha_Borda::Pontilhada},
-      {"mediumDashed", TLinha_Borda::Media_Tracejada},
-      {"dashDot", TLinha_Borda::Traco_Ponto},
-      {"mediumDashDot", TLinha_Borda::Media_Traco_Ponto},
-      {"slantDashDot", TLinha_Borda::Media_Traco_Ponto},
-      {"dashDotDot", TLinha_Borda::Traco_Ponto_Ponto},
-      {"mediumDashDotDot", TLinha_Borda::Media_Traco_Ponto_Ponto}};
+  static const QHash<QString, TLinha_Borda> cMapa = {{"thin", TLinha_Borda::Fina},
+                                                     {"medium", TLinha_Borda::Media},
+                                                     {"thick", TLinha_Borda::Grossa},
+                                                     {"double", TLinha_Borda::Dupla},
+                                                     {"hair", TLinha_Borda::Cabelo},
+                                                     {"dashed", TLinha_Borda::Tracejada},
+                                                     {"dotted", TLinha_Borda::Pontilhada},
+                                                     {"mediumDashed", TLinha_Borda::Media_Tracejada},
+                                                     {"dashDot", TLinha_Borda::Traco_Ponto},
+                                                     {"mediumDashDot", TLinha_Borda::Media_Traco_Ponto},
+                                                     {"slantDashDot", TLinha_Borda::Media_Traco_Ponto},
+                                                     {"dashDotDot", TLinha_Borda::Traco_Ponto_Ponto},
+                                                     {"mediumDashDotDot", TLinha_Borda::Media_Traco_Ponto_Ponto}};
   return cMapa.value(s, TLinha_Borda::Nenhuma);
 }
 
@@ -48,18 +47,44 @@ QPen Caneta(const TLado_Render &l) {
   double w = 0.75;
   QVector<qreal> d;
   switch (l.Estilo) {
-    case TLinha_Borda::Cabelo: w = 0.35; break;
-    case TLinha_Borda::Media: w = 1.5; break;
-    case TLinha_Borda::Grossa: w = 2.25; break;
-    case TLinha_Borda::Dupla: w = 0.5; break;
-    case TLinha_Borda::Tracejada: d = {4, 2}; break;
-    case TLinha_Borda::Pontilhada: d = {1, 1}; break;
-    case TLinha_Borda::Media_Tracejada: w = 1.5; d = {3, 1.5}; break;
-    case TLinha_Borda::Traco_Ponto: d = {4, 2, 1, 2}; break;
-    case TLinha_Borda::Media_Traco_Ponto: w = 1.5; d = {3, 1, 1, 1}; break;
-    case TLinha_Borda::Traco_Ponto_Ponto: d = {4, 2, 1, 2, 1, 2}; break;
-    case TLinha_Borda::Media_Traco_Ponto_Ponto: w = 1.5; d = {3, 1, 1, 1, 1, 1}; break;
-    default: break;
+    case TLinha_Borda::Cabelo:
+      w = 0.35;
+      break;
+    case TLinha_Borda::Media:
+      w = 1.5;
+      break;
+    case TLinha_Borda::Grossa:
+      w = 2.25;
+      break;
+    case TLinha_Borda::Dupla:
+      w = 0.5;
+      break;
+    case TLinha_Borda::Tracejada:
+      d = {4, 2};
+      break;
+    case TLinha_Borda::Pontilhada:
+      d = {1, 1};
+      break;
+    case TLinha_Borda::Media_Tracejada:
+      w = 1.5;
+      d = {3, 1.5};
+      break;
+    case TLinha_Borda::Traco_Ponto:
+      d = {4, 2, 1, 2};
+      break;
+    case TLinha_Borda::Media_Traco_Ponto:
+      w = 1.5;
+      d = {3, 1, 1, 1};
+      break;
+    case TLinha_Borda::Traco_Ponto_Ponto:
+      d = {4, 2, 1, 2, 1, 2};
+      break;
+    case TLinha_Borda::Media_Traco_Ponto_Ponto:
+      w = 1.5;
+      d = {3, 1, 1, 1, 1, 1};
+      break;
+    default:
+      break;
   }
   QPen p(l.Cor, w, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
   if (!d.isEmpty()) p.setDashPattern(d);
@@ -80,13 +105,14 @@ void Desenhar_Lado(QPainter &p, const TLado_Render &l, QPointF a, QPointF b) {
 }
 
 // Greedy word wrap into lines no wider than w.
-QStringList Quebrar_Linhas(const QString &t, const QFontMetricsF &m, double w) {
+template <class L>
+QStringList Quebrar_Linhas(const QString &t, L &&wLargura, double w) {
   QStringList r;
   for (const QString &wParagrafo : t.split(u'\n')) {
     QString wLinha;
     for (const QString &wPalavra : wParagrafo.split(u' ')) {
       const QString c = wLinha.isEmpty() ? wPalavra : wLinha + u' ' + wPalavra;
-      if (wLinha.isEmpty() || m.horizontalAdvance(c) <= w) {
+      if (wLinha.isEmpty() || wLargura(c) <= w) {
         wLinha = c;
         continue;
       }
@@ -94,9 +120,9 @@ QStringList Quebrar_Linhas(const QString &t, const QFontMetricsF &m, double w) {
       wLinha = wPalavra;
     }
     // a single word wider than the cell is cut by characters
-    while (m.horizontalAdvance(wLinha) > w && wLinha.size() > 1) {
+    while (wLargura(wLinha) > w && wLinha.size() > 1) {
       int n = wLinha.size() - 1;
-      while (n > 1 && m.horizontalAdvance(wLinha.left(n)) > w) --n;
+      while (n > 1 && wLargura(wLinha.left(n)) > w) --n;
       r << wLinha.left(n);
       wLinha = wLinha.mid(n);
     }
@@ -129,6 +155,9 @@ const TEstilo_Render &TDocumento_Render::TEstilos_Render::Estilo(uint32_t i) {
   const TFormato_Celula f = e.Formato(i);
   s->Fonte = Fonte_Render(f.wFonte);
   s->Metricas = QFontMetricsF(s->Fonte, &Dispositivo_Medida());
+  auto &wRapida = wFontes[s->Fonte.key()];
+  if (!wRapida) wRapida = std::make_shared<TFonte_Rapida>(s->Fonte);
+  s->Rapida = wRapida.get();
   s->Cor_Fonte = QColor::fromRgba(e.Resolver_Cor(f.wFonte.wCor, 0xFF000000));
   s->Sublinhado_Duplo = f.wFonte.wSublinhado.startsWith(u"double");
   const QString &wPadrao = f.wPreenchimento.wPadrao;
@@ -137,8 +166,8 @@ const TEstilo_Render &TDocumento_Render::TEstilos_Render::Estilo(uint32_t i) {
     s->Fundo = QColor::fromRgba(e.Resolver_Cor(f.wPreenchimento.wFrente, 0xFF000000));
   } else if (!wPadrao.isEmpty() && wPadrao != u"none") {
     // patterns and gradients: the share of the foreground colour that the eye sees
-    static const QHash<QString, double> cDensidade = {{"gray0625", 0.0625}, {"gray125", 0.125}, {"lightGray", 0.25},
-                                                       {"mediumGray", 0.5}, {"darkGray", 0.75}};
+    static const QHash<QString, double> cDensidade = {
+        {"gray0625", 0.0625}, {"gray125", 0.125}, {"lightGray", 0.25}, {"mediumGray", 0.5}, {"darkGray", 0.75}};
     const QColor wFrente = QColor::fromRgba(e.Resolver_Cor(f.wPreenchimento.wFrente, 0xFF000000));
     const QColor wFundo = QColor::fromRgba(e.Resolver_Cor(f.wPreenchimento.wFundo, 0xFFFFFFFF));
     s->Tem_Fundo = true;
@@ -155,13 +184,11 @@ const TEstilo_Render &TDocumento_Render::TEstilos_Render::Estilo(uint32_t i) {
   s->Diagonal_Acima = f.wBorda.wDiagonal_Acima && s->Diagonal.Estilo != TLinha_Borda::Nenhuma;
   s->Diagonal_Abaixo = f.wBorda.wDiagonal_Abaixo && s->Diagonal.Estilo != TLinha_Borda::Nenhuma;
   const TAlinhamento &a = f.wAlinhamento;
-  static const QHash<QString, THorizontal> cH = {{"left", THorizontal::Esquerda},
-                                                 {"center", THorizontal::Centro},
-                                                 {"right", THorizontal::Direita},
-                                                 {"fill", THorizontal::Preencher},
-                                                 {"justify", THorizontal::Justificar},
-                                                 {"centerContinuous", THorizontal::Centro_Continuo},
-                                                 {"distributed", THorizontal::Distribuido}};
+  static const QHash<QString, THorizontal> cH = {
+      {"left", THorizontal::Esquerda},          {"center", THorizontal::Centro},
+      {"right", THorizontal::Direita},          {"fill", THorizontal::Preencher},
+      {"justify", THorizontal::Justificar},     {"centerContinuous", THorizontal::Centro_Continuo},
+      {"distributed", THorizontal::Distribuido}};
   static const QHash<QString, TVertical> cV = {{"top", TVertical::Superior},
                                                {"center", TVertical::Centro},
                                                {"justify", TVertical::Justificar},
@@ -175,7 +202,8 @@ const TEstilo_Render &TDocumento_Render::TEstilos_Render::Estilo(uint32_t i) {
   s->Rotacao = a.wRotacao;
   const uint32_t wId = i < e.wFormatos.size() ? e.wFormatos[i].wId_Formato_Numero : 0;
   QString wCodigo = e.wCodigos.value(wId);
-  if (wCodigo.isEmpty() && !e.wCodigos.contains(wId)) wCodigo = Codigo_Formato_Interno(int(std::min(wId, 999u)), wRegional);
+  if (wCodigo.isEmpty() && !e.wCodigos.contains(wId))
+    wCodigo = Codigo_Formato_Interno(int(std::min(wId, 999u)), wRegional);
   if (wCodigo.isEmpty()) wCodigo = QStringLiteral("General");
   s->Formato = &wFormatos.Obter(wCodigo);
   wEstilos[i] = std::move(s);
@@ -240,8 +268,8 @@ void TRegiao::Fundos() {
     const TEstilo_Render &s = E.Estilo(c.wEstilo);
     if (!s.Tem_Fundo) return;
     const TArea *m = Mesclada(l.wNumero, c.wColuna);
-    const QRectF r = m ? Ret(m->wLinha1, m->wColuna1, m->wLinha2, m->wColuna2)
-                       : Ret(l.wNumero, c.wColuna, l.wNumero, c.wColuna);
+    const QRectF r =
+        m ? Ret(m->wLinha1, m->wColuna1, m->wLinha2, m->wColuna2) : Ret(l.wNumero, c.wColuna, l.wNumero, c.wColuna);
     P.fillRect(r, s.Fundo);
   });
   // merged areas whose first cell lies outside the region (a merge cut by a page break)
@@ -255,6 +283,8 @@ void TRegiao::Fundos() {
 }
 
 void TRegiao::Grade() {
+  P.save();
+  P.setRenderHint(QPainter::Antialiasing, false);
   P.setPen(QPen(QColor(0xC0, 0xC0, 0xC0), 0.5));
   const QRectF r = Ret(A.wLinha1, A.wColuna1, A.wLinha2, A.wColuna2);
   for (uint32_t c = A.wColuna1; c <= A.wColuna2 + 1; ++c) {
@@ -270,6 +300,7 @@ void TRegiao::Grade() {
     const QRectF k = Ret(m->wLinha1, m->wColuna1, m->wLinha2, m->wColuna2);
     P.fillRect(k.adjusted(0.25, 0.25, -0.25, -0.25), Qt::white);
   }
+  P.restore();
 }
 
 void TRegiao::Textos() {
@@ -290,11 +321,20 @@ void TRegiao::Texto_Celula(const TLinha &wLinha, const TCelula &c, const TArea *
   const uint32_t l = wLinha.wNumero;
   TValor v;
   switch (c.wTipo) {
-    case TTipo_Celula::Numero: v = TValor::De_Numero(c.wNumero); break;
-    case TTipo_Celula::Texto: v = TValor::De_Texto(S.Texto(c)); break;
-    case TTipo_Celula::Booleano: v = TValor::De_Booleano(c.wNumero != 0); break;
-    case TTipo_Celula::Erro: v = TValor::De_Erro(S.Texto(c)); break;
-    default: return;
+    case TTipo_Celula::Numero:
+      v = TValor::De_Numero(c.wNumero);
+      break;
+    case TTipo_Celula::Texto:
+      v = TValor::De_Texto(S.Texto(c));
+      break;
+    case TTipo_Celula::Booleano:
+      v = TValor::De_Booleano(c.wNumero != 0);
+      break;
+    case TTipo_Celula::Erro:
+      v = TValor::De_Erro(S.Texto(c));
+      break;
+    default:
+      return;
   }
   TTexto_Formatado t = s.Formato->Formatar(v, E.Regional());
   if (t.Texto.isEmpty() && !t.Cerquilhas) return;
@@ -306,6 +346,16 @@ void TRegiao::Texto_Celula(const TLinha &wLinha, const TCelula &c, const TArea *
   const QRectF wCelula = m ? Ret(m->wLinha1, m->wColuna1, m->wLinha2, m->wColuna2) : Ret(l, c.wColuna, l, c.wColuna);
   QFont wFonte = s.Fonte;
   QFontMetricsF wM = s.Metricas;
+  TFonte_Rapida *wRapida = s.Rapida;
+  auto wLarg = [&](const QString &x) { return wRapida ? wRapida->Largura(x) : wM.horizontalAdvance(x); };
+  auto wEscrever = [&](QPointF o, const QString &x) {
+    if (wRapida) {
+      wRapida->Desenhar(P, o, x);
+    } else {
+      P.setFont(wFonte);
+      P.drawText(o, x);
+    }
+  };
   const double wRecuo = s.Recuo * cRecuo;
   double wDisponivel = wCelula.width() - 2 * cMargem_Texto - wRecuo;
   const int wRotacao = s.Rotacao;
@@ -313,53 +363,53 @@ void TRegiao::Texto_Celula(const TLinha &wLinha, const TCelula &c, const TArea *
   QStringList wLinhas;
   double wLargura = 0;
   if (s.Quebrar && !wNumero && wRotacao == 0) {
-    wLinhas = Quebrar_Linhas(t.Texto, wM, std::max(1.0, wDisponivel));
+    wLinhas = Quebrar_Linhas(t.Texto, wLarg, std::max(1.0, wDisponivel));
   } else {
     QString x = t.Texto;
     if (wNumero && wRotacao == 0) {
       // numbers never spill over: General shows fewer digits, other formats show "#"
-      if (!t.Cerquilhas && wM.horizontalAdvance(x) > wDisponivel + 0.01 && s.Formato->E_Geral() && !s.Reduzir) {
+      if (!t.Cerquilhas && wLarg(x) > wDisponivel + 0.01 && s.Formato->E_Geral() && !s.Reduzir) {
         t.Cerquilhas = true;
         for (int d = 10; d >= 1; --d) {
           const QString g = Formatar_Geral(c.wNumero, E.Regional(), d);
-          if (wM.horizontalAdvance(g) <= wDisponivel + 0.01) {
+          if (wLarg(g) <= wDisponivel + 0.01) {
             x = g;
             t.Cerquilhas = false;
             break;
           }
         }
-      } else if (!t.Cerquilhas && !s.Reduzir && wM.horizontalAdvance(x) > wDisponivel + 0.01) {
+      } else if (!t.Cerquilhas && !s.Reduzir && wLarg(x) > wDisponivel + 0.01) {
         t.Cerquilhas = true;
       }
       if (t.Cerquilhas) {
-        const int n = std::max(1, int(wDisponivel / wM.horizontalAdvance(u'#')));
+        const int n = std::max(1, int(wDisponivel / wLarg(QStringLiteral("#"))));
         x = QString(n, u'#');
         t.Posicao_Preenchimento = -1;
       }
     } else if (t.Cerquilhas) {
-      x = QString(std::max(1, int(wDisponivel / wM.horizontalAdvance(u'#'))), u'#');
+      x = QString(std::max(1, int(wDisponivel / wLarg(QStringLiteral("#")))), u'#');
     }
-    if (s.Reduzir && wM.horizontalAdvance(x) > wDisponivel && wDisponivel > 0) {
-      wFonte.setPointSizeF(std::max(1.0, wFonte.pointSizeF() * wDisponivel / wM.horizontalAdvance(x)));
+    if (s.Reduzir && wLarg(x) > wDisponivel && wDisponivel > 0) {
+      wFonte.setPointSizeF(std::max(1.0, wFonte.pointSizeF() * wDisponivel / wLarg(x)));
       wM = QFontMetricsF(wFonte, &Dispositivo_Medida());
+      wRapida = nullptr;
     }
     if (t.Posicao_Preenchimento >= 0 && !t.Preenchimento.isNull()) {
       // "*x" repeats x over the room the text leaves
-      const double wSobra = wDisponivel - wM.horizontalAdvance(x);
-      const double a = wM.horizontalAdvance(t.Preenchimento);
+      const double wSobra = wDisponivel - wLarg(x);
+      const double a = wLarg(QString(t.Preenchimento));
       if (wSobra > 0 && a > 0) x.insert(t.Posicao_Preenchimento, QString(int(wSobra / a), t.Preenchimento));
       h = THorizontal::Esquerda;
     }
     if (h == THorizontal::Preencher) {
-      const double a = wM.horizontalAdvance(x);
+      const double a = wLarg(x);
       if (a > 0 && a < wDisponivel) x = x.repeated(int(wDisponivel / a));
       h = THorizontal::Esquerda;
     }
     wLinhas << x;
   }
-  for (const QString &k : wLinhas) wLargura = std::max(wLargura, wM.horizontalAdvance(k));
+  for (const QString &k : wLinhas) wLargura = std::max(wLargura, wLarg(k));
 
-  P.setFont(wFonte);
   P.setPen(t.Cor ? QColor::fromRgb(*t.Cor) : s.Cor_Fonte);
 
   if (wRotacao != 0) {
@@ -369,8 +419,8 @@ void TRegiao::Texto_Celula(const TLinha &wLinha, const TCelula &c, const TArea *
       const QString x = wLinhas.join(QString());
       double y = wCelula.top() + cMargem_Vertical + wM.ascent();
       for (QChar ch : x) {
-        const double w = wM.horizontalAdvance(ch);
-        P.drawText(QPointF(wCelula.center().x() - w / 2, y), QString(ch));
+        const double w = wLarg(ch);
+        wEscrever(QPointF(wCelula.center().x() - w / 2, y), QString(ch));
         y += wM.lineSpacing();
       }
     } else {
@@ -386,7 +436,7 @@ void TRegiao::Texto_Celula(const TLinha &wLinha, const TCelula &c, const TArea *
       if (h == THorizontal::Direita) cx = wCelula.right() - cMargem_Texto - wLargura_Rot / 2;
       P.translate(cx, cy);
       P.rotate(-wAngulo);
-      P.drawText(QPointF(-wLargura / 2, (wM.ascent() - wM.descent()) / 2), wLinhas.join(u' '));
+      wEscrever(QPointF(-wLargura / 2, (wM.ascent() - wM.descent()) / 2), wLinhas.join(u' '));
     }
     P.restore();
     return;
@@ -425,11 +475,17 @@ void TRegiao::Texto_Celula(const TLinha &wLinha, const TCelula &c, const TArea *
   const double wBloco = wM.height() + (wLinhas.size() - 1) * wEntrelinha;
   double y;
   switch (s.Vertical) {
-    case TVertical::Superior: y = wCelula.top() + cMargem_Vertical + wM.ascent(); break;
+    case TVertical::Superior:
+      y = wCelula.top() + cMargem_Vertical + wM.ascent();
+      break;
     case TVertical::Centro:
     case TVertical::Justificar:
-    case TVertical::Distribuido: y = wCelula.center().y() - wBloco / 2 + wM.ascent(); break;
-    default: y = wCelula.bottom() - cMargem_Vertical - wBloco + wM.ascent(); break;
+    case TVertical::Distribuido:
+      y = wCelula.center().y() - wBloco / 2 + wM.ascent();
+      break;
+    default:
+      y = wCelula.bottom() - cMargem_Vertical - wBloco + wM.ascent();
+      break;
   }
   const bool wCortar = wLargura > wLimite.width() - 2 * cMargem_Texto || wBloco > wCelula.height();
   if (wCortar) {
@@ -438,18 +494,24 @@ void TRegiao::Texto_Celula(const TLinha &wLinha, const TCelula &c, const TArea *
                   Qt::IntersectClip);
   }
   for (const QString &k : wLinhas) {
-    const double w = wM.horizontalAdvance(k);
+    const double w = wLarg(k);
     double x;
-    if (h == THorizontal::Direita) x = wCelula.right() - cMargem_Texto - wRecuo - w;
-    else if (h == THorizontal::Centro) x = wCelula.center().x() - w / 2;
-    else x = wCelula.left() + cMargem_Texto + wRecuo;
-    P.drawText(QPointF(x, y), k);
+    if (h == THorizontal::Direita)
+      x = wCelula.right() - cMargem_Texto - wRecuo - w;
+    else if (h == THorizontal::Centro)
+      x = wCelula.center().x() - w / 2;
+    else
+      x = wCelula.left() + cMargem_Texto + wRecuo;
+    wEscrever(QPointF(x, y), k);
     y += wEntrelinha;
   }
   if (wCortar) P.restore();
 }
 
 void TRegiao::Bordas() {
+  // crisp lines on images (no effect on PDF, which is vector)
+  P.save();
+  P.setRenderHint(QPainter::Antialiasing, false);
   Para_Celulas([&](const TLinha &wLinha, const TCelula &c) {
     const TEstilo_Render &s = E.Estilo(c.wEstilo);
     if (!s.Tem_Borda()) return;
@@ -471,6 +533,7 @@ void TRegiao::Bordas() {
       if (s.Diagonal_Acima) Desenhar_Lado(P, s.Diagonal, k.bottomLeft(), k.topRight());
     }
   });
+  P.restore();
 }
 
 void TRegiao::Imagens(QHash<const void *, QImage> &wCache) {

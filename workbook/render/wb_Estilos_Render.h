@@ -5,17 +5,30 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <memory>
 #include <vector>
 
 #include "workbook/render/wb_Documento_Render.h"
+#include "workbook/render/wb_Fonte_Rapida.h"
 #include "workbook/render/wb_Formato_Numero.h"
 
 namespace wb::render {
 
 enum class TLinha_Borda : uint8_t {
-  Nenhuma, Fina, Media, Grossa, Dupla, Cabelo, Tracejada, Pontilhada, Media_Tracejada, Traco_Ponto,
-  Media_Traco_Ponto, Traco_Ponto_Ponto, Media_Traco_Ponto_Ponto
+  Nenhuma,
+  Fina,
+  Media,
+  Grossa,
+  Dupla,
+  Cabelo,
+  Tracejada,
+  Pontilhada,
+  Media_Tracejada,
+  Traco_Ponto,
+  Media_Traco_Ponto,
+  Traco_Ponto_Ponto,
+  Media_Traco_Ponto_Ponto
 };
 
 struct TLado_Render {
@@ -23,12 +36,22 @@ struct TLado_Render {
   QColor Cor;
 };
 
-enum class THorizontal : uint8_t { Geral, Esquerda, Centro, Direita, Preencher, Justificar, Centro_Continuo, Distribuido };
+enum class THorizontal : uint8_t {
+  Geral,
+  Esquerda,
+  Centro,
+  Direita,
+  Preencher,
+  Justificar,
+  Centro_Continuo,
+  Distribuido
+};
 enum class TVertical : uint8_t { Inferior, Centro, Superior, Justificar, Distribuido };
 
 struct TEstilo_Render {
   QFont Fonte;
   QFontMetricsF Metricas{QFont()};
+  TFonte_Rapida *Rapida = nullptr;  // shared by the formats with the same font
   QColor Cor_Fonte;
   bool Sublinhado_Duplo = false;
   bool Tem_Fundo = false;
@@ -42,8 +65,8 @@ struct TEstilo_Render {
   const TFormato_Numero *Formato = nullptr;
   bool Tem_Borda() const {
     return Esquerda.Estilo != TLinha_Borda::Nenhuma || Direita.Estilo != TLinha_Borda::Nenhuma ||
-           Superior.Estilo != TLinha_Borda::Nenhuma || Inferior.Estilo != TLinha_Borda::Nenhuma ||
-           Diagonal_Acima || Diagonal_Abaixo;
+           Superior.Estilo != TLinha_Borda::Nenhuma || Inferior.Estilo != TLinha_Borda::Nenhuma || Diagonal_Acima ||
+           Diagonal_Abaixo;
   }
 };
 
@@ -59,6 +82,7 @@ class TDocumento_Render::TEstilos_Render {
   TRegional_Formato wRegional;
   TCache_Formatos wFormatos;
   std::vector<std::unique_ptr<TEstilo_Render>> wEstilos;
+  QHash<QString, std::shared_ptr<TFonte_Rapida>> wFontes;  // by QFont::key()
 };
 
 // A painting device of 72 dpi for measuring text in points.

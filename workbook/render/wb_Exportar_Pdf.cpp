@@ -28,7 +28,8 @@ bool Anexar_Informacoes(QByteArray &pdf, const TPropriedades_Pdf &p) {
   const QString t = QString::fromLatin1(pdf.mid(wTrailer, wStart - wTrailer));
   const auto wSize = QRegularExpression(QStringLiteral("/Size\\s+(\\d+)")).match(t);
   const auto wRoot = QRegularExpression(QStringLiteral("/Root\\s+(\\d+\\s+\\d+\\s+R)")).match(t);
-  const auto wXref = QRegularExpression(QStringLiteral("startxref\\s+(\\d+)")).match(QString::fromLatin1(pdf.mid(wStart)));
+  const auto wXref =
+      QRegularExpression(QStringLiteral("startxref\\s+(\\d+)")).match(QString::fromLatin1(pdf.mid(wStart)));
   if (!wSize.hasMatch() || !wRoot.hasMatch() || !wXref.hasMatch()) return false;
   const int wObjeto = wSize.captured(1).toInt();  // a new object number for the dictionary
   if (!pdf.endsWith('\n')) pdf += '\n';
@@ -45,8 +46,8 @@ bool Anexar_Informacoes(QByteArray &pdf, const TPropriedades_Pdf &p) {
   const qint64 wXref_Novo = pdf.size();
   pdf += "xref\n" + QByteArray::number(wObjeto) + " 1\n" + QByteArray::number(wPosicao).rightJustified(10, '0') +
          " 00000 n \n";
-  pdf += "trailer\n<< /Size " + QByteArray::number(wObjeto + 1) + " /Root " + wRoot.captured(1).toLatin1() +
-         " /Info " + QByteArray::number(wObjeto) + " 0 R /Prev " + wXref.captured(1).toLatin1() + " >>\n";
+  pdf += "trailer\n<< /Size " + QByteArray::number(wObjeto + 1) + " /Root " + wRoot.captured(1).toLatin1() + " /Info " +
+         QByteArray::number(wObjeto) + " 0 R /Prev " + wXref.captured(1).toLatin1() + " >>\n";
   pdf += "startxref\n" + QByteArray::number(wXref_Novo) + "\n%%EOF\n";
   return true;
 }
@@ -89,7 +90,8 @@ TStatus Salvar_Pdf(const TDocumento_Render &d, const TPropriedades_Pdf &p, const
   if (!r.Ok()) return TStatus::Falha(r.wErro);
   QSaveFile f(wArquivo);
   if (!f.open(QIODevice::WriteOnly) || f.write(*r.wValor) != r.wValor->size() || !f.commit())
-    return TStatus::Falha(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(wArquivo, f.errorString()));
+    return TStatus::Falha(
+        QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(wArquivo, f.errorString()));
   return TStatus::Sucesso();
 }
 

@@ -36,8 +36,9 @@ bool Estilo_Visivel(const TEstilos &e, uint32_t wEstilo, std::vector<int8_t> &wC
   if (c < 0) {
     const TFormato_Celula f = e.Formato(wEstilo);
     const TBorda &b = f.wBorda;
-    c = (f.wPreenchimento.wPadrao != u"none" && !f.wPreenchimento.wPadrao.isEmpty()) || !b.wEsquerda.wEstilo.isEmpty() ||
-        !b.wDireita.wEstilo.isEmpty() || !b.wSuperior.wEstilo.isEmpty() || !b.wInferior.wEstilo.isEmpty();
+    c = (f.wPreenchimento.wPadrao != u"none" && !f.wPreenchimento.wPadrao.isEmpty()) ||
+        !b.wEsquerda.wEstilo.isEmpty() || !b.wDireita.wEstilo.isEmpty() || !b.wSuperior.wEstilo.isEmpty() ||
+        !b.wInferior.wEstilo.isEmpty();
   }
   return c > 0;
 }
@@ -74,7 +75,7 @@ QString Familia_Render(const QString &wNome) {
     for (const auto &m : cMapa)
       if (l == QLatin1String(m.De)) {
         r = QFontDatabase::families().contains(QLatin1String(m.Para)) ? QString::fromLatin1(m.Para)
-                                                                       : QString::fromLatin1(m.Alternativa);
+                                                                      : QString::fromLatin1(m.Alternativa);
         break;
       }
   if (r.isEmpty()) r = QStringLiteral("Liberation Sans");
@@ -107,8 +108,8 @@ TFolha_Render::TFolha_Render(const TPasta_Trabalho &p, int i) : wPasta(&p), wInd
   const TFonte wPadrao = e.Formato(0).wFonte;
   const int d = Largura_Digito(wPadrao);
   auto wPixels = [d](double w) { return std::floor(((256 * w + std::floor(128.0 / d)) / 256) * d); };
-  const double wPx_Padrao = s.wLargura_Padrao >= 0 ? wPixels(s.wLargura_Padrao)
-                                                   : std::ceil((s.wLargura_Base * d + 5) / 8.0) * 8;
+  const double wPx_Padrao =
+      s.wLargura_Padrao >= 0 ? wPixels(s.wLargura_Padrao) : std::ceil((s.wLargura_Base * d + 5) / 8.0) * 8;
   wLargura_Padrao = wPx_Padrao * 0.75;
 
   // Extent: cells with a value or a visible format, merged areas, pictures.
@@ -122,8 +123,7 @@ TFolha_Render::TFolha_Render(const TPasta_Trabalho &p, int i) : wPasta(&p), wInd
       }
   }
   wMescladas = s.wMescladas;
-  std::sort(wMescladas.begin(), wMescladas.end(),
-            [](const TArea &a, const TArea &b) { return a.wLinha1 < b.wLinha1; });
+  std::sort(wMescladas.begin(), wMescladas.end(), [](const TArea &a, const TArea &b) { return a.wLinha1 < b.wLinha1; });
   for (const TArea &a : wMescladas) {
     wMaior_Mesclagem = std::max(wMaior_Mesclagem, a.wLinha2 - a.wLinha1);
     wUltima_Linha = std::max(wUltima_Linha, std::min(a.wLinha2, cLimite_Linhas));
@@ -262,7 +262,8 @@ void TFolha_Render::Ler_Imagens() {
       auto v = [&](std::string_view wNome) { return Filho(n, wNome).text().as_llong(0); };
       const uint32_t c = uint32_t(std::clamp<long long>(v("col"), 0, cLimite_Colunas - 1)) + 1;
       const uint32_t l = uint32_t(std::clamp<long long>(v("row"), 0, cLimite_Linhas - 1)) + 1;
-      return QPointF(X_Coluna(c) + double(v("colOff")) / cEmu_Por_Ponto, Y_Linha(l) + double(v("rowOff")) / cEmu_Por_Ponto);
+      return QPointF(X_Coluna(c) + double(v("colOff")) / cEmu_Por_Ponto,
+                     Y_Linha(l) + double(v("rowOff")) / cEmu_Por_Ponto);
     };
     for (pugi::xml_node a : wDoc.document_element().children()) {
       const std::string_view wTipo = Nome_Local(a);
@@ -275,8 +276,8 @@ void TFolha_Render::Ler_Imagens() {
         wRet = QRectF(wPonto(Filho(a, "from")), wTam);
       } else if (wTipo == "absoluteAnchor") {
         const pugi::xml_node wPos = Filho(a, "pos");
-        wRet = QRectF(QPointF(Atributo_Real(wPos, "x", 0) / cEmu_Por_Ponto, Atributo_Real(wPos, "y", 0) / cEmu_Por_Ponto),
-                      wTam);
+        wRet = QRectF(
+            QPointF(Atributo_Real(wPos, "x", 0) / cEmu_Por_Ponto, Atributo_Real(wPos, "y", 0) / cEmu_Por_Ponto), wTam);
       } else {
         continue;
       }

@@ -179,8 +179,10 @@ void TPrevisualizador::resizeEvent(QResizeEvent *e) {
 
 void TPrevisualizador::wheelEvent(QWheelEvent *e) {
   if (e->modifiers() & Qt::ControlModifier) {
-    if (e->angleDelta().y() > 0) Aumentar_Zoom();
-    else if (e->angleDelta().y() < 0) Diminuir_Zoom();
+    if (e->angleDelta().y() > 0)
+      Aumentar_Zoom();
+    else if (e->angleDelta().y() < 0)
+      Diminuir_Zoom();
     e->accept();
     return;
   }
@@ -189,13 +191,27 @@ void TPrevisualizador::wheelEvent(QWheelEvent *e) {
 
 void TPrevisualizador::keyPressEvent(QKeyEvent *e) {
   switch (e->key()) {
-    case Qt::Key_PageDown: Proxima_Pagina(); break;
-    case Qt::Key_PageUp: Pagina_Anterior(); break;
-    case Qt::Key_Home: Ir_Para_Pagina(0); break;
-    case Qt::Key_End: Ir_Para_Pagina(Quantidade_Paginas() - 1); break;
-    case Qt::Key_Plus: Aumentar_Zoom(); break;
-    case Qt::Key_Minus: Diminuir_Zoom(); break;
-    default: QAbstractScrollArea::keyPressEvent(e); return;
+    case Qt::Key_PageDown:
+      Proxima_Pagina();
+      break;
+    case Qt::Key_PageUp:
+      Pagina_Anterior();
+      break;
+    case Qt::Key_Home:
+      Ir_Para_Pagina(0);
+      break;
+    case Qt::Key_End:
+      Ir_Para_Pagina(Quantidade_Paginas() - 1);
+      break;
+    case Qt::Key_Plus:
+      Aumentar_Zoom();
+      break;
+    case Qt::Key_Minus:
+      Diminuir_Zoom();
+      break;
+    default:
+      QAbstractScrollArea::keyPressEvent(e);
+      return;
   }
   e->accept();
 }

@@ -1,0 +1,75 @@
+#include "workbook/render/wb_Fonte_Rapida.h"
+
+#include <QPainter>
+#include <QVarLengthArray>
+
+#include "workbook/render/wb_Estilos_Render.h"
+
+namespace wb::render {
+
+TFonte_Rapida::TFonte_Rapida(const QFont &f)
+    : wFonte(f), wMetricas(f, &Dispositivo_Medida()), wBruta(QRawFont::fromFont(f)) {
+  if (wBruta.isValid()) wBruta.setPixelSize(f.pointSizeF());  // one pixel of the raw font = one point
+}
+
+const TFonte_Rapida::TGlifo &TFonte_Rapida::Glifo(char16_t c) {
+  TGlifo &g = c < 256 ? wLatin[c] : wOutros[c];
+  if (!g.Lido) {
+    g.Lido = true;
+    const QChar q(c);
+    int n = 1;
+    if (wBruta.glyphIndexesForChars(&q, 1, &g.Indice, &n) && n == 1 && g.Indice != 0) {
+      QPointF a;
+      wBruta.advancesForGlyphIndexes(&g.Indice, &a, 1, QRawFont::UseDesignMetrics);
+      g.Avanco = float(a.x());
+    } else {
+      g.Indice = 0;
+    }
+  }
+  return g;
+}
+
+bool TFonte_Rapida::Serve(const QString &t) {
+  if (!wBruta.isValid()) return false;
+  for (QChar c : t) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 || (u >= 0x0590 && u < 0x1E00) || u >= 0x2000 || Glifo(u).Indice == 0) return false;
+  }
+  return true;
+}
+
+double TFonte_Rapida::Largura(const QString &t) {
+  if (!Serve(t)) return wMetricas.horizontalAdvance(t);
+  double w = 0;
+  for (QChar c : t) w += Glifo(c.unicode()).Avanco;
+  return w;
+}
+
+void TFonte_Rapida::Desenhar(QPainter &p, QPointF o, const QString &t) {
+  if (t.isEmpty()) return;
+  if (!Serve(t)) {
+    p.setFont(wFonte);
+    p.drawText(o, t);
+    return;
+  }
+  QList<quint32> wIndices;
+  QList<QPointF> wPosicoes;
+  wIndices.reserve(t.size());
+  wPosicoes.reserve(t.size());
+  double x = 0;
+  for (QChar c : t) {
+    const TGlifo &g = Glifo(c.unicode());
+    wIndices.append(g.Indice);
+    wPosicoes.append(QPointF(x, 0));
+    x += g.Avanco;
+  }
+  QGlyphRun r;
+  r.setRawFont(wBruta);
+  r.setGlyphIndexes(wIndices);
+  r.setPositions(wPosicoes);
+  r.setUnderline(wFonte.underline());
+  r.setStrikeOut(wFonte.strikeOut());
+  p.drawGlyphRun(o, r);
+}
+
+}  // namespace wb::render

@@ -1,0 +1,44 @@
+#pragma once
+// Fast text for cells: glyphs and advances looked up once per character from the font file, laid out
+// left to right without shaping, and drawn as glyph runs. Cell texts are short and mostly Latin, so this
+// skips the shaper that QPainter::drawText runs on every call. Texts it cannot serve (complex scripts,
+// characters the font lacks) go through QPainter's own text path.
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
+#include <QRawFont>
+#include <array>
+
+class QPainter;
+
+namespace wb::render {
+
+class TFonte_Rapida {
+ public:
+  // REQUIRES: wMetricas measures wFonte on a 72-dpi device.
+  explicit TFonte_Rapida(const QFont &wFonte);
+  const QFont &Fonte() const { return wFonte; }
+  const QFontMetricsF &Metricas() const { return wMetricas; }
+  // Width in points.
+  double Largura(const QString &wTexto);
+  // Draws wTexto with its baseline starting at wPonto, in the painter's current pen colour.
+  void Desenhar(QPainter &wPintor, QPointF wPonto, const QString &wTexto);
+
+ private:
+  struct TGlifo {
+    quint32 Indice = 0;
+    float Avanco = 0;
+    bool Lido = false;
+  };
+  const TGlifo &Glifo(char16_t c);
+  bool Serve(const QString &wTexto);
+
+  QFont wFonte;
+  QFontMetricsF wMetricas;
+  QRawFont wBruta;
+  std::array<TGlifo, 256> wLatin{};
+  QHash<char16_t, TGlifo> wOutros;
+};
+
+}  // namespace wb::render
