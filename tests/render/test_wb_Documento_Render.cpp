@@ -268,3 +268,28 @@ TEST(Documento_Render, EmptyWorkbookGivesOneBlankPdfPage) {
   ASSERT_EQ(teste::Executar(QStringLiteral("pdfinfo"), {f.fileName()}, &wInfo), 0);
   EXPECT_TRUE(wInfo.contains("Pages:           1"));
 }
+
+TEST(Documento_Render, HugeTextsAndBadFormatIndexesAreDrawnSafely) {
+  TPasta_Trabalho p;
+  p.wPlanilhas.push_back(std::make_unique<TPlanilha>(p.Textos()));
+  TEstilos &e = p.Estilos();
+  e.wFontes.push_back(TFonte());
+  e.wPreenchimentos.push_back(TPreenchimento());
+  e.wBordas.push_back(TBorda());
+  e.wFormatos.push_back(TEstilos::TXf());
+  TEstilos::TXf q;
+  q.wAlinhamento.wQuebrar_Texto = true;
+  e.wFormatos.push_back(q);
+  TPlanilha &s = p.Planilha(0);
+  s.Definir_Texto(1, 1, QString(40000, u'x'));  // one word far wider than the cell
+  s.Celula_Editavel(1, 1).wEstilo = 1;
+  s.Definir_Texto(2, 1, QString(20000, u'y') + QStringLiteral(" fim"));
+  s.Definir_Numero(3, 1, 1e300);
+  s.Celula_Editavel(3, 1).wEstilo = 4000000000u;  // no such format: drawn with the default one
+  const TDocumento_Render d(p, Opcoes_Brasil());
+  ASSERT_EQ(d.Quantidade_Paginas(), 1);
+  const QImage i = d.Imagem(0, 1.0);
+  EXPECT_FALSE(i.isNull());
+  auto r = Gerar_Pdf(d, {});
+  EXPECT_TRUE(r.Ok());
+}

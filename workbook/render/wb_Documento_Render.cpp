@@ -120,11 +120,19 @@ QStringList Quebrar_Linhas(const QString &t, L &&wLargura, double w) {
       wLinha = wPalavra;
     }
     // a single word wider than the cell is cut by characters
-    while (wLargura(wLinha) > w && wLinha.size() > 1) {
-      int n = wLinha.size() - 1;
-      while (n > 1 && wLargura(wLinha.left(n)) > w) --n;
-      r << wLinha.left(n);
-      wLinha = wLinha.mid(n);
+    if (wLinha.size() > 1 && wLargura(wLinha) > w) {
+      qsizetype wInicio = 0;
+      double a = 0;
+      for (qsizetype n = 0; n < wLinha.size(); ++n) {
+        const double c = wLargura(QString(wLinha[n]));
+        if (n > wInicio && a + c > w) {
+          r << wLinha.mid(wInicio, n - wInicio);
+          wInicio = n;
+          a = 0;
+        }
+        a += c;
+      }
+      wLinha = wLinha.mid(wInicio);
     }
     r << wLinha;
   }
@@ -494,6 +502,7 @@ void TRegiao::Texto_Celula(const TLinha &wLinha, const TCelula &c, const TArea *
                   Qt::IntersectClip);
   }
   for (const QString &k : wLinhas) {
+    if (y - wM.ascent() > wCelula.bottom()) break;  // lines below the cell are clipped anyway
     const double w = wLarg(k);
     double x;
     if (h == THorizontal::Direita)

@@ -13,22 +13,13 @@
 
 #include "workbook/package/wb_Relacoes.h"
 #include "workbook/parts/wb_Xml.h"
+#include "workbook/render/wb_Estilos_Render.h"
 
 namespace wb::render {
 
 namespace {
 
 constexpr double cEmu_Por_Ponto = 12700;
-
-const QImage &Dispositivo_72dpi() {
-  static const QImage wImagem = [] {
-    QImage i(1, 1, QImage::Format_ARGB32_Premultiplied);
-    i.setDotsPerMeterX(2835);  // 72 dpi
-    i.setDotsPerMeterY(2835);
-    return i;
-  }();
-  return wImagem;
-}
 
 bool Estilo_Visivel(const TEstilos &e, uint32_t wEstilo, std::vector<int8_t> &wCache) {
   if (wEstilo >= wCache.size()) wCache.resize(wEstilo + 1, -1);
@@ -96,7 +87,7 @@ QFont Fonte_Render(const TFonte &f) {
 }
 
 int Largura_Digito(const TFonte &f) {
-  const QFontMetricsF m(Fonte_Render(f), &Dispositivo_72dpi());
+  const QFontMetricsF m(Fonte_Render(f), &Dispositivo_Medida());
   double w = 0;
   for (char c = '0'; c <= '9'; ++c) w = std::max(w, m.horizontalAdvance(QLatin1Char(c)));
   return std::max(1, int(std::lround(w * 96.0 / 72.0)));
@@ -140,7 +131,7 @@ TFolha_Render::TFolha_Render(const TPasta_Trabalho &p, int i) : wPasta(&p), wInd
       wLarguras[k] = c.wOculta ? 0 : (c.wLargura >= 0 ? wPixels(c.wLargura) * 0.75 : wLargura_Padrao);
 
   // Row heights; rows of default height grow with their largest font, as a spreadsheet program does on load.
-  const QFontMetricsF wMetrica_Padrao(Fonte_Render(wPadrao), &Dispositivo_72dpi());
+  const QFontMetricsF wMetrica_Padrao(Fonte_Render(wPadrao), &Dispositivo_Medida());
   QHash<uint32_t, double> wAltura_Estilo;
   const uint32_t wLinhas = std::max(wUltima_Linha, s.Ultima_Linha());
   wAlturas.assign(wLinhas + 1, s.wLinhas_Ocultas_Padrao ? 0 : s.wAltura_Padrao);
@@ -153,7 +144,7 @@ TFolha_Render::TFolha_Render(const TPasta_Trabalho &p, int i) : wPasta(&p), wInd
         if (c.wTipo == TTipo_Celula::Vazia) continue;
         auto k = wAltura_Estilo.constFind(c.wEstilo);
         if (k == wAltura_Estilo.constEnd()) {
-          const QFontMetricsF m(Fonte_Render(e.Formato(c.wEstilo).wFonte), &Dispositivo_72dpi());
+          const QFontMetricsF m(Fonte_Render(e.Formato(c.wEstilo).wFonte), &Dispositivo_Medida());
           k = wAltura_Estilo.insert(c.wEstilo, s.wAltura_Padrao * m.height() / wMetrica_Padrao.height());
         }
         h = std::max(h, std::round(*k / 0.75) * 0.75);
