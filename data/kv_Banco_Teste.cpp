@@ -1,0 +1,274 @@
+#include "data/kv_Banco_Teste.h"
+
+#include <sqlite3.h>
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace {
+
+QString Mensagem_SQLite(sqlite3 *wBanco) { return QString::fromUtf8(sqlite3_errmsg(wBanco)); }
+
+struct TFinalizar {
+  sqlite3_stmt *wComando;
+  ~TFinalizar() { sqlite3_finalize(wComando); }
+};
+
+void Vincular(sqlite3 *wBanco, sqlite3_stmt *wComando, int wPosicao, const TParametro &wParametro) {
+  const QVariant &v = wParametro.wValor;
+  int rc = SQLITE_OK;
+  if (!v.isValid()) {
+    rc = sqlite3_bind_null(wComando, wPosicao);
+  } else {
+    switch (wParametro.wTipo) {
+      case TTipo_Campo::Inteiro:
+      case TTipo_Campo::Inteiro_Grande:
+        rc = sqlite3_bind_int64(wComando, wPosicao, v.toLongLong());
+        break;
+      case TTipo_Campo::Real:
+      case TTipo_Campo::Decimal:
+        rc = sqlite3_bind_double(wComando, wPosicao, v.toDouble());
+        break;
+      case TTipo_Campo::Booleano:
+        rc = sqlite3_bind_int(wComando, wPosicao, v.toBool() ? 1 : 0);
+        break;
+      case TTipo_Campo::Data_Hora: {
+        const QByteArray wTexto = Texto_Data_Hora(v.toDateTime()).toUtf8();
+        rc = sqlite3_bind_text(wComando, wPosicao, wTexto.constData(), int(wTexto.size()), SQLITE_TRANSIENT);
+        break;
+      }
+      case TTipo_Campo::Blob: {
+        const QByteArray wBytes = v.toByteArray();
+        if (wBytes.size() > std::numeric_limits<int>::max())
+          throw TErro_Dados(QStringLiteral("Blob grande demais para o parâmetro '%1'").arg(wParametro.wNome));
+        rc = wBytes.isEmpty() ? sqlite3_bind_zeroblob(wComando, wPosicao, 0)
+                              : sqlite3_bind_blob(wComando, wPosicao, wBytes.constData(), int(wBytes.size()),
+                                                  SQLITE_TRANSIENT);
+        break;
+      }
+      default: {
+        const QByteArray wTexto = v.toString().toUtf8();
+        rc = sqlite3_bind_text(wComando, wPosicao, wTexto.constData(), int(wTexto.size()), SQLITE_TRANSIENT);
+        break;
+      }
+    }
+  }
+  if (rc != SQLITE_OK) throw TErro_Dados(Mensagem_SQLite(wBanco));
+}
+
+QDateTime Data_Juliana(double wDia) {
+  const double wInteiro = std::floor(wDia + 0.5);
+  const qint64 wMs = qRound64((wDia + 0.5 - wInteiro) * 86400000.0);
+  return QDateTime(QDate::fromJulianDay(qint64(wInteiro)), QTime(0, 0)).addMSecs(wMs);
+}
+
+// The payload of one column of the current row, read as the field's type asks.
+QVariant Ler_Coluna(sqlite3_stmt *wComando, int i, TTipo_Campo wTipo) {
+  const int wClasse = sqlite3_column_type(wComando, i);
+  if (wClasse == SQLITE_NULL) return QVariant();
+  auto Texto = [&] {
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(wComando, i)),
+                             sqlite3_column_bytes(wComando, i));
+  };
+  auto Bytes = [&] {
+    const void *p = sqlite3_column_blob(wComando, i);
+    const int n = sqlite3_column_bytes(wComando, i);
+    return n == 0 ? QByteArray("", 0) : QByteArray(static_cast<const char *>(p), n);
+  };
+  switch (wTipo) {
+    case TTipo_Campo::Booleano:
+      if (wClasse == SQLITE_TEXT) {
+        const QString s = Texto().trimmed().toUpper();
+        return s == u"TRUE" || s == u"T" || s == u"1" || s == u"S";
+      }
+      return sqlite3_column_double(wComando, i) != 0.0;
+    case TTipo_Campo::Data_Hora:
+      if (wClasse == SQLITE_TEXT) {
+        const QString s = Texto();
+        const QDateTime d = Ler_Data_Hora(s);
+        return d.isValid() ? QVariant(d) : QVariant(s);
+      }
+      if (wClasse == SQLITE_BLOB) return Bytes();
+      return Data_Juliana(sqlite3_column_double(wComando, i));
+    case TTipo_Campo::Texto:
+      if (wClasse == SQLITE_BLOB) return QString::fromUtf8(Bytes());
+      return Texto();
+    case TTipo_Campo::Blob:
+      if (wClasse == SQLITE_TEXT) {
+        const QByteArray b(reinterpret_cast<const char *>(sqlite3_column_text(wComando, i)),
+                           sqlite3_column_bytes(wComando, i));
+        return b.isNull() ? QByteArray("", 0) : b;
+      }
+      if (wClasse == SQLITE_BLOB) return Bytes();
+      break;
+    case TTipo_Campo::Real:
+    case TTipo_Campo::Decimal:
+      if (wClasse == SQLITE_INTEGER || wClasse == SQLITE_FLOAT) return sqlite3_column_double(wComando, i);
+      break;
+    default:
+      break;
+  }
+  switch (wClasse) {
+    case SQLITE_INTEGER: {
+      const qint64 v = sqlite3_column_int64(wComando, i);
+      if (wTipo == TTipo_Campo::Inteiro && v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+        return int(v);
+      return v;
+    }
+    case SQLITE_FLOAT:
+      return sqlite3_column_double(wComando, i);
+    case SQLITE_BLOB:
+      return Bytes();
+    default:
+      return Texto();
+  }
+}
+
+TTipo_Campo Tipo_Da_Classe(int wClasse) {
+  switch (wClasse) {
+    case SQLITE_INTEGER:
+      return TTipo_Campo::Inteiro_Grande;
+    case SQLITE_FLOAT:
+      return TTipo_Campo::Real;
+    case SQLITE_BLOB:
+      return TTipo_Campo::Blob;
+    case SQLITE_TEXT:
+      return TTipo_Campo::Texto;
+    default:
+      return TTipo_Campo::Desconhecido;
+  }
+}
+
+class TConsulta_Teste : public TConsulta {
+ public:
+  explicit TConsulta_Teste(sqlite3 *wBanco) : wBanco_(wBanco) {}
+
+ protected:
+  TResultado_Comando Executar_Comando(const TSQL_Posicional &wSQL, const QList<TParametro> &wValores) override;
+
+ private:
+  sqlite3 *wBanco_;
+};
+
+TResultado_Comando TConsulta_Teste::Executar_Comando(const TSQL_Posicional &wSQL,
+                                                     const QList<TParametro> &wValores) {
+  const QByteArray wTexto = wSQL.wTexto.toUtf8();
+  const char *p = wTexto.constData();
+  const char *const wFim = p + wTexto.size();
+  qsizetype wProximo = 0;
+  TResultado_Comando wResultado;
+  qint64 wAlteradas = 0;
+  bool wAlterou = false;
+  while (p < wFim) {
+    sqlite3_stmt *wComando = nullptr;
+    const char *wResto = nullptr;
+    if (sqlite3_prepare_v2(wBanco_, p, int(wFim - p), &wComando, &wResto) != SQLITE_OK) {
+      const QString wErro = Mensagem_SQLite(wBanco_);
+      sqlite3_finalize(wComando);
+      throw TErro_Dados(wErro);
+    }
+    p = wResto;
+    if (!wComando) continue;  // blanks or a comment
+    TFinalizar wGuarda{wComando};
+    const int wQtde = sqlite3_bind_parameter_count(wComando);
+    for (int k = 1; k <= wQtde; ++k) {
+      if (wProximo >= wValores.size())
+        throw TErro_Dados(QStringLiteral("O comando tem mais parâmetros do que os marcadores do texto"));
+      Vincular(wBanco_, wComando, k, wValores.at(wProximo++));
+    }
+    const int wColunas = sqlite3_column_count(wComando);
+    if (wColunas > 0) {
+      wResultado = TResultado_Comando();
+      wResultado.wTem_Linhas = true;
+      for (int i = 0; i < wColunas; ++i) {
+        const char *wDeclarado = sqlite3_column_decltype(wComando, i);
+        wResultado.wCampos.append(Campo_Do_Tipo_Declarado(QString::fromUtf8(sqlite3_column_name(wComando, i)),
+                                                          wDeclarado ? QString::fromUtf8(wDeclarado) : QString()));
+      }
+    }
+    int rc;
+    while ((rc = sqlite3_step(wComando)) == SQLITE_ROW) {
+      QList<QVariant> wLinha;
+      wLinha.reserve(wColunas);
+      for (int i = 0; i < wColunas; ++i) {
+        TCampo &wCampo = wResultado.wCampos[i];
+        if (wCampo.wTipo == TTipo_Campo::Desconhecido && wCampo.wTipo_Declarado.isEmpty())
+          wCampo.wTipo = Tipo_Da_Classe(sqlite3_column_type(wComando, i));
+        wLinha.append(Ler_Coluna(wComando, i, wCampo.wTipo));
+      }
+      wResultado.wLinhas.append(std::move(wLinha));
+    }
+    if (rc != SQLITE_DONE) throw TErro_Dados(Mensagem_SQLite(wBanco_));
+    if (wColunas == 0) {
+      wAlteradas += sqlite3_changes(wBanco_);
+      wAlterou = true;
+    }
+  }
+  if (wAlterou) wResultado.wLinhas_Afetadas = wAlteradas;
+  return wResultado;
+}
+
+}  // namespace
+
+TCampo Campo_Do_Tipo_Declarado(const QString &wNome, const QString &wTipo_Declarado) {
+  TCampo wCampo;
+  wCampo.wNome = wNome;
+  wCampo.wTipo_Declarado = wTipo_Declarado;
+  const QString t = wTipo_Declarado.toUpper();
+  static const QRegularExpression wMedidas(QStringLiteral("\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\)"));
+  const QRegularExpressionMatch m = wMedidas.match(t);
+  if (m.hasMatch()) {
+    wCampo.wTamanho = qMin(m.captured(1).toLongLong(), qint64(std::numeric_limits<int>::max()));
+    wCampo.wDecimais = qMin(m.captured(2).toLongLong(), qint64(std::numeric_limits<int>::max()));
+  }
+  if (t.isEmpty())
+    wCampo.wTipo = TTipo_Campo::Desconhecido;
+  else if (t.contains(u"BOOL") || t == u"BIT" || t == u"NUMBER(1)")
+    wCampo.wTipo = TTipo_Campo::Booleano;
+  else if (t.contains(u"DATE") || t.contains(u"TIME"))
+    wCampo.wTipo = TTipo_Campo::Data_Hora;
+  else if (t.contains(u"BIGINT") || t.contains(u"INT8") || t.contains(u"LARGEINT"))
+    wCampo.wTipo = TTipo_Campo::Inteiro_Grande;
+  else if (t.contains(u"INT"))
+    wCampo.wTipo = TTipo_Campo::Inteiro;
+  else if (t.contains(u"CHAR") || t.contains(u"CLOB") || t.contains(u"TEXT") || t.contains(u"STR"))
+    wCampo.wTipo = TTipo_Campo::Texto;
+  else if (t.contains(u"BLOB") || t.contains(u"BYTEA") || t.contains(u"BINARY"))
+    wCampo.wTipo = TTipo_Campo::Blob;
+  else if (t.contains(u"REAL") || t.contains(u"FLOA") || t.contains(u"DOUB"))
+    wCampo.wTipo = TTipo_Campo::Real;
+  else if (t.startsWith(u"NUMBER") && m.hasMatch() && m.captured(2).isEmpty())
+    wCampo.wTipo = TTipo_Campo::Inteiro;
+  else if (t.contains(u"DEC") || t.contains(u"NUM") || t.contains(u"MONEY") || t.contains(u"CURRENCY"))
+    wCampo.wTipo = TTipo_Campo::Decimal;
+  else
+    wCampo.wTipo = TTipo_Campo::Texto;
+  return wCampo;
+}
+
+TBanco_Teste::TBanco_Teste() {
+  if (sqlite3_open_v2(":memory:", &wBanco_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    const QString wErro = wBanco_ ? Mensagem_SQLite(wBanco_) : QStringLiteral("sem memória");
+    sqlite3_close(wBanco_);
+    wBanco_ = nullptr;
+    throw TErro_Dados(wErro);
+  }
+  char *wErro = nullptr;
+  if (sqlite3_exec(wBanco_, "ATTACH DATABASE ':memory:' AS KZ4", nullptr, nullptr, &wErro) != SQLITE_OK) {
+    const QString wMensagem = QString::fromUtf8(wErro ? wErro : "ATTACH");
+    sqlite3_free(wErro);
+    sqlite3_close(wBanco_);
+    wBanco_ = nullptr;
+    throw TErro_Dados(wMensagem);
+  }
+}
+
+TBanco_Teste::~TBanco_Teste() { sqlite3_close_v2(wBanco_); }
+
+std::unique_ptr<TConsulta> TBanco_Teste::Nova_Consulta() { return std::make_unique<TConsulta_Teste>(wBanco_); }
+
+void TBanco_Teste::Executar_Script(const QString &wScript) {
+  TConsulta_Teste wConsulta(wBanco_);
+  wConsulta.Definir_SQL({wScript});
+  wConsulta.Executar();
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The local test database: one SQLite database in memory with the program's tables in an attached
+// in-memory schema named "KZ4", so that KZ4.KZ4_USERS, "KZ4"."KZ4_REPORTS" and, where no other
+// table has the name, KZ4_NOTAS alone all reach them. Nothing is kept on disk here; the table files
+// are written and read by the test-database unit.
+// Date-times are stored as text ("yyyy-MM-dd HH:mm:ss[.zzz]", local time), Booleans as 0 and 1;
+// the declared type of a column (INTEGER, VARCHAR(n), DECIMAL(p,s), BOOLEAN, TIMESTAMP, BLOB...)
+// gives its field type and size.
+#include <memory>
+
+#include "data/kv_Consulta.h"
+
+struct sqlite3;
+
+class TBanco_Teste : public TConexao {
+ public:
+  // Raises TErro_Dados when SQLite cannot open the database.
+  TBanco_Teste();
+  ~TBanco_Teste() override;
+  TBanco_Teste(const TBanco_Teste &) = delete;
+  TBanco_Teste &operator=(const TBanco_Teste &) = delete;
+
+  bool Conectado() const override { return true; }
+  std::unique_ptr<TConsulta> Nova_Consulta() override;
+
+  // Runs a script of statements without parameters; raises on the first failing statement.
+  void Executar_Script(const QString &wScript);
+
+  // The SQLite handle, owned by this object, for code that works on the tables directly.
+  sqlite3 *Handle() const { return wBanco_; }
+
+ private:
+  sqlite3 *wBanco_ = nullptr;
+};
+
+// Field type, size and scale read from an SQL type name ("VARCHAR(30)", "DECIMAL(12,2)", ...);
+// used by every back-end that reports type names.
+TCampo Campo_Do_Tipo_Declarado(const QString &wNome, const QString &wTipo_Declarado);

@@ -1,0 +1,40 @@
+#pragma once
+// The direct connection (the main window's un_Corvantine): a Qt SQL connection to PostgreSQL
+// (QPSQL), MySQL/MariaDB (QMYSQL) or SQL Server and Oracle (QODBC). Statements are prepared with
+// positional placeholders; a statement without parameters runs as it is (PostgreSQL then accepts
+// several statements in one text).
+#include <QSqlDatabase>
+
+#include "data/kv_Consulta.h"
+#include "data/kv_Sistema_BD.h"
+
+class TConexao_Direta : public TConexao {
+ public:
+  TConexao_Direta();  // each object has a Qt SQL connection of its own
+  ~TConexao_Direta() override;
+  TConexao_Direta(const TConexao_Direta &) = delete;
+  TConexao_Direta &operator=(const TConexao_Direta &) = delete;
+
+  // Disconnects and keeps the settings for the next Conectar.
+  void Configurar(const TParametros_Conexao &wParametros);
+  const TParametros_Conexao &Parametros() const { return wParametros_; }
+  TSistema_BD Sistema() const { return wParametros_.wSistema; }
+
+  // Opens the connection (nothing when it is open); raises TErro_Dados with the driver's message.
+  // PostgreSQL sessions get this machine's time zone, so date-times come back as they were sent.
+  void Conectar();
+  void Desconectar();
+  bool Conectado() const override;
+  std::unique_ptr<TConsulta> Nova_Consulta() override;
+
+  // The Qt SQL connection, for the table check and scripts.
+  QSqlDatabase Banco() const;
+
+ private:
+  QString wNome_;
+  TParametros_Conexao wParametros_;
+};
+
+// Runs one statement text with positional values on a Qt SQL connection (the direct connection's
+// datasets, and the remote-database server, which serves through Qt SQL too).
+TResultado_Comando Executar_Qt_SQL(QSqlDatabase &wBanco, const QString &wTexto, const QList<TParametro> &wValores);

@@ -1,0 +1,43 @@
+#pragma once
+// The program's tables ("dicionário de dados"): the creation script with its column types per
+// database system, the check whether the tables exist, and their creation after the user agrees.
+#include <QString>
+#include <functional>
+
+#include "data/kv_Sistema_BD.h"
+
+class TDados;
+class TServicos;
+
+// Column types of one database system.
+struct TTipos_Colunas {
+  QString fdINT, fdSTR, fdBLOB, fdBOL, fdDT, fdDEC, VARCHAR;
+  QString fdFALSE;  // the false default of a Boolean column
+};
+TTipos_Colunas Tipos_Colunas(TSistema_BD wSistema);
+
+// The creation script with its placeholders ({schma}, {fdINT}, ..., {VARCHAR}, {fdFALSE}): eleven
+// statements, each ended by ";" and a line break. Index statements carry {ischma} before the index
+// name and {tschma} before the table name: the schema goes on the table everywhere but on the
+// remote database (SQLite), which names an index's schema on the index.
+QString Script_Dicionario();
+// Replaces the placeholders (without regard to case) by the system's types and the schema prefix
+// wSchema + ".", then removes every remaining brace.
+QString Expandir_Script(const QString &wScript, TSistema_BD wSistema, const QString &wSchema);
+// The script ready to run on the system.
+QString Script_Criacao(TSistema_BD wSistema, const QString &wSchema);
+
+// The metadata query that counts a table by name and schema without regard to case, with the
+// parameters :TABELA and :SCHEMA (direct connection).
+QString SQL_Existe_Tabela(TSistema_BD wSistema);
+// The remote database's query, with the parameter :wTABELA (the upper-case name).
+QString SQL_Existe_Tabela_Remota();
+
+// True when the program may go on: test mode, or the configuration table exists, or the user agreed
+// and the tables were created (then a "C" log row is written and wCriar_Dados_Teste fills the
+// sample tables). False when they are missing and were not created, in host-product mode (with a
+// warning instead of the question), or after a failed check (M03).
+bool Existe_Dicionario(TDados &wDados, TServicos &wServicos, const std::function<void()> &wCriar_Dados_Teste);
+// Runs the creation script on the back-end in force, statement by statement; on failure hides the
+// wait overlay, shows M02 through Erro and returns false (statements already run stay).
+bool Criar_Dicionario(TDados &wDados, TServicos &wServicos);

@@ -1,0 +1,37 @@
+#pragma once
+// Database systems, and the settings of a direct connection (PostgreSQL, MySQL/MariaDB, SQL Server, Oracle) and what Qt SQL
+// needs from them: the driver, the connect options, and for SQL Server (FreeTDS) and Oracle the
+// ODBC connection string. Nothing here opens a connection (kv_Conexao_Direta.h does).
+#include <QString>
+#include <optional>
+
+// The database systems with a column-type table of their own; RemoteDB is the remote database.
+enum class TSistema_BD { MySQL, Oracle, PostgreSQL, SQL_Server, RemoteDB };
+
+struct TParametros_Conexao {
+  TSistema_BD wSistema = TSistema_BD::PostgreSQL;
+  QString wServidor;
+  int wPorta = 0;  // 0 = the system's default port
+  QString wUsuario;
+  QString wSenha;
+  QString wBanco;   // database (service name on Oracle)
+  QString wSchema;  // schema made current after connecting; empty = the database's default
+  int wTimeout_ms = 30000;  // connect time limit; 0 = none
+  QString wDriver_ODBC;     // ODBC driver name; empty = "FreeTDS" (SQL Server) or "Oracle"
+};
+
+// "MySQL", "Oracle", "PostgreSQL", "SQL Server", "RemoteDB".
+QString Nome_Sistema(TSistema_BD wSistema);
+// Qt SQL driver: QPSQL, QMYSQL, or QODBC for SQL Server and Oracle; empty for RemoteDB.
+QString Driver_Qt(TSistema_BD wSistema);
+int Porta_Padrao(TSistema_BD wSistema);
+int Porta_Efetiva(const TParametros_Conexao &wParametros);
+// The connect options for QSqlDatabase::setConnectOptions (the time limit, in whole seconds).
+QString Opcoes_Conexao(const TParametros_Conexao &wParametros);
+// ODBC connection string for SQL Server through FreeTDS and for Oracle; each value is enclosed in
+// braces (a "}" inside is doubled), so no value can add an attribute. Empty for other systems.
+QString Texto_Conexao_ODBC(const TParametros_Conexao &wParametros);
+
+// Reads postgresql://USER:PASSWORD@HOST:PORT/DATABASE and mysql://... (user and password
+// percent-decoded); nothing for another text.
+std::optional<TParametros_Conexao> Parametros_Da_URL(const QString &wURL);

@@ -1,0 +1,80 @@
+#include "dados_apoio.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+
+#include "data/kv_Sistema_BD.h"
+
+namespace teste_dados {
+
+QString Nome_Unico(const char *wPrefixo) {
+  return QStringLiteral("%1_%2_%3")
+      .arg(QString::fromLatin1(wPrefixo))
+      .arg(QCoreApplication::applicationPid())
+      .arg(QRandomGenerator::global()->generate64() & 0xffffffffffULL, 0, 16);
+}
+
+namespace {
+
+class TBackend_Teste : public TBackend {
+ public:
+  void Preparar(TDados &d) override {
+    d.Estado().wModo_Testes = true;
+    d.Estado().wModo_UniDAC = true;  // the test database wins over the direct flag
+    d.Estado().wSchema = QStringLiteral("KZ4");
+  }
+  TSistema_BD Sistema() const override { return TSistema_BD::RemoteDB; }
+};
+
+class TBackend_Servidor : public TBackend {
+ public:
+  TBackend_Servidor(const char *wVariavel, TSistema_BD wSistema) : wVariavel_(wVariavel), wSistema_(wSistema) {}
+  QString Motivo_Pular() const override {
+    if (qEnvironmentVariableIsEmpty(wVariavel_))
+      return QStringLiteral("%1 not set: source scripts/servers.sh and run servidores_iniciar")
+          .arg(QString::fromLatin1(wVariavel_));
+    return {};
+  }
+  void Preparar(TDados &d) override {
+    auto p = Parametros_Da_URL(qEnvironmentVariable(wVariavel_));
+    if (!p) throw TErro_Dados(QStringLiteral("bad URL in %1").arg(QString::fromLatin1(wVariavel_)));
+    wNome_ = Nome_Unico("qt");
+    d.un_Corvantine.Configurar(*p);
+    d.un_Corvantine.Conectar();
+    QSqlQuery q(d.un_Corvantine.Banco());
+    const QString wCriar = wSistema_ == TSistema_BD::PostgreSQL ? QStringLiteral("CREATE SCHEMA %1")
+                                                                  : QStringLiteral("CREATE DATABASE %1");
+    if (!q.exec(wCriar.arg(wNome_))) throw TErro_Dados(QStringLiteral("cannot create ") + wNome_);
+    d.Estado().wModo_Testes = false;
+    d.Estado().wModo_UniDAC = true;
+    d.Estado().wSchema = wNome_;
+  }
+  void Limpar(TDados &d) override {
+    if (wNome_.isEmpty() || !d.un_Corvantine.Conectado()) return;
+    QSqlQuery q(d.un_Corvantine.Banco());
+    q.exec((wSistema_ == TSistema_BD::PostgreSQL ? QStringLiteral("DROP SCHEMA %1 CASCADE")
+                                                 : QStringLiteral("DROP DATABASE %1"))
+               .arg(wNome_));
+  }
+  TSistema_BD Sistema() const override { return wSistema_; }
+  bool Direto() const override { return true; }
+
+ private:
+  const char *wVariavel_;
+  TSistema_BD wSistema_;
+  QString wNome_;
+};
+
+}  // namespace
+
+std::vector<TFabrica_Backend> Backends() {
+  return {
+      {"Teste", [] { return std::make_unique<TBackend_Teste>(); }},
+      {"PostgreSQL",
+       [] { return std::make_unique<TBackend_Servidor>("QUADRIVO_TEST_PG", TSistema_BD::PostgreSQL); }},
+      {"MariaDB", [] { return std::make_unique<TBackend_Servidor>("QUADRIVO_TEST_MYSQL", TSistema_BD::MySQL); }},
+  };
+}
+
+}  // namespace teste_dados

@@ -1,0 +1,65 @@
+#pragma once
+// Helpers of the data-layer tests: a scripted service, the back-ends of the contract suite and
+// the servers they reach.
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <ostream>
+
+#include "data/kv_Dados.h"
+#include "data/kv_Servicos.h"
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList &s, std::ostream *os) { *os << s.join(u'|').toStdString(); }
+
+namespace teste_dados {
+
+// Records every dialog text and answers the questions from wRespostas (No once they run out).
+class TServicos_Roteiro : public TServicos {
+ public:
+  explicit TServicos_Roteiro(TEstado_Login &wEstado) : wEstado_(wEstado) {}
+  TEstado_Login &Estado() override { return wEstado_; }
+  void Erro(const QString &wTexto) override { wErros << wTexto; }
+  void Alerta(const QString &wTexto) override { wAlertas << wTexto; }
+  void Informacao(const QString &wTexto) override { wInformacoes << wTexto; }
+  bool Confirma(const QString &wTexto) override {
+    wPerguntas << wTexto;
+    return wRespostas.isEmpty() ? false : wRespostas.takeFirst();
+  }
+  void Aguarde(bool wMostrar) override { wAguarde << wMostrar; }
+  void Voltar_Menu() override {}
+
+  QStringList wErros, wAlertas, wInformacoes, wPerguntas;
+  QList<bool> wRespostas;
+  QList<bool> wAguarde;
+
+ private:
+  TEstado_Login &wEstado_;
+};
+
+// A unique lower-case name for a database or schema of one test case.
+QString Nome_Unico(const char *wPrefixo);
+
+// One back-end of the contract suite: prepares the login state and the connection of a TDados and
+// makes a database/schema of its own (wSchema), which Limpar drops.
+class TBackend {
+ public:
+  virtual ~TBackend() = default;
+  // Empty when the back-end can run; else why it is skipped.
+  virtual QString Motivo_Pular() const { return {}; }
+  virtual void Preparar(TDados &wDados) = 0;
+  virtual void Limpar(TDados &wDados) { (void)wDados; }
+  virtual TSistema_BD Sistema() const = 0;
+  virtual bool Direto() const { return false; }
+};
+
+struct TFabrica_Backend {
+  const char *wNome;
+  std::function<std::unique_ptr<TBackend>()> wCriar;
+};
+
+// Local test database, PostgreSQL and MariaDB (from QUADRIVO_TEST_PG / QUADRIVO_TEST_MYSQL).
+std::vector<TFabrica_Backend> Backends();
+
+}  // namespace teste_dados
