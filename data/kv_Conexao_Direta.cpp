@@ -46,7 +46,7 @@ QVariant Valor_Qt(const TParametro &p) {
   }
 }
 
-TCampo Campo_Qt(const QSqlField &f) {
+TCampo Campo_Qt(const QSqlField &f, bool wMySQL) {
   TCampo c;
   c.wNome = f.name();
   c.wTipo_Declarado = QString::fromLatin1(f.metaType().name() ? f.metaType().name() : "");
@@ -54,13 +54,16 @@ TCampo Campo_Qt(const QSqlField &f) {
     case QMetaType::Bool:
       c.wTipo = TTipo_Campo::Booleano;
       break;
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+      // MySQL keeps BOOLEAN as TINYINT(1)
+      c.wTipo = f.length() == 1 ? TTipo_Campo::Booleano : TTipo_Campo::Inteiro;
+      break;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Short:
     case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
       c.wTipo = TTipo_Campo::Inteiro;
       break;
     case QMetaType::LongLong:
@@ -86,6 +89,8 @@ TCampo Campo_Qt(const QSqlField &f) {
       break;
   }
   if (c.wTipo == TTipo_Campo::Texto || c.wTipo == TTipo_Campo::Decimal) c.wTamanho = qMax(0, f.length());
+  // MySQL gives a text's length in bytes of the connection's character set (utf8mb4: 4 per character)
+  if (wMySQL && c.wTipo == TTipo_Campo::Texto) c.wTamanho /= 4;
   if (c.wTipo == TTipo_Campo::Decimal) c.wDecimais = qMax(0, f.precision());
   return c;
 }
@@ -146,7 +151,8 @@ TResultado_Comando Executar_Qt_SQL(QSqlDatabase &wBanco, const QString &wTexto, 
   if (q.isSelect()) {
     r.wTem_Linhas = true;
     const QSqlRecord wRegistro = q.record();
-    for (int i = 0; i < wRegistro.count(); ++i) r.wCampos.append(Campo_Qt(wRegistro.field(i)));
+    const bool wMySQL = wBanco.driver()->dbmsType() == QSqlDriver::MySqlServer;
+    for (int i = 0; i < wRegistro.count(); ++i) r.wCampos.append(Campo_Qt(wRegistro.field(i), wMySQL));
     while (q.next()) {
       QList<QVariant> wLinha;
       wLinha.reserve(r.wCampos.size());

@@ -58,6 +58,7 @@ struct TFabrica_Backend {
   const char *wNome;
   std::function<std::unique_ptr<TBackend>()> wCriar;
 };
+inline void PrintTo(const TFabrica_Backend &b, std::ostream *os) { *os << b.wNome; }
 
 // Local test database, PostgreSQL and MariaDB (from QUADRIVO_TEST_PG / QUADRIVO_TEST_MYSQL).
 std::vector<TFabrica_Backend> Backends();
