@@ -353,6 +353,32 @@ TEST(Relatorio, Erros_Nomeiam_A_Marca_E_A_Celula) {
   EXPECT_TRUE(s.wErro.contains(QStringLiteral("sobrepõem"))) << s.wErro.toStdString();
 }
 
+// Bands may reach past the last row or column that holds a cell (found by the fuzzer).
+TEST(Relatorio, Banda_Alem_Da_Ultima_Linha_E_Coluna) {
+  TFonte_Memoria f({QStringLiteral("Nome"), QStringLiteral("Valor")});
+  f.Adicionar({T("a"), N(1)});
+  f.Adicionar({T("b"), N(2)});
+  for (const char *wModelo : {"banda_x.xlsx", "banda_coluna.xlsx"}) {
+    auto p = teste_wb::Abrir_Modelo(QString::fromLatin1(wModelo));
+    ASSERT_TRUE(p);
+    p->Remover_Nome(QStringLiteral("__Itens__X"));
+    p->Definir_Nome(QStringLiteral("__Itens__"), QStringLiteral("=$3:$12"));
+    p->Definir_Nome(QStringLiteral("II_Meses_II"), QStringLiteral("=$B:$H"));
+    TMotor_Relatorio m;
+    m.Adicionar_Tabela(QStringLiteral("Itens"), f);
+    m.Adicionar_Tabela(QStringLiteral("Meses"), f);
+    TStatus s = m.Executar(*p);
+    ASSERT_TRUE(s.Ok()) << wModelo << ": " << s.wErro.toStdString();
+    const TPlanilha &k = p->Planilha(0);
+    if (k.wNome == u"Folha") {
+      EXPECT_EQ(k.Texto(*k.Celula(13, 1)), u"b");  // second copy of the ten-row band
+      EXPECT_EQ(k.Formula(*k.Celula(15, 2)), u"SUM(B13:B14)");  // the total inside the band, per copy
+    } else {
+      EXPECT_EQ(k.Texto(*k.Celula(1, 9)), u"b");  // second copy of the seven-column band
+    }
+  }
+}
+
 // LibreOffice opens every filled workbook without complaint and recalculates it: the first sheet as CSV.
 TEST(Relatorio, LibreOffice_Abre_E_Recalcula) {
   struct {

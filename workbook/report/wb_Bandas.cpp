@@ -155,10 +155,12 @@ std::vector<qsizetype> TLayout::Registros(int wBanda, int32_t wPai, const TResol
   return it == b.wIndice.end() ? r : it->second;
 }
 
-std::vector<TEmissao> TLayout::Expandir(const TResolvedor_Marcas &wResolvedor, uint32_t wUltima) {
+std::optional<std::vector<TEmissao>> TLayout::Expandir(const TResolvedor_Marcas &wResolvedor, uint32_t wUltima) {
   std::vector<TEmissao> v;
   wProxima = 1;
+  wExcedeu = false;
   Emitir(0, wUltima, wResolvedor, v);
+  if (wExcedeu) return std::nullopt;
   return v;
 }
 
@@ -177,6 +179,10 @@ void TLayout::Emitir(int32_t wInst, uint32_t wUltima, const TResolvedor_Marcas &
     wInstancias[size_t(wInst)].wSegmentos[s] = wProxima;
     for (uint32_t t = wIni; t <= wFim && t >= wIni; ++t) {
       if (wReserva && t == wIni) continue;  // the spare row is written nowhere
+      if (wProxima > wBandas[0].wFim) {
+        wExcedeu = true;
+        return;
+      }
       v.push_back(TEmissao{t, wProxima++, wInst});
     }
     if (s == m) break;
@@ -191,6 +197,7 @@ void TLayout::Emitir(int32_t wInst, uint32_t wUltima, const TResolvedor_Marcas &
       const uint32_t k = uint32_t(wInstancias.size() - 1);
       wInstancias[size_t(wInst)].wFilhos[s].push_back(k);
       Emitir(int32_t(k), wUltima, wResolvedor, v);
+      if (wExcedeu) return;
     }
   }
 }

@@ -47,8 +47,8 @@ class TLayout {
   std::deque<TInstancia> wInstancias;  // [0] is the root's only instance
 
   // Writes the instances for the records and lists every position written, in order. wUltima: last template
-  // position that holds anything.
-  std::vector<TEmissao> Expandir(const TResolvedor_Marcas &wResolvedor, uint32_t wUltima);
+  // position that holds anything. nullopt when the result would pass the sheet's last row (column).
+  std::optional<std::vector<TEmissao>> Expandir(const TResolvedor_Marcas &wResolvedor, uint32_t wUltima);
   // Result position of template position wPos seen from a formula of instance wInstancia. Inside a band that
   // does not hold the formula: its first instance (Celula, Inicio) or last (Fim). A spare row, or a band without
   // records, gives the position after it for Inicio, before it for Fim, nothing for Celula.
@@ -65,6 +65,7 @@ class TLayout {
   // Segment of band wBanda that holds plain position wPos: its index and first position.
   void Segmento(int wBanda, uint32_t wPos, size_t &wIndice, uint32_t &wIni) const;
   uint32_t wProxima = 1;
+  bool wExcedeu = false;
 };
 
 // Finds the bands of the sheet along one axis from the workbook's defined names (__Table__, __Table__X on whole

@@ -179,13 +179,17 @@ TStatus Expandir_Linhas(TPasta_Trabalho &wPasta, int wPlanilha, TExpansao_Planil
   TPlanilha &p = wPasta.Planilha(wPlanilha);
   const uint32_t wUltima = p.Ultima_Linha();
   TLayout &L = x.wLayout;
-  const std::vector<TEmissao> wEm = L.Expandir(r, wUltima);
+  const auto wEm_ = L.Expandir(r, wUltima);
+  if (!wEm_) return TStatus::Falha(QStringLiteral("O relatório excede o limite de linhas da planilha %1.").arg(Citar_Planilha(p.wNome)));
+  const std::vector<TEmissao> &wEm = *wEm_;
   std::vector<TLinha> wAntigas = std::move(p.Linhas_Editaveis());
   std::vector<TFormula> wFormulas = std::move(p.wFormulas);
   p.Linhas_Editaveis().clear();
   p.wFormulas.clear();
   x.wInstancia_Formula.clear();
-  std::vector<int32_t> wIndice(size_t(wUltima) + 1, -1);
+  uint32_t wMaior = wUltima;  // bands may reach past the last row that holds anything
+  for (const TEmissao &e : wEm) wMaior = std::max(wMaior, e.wModelo);
+  std::vector<int32_t> wIndice(size_t(wMaior) + 1, -1);
   for (size_t i = 0; i < wAntigas.size(); ++i) wIndice[wAntigas[i].wNumero] = int32_t(i);
   std::vector<TLinha> &wNovas = p.Linhas_Editaveis();
   wNovas.reserve(wEm.size());
@@ -238,36 +242,50 @@ TStatus Expandir_Colunas(TPasta_Trabalho &wPasta, int wPlanilha, TExpansao_Plani
   TPlanilha &p = wPasta.Planilha(wPlanilha);
   const uint32_t wUltima = p.Ultima_Coluna();
   TLayout &L = x.wLayout;
-  const std::vector<TEmissao> wEm = L.Expandir(r, wUltima);
+  const auto wEm_ = L.Expandir(r, wUltima);
+  if (!wEm_) return TStatus::Falha(QStringLiteral("O relatório excede o limite de colunas da planilha %1.").arg(Citar_Planilha(p.wNome)));
+  const std::vector<TEmissao> &wEm = *wEm_;
   std::vector<TFormula> wFormulas = std::move(p.wFormulas);
   p.wFormulas.clear();
   x.wInstancia_Formula.clear();
-  std::vector<int32_t> wIndice(size_t(wUltima) + 1, -1);
+  // Where each template column is written: emissions grouped by template column.
+  // Bands may reach past the last column that holds a cell.
+  uint32_t wMaior = wUltima;
+  for (const TEmissao &e : wEm) wMaior = std::max(wMaior, e.wModelo);
+  std::vector<uint32_t> wInicio(size_t(wMaior) + 2, 0);
+  for (const TEmissao &e : wEm) ++wInicio[e.wModelo + 1];
+  for (size_t i = 1; i < wInicio.size(); ++i) wInicio[i] += wInicio[i - 1];
+  std::vector<const TEmissao *> wPor_Coluna(wEm.size());
+  {
+    std::vector<uint32_t> wPos(wInicio.begin(), wInicio.end() - 1);
+    for (const TEmissao &e : wEm) wPor_Coluna[wPos[e.wModelo]++] = &e;
+  }
   TCache_Modelos wCache(r);
   QString wErro;
   for (TLinha &l : p.Linhas_Editaveis()) {
     std::vector<TCelula> wAntigas = std::move(l.wCelulas);
     l.wCelulas.clear();
-    for (size_t i = 0; i < wAntigas.size(); ++i) wIndice[wAntigas[i].wColuna] = int32_t(i);
-    for (const TEmissao &e : wEm) {
-      const int32_t k = wIndice[e.wModelo];
-      if (k < 0) continue;
-      TCelula c = wAntigas[size_t(k)];
-      c.wColuna = e.wSaida;
-      if (c.wFormula >= 0 && size_t(c.wFormula) < wFormulas.size()) {
-        p.wFormulas.push_back(wFormulas[size_t(c.wFormula)]);
-        x.wInstancia_Formula.push_back(e.wInstancia);
-        c.wFormula = int32_t(p.wFormulas.size() - 1);
-      } else if (c.wTipo == TTipo_Celula::Texto && wAdiadas.count(Chave_Celula(l.wNumero, e.wModelo))) {
-        const TModelo_Texto *m = wCache.Modelo(p, c, l.wNumero, wErro);
-        if (!m) return TStatus::Falha(wErro);
-        if (m->wTem_Marcas) Preencher_Celula(c, wPasta, *m, r, Registro_De(L, e.wInstancia, r));
-      } else {
-        c.wFormula = -1;
+    for (const TCelula &a : wAntigas) {
+      for (uint32_t i = wInicio[a.wColuna]; i < wInicio[a.wColuna + 1]; ++i) {
+        const TEmissao &e = *wPor_Coluna[i];
+        TCelula c = a;
+        c.wColuna = e.wSaida;
+        if (c.wFormula >= 0 && size_t(c.wFormula) < wFormulas.size()) {
+          p.wFormulas.push_back(wFormulas[size_t(c.wFormula)]);
+          x.wInstancia_Formula.push_back(e.wInstancia);
+          c.wFormula = int32_t(p.wFormulas.size() - 1);
+        } else if (c.wTipo == TTipo_Celula::Texto && wAdiadas.count(Chave_Celula(l.wNumero, a.wColuna))) {
+          c.wFormula = -1;
+          const TModelo_Texto *m = wCache.Modelo(p, c, l.wNumero, wErro);
+          if (!m) return TStatus::Falha(wErro);
+          if (m->wTem_Marcas) Preencher_Celula(c, wPasta, *m, r, Registro_De(L, e.wInstancia, r));
+        } else {
+          c.wFormula = -1;
+        }
+        l.wCelulas.push_back(c);
       }
-      l.wCelulas.push_back(c);
     }
-    for (const TCelula &c : wAntigas) wIndice[c.wColuna] = -1;
+    std::sort(l.wCelulas.begin(), l.wCelulas.end(), [](const TCelula &a, const TCelula &b) { return a.wColuna < b.wColuna; });
   }
   // Column formats: each written column takes its template column's; columns past the cells move along.
   std::vector<TColuna> wCols;
