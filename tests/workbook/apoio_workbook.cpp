@@ -26,7 +26,7 @@ QByteArray Salvar(const wb::TPasta_Trabalho &wPasta) {
   return r.Ok() ? *r.wValor : QByteArray();
 }
 
-QJsonObject Despejar(const QByteArray &wXlsx) {
+QJsonObject Despejar(const QByteArray &wXlsx, bool wValores) {
   QTemporaryDir d;
   const QString f = d.filePath(QStringLiteral("saida.xlsx"));
   QFile a(f);
@@ -37,7 +37,9 @@ QJsonObject Despejar(const QByteArray &wXlsx) {
   a.close();
   QByteArray wSaida;
   const QString wScript = QDir(teste::Pasta_Fixtures()).filePath(QStringLiteral("workbook/despejar.py"));
-  int rc = teste::Executar(QStringLiteral("/usr/bin/python3"), {wScript, f}, &wSaida);
+  QStringList wArgs = {wScript, f};
+  if (wValores) wArgs << QStringLiteral("valores");
+  int rc = teste::Executar(QStringLiteral("/usr/bin/python3"), wArgs, &wSaida);
   if (rc != 0) {
     ADD_FAILURE() << "openpyxl could not read the workbook: " << wSaida.toStdString();
     return {};

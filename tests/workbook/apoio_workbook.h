@@ -16,7 +16,8 @@ std::unique_ptr<wb::TPasta_Trabalho> Abrir_Modelo(const QString &wArquivo);
 QByteArray Salvar(const wb::TPasta_Trabalho &wPasta);
 
 // What openpyxl reads of the bytes (see despejar.py); fails the test and answers {} when it cannot.
-QJsonObject Despejar(const QByteArray &wXlsx);
+// wValores: formula cells give their cached values.
+QJsonObject Despejar(const QByteArray &wXlsx, bool wValores = false);
 // The dump of sheet wNome inside a Despejar answer.
 QJsonObject Folha(const QJsonObject &wDespejo, const QString &wNome);
 // LibreOffice converts each workbook's first sheet to CSV, all in one run; an empty text (and a test failure)

@@ -353,6 +353,35 @@ TEST(Relatorio, Erros_Nomeiam_A_Marca_E_A_Celula) {
   EXPECT_TRUE(s.wErro.contains(QStringLiteral("sobrepõem"))) << s.wErro.toStdString();
 }
 
+// After the fill the formulas are evaluated: their results are the cached values, and the file asks for a
+// recalculation on opening. A function outside the supported list keeps the template's cached value.
+TEST(Relatorio, Formulas_Avaliadas_Depois_Do_Preenchimento) {
+  auto p = teste_wb::Abrir_Modelo(QStringLiteral("banda_simples.xlsx"));
+  ASSERT_TRUE(p);
+  TPlanilha &f = p->Planilha(0);
+  f.Definir_Formula(9, 2, QStringLiteral("VLOOKUP(1,A1:B2,2,FALSE)"));
+  f.Celula_Editavel(9, 2).wTipo = TTipo_Celula::Numero;
+  f.Celula_Editavel(9, 2).wNumero = 42;
+  f.Definir_Formula(9, 3, QStringLiteral("IF(D6>1000,\"alto\",\"baixo\")&\"!\""));
+  TFonte_Memoria i = Itens(3);
+  TMotor_Relatorio m;
+  m.Adicionar_Tabela(QStringLiteral("Itens"), i);
+  Valores_Venda(m);
+  ASSERT_TRUE(m.Executar(*p).Ok());
+  // The row of the total moved from 6 to 8, the extra row from 9 to 11.
+  EXPECT_DOUBLE_EQ(f.Celula(8, 4)->wNumero, 1407);
+  EXPECT_DOUBLE_EQ(f.Celula(8, 2)->wNumero, 3);
+  EXPECT_DOUBLE_EQ(f.Celula(6, 4)->wNumero, 402);
+  EXPECT_EQ(f.Formula(*f.Celula(11, 3)), u"IF(D8>1000,\"alto\",\"baixo\")&\"!\"");
+  EXPECT_EQ(f.Texto(*f.Celula(11, 3)), u"alto!");
+  EXPECT_DOUBLE_EQ(f.Celula(11, 2)->wNumero, 42);
+  QJsonObject v = teste_wb::Folha(teste_wb::Despejar(teste_wb::Salvar(*p), true), QStringLiteral("Vendas"));
+  Conferir(v, {{"D8", 1407}, {"B8", 3}, {"D5", 100.5}, {"C11", J("alto!")}, {"B11", 42}});
+  auto k = TPacote::Ler(teste_wb::Salvar(*p));
+  ASSERT_TRUE(k.Ok());
+  EXPECT_TRUE(k.wValor->Dados(QStringLiteral("xl/workbook.xml"))->contains("fullCalcOnLoad=\"1\""));
+}
+
 // Bands may reach past the last row or column that holds a cell (found by the fuzzer).
 TEST(Relatorio, Banda_Alem_Da_Ultima_Linha_E_Coluna) {
   TFonte_Memoria f({QStringLiteral("Nome"), QStringLiteral("Valor")});

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Prints what openpyxl reads of a workbook as JSON: the independent reader of the workbook tests.
 
-Usage: despejar.py file.xlsx   (cells as values and formulas, merged cells, names, page setup, ...)
+Usage: despejar.py file.xlsx [valores]   (cells as values and formulas, merged cells, names, page setup, ...;
+with "valores", formula cells give their cached values instead of their formulas)
 """
 import datetime
 import json
@@ -65,7 +66,7 @@ def folha(ws):
 
 
 def main():
-    wb = load_workbook(sys.argv[1])
+    wb = load_workbook(sys.argv[1], data_only=len(sys.argv) > 2 and sys.argv[2] == "valores")
     nomes = {}
     for d in wb.defined_names.definedName:
         if d.localSheetId is None:
