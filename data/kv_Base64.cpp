@@ -1,5 +1,7 @@
 #include "data/kv_Base64.h"
 
+#include <array>
+
 namespace {
 
 int Valor_Base64(char16_t wC) {
@@ -26,31 +28,40 @@ QString Codificar_Base64(const QByteArray &wBytes, int wLargura_Linha) {
 }
 
 std::optional<QByteArray> Decodificar_Base64(QStringView wTexto) {
+  static const auto cValores = [] {
+    std::array<qint8, 128> t;
+    t.fill(-1);
+    for (int c = 0; c < 128; ++c) t[c] = qint8(Valor_Base64(char16_t(c)));
+    return t;
+  }();
   const qsizetype wTamanho = wTexto.size();
   if (wTamanho % 4 != 0) return std::nullopt;
-  QByteArray wBytes;
-  wBytes.reserve(wTamanho / 4 * 3);
-  for (qsizetype i = 0; i < wTamanho; i += 4) {
-    int wValores[4];
-    int wIguais = 0;
-    for (int j = 0; j < 4; ++j) {
-      const char16_t wC = wTexto[i + j].unicode();
-      if (wC == '=') {
-        // "=" only in the last group, at its last one or two places, and only "=" after it.
-        if (i + 4 != wTamanho || j < 2) return std::nullopt;
-        ++wIguais;
-        wValores[j] = 0;
-        continue;
-      }
-      if (wIguais > 0) return std::nullopt;
-      wValores[j] = Valor_Base64(wC);
-      if (wValores[j] < 0) return std::nullopt;
-    }
-    const quint32 wGrupo = (quint32(wValores[0]) << 18) | (quint32(wValores[1]) << 12) |
-                           (quint32(wValores[2]) << 6) | quint32(wValores[3]);
-    wBytes.append(char(wGrupo >> 16));
-    if (wIguais < 2) wBytes.append(char((wGrupo >> 8) & 0xFF));
-    if (wIguais < 1) wBytes.append(char(wGrupo & 0xFF));
+  qsizetype wIguais = 0;
+  if (wTamanho > 0 && wTexto[wTamanho - 1] == u'=') wIguais = (wTexto[wTamanho - 2] == u'=') ? 2 : 1;
+  QByteArray wBytes(wTamanho / 4 * 3 - wIguais, Qt::Uninitialized);
+  char *wSaida = wBytes.data();
+  const char16_t *wEntrada = reinterpret_cast<const char16_t *>(wTexto.utf16());
+  const qsizetype wCompletos = wIguais ? wTamanho - 4 : wTamanho;
+  auto wValor = [&](char16_t c) -> int { return c < 128 ? cValores[c] : -1; };
+  qsizetype o = 0;
+  for (qsizetype i = 0; i < wCompletos; i += 4) {
+    const int a = wValor(wEntrada[i]), b = wValor(wEntrada[i + 1]), c = wValor(wEntrada[i + 2]),
+              d = wValor(wEntrada[i + 3]);
+    if ((a | b | c | d) < 0) return std::nullopt;
+    const quint32 g = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6) | quint32(d);
+    wSaida[o++] = char(g >> 16);
+    wSaida[o++] = char(g >> 8);
+    wSaida[o++] = char(g);
+  }
+  if (wIguais) {
+    // Last group: "xx==" or "xxx=".
+    const qsizetype i = wTamanho - 4;
+    const int a = wValor(wEntrada[i]), b = wValor(wEntrada[i + 1]);
+    const int c = wIguais == 2 ? 0 : wValor(wEntrada[i + 2]);
+    if ((a | b | c) < 0) return std::nullopt;
+    const quint32 g = (quint32(a) << 18) | (quint32(b) << 12) | (quint32(c) << 6);
+    wSaida[o++] = char(g >> 16);
+    if (wIguais == 1) wSaida[o++] = char(g >> 8);
   }
   return wBytes;
 }

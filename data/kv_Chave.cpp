@@ -64,8 +64,8 @@ TResultado<QString> Chave_Instalacao(const QString &wPasta_Produto) {
       ::fsync(wTemporario.handle()) != 0)
     return TResultado<QString>::Falha(
         QStringLiteral("Não foi possível gravar o arquivo de chave %1: %2").arg(wCaminho, wTemporario.errorString()));
-  const int wLigacao = ::link(QFile::encodeName(wTemporario.fileName()).constData(),
-                              QFile::encodeName(wCaminho).constData());
+  const int wLigacao =
+      ::link(QFile::encodeName(wTemporario.fileName()).constData(), QFile::encodeName(wCaminho).constData());
   if (wLigacao != 0 && !QFile::exists(wCaminho))
     return TResultado<QString>::Falha(QStringLiteral("Não foi possível criar o arquivo de chave %1.").arg(wCaminho));
   return Ler_Arquivo(wCaminho);

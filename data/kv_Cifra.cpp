@@ -91,7 +91,8 @@ TResultado<QString> TCifra::Decrypt(const QString &wTexto) const {
   const int p = static_cast<unsigned char>(wClaro.back());
   if (p > 16) return TResultado<QString>::Falha(cErro_Padding);
   wClaro.chop(p);
-  QStringDecoder wDecodificador(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+  QStringDecoder wDecodificador(QStringDecoder::Utf8,
+                                QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
   QString wResultado = wDecodificador(wClaro);
   if (wDecodificador.hasError()) return TResultado<QString>::Falha(cErro_Unicode);
   return TResultado<QString>::Ok(wResultado);

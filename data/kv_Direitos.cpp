@@ -20,9 +20,11 @@ TResultado<QString> Comprimir_Direitos(const QString &wDireitos) {
 TResultado<QString> Expandir_Direitos(const QString &wArmazenado) {
   using R = TResultado<QString>;
   if (!wArmazenado.startsWith(QLatin1String("UEs")))
-    return R::Falha(QStringLiteral("Os direitos de acesso do usuário estão incorretos ou não são compatíveis com "
-                                   "essa versão do aplicativo (M25)"));
-  const QString cPrefixo = QStringLiteral("Ocorreu o erro abaixo a validação (expansão) dos direitos de uso (M26):\r\n");
+    return R::Falha(
+        QStringLiteral("Os direitos de acesso do usuário estão incorretos ou não são compatíveis com "
+                       "essa versão do aplicativo (M25)"));
+  const QString cPrefixo =
+      QStringLiteral("Ocorreu o erro abaixo a validação (expansão) dos direitos de uso (M26):\r\n");
   QString wTexto = Remover_Quebras(wArmazenado);
   while (wTexto.size() % 4 != 0) wTexto.append(QLatin1Char('='));
   const auto wBytes = Decodificar_Base64(wTexto);

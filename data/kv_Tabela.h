@@ -79,7 +79,7 @@ class TTabela_Memoria {
 
   // REQUIRES: valid indexes. A value is stored as given; Definir_Valor with a QVariant of another
   // type converts it to the field's type where Qt can (else stores null).
-  QVariant Valor(int wRegistro, int wCampo) const { return wRegistros[wRegistro][wCampo]; }
+  const QVariant &Valor(int wRegistro, int wCampo) const { return wRegistros[wRegistro][wCampo]; }
   QVariant Valor(int wRegistro, const QString &wNome) const;
   void Definir_Valor(int wRegistro, int wCampo, const QVariant &wValor);
   void Definir_Valor(int wRegistro, const QString &wNome, const QVariant &wValor);

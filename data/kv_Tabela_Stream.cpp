@@ -32,10 +32,6 @@ class TEscritor {
     U16(quint16(wAnsi.size()));
     wBytes.append(wAnsi);
   }
-  void Valor(const QByteArray &wValor) {
-    U32(quint32(wValor.size()));
-    wBytes.append(wValor);
-  }
 
  private:
   template <class T>
@@ -46,51 +42,69 @@ class TEscritor {
 };
 
 template <class T>
-QByteArray Bytes_Le(T v) {
+void Anexar_Le(QByteArray &wSaida, T v) {
   const T wLe = qToLittleEndian(v);
-  return QByteArray(reinterpret_cast<const char *>(&wLe), sizeof(T));
+  wSaida.append(reinterpret_cast<const char *>(&wLe), sizeof(T));
 }
 
-QByteArray Bytes_Double(double v) {
+void Anexar_Double(QByteArray &wSaida, double v) {
   quint64 wBits;
   std::memcpy(&wBits, &v, 8);
-  return Bytes_Le(wBits);
+  Anexar_Le(wSaida, wBits);
 }
 
-// The value bytes of a field type; empty means null (length 0).
-QByteArray Codificar(quint16 wTipo, const QVariant &wValor) {
-  if (wValor.isNull() || !wValor.isValid()) return {};
+// Appends a value's length (4 bytes) and bytes for the field type; a null, an empty memo or blob
+// have the length 0.
+void Codificar(QByteArray &wSaida, quint16 wTipo, const QVariant &wValor) {
+  const qsizetype wInicio = wSaida.size();
+  Anexar_Le<quint32>(wSaida, 0);
+  if (wValor.isNull() || !wValor.isValid()) return;
   switch (wTipo) {
-    case ftString: {
-      const QByteArray b = Para_Ansi(wValor.toString());
-      return b.isEmpty() ? QByteArray(1, '\0') : b;
+    case ftString:
+    case ftMemo: {
+      const QString s = wValor.toString();
+      if (s.isEmpty()) {
+        if (wTipo == ftString) wSaida.append('\0');
+        break;
+      }
+      wSaida.append(Para_Ansi(s));
+      break;
     }
-    case ftMemo:
-      return Para_Ansi(wValor.toString());
     case ftWideString: {
       const QString s = wValor.toString();
-      if (s.isEmpty()) return QByteArray(2, '\0');
-      QByteArray b(s.size() * 2, Qt::Uninitialized);
-      qToLittleEndian<quint16>(s.utf16(), s.size(), b.data());
-      return b;
+      if (s.isEmpty()) {
+        wSaida.append(2, '\0');
+        break;
+      }
+      const qsizetype wPos = wSaida.size();
+      wSaida.resize(wPos + s.size() * 2);
+      qToLittleEndian<quint16>(s.utf16(), s.size(), wSaida.data() + wPos);
+      break;
     }
     case ftInteger:
-      return Bytes_Le<qint32>(wValor.toInt());
+      Anexar_Le<qint32>(wSaida, wValor.toInt());
+      break;
     case ftLargeint:
-      return Bytes_Le<qint64>(wValor.toLongLong());
+      Anexar_Le<qint64>(wSaida, wValor.toLongLong());
+      break;
     case ftBoolean:
-      return Bytes_Le<quint16>(wValor.toBool() ? 1 : 0);
+      Anexar_Le<quint16>(wSaida, wValor.toBool() ? 1 : 0);
+      break;
     case ftByte:
-      return Bytes_Le<quint16>(quint16(wValor.toInt() & 0xFF));
+      Anexar_Le<quint16>(wSaida, quint16(wValor.toInt() & 0xFF));
+      break;
     case ftFloat:
-      return Bytes_Double(wValor.toDouble());
+      Anexar_Double(wSaida, wValor.toDouble());
+      break;
     case ftDateTime: {
       const QDateTime d = wValor.toDateTime();
-      return d.isValid() ? Bytes_Double(Data_Para_Stream(d)) : QByteArray();
+      if (d.isValid()) Anexar_Double(wSaida, Data_Para_Stream(d));
+      break;
     }
     default:  // ftBlob, and raw bytes kept for types this table does not interpret
-      return wValor.toByteArray();
+      wSaida.append(wValor.toByteArray());
   }
+  qToLittleEndian<quint32>(quint32(wSaida.size() - wInicio - 4), wSaida.data() + wInicio);
 }
 
 // ---- reading
@@ -102,9 +116,10 @@ class TLeitor {
   bool U16(quint16 &v) { return Ler(v); }
   bool U32(quint32 &v) { return Ler(v); }
   bool I32(qint32 &v) { return Ler(v); }
-  bool Bytes(qint64 wTamanho, QByteArray &wSaida) {
+  // A view of the next wTamanho bytes; valid while the stream's bytes live.
+  bool Bytes(qint64 wTamanho, QByteArrayView &wSaida) {
     if (wTamanho > Restante()) return false;
-    wSaida = QByteArray(reinterpret_cast<const char *>(p + i), qsizetype(wTamanho));
+    wSaida = QByteArrayView(p + i, qsizetype(wTamanho));
     i += wTamanho;
     return true;
   }
@@ -128,24 +143,24 @@ class TLeitor {
   qint64 n, i = 0;
 };
 
-QString Ansi_Ate_Nulo(const QByteArray &b) {
+QString Ansi_Ate_Nulo(QByteArrayView b) {
   const qsizetype wNulo = b.indexOf('\0');
-  return De_Ansi(b.constData(), wNulo < 0 ? b.size() : wNulo);
+  return De_Ansi(b.data(), wNulo < 0 ? b.size() : wNulo);
 }
 
 // The value of a table field from the stream's bytes, by the field's own type.
-TResultado<QVariant> Decodificar(quint16 wTipo, const QByteArray &b) {
+TResultado<QVariant> Decodificar(quint16 wTipo, QByteArrayView b) {
   using R = TResultado<QVariant>;
   if (b.isEmpty()) return R::Ok(QVariant());
   auto wCurto = [&](qsizetype wMinimo) { return b.size() < wMinimo; };
-  const auto *d = reinterpret_cast<const uchar *>(b.constData());
+  const auto *d = reinterpret_cast<const uchar *>(b.data());
   const QString cErro_Tamanho = QStringLiteral("Invalid value size in the stream");
   switch (wTipo) {
     case ftString:
     case ftMemo:
       return R::Ok(Ansi_Ate_Nulo(b));
     case ftBlob:
-      return R::Ok(b);
+      return R::Ok(b.toByteArray());
     case ftWideString: {
       QString s(b.size() / 2, Qt::Uninitialized);
       qFromLittleEndian<quint16>(d, s.size(), s.data());
@@ -176,7 +191,7 @@ TResultado<QVariant> Decodificar(quint16 wTipo, const QByteArray &b) {
       return R::Ok(QVariant(wData));
     }
     default:
-      return R::Ok(b);
+      return R::Ok(b.toByteArray());
   }
 }
 
@@ -261,7 +276,7 @@ TErro Carregar_Binario(TTabela_Memoria &wTabela, const QByteArray &wStream, bool
         if (!r.U16(c16)) return cErro_Leitura;
         wComprimento = c16;
       }
-      QByteArray wBytes;
+      QByteArrayView wBytes;
       if (!r.Bytes(wComprimento, wBytes)) return cErro_Leitura;
       if (wColunas[k] < 0) continue;
       const auto wValor = Decodificar(wNova.Definicoes()[wColunas[k]].wTipo, wBytes);
@@ -287,7 +302,8 @@ QDateTime Data_De_Stream(double wValor) {
   if (wArredondado < double(cMs_Dia) || wArredondado >= double(3652060) * cMs_Dia) return {};
   const qint64 wMs = qint64(wArredondado);
   const qint64 wDias = wMs / cMs_Dia;
-  return QDateTime(QDate::fromJulianDay(wDias + cDia_Juliano_Base), QTime::fromMSecsSinceStartOfDay(int(wMs % cMs_Dia)));
+  return QDateTime(QDate::fromJulianDay(wDias + cDia_Juliano_Base),
+                   QTime::fromMSecsSinceStartOfDay(int(wMs % cMs_Dia)));
 }
 
 QByteArray Salvar_Tabela(const TTabela_Memoria &wTabela, bool wStoreFields) {
@@ -325,8 +341,15 @@ QByteArray Salvar_Tabela(const TTabela_Memoria &wTabela, bool wStoreFields) {
     return w.wBytes;
   }
   w.U32(quint32(wTabela.Quantidade_Registros()));
-  for (int r = 0; r < wTabela.Quantidade_Registros(); ++r)
-    for (int k = 0; k < wDefinicoes.size(); ++k) w.Valor(Codificar(wDefinicoes[k].wTipo, wTabela.Valor(r, k)));
+  for (int r = 0; r < wTabela.Quantidade_Registros(); ++r) {
+    const qsizetype wAntes = w.wBytes.size();
+    for (int k = 0; k < wDefinicoes.size(); ++k) Codificar(w.wBytes, wDefinicoes[k].wTipo, wTabela.Valor(r, k));
+    // Room for the rest, estimated from the first record, so the buffer is not regrown many times.
+    if (r == 0)
+      w.wBytes.reserve(
+          w.wBytes.size() +
+          qMin<qint64>(qint64(w.wBytes.size() - wAntes) * 5 / 4 * wTabela.Quantidade_Registros(), qint64(64) << 20));
+  }
   return w.wBytes;
 }
 

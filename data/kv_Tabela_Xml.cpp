@@ -4,10 +4,9 @@
 //   </s:ElementType></s:Schema><rs:data><z:row c1="value"/></rs:data></xml>
 #include "data/kv_Tabela_Xml.h"
 
-#include <pugixml.hpp>
-
 #include <QHash>
 #include <QTime>
+#include <pugixml.hpp>
 
 #include "data/kv_Regional.h"
 

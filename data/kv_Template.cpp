@@ -24,8 +24,9 @@ TTemplate_Expandido Expandir_Template(const QByteArray &wArquivo) {
   }
   // Workbooks are .xlsx packages (ZIP); an .xls file (OLE compound document) is refused by name.
   if (wPlanilha->startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1"))) {
-    wResultado.wErro = cErro_M27 + QStringLiteral("Templates no formato .XLS não são suportados; salve a planilha "
-                                                  "no formato .XLSX.");
+    wResultado.wErro = cErro_M27 + QStringLiteral(
+                                       "Templates no formato .XLS não são suportados; salve a planilha "
+                                       "no formato .XLSX.");
     return wResultado;
   }
   if (!wPlanilha->startsWith("PK\x03\x04")) {

@@ -9,9 +9,9 @@
 TResultado<QByteArray> Comprimir_Template(const QByteArray &wPlanilha);
 
 struct TTemplate_Expandido {
-  bool wOk = false;          // the workbook was read
-  QByteArray wPlanilha;      // its bytes (an .xlsx package)
-  QString wErro;             // set only on a failure the user must see: the full M27 text
+  bool wOk = false;      // the workbook was read
+  QByteArray wPlanilha;  // its bytes (an .xlsx package)
+  QString wErro;         // set only on a failure the user must see: the full M27 text
 };
 // An archive without the entry "EXCEL" gives wOk false and no wErro. A damaged archive or entry,
 // or content that is not an .xlsx workbook (an .xls one is named as such), gives wErro =

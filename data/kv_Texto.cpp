@@ -18,8 +18,8 @@ QString Maiusculas_Az(const QString &wTexto) {
 
 // One section of a mask, split around its decimal point into placeholders and literal texts.
 struct TParte {
-  bool wDigito;   // a "0" or "#" placeholder
-  bool wZero;     // "0"
+  bool wDigito;    // a "0" or "#" placeholder
+  bool wZero;      // "0"
   QString wTexto;  // literal text
 };
 struct TSecao {

@@ -4,8 +4,7 @@
 
 // Keeps the characters of wTexto found (tested upper-cased, a-z only) in digits, A-Z and wExtras;
 // others become wSubstituto (or vanish when it is empty). wMaiusculas upper-cases a-z in the result.
-QString Filtrar_Caracteres(const QString &wTexto, const QString &wExtras, const QString &wSubstituto,
-                           bool wMaiusculas);
+QString Filtrar_Caracteres(const QString &wTexto, const QString &wExtras, const QString &wSubstituto, bool wMaiusculas);
 
 // The value in a number-format mask ("0", "#", ".", ",", quoted literals, ";" sections for
 // positive; negative; zero), with the first character of each separator argument (an empty

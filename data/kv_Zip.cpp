@@ -55,8 +55,8 @@ TResultado<QByteArray> Gravar_Zip(const QList<TEntrada_Zip> &wEntradas) {
 
   QByteArray wBytes;
   zip_stat_t wStat;
-  bool wOk = zip_source_stat(wFonte, &wStat) == 0 && (wStat.valid & ZIP_STAT_SIZE) && wStat.size < quint64(cLimite_Zip) &&
-             zip_source_open(wFonte) == 0;
+  bool wOk = zip_source_stat(wFonte, &wStat) == 0 && (wStat.valid & ZIP_STAT_SIZE) &&
+             wStat.size < quint64(cLimite_Zip) && zip_source_open(wFonte) == 0;
   if (wOk) {
     wBytes.resize(qsizetype(wStat.size));
     wOk = zip_source_read(wFonte, wBytes.data(), wStat.size) == zip_int64_t(wStat.size);

@@ -27,7 +27,8 @@ QList<TVetor> Vetores() {
       continue;
     }
     wVetores.append({QString::fromLatin1(c[0]), QString::fromLatin1(c[1]), QByteArray::fromHex(c[2]),
-                     c[3] == "-" ? QByteArray() : QByteArray::fromHex(c[3]), c[4] == "pkcs7", QString::fromLatin1(c[5])});
+                     c[3] == "-" ? QByteArray() : QByteArray::fromHex(c[3]), c[4] == "pkcs7",
+                     QString::fromLatin1(c[5])});
   }
   return wVetores;
 }
@@ -100,7 +101,8 @@ TEST(Cifra, DecryptErrorTexts) {
     if (QByteArrayView(c.wNome) == "another key")
       // Another key nearly always breaks the padding or the UTF-8; either text is accepted.
       EXPECT_TRUE(r.erro == c.wErro ||
-                  r.erro == QStringLiteral("No mapping for the Unicode character exists in the target multi-byte code page"));
+                  r.erro ==
+                      QStringLiteral("No mapping for the Unicode character exists in the target multi-byte code page"));
     else
       EXPECT_EQ(r.erro, c.wErro);
   }

@@ -46,8 +46,8 @@ TEST(Direitos, StoredFormIsAZipReadByOthers) {
   f.write(wZip);
   f.close();
   QByteArray wSaida;
-  ASSERT_EQ(teste::Executar(QStringLiteral("unzip"), {QStringLiteral("-p"), wCaminho, QStringLiteral("CODIGO")}, &wSaida),
-            0);
+  ASSERT_EQ(
+      teste::Executar(QStringLiteral("unzip"), {QStringLiteral("-p"), wCaminho, QStringLiteral("CODIGO")}, &wSaida), 0);
   EXPECT_EQ(wSaida, cTodos.toLatin1());
 
   // Written by Python's zipfile (deflated), Base64 in 76-character lines: expands.
@@ -81,8 +81,9 @@ TEST(Direitos, PossuiDireito) {
     const char *wDireitos, *wCodigo;
     bool wPossui;
   } wCasos[] = {
-      {"350.US-350.UE-", "350.UE", true}, {"RPT.AD-", "350.UE", true}, {"350.US-", "350.UE", false},
-      {"", "350.CH", false},              {"600.03-", "600.03", true},  {"350.CH-", "350.C", true},
+      {"350.US-350.UE-", "350.UE", true}, {"RPT.AD-", "350.UE", true},
+      {"350.US-", "350.UE", false},       {"", "350.CH", false},
+      {"600.03-", "600.03", true},        {"350.CH-", "350.C", true},
   };
   for (const auto &c : wCasos)
     EXPECT_EQ(Possui_Direito(QString::fromLatin1(c.wDireitos), QString::fromLatin1(c.wCodigo)), c.wPossui)

@@ -37,7 +37,8 @@ TEST(Parametros_Conexao, CommaFormWriting) {
       {"quote and comma", {QStringLiteral("a\"b"), QStringLiteral("c,d")}, QStringLiteral("\"a\"\"b\",\"c,d\"")},
       {"control character", {QStringLiteral("a\tb")}, QStringLiteral("\"a\tb\"")},
       {"empty among others", {QStringLiteral("a"), QString()}, QStringLiteral("a,")},
-      {"option lines", {QStringLiteral("Charset=UTF8"), QStringLiteral("UseUnicode=True")},
+      {"option lines",
+       {QStringLiteral("Charset=UTF8"), QStringLiteral("UseUnicode=True")},
        QStringLiteral("Charset=UTF8,UseUnicode=True")},
       {"base64 key", {QStringLiteral("AAECAwQF+/==")}, QStringLiteral("AAECAwQF+/==")},
   };
@@ -61,7 +62,9 @@ TEST(Parametros_Conexao, CommaFormReading) {
       {"unclosed quote runs to the end", QStringLiteral("\"a,b"), {QStringLiteral("a,b")}},
       {"text after a closing quote", QStringLiteral("\"a\"b"), {QStringLiteral("a"), QStringLiteral("b")}},
       {"line breaks between items", QStringLiteral("a\r\nb"), {QStringLiteral("a"), QStringLiteral("b")}},
-      {"nul ends the text", QStringLiteral("a,b") + QChar(0) + QStringLiteral(",c"), {QStringLiteral("a"), QStringLiteral("b")}},
+      {"nul ends the text",
+       QStringLiteral("a,b") + QChar(0) + QStringLiteral(",c"),
+       {QStringLiteral("a"), QStringLiteral("b")}},
       {"only blanks", QStringLiteral("   "), {}},
   };
   for (const auto &c : wCasos) {
@@ -94,15 +97,21 @@ TEST(Parametros_Conexao, EditorListWrittenAndShown) {
   c.wTimeout = QStringLiteral("30");
   c.wMem_Senha = false;
   const TLista_Parametros l = Lista_Configuracao(c);
-  const QStringList wEsperado = {
-      QStringLiteral("cf_Tipo_BD=5"),          QStringLiteral("cf_Servidor= db.example "),
-      QStringLiteral("cf_Porta=5432"),         QStringLiteral("cf_Usuario=quadrivo"),
-      QStringLiteral("cf_Senha=s3nh@, \"forte\""), QStringLiteral("cf_Schema=public"),
-      QStringLiteral("cf_Bancos=\"Banco Um\",vendas"), QStringLiteral("cf_Configuracoes=sslmode=require"),
-      QStringLiteral("cf_Timeout=30"),         QStringLiteral("cf_Mem_Nome=S"),
-      QStringLiteral("cf_Mem_Senha=F"),        QStringLiteral("cf_Mem_Banco=S"),
-      QStringLiteral("cf_Config_HTTP="),       QStringLiteral("cf_Config_Disk="),
-      QStringLiteral("cf_Config_Key=")};
+  const QStringList wEsperado = {QStringLiteral("cf_Tipo_BD=5"),
+                                 QStringLiteral("cf_Servidor= db.example "),
+                                 QStringLiteral("cf_Porta=5432"),
+                                 QStringLiteral("cf_Usuario=quadrivo"),
+                                 QStringLiteral("cf_Senha=s3nh@, \"forte\""),
+                                 QStringLiteral("cf_Schema=public"),
+                                 QStringLiteral("cf_Bancos=\"Banco Um\",vendas"),
+                                 QStringLiteral("cf_Configuracoes=sslmode=require"),
+                                 QStringLiteral("cf_Timeout=30"),
+                                 QStringLiteral("cf_Mem_Nome=S"),
+                                 QStringLiteral("cf_Mem_Senha=F"),
+                                 QStringLiteral("cf_Mem_Banco=S"),
+                                 QStringLiteral("cf_Config_HTTP="),
+                                 QStringLiteral("cf_Config_Disk="),
+                                 QStringLiteral("cf_Config_Key=")};
   EXPECT_EQ(l.Linhas(), wEsperado);
   EXPECT_EQ(Configuracao_De_Lista(l), c);
 
@@ -214,9 +223,9 @@ TEST(Parametros_Conexao, SettingsAndLoginFiles) {
   m.wMem_Banco = true;
   m.wBanco = 2;
   const TLista_Parametros lm = Lista_Login(m);
-  EXPECT_EQ(lm.Linhas(), (QStringList{QStringLiteral("MEM_USUARIO=S"), QStringLiteral("MEM_SENHA=N"),
-                                      QStringLiteral("MEM_BANCO=S"), QStringLiteral("USUARIO=maria"),
-                                      QStringLiteral("BANCO=2")}));
+  EXPECT_EQ(lm.Linhas(),
+            (QStringList{QStringLiteral("MEM_USUARIO=S"), QStringLiteral("MEM_SENHA=N"), QStringLiteral("MEM_BANCO=S"),
+                         QStringLiteral("USUARIO=maria"), QStringLiteral("BANCO=2")}));
   ASSERT_EQ(Gravar_Arquivo_Envelope(wUsr, wCifra, lm), QString());
   const TLogin_Memorizado wLido = Login_De_Lista(**Ler_Arquivo_Envelope(wUsr, wCifra));
   EXPECT_TRUE(wLido.wMem_Usuario);
@@ -226,15 +235,15 @@ TEST(Parametros_Conexao, SettingsAndLoginFiles) {
   EXPECT_EQ(wLido.wBanco, 2);
 
   // MEM_SENHA "N" does not fill the password even when SENHA is there; "s" is not "S".
-  const TLogin_Memorizado x = Login_De_Lista(TLista_Parametros(
-      {QStringLiteral("MEM_USUARIO=s"), QStringLiteral("MEM_SENHA=N"), QStringLiteral("MEM_BANCO=S"),
-       QStringLiteral("USUARIO=a"), QStringLiteral("SENHA=b"), QStringLiteral("BANCO=x")}));
+  const TLogin_Memorizado x = Login_De_Lista(
+      TLista_Parametros({QStringLiteral("MEM_USUARIO=s"), QStringLiteral("MEM_SENHA=N"), QStringLiteral("MEM_BANCO=S"),
+                         QStringLiteral("USUARIO=a"), QStringLiteral("SENHA=b"), QStringLiteral("BANCO=x")}));
   EXPECT_FALSE(x.wMem_Usuario);
   EXPECT_EQ(x.wUsuario, QString());
   EXPECT_EQ(x.wSenha, QString());
   EXPECT_EQ(x.wBanco, -1);
 
   // A write into a missing folder fails and leaves nothing behind.
-  EXPECT_FALSE(Gravar_Arquivo_Envelope(QDir(wPasta.path()).filePath(QStringLiteral("no/Quadrivo.ZXF")), wCifra, l)
-                   .isEmpty());
+  EXPECT_FALSE(
+      Gravar_Arquivo_Envelope(QDir(wPasta.path()).filePath(QStringLiteral("no/Quadrivo.ZXF")), wCifra, l).isEmpty());
 }

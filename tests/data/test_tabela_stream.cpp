@@ -63,7 +63,8 @@ TEST(Tabela_Stream, ExampleByteForByteAndBack) {
   t.Definir_Campo(QStringLiteral("Nome"), ftString, 20);
   t.Definir_Valor(t.Adicionar_Registro(), 0, QStringLiteral("Ana"));
   const QByteArray wStream = Salvar_Tabela(t, true);
-  EXPECT_EQ(wStream.toHex(' '), Hex("0400 0100 0400 4e6f6d65 0100 1400 00000000 0000 01000000 03000000 416e61").toHex(' '));
+  EXPECT_EQ(wStream.toHex(' '),
+            Hex("0400 0100 0400 4e6f6d65 0100 1400 00000000 0000 01000000 03000000 416e61").toHex(' '));
   EXPECT_EQ(wStream.size(), 31);
 
   TTabela_Memoria wLida;
@@ -145,8 +146,9 @@ TEST(Tabela_Stream, NullAgainstEmptyAndEmptyMemoAsNull) {
   (void)wNulo;
   const QByteArray s = Salvar_Tabela(t, false);
   // Records: null record = 4 zero lengths; empty record = 1 byte 0, 2 bytes 0 0, memo and blob null.
-  EXPECT_TRUE(s.endsWith(Hex("02000000 00000000 00000000 00000000 00000000"
-                             "01000000 00 02000000 0000 00000000 00000000")))
+  EXPECT_TRUE(
+      s.endsWith(Hex("02000000 00000000 00000000 00000000 00000000"
+                     "01000000 00 02000000 0000 00000000 00000000")))
       << s.toHex(' ').toStdString();
   TTabela_Memoria l;
   ASSERT_EQ(Carregar_Tabela(l, s, true), QString());
@@ -195,8 +197,9 @@ TEST(Tabela_Stream, ParameterTableThirteenDeclaredFields) {
   // After the 13 definitions comes F = 13.
   TBytes d;
   d.U16(4).U16(13);
-  const char *wNomes[] = {"Sequencia", "Nome",    "Descricao",     "Tipo",            "Tamanho",      "Minimo", "Maximo",
-                          "Obrig",     "Maiusculas", "Consulta", "Valores_Lista", "Resultado_Lista", "Valor_Inicial"};
+  const char *wNomes[] = {"Sequencia",    "Nome",  "Descricao",  "Tipo",     "Tamanho",       "Minimo",
+                          "Maximo",       "Obrig", "Maiusculas", "Consulta", "Valores_Lista", "Resultado_Lista",
+                          "Valor_Inicial"};
   const quint16 wTipos[] = {3, 1, 24, 44, 3, 1, 1, 5, 5, 1, 16, 16, 1};
   const quint16 wTamanhos[] = {0, 20, 128, 0, 0, 40, 40, 0, 0, 15, 0, 0, 200};
   for (int i = 0; i < 13; ++i) d.Nome(wNomes[i]).U16(wTipos[i]).U16(wTamanhos[i]).U32(0);
@@ -256,8 +259,7 @@ TEST(Tabela_Stream, DeclaredFieldChecksKeepTheTable) {
       {"size larger", wStream([](auto &d) { d[1].wTamanho = 21; }),
        QStringLiteral("The persistent field Size smaller then the Size of the field in the file")},
       {"size smaller passes", wStream([](auto &d) { d[1].wTamanho = 19; }), QString()},
-      {"one more field passes",
-       wStream([](auto &d) {
+      {"one more field passes", wStream([](auto &d) {
          d.append(d.last());
          d.last().wNome = QStringLiteral("Extra");
        }),

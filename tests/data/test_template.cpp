@@ -39,14 +39,15 @@ TEST(Template, PackedUnpackedAndReadByUnzipAndPython) {
   f.write(*wArquivo);
   f.close();
   QByteArray wSaida;
-  ASSERT_EQ(teste::Executar(QStringLiteral("unzip"), {QStringLiteral("-p"), wCaminho, QStringLiteral("EXCEL")}, &wSaida),
-            0);
+  ASSERT_EQ(
+      teste::Executar(QStringLiteral("unzip"), {QStringLiteral("-p"), wCaminho, QStringLiteral("EXCEL")}, &wSaida), 0);
   EXPECT_EQ(wSaida, wPlanilha);
   const QString wScript = QStringLiteral(
       "import sys, zipfile\n"
       "z = zipfile.ZipFile(sys.argv[1])\n"
       "i = z.infolist()\n"
-      "assert [x.filename for x in i] == ['EXCEL'] and i[0].compress_type == zipfile.ZIP_DEFLATED and i[0].extra == b''\n"
+      "assert [x.filename for x in i] == ['EXCEL'] and i[0].compress_type == zipfile.ZIP_DEFLATED and i[0].extra == "
+      "b''\n"
       "sys.stdout.buffer.write(z.read('EXCEL'))\n");
   ASSERT_EQ(teste::Executar(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), wScript, wCaminho}, &wSaida), 0)
       << wSaida.data();
@@ -63,10 +64,11 @@ TEST(Template, ArchivesWrittenByPythonStoredAndDeflated) {
   for (const char *wModo : {"ZIP_STORED", "ZIP_DEFLATED"}) {
     SCOPED_TRACE(wModo);
     const QString wCaminho = QDir(wPasta.path()).filePath(QStringLiteral("t.zip"));
-    const QString wScript = QStringLiteral(
-                                "import sys, zipfile\n"
-                                "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.%1) as z: z.write(sys.argv[2], 'EXCEL')\n")
-                                .arg(QString::fromLatin1(wModo));
+    const QString wScript =
+        QStringLiteral(
+            "import sys, zipfile\n"
+            "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.%1) as z: z.write(sys.argv[2], 'EXCEL')\n")
+            .arg(QString::fromLatin1(wModo));
     ASSERT_EQ(teste::Executar(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), wScript, wCaminho, wPlanilha}),
               0);
     QFile f(wCaminho);

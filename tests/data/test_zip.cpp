@@ -1,11 +1,11 @@
 // ZIP archives in memory, checked against unzip and Python's zipfile both ways.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
-#include <QCryptographicHash>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include "data/kv_Zip.h"
@@ -42,8 +42,8 @@ TEST(Zip, OurArchivesReadByUnzipAndPython) {
 
   QByteArray wSaida;
   ASSERT_EQ(teste::Executar(QStringLiteral("unzip"), {QStringLiteral("-tq"), wCaminho}, &wSaida), 0) << wSaida.data();
-  ASSERT_EQ(teste::Executar(QStringLiteral("unzip"), {QStringLiteral("-p"), wCaminho, QStringLiteral("C_000")}, &wSaida),
-            0);
+  ASSERT_EQ(
+      teste::Executar(QStringLiteral("unzip"), {QStringLiteral("-p"), wCaminho, QStringLiteral("C_000")}, &wSaida), 0);
   EXPECT_EQ(wSaida, wGrande);
 
   // Names in order, deflate for the non-empty entries, no extra fields, content intact.
@@ -72,9 +72,10 @@ TEST(Zip, ArchivesWrittenByPythonAndZipAreRead) {
       "    z.writestr(zipfile.ZipInfo('EXCEL'), open(sys.argv[2], 'rb').read(), zipfile.ZIP_DEFLATED)\n"
       "    z.writestr('STORED', b'sem compressao', zipfile.ZIP_STORED)\n");
   QByteArray wLog;
-  ASSERT_EQ(teste::Executar(cPython, {QStringLiteral("-c"), wScript, wSaida_Py,
-                                      QDir(wPasta.path()).filePath(QStringLiteral("grande.txt"))},
-                            &wLog),
+  ASSERT_EQ(teste::Executar(
+                cPython,
+                {QStringLiteral("-c"), wScript, wSaida_Py, QDir(wPasta.path()).filePath(QStringLiteral("grande.txt"))},
+                &wLog),
             0)
       << wLog.data();
   QFile f(wSaida_Py);
@@ -91,7 +92,8 @@ TEST(Zip, ArchivesWrittenByPythonAndZipAreRead) {
     const QString wSaida_Zip = QDir(wPasta.path()).filePath(QStringLiteral("zip.zip"));
     QProcess p;
     p.setWorkingDirectory(wPasta.path());
-    p.start(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-0"), wSaida_Zip, QStringLiteral("grande.txt")});
+    p.start(QStringLiteral("zip"),
+            {QStringLiteral("-q"), QStringLiteral("-0"), wSaida_Zip, QStringLiteral("grande.txt")});
     ASSERT_TRUE(p.waitForFinished());
     QFile z(wSaida_Zip);
     ASSERT_TRUE(z.open(QIODevice::ReadOnly));
