@@ -1,0 +1,415 @@
+#include "data/kv_Teste.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <iterator>
+
+#include "data/kv_Ansi.h"
+#include "data/kv_Cifra.h"
+#include "data/kv_Dados.h"
+#include "data/kv_Dados_Teste.h"
+#include "data/kv_Direitos.h"
+#include "data/kv_Relatorios_Teste.h"
+#include "data/kv_Servicos.h"
+#include "data/kv_Teste_Arquivos.h"
+
+namespace {
+
+const QString cErro_M07 =
+    QStringLiteral("Ocorreu o erro abaixo durante a inicialização das tabelas de testes (M07):\r\n");
+const QString cErro_M10 = QStringLiteral("Ocorreu o erro abaixo ao salvar os dados de testes (M10): \r\n");
+const QString cErro_M30 = QStringLiteral("Ocorreu o erro abaixo durante a criação dos dados para testes(M30):\r\n");
+
+struct TColuna_Design {
+  const char *nome;
+  const char *tipo;  // declared type (see the top of kv_Teste.h)
+};
+
+struct TTabela_Design {
+  const char *nome;
+  std::initializer_list<TColuna_Design> colunas;
+};
+
+// The in-memory tables as the main window declares them. They differ from the databases' DDL in
+// three kept places: the log detail is a blob and the log has lgID; the sample client code is a
+// text of 15; money and quantities are floats.
+const TTabela_Design cTabelas[] = {
+    {"KZ4_REPORTS",
+     {{"csID", "INTEGER"},
+      {"csDESCRICAO", "VARCHAR(128)"},
+      {"csRESUMO", "VARCHAR(256)"},
+      {"csCOMENTARIOS", "BLOB"},
+      {"csDATA_CRIACAO", "DATETIME"},
+      {"csDATA_ALTERACAO", "DATETIME"},
+      {"csDATA_EXECUCAO", "DATETIME"},
+      {"csQTDE_EXEC", "INTEGER"},
+      {"csVERSAO", "INTEGER"},
+      {"csDIREITO_USO", "INTEGER"},
+      {"csTEMPLATE", "BLOB"},
+      {"csNOME", "VARCHAR(512)"},
+      {"csPARAMETROS", "BLOB"},
+      {"csQUERYS", "BLOB"},
+      {"csSTATUS", "BOOLEAN"},
+      {"csMOBILE", "BOOLEAN"},
+      {"csSENHA", "VARCHAR(128)"},
+      {"csIMAGEM", "BLOB"},
+      {"csIMAGEM_CLS", "BLOB"},
+      {"csMENU", "INTEGER"},
+      {"csTESTE_OK", "BOOLEAN"},
+      {"csDATA_INICIAL", "DATETIME"},
+      {"csDATA_FINAL", "DATETIME"}}},
+    {"KZ4_USERS",
+     {{"usNOME", "VARCHAR(30)"},
+      {"usSENHA", "VARCHAR(150)"},
+      {"usCOMPLEMENTO", "VARCHAR(60)"},
+      {"usID_USUARIO", "INTEGER"},
+      {"usCRIADO_EM", "DATETIME"},
+      {"usULTIMA_CONEXAO", "DATETIME"},
+      {"usVALIDO_ATE", "DATETIME"},
+      {"usFORCAR_TROCA", "BOOLEAN"},
+      {"usDIREITOS", "BLOB"}}},
+    {"KZ4_CONFIG",
+     {{"cfID", "INTEGER"}, {"cfVERSAO", "INTEGER"}, {"cfDATA_CRIACAO", "DATETIME"}, {"cfCONFIG", "BLOB"}}},
+    {"KZ4_LOGS",
+     {{"lgDATA_OPERACAO", "DATETIME"},
+      {"usID_USUARIO", "INTEGER"},
+      {"lgOPERACAO", "VARCHAR(1)"},
+      {"lgDESCRICAO", "VARCHAR(60)"},
+      {"lgHISTORICO", "BLOB"},
+      {"lgID", "INTEGER"}}},
+    {"KZ4_CLIENTES", {{"codCLIENTE", "VARCHAR(15)"}, {"NOME", "VARCHAR(45)"}}},
+    {"KZ4_PRODUTOS",
+     {{"codPROD", "VARCHAR(15)"},
+      {"DESCRICAO", "VARCHAR(60)"},
+      {"cstMP", "DOUBLE"},
+      {"cstPS", "DOUBLE"},
+      {"cstSP", "DOUBLE"}}},
+    {"KZ4_NOTAS", {{"nNF", "INTEGER"}, {"dtNF", "DATETIME"}, {"codCLIENTE", "INTEGER"}, {"vlrTOTAL", "DOUBLE"}}},
+    {"KZ4_ITENS",
+     {{"nNF", "INTEGER"},
+      {"nITEM", "INTEGER"},
+      {"codPROD", "VARCHAR(15)"},
+      {"vlrUNITARIO", "DOUBLE"},
+      {"qtdVENDA", "DOUBLE"}}},
+};
+
+// Table of each file, in the order in which the files are loaded.
+const QStringList cTabelas_Arquivo{QStringLiteral("KZ4_LOGS"), QStringLiteral("KZ4_USERS"),
+                                   QStringLiteral("KZ4_REPORTS"), QStringLiteral("KZ4_CONFIG")};
+const QStringList cOrdem_Gravacao{QStringLiteral("KZ4_USERS"), QStringLiteral("KZ4_LOGS"),
+                                  QStringLiteral("KZ4_REPORTS"), QStringLiteral("KZ4_CONFIG")};
+
+// ---- statements on the test database
+
+QString Aspas(const QString &wNome) { return '"' + wNome + '"'; }
+
+bool Identificador_Simples(const QString &wNome) {
+  static const QRegularExpression e(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,127}$"));
+  return e.match(wNome).hasMatch();
+}
+
+TValor Valor_Parametro(const QVariant &v) {
+  if (!v.isValid() || v.isNull()) return TValor::Nulo();
+  switch (v.typeId()) {
+    case QMetaType::Bool:
+      return TValor(v.toBool());
+    case QMetaType::Int:
+      return TValor(v.toInt());
+    case QMetaType::LongLong:
+      return TValor(v.toLongLong());
+    case QMetaType::Double:
+      return TValor(v.toDouble());
+    case QMetaType::QDateTime:
+      return TValor(v.toDateTime());
+    case QMetaType::QByteArray:
+      return TValor(v.toByteArray());
+    default:
+      return TValor(v.toString());
+  }
+}
+
+// INSERT of one row; blobs are bound as blobs, everything else by its payload.
+void Inserir(TConsulta &c, const QString &wTabela, const QList<TColuna_Valor> &wLinha) {
+  QStringList wNomes, wMarcas;
+  for (int i = 0; i < wLinha.size(); ++i) {
+    wNomes << Aspas(wLinha[i].wNome);
+    wMarcas << QStringLiteral(":P%1").arg(i + 1);
+  }
+  c.Definir_SQL({QStringLiteral("INSERT INTO KZ4.%1 (%2)").arg(wTabela, wNomes.join(", ")),
+                 QStringLiteral("VALUES (%1)").arg(wMarcas.join(", "))});
+  for (int i = 0; i < wLinha.size(); ++i) {
+    const QVariant &v = wLinha[i].wValor;
+    if (v.typeId() == QMetaType::QByteArray)
+      c.Atribuir_Blob(wMarcas[i].mid(1), v.toByteArray());
+    else
+      c.Atribuir_Valor(wMarcas[i].mid(1), Valor_Parametro(v));
+  }
+  c.Executar();
+}
+
+QString Criacao_Tabela(const QString &wTabela, const QList<TCampo_Arquivo> &wCampos) {
+  QStringList wColunas;
+  for (const TCampo_Arquivo &c : wCampos) wColunas << Aspas(c.wNome) + ' ' + Tipo_Declarado_Arquivo(c);
+  return QStringLiteral("CREATE TABLE KZ4.%1 (%2)").arg(wTabela, wColunas.join(", "));
+}
+
+// Runs wCorpo inside a transaction; a failure rolls every change back, the table's DDL included.
+template <class F>
+void Em_Transacao(TBanco_Teste &wBanco, F &&wCorpo) {
+  wBanco.Executar_Script(QStringLiteral("BEGIN"));
+  try {
+    wCorpo();
+    wBanco.Executar_Script(QStringLiteral("COMMIT"));
+  } catch (...) {
+    try {
+      wBanco.Executar_Script(QStringLiteral("ROLLBACK"));
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+// Field definitions of a table of the test database, from its declared column types.
+QList<TCampo_Arquivo> Campos_Da_Tabela(TBanco_Teste &wBanco, const QString &wTabela) {
+  std::unique_ptr<TConsulta> c = wBanco.Nova_Consulta();
+  c->Definir_SQL({QStringLiteral("SELECT name, type FROM pragma_table_info(:T, 'KZ4') ORDER BY cid")});
+  c->Atribuir_Valor(QStringLiteral("T"), TValor(wTabela));
+  c->Abrir();
+  QList<TCampo_Arquivo> wCampos;
+  for (; !c->Eof(); c->Proximo()) wCampos << Campo_Do_Tipo_Arquivo(c->Como_Texto("name"), c->Como_Texto("type"));
+  if (wCampos.isEmpty()) throw TErro_Dados(QStringLiteral("A tabela %1 não existe na base de testes").arg(wTabela));
+  return wCampos;
+}
+
+// The whole table in record order, as its file keeps it.
+TTabela_Arquivo Ler_Tabela(TBanco_Teste &wBanco, const QString &wTabela) {
+  TTabela_Arquivo t;
+  t.wCampos = Campos_Da_Tabela(wBanco, wTabela);
+  QStringList wSelecao;
+  for (const TCampo_Arquivo &d : t.wCampos) {
+    wSelecao << Aspas(d.wNome);
+    // A blob column may hold text bound by a writer that passes text (the log detail): told apart
+    // here so that it is stored in the ANSI code page like every other text of the files.
+    if (Campo_Blob(d)) wSelecao << QStringLiteral("typeof(%1)").arg(Aspas(d.wNome));
+  }
+  std::unique_ptr<TConsulta> c = wBanco.Nova_Consulta();
+  c->Definir_SQL({QStringLiteral("SELECT %1 FROM KZ4.%2 ORDER BY rowid").arg(wSelecao.join(", "), wTabela)});
+  c->Abrir();
+  for (; !c->Eof(); c->Proximo()) {
+    QVariantList wRegistro;
+    int k = 0;
+    for (const TCampo_Arquivo &d : t.wCampos) {
+      QVariant v = c->Valor(k++);
+      if (Campo_Blob(d)) {
+        if (v.isValid() && c->Valor(k).toString() == QLatin1String("text"))
+          v = Para_Ansi(QString::fromUtf8(v.toByteArray()));
+        ++k;
+      }
+      wRegistro << Valor_Do_Campo(d, v);
+    }
+    t.wRegistros << wRegistro;
+  }
+  return t;
+}
+
+// Replaces a table of the test database by the definitions and records of t, all or nothing.
+void Gravar_Tabela(TBanco_Teste &wBanco, const QString &wTabela, const TTabela_Arquivo &t) {
+  if (t.wCampos.isEmpty()) throw TErro_Dados(QStringLiteral("O arquivo não tem definições de campos"));
+  QSet<QString> wVistos;
+  for (const TCampo_Arquivo &d : t.wCampos) {
+    if (!Identificador_Simples(d.wNome))
+      throw TErro_Dados(QStringLiteral("Nome de campo inválido no arquivo: \"%1\"").arg(d.wNome));
+    if (Tipo_Declarado_Arquivo(d).isEmpty())
+      throw TErro_Dados(QStringLiteral("Tipo de campo não suportado no arquivo: %1 (%2)").arg(d.wNome).arg(d.wTipo));
+    if (wVistos.contains(d.wNome.toUpper()))
+      throw TErro_Dados(QStringLiteral("Campo repetido no arquivo: %1").arg(d.wNome));
+    wVistos.insert(d.wNome.toUpper());
+  }
+  Em_Transacao(wBanco, [&] {
+    wBanco.Executar_Script(QStringLiteral("DROP TABLE IF EXISTS KZ4.%1").arg(wTabela));
+    wBanco.Executar_Script(Criacao_Tabela(wTabela, t.wCampos));
+    std::unique_ptr<TConsulta> c = wBanco.Nova_Consulta();
+    for (const QVariantList &wRegistro : t.wRegistros) {
+      QList<TColuna_Valor> wLinha;
+      for (int i = 0; i < t.wCampos.size(); ++i) wLinha.append({t.wCampos[i].wNome, wRegistro.value(i)});
+      Inserir(*c, wTabela, wLinha);
+    }
+  });
+}
+
+QString Texto_Excecao(const std::exception &e) {
+  if (auto d = dynamic_cast<const TErro_Dados *>(&e)) return d->Mensagem();
+  return QString::fromUtf8(e.what());
+}
+
+QString Nome_Arquivo(const QString &wTabela) { return wTabela + QStringLiteral(".DAT"); }
+
+}  // namespace
+
+TAdministrador_Teste Administrador_Teste() {
+  TAdministrador_Teste a{qEnvironmentVariable("QUADRIVO_ADMIN_USER"), qEnvironmentVariable("QUADRIVO_ADMIN_PASSWORD")};
+  if (a.wNome.isEmpty()) a.wNome = QStringLiteral("ADMIN");
+  if (a.wSenha.isEmpty()) a.wSenha = QStringLiteral("Teste123");
+  return a;
+}
+
+const QStringList &Arquivos_Tabelas_Teste() {
+  static const QStringList wArquivos = [] {
+    QStringList l;
+    for (const QString &t : cTabelas_Arquivo) l << Nome_Arquivo(t);
+    return l;
+  }();
+  return wArquivos;
+}
+
+TErro Criar_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wChave, const TAdministrador_Teste &wAdministrador) {
+  // Everything that can fail without the database first.
+  const TResultado<QString> wSenha = TCifra(wChave).Encrypt(wAdministrador.wSenha);
+  if (!wSenha) return wSenha.erro;
+  const TResultado<QString> wDireitos = Comprimir_Direitos(cDireito_Administrador);
+  if (!wDireitos) return wDireitos.erro;
+  QList<QList<TColuna_Valor>> wRelatorios;
+  for (const TRelatorio_Teste &r : Relatorios_Teste()) {
+    TResultado<QList<TColuna_Valor>> wLinha = Linha_Relatorio_Teste(r);
+    if (!wLinha) return wLinha.erro;
+    wRelatorios << *wLinha;
+  }
+  QString wNome = wAdministrador.wNome;
+  for (QChar &ch : wNome)
+    if (ch >= 'a' && ch <= 'z') ch = ch.toUpper();
+
+  try {
+    Em_Transacao(wBanco, [&] {
+      for (const TTabela_Design &t : cTabelas) {
+        QStringList wColunas;
+        for (const TColuna_Design &c : t.colunas) wColunas << QStringLiteral("\"%1\" %2").arg(c.nome, c.tipo);
+        wBanco.Executar_Script(QStringLiteral("DROP TABLE IF EXISTS KZ4.%1").arg(t.nome));
+        wBanco.Executar_Script(QStringLiteral("CREATE TABLE KZ4.%1 (%2)").arg(t.nome, wColunas.join(", ")));
+      }
+      std::unique_ptr<TConsulta> c = wBanco.Nova_Consulta();
+      Inserir(*c, QStringLiteral("KZ4_USERS"),
+              {{QStringLiteral("usNOME"), wNome},
+               {QStringLiteral("usSENHA"), *wSenha},
+               {QStringLiteral("usCOMPLEMENTO"), QStringLiteral("Administrador do sistema")},
+               {QStringLiteral("usID_USUARIO"), 1},
+               {QStringLiteral("usCRIADO_EM"), QDateTime(QDate(2018, 7, 9), QTime(0, 0))},
+               {QStringLiteral("usULTIMA_CONEXAO"), QVariant()},
+               {QStringLiteral("usVALIDO_ATE"), QDateTime(QDate(2100, 12, 31), QTime(0, 0))},
+               {QStringLiteral("usFORCAR_TROCA"), false},
+               {QStringLiteral("usDIREITOS"), Para_Ansi(*wDireitos)}});
+      for (const QList<TColuna_Valor> &r : wRelatorios) Inserir(*c, QStringLiteral("KZ4_REPORTS"), r);
+    });
+  } catch (const std::exception &e) {
+    return Texto_Excecao(e);
+  }
+  return {};
+}
+
+TErro Garantir_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wChave, const TAdministrador_Teste &wAdministrador) {
+  try {
+    std::unique_ptr<TConsulta> c = wBanco.Nova_Consulta();
+    c->Definir_SQL({QStringLiteral("SELECT COUNT(*) QTDE FROM KZ4.sqlite_master WHERE type = 'table'")});
+    c->Abrir();
+    if (c->Como_Inteiro("QTDE") >= int(std::size(cTabelas))) return {};
+  } catch (const std::exception &e) {
+    return Texto_Excecao(e);
+  }
+  return Criar_Tabelas_Teste(wBanco, wChave, wAdministrador);
+}
+
+TErro Carregar_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wPasta) {
+  const QDir wDir(wPasta);
+  for (const QString &wTabela : cTabelas_Arquivo) {
+    const QString wArquivo = wDir.filePath(Nome_Arquivo(wTabela));
+    if (!QFileInfo(wArquivo).isFile()) continue;
+    TTabela_Arquivo t;
+    const TErro wErro = Ler_Arquivo_Tabela(wArquivo, t);
+    if (!wErro.isEmpty()) return cErro_M07 + Nome_Arquivo(wTabela) + ": " + wErro;
+    try {
+      Gravar_Tabela(wBanco, wTabela, t);
+    } catch (const std::exception &e) {
+      return cErro_M07 + Nome_Arquivo(wTabela) + ": " + Texto_Excecao(e);
+    }
+  }
+  return {};
+}
+
+TErro Salvar_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wPasta) {
+  QList<TTabela_Arquivo> wTabelas;
+  try {
+    for (const QString &wTabela : cOrdem_Gravacao) wTabelas << Ler_Tabela(wBanco, wTabela);
+  } catch (const std::exception &e) {
+    return cErro_M10 + Texto_Excecao(e);
+  }
+  const QDir wDir(wPasta);
+  for (int i = 0; i < cOrdem_Gravacao.size(); ++i) {
+    const QString wNome = Nome_Arquivo(cOrdem_Gravacao[i]);
+    const TErro wErro = Gravar_Arquivo_Tabela(wDir.filePath(wNome), wTabelas[i]);
+    if (!wErro.isEmpty()) return cErro_M10 + wNome + ": " + wErro;
+  }
+  return {};
+}
+
+TErro Criar_Dados_Teste(TDados &wDados, TServicos &wServicos, const QDate &wHoje) {
+  const QString wSchema = wDados.Estado().wSchema;
+  static const QRegularExpression wSchema_Simples(QStringLiteral("^[A-Za-z_$][A-Za-z0-9_$]*$"));
+  if (!wSchema_Simples.match(wSchema).hasMatch())
+    return cErro_M30 + QStringLiteral("O schema \"%1\" não é um identificador simples").arg(wSchema);
+  if (!Definir_Destino(wDados.db_Teste, wDados, wServicos) || !Definir_Destino(wDados.db_Teste_i, wDados, wServicos))
+    return cErro_M30 + QStringLiteral("Não foi possível definir o destino dos dados");
+
+  const TDados_Teste d = Gerar_Dados_Teste(wHoje);
+  const QString p = wSchema + '.';
+  const QStringList P5{QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3"), QStringLiteral("P4"),
+                       QStringLiteral("P5")};
+  try {
+    for (const char *t : {"KZ4_CLIENTES;", "KZ4_PRODUTOS;", "KZ4_ITENS;", "KZ4_NOTAS;"})
+      Preparar_Consulta(wDados.db_Teste, {"DELETE FROM " + p + QLatin1String(t)}, {}, {}, true);
+
+    Preparar_Consulta(wDados.db_Teste, {"INSERT INTO " + p + "KZ4_CLIENTES (codCLIENTE, NOME) VALUES (:P1, :P2)"}, {},
+                      {}, false);
+    for (const TCliente_Teste &c : d.Clientes)
+      Definir_Parametros(wDados.db_Teste, P5.mid(0, 2), {c.codCLIENTE, TValor::Texto_Ansi(c.NOME)}, true);
+
+    Preparar_Consulta(wDados.db_Teste,
+                      {"INSERT INTO " + p + "KZ4_PRODUTOS (codPROD, DESCRICAO, cstMP, cstPS, cstSP)",
+                       QStringLiteral("VALUES (:P1, :P2, :P3, :P4, :P5)")},
+                      {}, {}, false);
+    for (const TProduto_Teste &r : d.Produtos)
+      Definir_Parametros(wDados.db_Teste, P5,
+                         {TValor::Texto_Ansi(r.codPROD), TValor::Texto_Ansi(r.DESCRICAO), r.cstMP, r.cstPS, r.cstSP},
+                         true);
+
+    Preparar_Consulta(wDados.db_Teste_i,
+                      {"INSERT INTO " + p + "KZ4_ITENS (nNF, nITEM, codPROD, vlrUNITARIO, qtdVENDA)",
+                       QStringLiteral("VALUES (:P1, :P2, :P3, :P4, :P5)")},
+                      {}, {}, false);
+    Preparar_Consulta(wDados.db_Teste,
+                      {"INSERT INTO " + p + "KZ4_NOTAS (nNF, dtNF, codCLIENTE, vlrTOTAL)",
+                       QStringLiteral("VALUES (:P1, :P2, :P3, :P4)")},
+                      {}, {}, false);
+    int k = 0;
+    for (const TNota_Teste &n : d.Notas) {
+      for (; k < d.Itens.size() && d.Itens[k].nNF == n.nNF; ++k) {
+        const TItem_Teste &i = d.Itens[k];
+        Definir_Parametros(wDados.db_Teste_i, P5,
+                           {i.nNF, i.nITEM, TValor::Texto_Ansi(i.codPROD), i.vlrUNITARIO, i.qtdVENDA}, true);
+      }
+      Definir_Parametros(wDados.db_Teste, P5.mid(0, 4), {n.nNF, n.dtNF, n.codCLIENTE, n.vlrTOTAL}, true);
+    }
+  } catch (const std::exception &e) {
+    return cErro_M30 + Texto_Excecao(e);
+  }
+  return {};
+}
+
+bool Mostrar_Erro_Teste(const TErro &wErro, TServicos &wServicos) {
+  if (wErro.isEmpty()) return true;
+  wServicos.Aguarde(false);
+  QCoreApplication::processEvents();
+  wServicos.Erro(wErro);
+  return false;
+}
