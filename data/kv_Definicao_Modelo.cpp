@@ -4,6 +4,7 @@
 
 #include "data/kv_Ansi.h"
 #include "data/kv_Parametros_Valores.h"
+#include "data/kv_Tabela.h"
 #include "data/kv_Tabela_Stream.h"
 #include "data/kv_Zip.h"
 
@@ -11,14 +12,6 @@ namespace {
 
 const QString wEntrada_Contagem = QStringLiteral("Consultas");
 const QString wEntrada_Parametros = QStringLiteral("PARAMS");
-
-// A text entry: Windows-1252 with every line ended by CR LF.
-QByteArray Texto_Entrada(const QString &wTexto) {
-  QString wLinhas = wTexto;
-  wLinhas.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
-  wLinhas.replace(QLatin1String("\n"), QLatin1String("\r\n"));
-  return Para_Ansi(wLinhas);
-}
 
 // The text of an entry's bytes; a NUL byte ends it.
 QString Texto_De_Entrada(const QByteArray &wBytes) {
@@ -42,6 +35,13 @@ QString Nome_Tipo_Parametro(int wTipo) {
   return QString::fromUtf8(wNomes[wTipo]);
 }
 
+QByteArray Texto_Gravado(const QString &wTexto) {
+  QString wLinhas = wTexto;
+  wLinhas.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+  wLinhas.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+  return Para_Ansi(wLinhas);
+}
+
 QString Sufixo_Consulta(int wIndice) { return QString::number(wIndice).rightJustified(3, u'0'); }
 
 TResultado<QByteArray> Gravar_Arquivo_Consultas(const QList<TConsultas> &wConsultas) {
@@ -51,12 +51,12 @@ TResultado<QByteArray> Gravar_Arquivo_Consultas(const QList<TConsultas> &wConsul
   for (int i = 0; i < wConsultas.size(); ++i) {
     const TConsultas &c = wConsultas[i];
     const QString s = Sufixo_Consulta(i);
-    wEntradas.append({"C_" + s, Texto_Entrada(c.Nome)});
-    wEntradas.append({"D_" + s, Texto_Entrada(c.Descricao)});
-    wEntradas.append({"Q_" + s, Texto_Entrada(c.Comandos)});
+    wEntradas.append({"C_" + s, Texto_Gravado(c.Nome)});
+    wEntradas.append({"D_" + s, Texto_Gravado(c.Descricao)});
+    wEntradas.append({"Q_" + s, Texto_Gravado(c.Comandos)});
     wEntradas.append({"M_" + s, c.Modo_Linha ? QByteArray("L") : QByteArray("C")});
     wEntradas.append({"L_" + s, c.Apagar ? QByteArray("A") : QByteArray("N")});
-    wEntradas.append({"R_" + s, Texto_Entrada(c.Referencia)});
+    wEntradas.append({"R_" + s, Texto_Gravado(c.Referencia)});
   }
   return Gravar_Zip(wEntradas);
 }

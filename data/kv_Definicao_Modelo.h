@@ -14,7 +14,8 @@
 #include <QString>
 
 #include "data/kv_Resultado.h"
-#include "data/kv_Tabela.h"
+
+class TTabela_Memoria;  // data/kv_Tabela.h
 
 // One query of a report. A new one has empty texts, rows and keep.
 struct TConsultas {
@@ -62,6 +63,10 @@ QString Nome_Tipo_Parametro(int wTipo);
 // An archive blob of this many bytes or less counts as absent (the editor's loader).
 inline constexpr qsizetype wLimite_Arquivo_Ausente = 10;
 inline bool Arquivo_Presente(const QByteArray &wBlob) { return wBlob.size() > wLimite_Arquivo_Ausente; }
+
+// A text as the definition stores it (archive entries, instructions): Windows-1252, every line
+// ended by CR LF.
+QByteArray Texto_Gravado(const QString &wTexto);
 
 // The index suffix of a query's entries: "000", "009", "010", "999", "1000".
 QString Sufixo_Consulta(int wIndice);
