@@ -1,7 +1,11 @@
 #include "data/kv_Labels.h"
 
 #include <QList>
+#include <memory>
 #include <optional>
+
+#include "data/kv_Consulta.h"
+#include "data/kv_Estado.h"
 
 namespace {
 
@@ -226,4 +230,66 @@ QString Simbolo_Moeda(const QString &wSimbolo) { return wSimbolo.trimmed().isEmp
 QChar Primeiro_Caracter(const QString &wTexto, QChar wPadrao, bool wMaiuscula) {
   if (wTexto.isEmpty()) return wPadrao;
   return wMaiuscula ? wTexto[0].toUpper() : wTexto[0];
+}
+
+TParametros_Host Ler_Parametros_Host(TConexao &wConexao, const QString &wSchema) {
+  // The host's statement reads its first row; it is sent without "TOP 1", which only some of the
+  // database systems behind the remote server understand.
+  const std::unique_ptr<TConsulta> c = wConexao.Nova_Consulta();
+  c->Definir_SQL(
+      {QStringLiteral("SELECT PrIMP_ENTRADA1, PrIMP_ENTRADA2, PrIMP_ENTRADA3, PrIMP_ENTRADA4, "
+                      "PrIMP_ENTRADA5, PrIMP_MK1, PrIMP_MK2, PrIMP_MK3, PrIMP_MK4,"),
+       QStringLiteral("PrIMP_MK5, PrIMP_MK6, PrIMP_MK7, PrIMP_MK8, PrIMP_MK9, PrIMP_SAIDA1, PrIMP_SAIDA2, "
+                      "PrIMP_SAIDA3, PrMOEDA0, PrMOEDA1, PrMOEDA2, PrMOEDA3,"),
+       QStringLiteral("PrMOEDA4, PrMOEDA5, PrMOEDA6, PrMOEDA7, PrMOEDA8, PrMOEDA9, PrSIMBOLO0, PrSIMBOLO1, "
+                      "PrSIMBOLO2, PrSIMBOLO3, PrSIMBOLO4, PrSIMBOLO5,"),
+       QStringLiteral("PrSIMBOLO6, prSIMBOLO7, prSIMBOLO8, prSIMBOLO9 FROM ") + wSchema + QStringLiteral(".CRV0000A")});
+  c->Abrir();
+  TParametros_Host p;
+  auto Coluna = [&](const QString &wNome) { return c->Eof() ? QString() : c->Como_Texto(wNome); };
+  for (int i = 0; i < 5; ++i) p.wIMP_ENTRADA[i] = Coluna(QStringLiteral("PrIMP_ENTRADA%1").arg(i + 1));
+  for (int i = 0; i < 3; ++i) p.wIMP_SAIDA[i] = Coluna(QStringLiteral("PrIMP_SAIDA%1").arg(i + 1));
+  for (int i = 0; i < 9; ++i) p.wIMP_MK[i] = Coluna(QStringLiteral("PrIMP_MK%1").arg(i + 1));
+  for (int i = 0; i < 10; ++i) {
+    p.wMOEDA[i] = Coluna(QStringLiteral("prMOEDA%1").arg(i));
+    p.wSIMBOLO[i] = Simbolo_Moeda(Coluna(QStringLiteral("prSIMBOLO%1").arg(i)));
+  }
+  c->Fechar();
+  return p;
+}
+
+TTabela_Labels Carregar_Labels(bool wDo_Host, TConexao *wConexao, const QString &wSchema) {
+  TTabela_Labels wLabels = Labels_Padrao();
+  if (!wDo_Host || !wConexao) return wLabels;
+  try {
+    const std::unique_ptr<TConsulta> c = wConexao->Nova_Consulta();
+    c->Definir_SQL({QStringLiteral("SELECT prNUMERO, prSINGULAR, prPLURAL, prGENERO, prRESUMIDO, prABREVIACAO FROM ") +
+                    wSchema + QStringLiteral(".CRV0000C ORDER BY prNUMERO")});
+    c->Abrir();
+    for (; !c->Eof(); c->Proximo()) {
+      const int n = c->Como_Inteiro(QStringLiteral("prNUMERO"));
+      if (n < 0 || n >= wQtde_Labels) continue;
+      wLabels[n] = {c->Como_Texto(QStringLiteral("prSINGULAR")), c->Como_Texto(QStringLiteral("prPLURAL")),
+                    c->Como_Texto(QStringLiteral("prGENERO")), c->Como_Texto(QStringLiteral("prRESUMIDO")),
+                    c->Como_Texto(QStringLiteral("prABREVIACAO"))};
+    }
+    c->Fechar();
+  } catch (const std::exception &) {
+    // The defaults and the rows read so far stay.
+  }
+  return wLabels;
+}
+
+QString TTradutor_Labels::Traduzir_Labels(const QString &wTexto) {
+  if (!wEstado_.wModo_Corvantine || !wTexto.contains(wSecao)) return wTexto;
+  if (!wEstado_.wLabels_Carregados) {
+    try {
+      wLabels_.wParametros = Ler_Parametros_Host(wConexao_, wEstado_.wSchema);
+    } catch (const std::exception &) {
+      return wTexto;
+    }
+    wLabels_.wNomes_Labels = Carregar_Labels(true, &wConexao_, wEstado_.wSchema);
+    wEstado_.wLabels_Carregados = true;
+  }
+  return Substituir_Labels(wTexto, wLabels_);
 }

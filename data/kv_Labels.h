@@ -50,3 +50,34 @@ QChar Primeiro_Caracter(const QString &wTexto, QChar wPadrao, bool wMaiuscula);
 inline QString Se_Texto(bool wCondicao, const QString &wSe_Verdadeiro, const QString &wSe_Falso) {
   return wCondicao ? wSe_Verdadeiro : wSe_Falso;
 }
+
+// ---- Loading from the host product's database
+
+class TConexao;
+struct TEstado_Login;
+
+// The host parameters: the first row of wSchema.CRV0000A, read through wConexao, every column as
+// text (symbols through Simbolo_Moeda). Raises TErro_Dados when the table or a column is missing.
+TParametros_Host Ler_Parametros_Host(TConexao &wConexao, const QString &wSchema);
+
+// Carregar_Labels: the defaults and, with wDo_Host, the rows of wSchema.CRV0000C numbered 0 to 72
+// over them (rows with another number are ignored). A failure while reading keeps the defaults and
+// the rows read before it. wConexao is used only with wDo_Host.
+TTabela_Labels Carregar_Labels(bool wDo_Host, TConexao *wConexao, const QString &wSchema);
+
+// Traduzir_Labels as the main window offers it. Outside host-product mode (wModo_Corvantine), or for a
+// text without "§", the text comes back unchanged. The host words are loaded at the first text that
+// needs them and then kept for the whole run (wLabels_Carregados); a failed load returns the text
+// unchanged and is tried again at the next text. Nothing is shown.
+// wEstado and wConexao (the remote database rm_Corvantine) must outlive this object.
+class TTradutor_Labels {
+ public:
+  TTradutor_Labels(TEstado_Login &wEstado, TConexao &wConexao) : wEstado_(wEstado), wConexao_(wConexao) {}
+  QString Traduzir_Labels(const QString &wTexto);
+  const TLabels_Host &Labels() const { return wLabels_; }
+
+ private:
+  TEstado_Login &wEstado_;
+  TConexao &wConexao_;
+  TLabels_Host wLabels_{Labels_Padrao(), {}};
+};

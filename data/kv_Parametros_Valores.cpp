@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "data/kv_Consulta.h"
+
 namespace {
 
 bool Digito(QChar wCaracter) { return wCaracter >= u'0' && wCaracter <= u'9'; }
@@ -237,6 +239,21 @@ QString Resolver_Lista_Consulta(const QString &wValor, const QStringList &wPrime
   if (wValor == QLatin1String(">")) return wPrimeira_Coluna.back();
   for (const QString &wTexto : wPrimeira_Coluna)
     if (wTexto.startsWith(wValor, Qt::CaseSensitive)) return wTexto;
+  return {};
+}
+
+QString Resolver_Lista_Consulta(const QString &wValor, TConsulta &c) {
+  if (!c.Ativa()) throw TErro_Dados(QStringLiteral("A consulta da lista não está aberta"));
+  if (c.Qtde_Registros() == 0 || c.Campos().isEmpty()) return {};
+  const QString wCampo = c.Campos().front().wNome;
+  if (wValor == QLatin1String("<") || wValor == QLatin1String(">")) {
+    wValor == QLatin1String("<") ? c.Primeiro() : c.Ultimo();
+    return c.Como_Texto(wCampo);
+  }
+  for (c.Primeiro(); !c.Eof(); c.Proximo()) {
+    const QString wTexto = c.Como_Texto(wCampo);
+    if (wTexto.startsWith(wValor, Qt::CaseSensitive)) return wTexto;
+  }
   return {};
 }
 

@@ -57,6 +57,10 @@ std::optional<QString> Resolver_Lista_Fixa(const QString &wValor, const QString 
 // their order: "<" the first, ">" the last, else the first starting with wValor (case-sensitive).
 // Empty when no row matches or there are no rows.
 QString Resolver_Lista_Consulta(const QString &wValor, const QStringList &wPrimeira_Coluna);
+// The same on the open lookup query itself, whose current record is left on the row chosen. A query
+// that is not open raises TErro_Dados (the parameter screen reports it).
+class TConsulta;  // data/kv_Consulta.h
+QString Resolver_Lista_Consulta(const QString &wValor, TConsulta &wConsulta);
 
 // The value a value field of types 0 to 5 starts with; nullopt leaves the field untouched (an empty
 // initial value, an unknown type, a date that is no macro, a list value not found). Type 6 is
