@@ -1,13 +1,618 @@
+// clang-format off
+#include "reports/kv_Inclusao_Dados.h"  // first: see there
+// clang-format on
 #include "reports/kv_Relatorio.h"
 
-#include "data/kv_Servicos.h"
-#include "ui_kv_Relatorio.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <cmath>
 
-TkvRelatorio::TkvRelatorio(TServicos &wServicos, QWidget *parent)
-    : QWidget(parent), wServicos(wServicos), ui(std::make_unique<Ui::TkvRelatorio>()) {
-  ui->setupUi(this);
+#include "data/kv_Ansi.h"
+#include "data/kv_Dados.h"
+#include "data/kv_Direitos.h"
+#include "data/kv_Servicos.h"
+#include "data/kv_Tabelas.h"
+#include "ui_kv_Relatorio.h"
+#include "workbook/render/wb_Documento_Render.h"
+#include "workbook/render/wb_Exportar_Pdf.h"
+#include "workbook/render/wb_Previsualizador.h"
+
+namespace {
+
+const QString cErro_R01 = QStringLiteral("Ocorreu o erro abaixo durante o processamento (R01):\r\n");
+const QString cErro_R02 = QStringLiteral("Ocorreu o erro abaixo durante inicialização da consulta (R02):\r\n");
+const QString cErro_R04 = QStringLiteral("Ocorreu o erro abaixo durante a incialização dos parâmetros (R04):\r\n");
+const QString cErro_R05 = QStringLiteral("Ocorreu o erro abaixo durante a obtenção dos dados da consulta (R05):\r\n");
+const QString cSalvo = QStringLiteral("Consulta salva com sucesso.\r\n\r\nNome do arquivo gerado:\r\n\r\n");
+const QColor cGhost_White(0xF8, 0xF8, 0xFF);
+
+QPushButton *Botao(const QString &wNome, const QString &wTexto, const QString &wIcone, const QString &wDica) {
+  auto *b = new QPushButton(wTexto);
+  b->setObjectName(wNome);
+  b->setToolTip(wDica);
+  if (!wIcone.isEmpty()) b->setIcon(QIcon::fromTheme(wIcone));
+  b->setMinimumSize(50, 50);
+  return b;
 }
 
-TkvRelatorio::~TkvRelatorio() = default;
+// The text of an archive entry or blob: ANSI bytes, a NUL byte ends it.
+QString Texto_Ansi(const QByteArray &b) {
+  const qsizetype n = b.indexOf('\0');
+  return De_Ansi(n < 0 ? b : b.left(n));
+}
+
+// Replaces the extension of a chosen name ("relatorio.pdf", "relatorio") by wExtensao (".PDF").
+QString Trocar_Extensao(const QString &wNome, const QString &wExtensao) {
+  const QFileInfo f(wNome);
+  const QString wBase = f.completeSuffix().isEmpty() ? f.fileName() : f.completeBaseName();
+  return QDir(f.path()).filePath(wBase + wExtensao);
+}
+
+// The pages are drawn with the user's separators and short date.
+wb::render::TOpcoes_Render Opcoes_Render(const TRegional &r) {
+  wb::render::TOpcoes_Render o;
+  o.Regional.Decimal = r.wSeparador_Decimal;
+  o.Regional.Milhar = r.wSeparador_Milhar;
+  o.Regional.Data = r.wSeparador_Data;
+  o.Regional.Hora = r.wSeparador_Hora;
+  o.Regional.Data_Curta = r.wOrdem_Data == TOrdem_Data::DMA   ? QStringLiteral("d/m/yyyy")
+                          : r.wOrdem_Data == TOrdem_Data::AMD ? QStringLiteral("yyyy/m/d")
+                                                              : QStringLiteral("m/d/yyyy");
+  return o;
+}
+
+}  // namespace
+
+TkvRelatorio::TkvRelatorio(TServicos &wServicos, TDados &wDados, QWidget *parent)
+    : QWidget(parent), wServicos(wServicos), wDados(wDados), ui(std::make_unique<Ui::TkvRelatorio>()) {
+  ui->setupUi(this);
+  FormCreate();
+}
+
+TkvRelatorio::TkvRelatorio(TServicos &wServicos, QWidget *parent)
+    : QWidget(parent),
+      wServicos(wServicos),
+      wDados_Proprio(std::make_unique<TDados>(wServicos.Estado())),
+      wDados(*wDados_Proprio),
+      ui(std::make_unique<Ui::TkvRelatorio>()) {
+  ui->setupUi(this);
+  FormCreate();
+}
+
+TkvRelatorio::~TkvRelatorio() {
+  // The previewer's document reads wXLS: let it go first.
+  if (FlexCelPreviewer1) FlexCelPreviewer1->Definir_Documento(nullptr);
+}
 
 QWidget *TkvRelatorio::Layout_Tela() const { return ui->Layout_Tela; }
+
+void TkvRelatorio::FormCreate() {
+  // Date limits are read year/month/day with the regional separator.
+  wFormato_Limites = Regional();
+  auto *wRaiz = ui->Layout_Tela->layout();
+  wRaiz->setContentsMargins(0, 0, 0, 0);
+  pg_Consultas = new QStackedWidget;
+  pg_Consultas->setObjectName(QStringLiteral("pg_Consultas"));
+  wRaiz->addWidget(pg_Consultas);
+
+  // Parameter page
+  pg_Parametros = new QWidget;
+  pg_Parametros->setObjectName(QStringLiteral("pg_Parametros"));
+  wPagina_Param = new QVBoxLayout(pg_Parametros);
+  Layout1 = new QWidget;
+  Layout1->setObjectName(QStringLiteral("Layout1"));
+  Layout1->setFixedHeight(54);
+  auto *b1 = new QHBoxLayout(Layout1);
+  b1->setContentsMargins(2, 2, 2, 2);
+  btParam_Back = Botao(QStringLiteral("btParam_Back"), QStringLiteral("Voltar"), QStringLiteral("go-previous"),
+                       QStringLiteral("Voltar"));
+  btExecutar = Botao(QStringLiteral("btExecutar"), QStringLiteral("Executar"), QStringLiteral("media-playback-start"),
+                     QStringLiteral("Executar o relatório"));
+  btParam_Next = Botao(QStringLiteral("btParam_Next"), QStringLiteral("Resultado"), QStringLiteral("go-next"),
+                       QStringLiteral("Voltar ao resultado"));
+  b1->addWidget(btParam_Back);
+  b1->addStretch();
+  b1->addWidget(btExecutar);
+  b1->addWidget(btParam_Next);
+  gd_DigitaParametros = new QWidget;
+  gd_DigitaParametros->setObjectName(QStringLiteral("gd_DigitaParametros"));
+  wForm = new QFormLayout(gd_DigitaParametros);
+  wForm->setVerticalSpacing(5);
+  wForm->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+  auto *wRolagem = new QScrollArea;
+  wRolagem->setWidgetResizable(true);
+  wRolagem->setWidget(gd_DigitaParametros);
+  Layout3 = new QWidget;
+  Layout3->setObjectName(QStringLiteral("Layout3"));
+  Layout3->setFixedHeight(158);
+  auto *b3 = new QVBoxLayout(Layout3);
+  b3->setContentsMargins(2, 2, 2, 2);
+  lbCOMENTARIOS = new QLabel(QStringLiteral("Instruções / observações:"));
+  lbCOMENTARIOS->setObjectName(QStringLiteral("lbCOMENTARIOS"));
+  csCOMENTARIOS = new QPlainTextEdit;
+  csCOMENTARIOS->setObjectName(QStringLiteral("csCOMENTARIOS"));
+  csCOMENTARIOS->setReadOnly(true);
+  csCOMENTARIOS->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  b3->addWidget(lbCOMENTARIOS);
+  b3->addWidget(csCOMENTARIOS);
+  wPagina_Param->addWidget(Layout1);
+  wPagina_Param->addWidget(wRolagem, 1);
+  wPagina_Param->addWidget(Layout3);
+
+  // Result page
+  pg_Visualiza = new QWidget;
+  pg_Visualiza->setObjectName(QStringLiteral("pg_Visualiza"));
+  wPagina_Visualiza = new QVBoxLayout(pg_Visualiza);
+  Layout2 = new QWidget;
+  Layout2->setObjectName(QStringLiteral("Layout2"));
+  Layout2->setFixedHeight(54);
+  auto *b2 = new QHBoxLayout(Layout2);
+  b2->setContentsMargins(2, 2, 2, 2);
+  b2->setSpacing(2);
+  btConsulta_Back = Botao(QStringLiteral("btConsulta_Back"), QStringLiteral("Voltar"), QStringLiteral("go-previous"),
+                          QStringLiteral("Voltar"));
+  btToFit = Botao(QStringLiteral("btToFit"), QStringLiteral("Página"), QStringLiteral("zoom-fit-best"),
+                  QStringLiteral("Página inteira"));
+  btToWidth = Botao(QStringLiteral("btToWidth"), QStringLiteral("Largura"), QStringLiteral("zoom-fit-width"),
+                    QStringLiteral("Largura da página"));
+  bt100 =
+      Botao(QStringLiteral("bt100"), QStringLiteral("100%"), QStringLiteral("zoom-original"), QStringLiteral("100 %"));
+  btZoomIn =
+      Botao(QStringLiteral("btZoomIn"), QStringLiteral("+"), QStringLiteral("zoom-in"), QStringLiteral("Aumentar"));
+  btZoomOut =
+      Botao(QStringLiteral("btZoomOut"), QStringLiteral("-"), QStringLiteral("zoom-out"), QStringLiteral("Diminuir"));
+  btPDF = Botao(QStringLiteral("btPDF"), QStringLiteral("PDF"), QString(), QStringLiteral("Salvar como PDF"));
+  btXLS = Botao(QStringLiteral("btXLS"), QStringLiteral("XLSx"), QString(), QStringLiteral("Salvar como planilha"));
+  for (QPushButton *b : {btConsulta_Back, btToFit, btToWidth, bt100, btZoomIn, btZoomOut, btPDF, btXLS})
+    b2->addWidget(b);
+  b2->addStretch();
+  FlexCelPreviewer1 = new wb::render::TPrevisualizador;
+  FlexCelPreviewer1->setObjectName(QStringLiteral("FlexCelPreviewer1"));
+  wPagina_Visualiza->addWidget(Layout2);
+  wPagina_Visualiza->addWidget(FlexCelPreviewer1, 1);
+
+  pg_Consultas->addWidget(pg_Parametros);
+  pg_Consultas->addWidget(pg_Visualiza);
+  pg_Consultas->setCurrentIndex(0);
+  btParam_Next->setVisible(false);
+  btParam_Back->setProperty("Tag", 0);
+
+  connect(btExecutar, &QPushButton::clicked, this, [this] { btExecutarClick(); });
+  connect(btParam_Back, &QPushButton::clicked, this, [this] { btParam_BackClick(); });
+  connect(btParam_Next, &QPushButton::clicked, this, [this] { btParam_NextClick(); });
+  connect(btConsulta_Back, &QPushButton::clicked, this, [this] { btConsulta_BackClick(); });
+  connect(btToFit, &QPushButton::clicked, this, [this] { btToFitClick(); });
+  connect(btToWidth, &QPushButton::clicked, this, [this] { btToWidthClick(); });
+  connect(bt100, &QPushButton::clicked, this, [this] { bt100Click(); });
+  connect(btZoomIn, &QPushButton::clicked, this, [this] { btZoomInClick(); });
+  connect(btZoomOut, &QPushButton::clicked, this, [this] { btZoomOutClick(); });
+  connect(btPDF, &QPushButton::clicked, this, [this] { btPDFClick(); });
+  connect(btXLS, &QPushButton::clicked, this, [this] { btXLSClick(); });
+}
+
+QString TkvRelatorio::Traduzir(const QString &wTexto) const { return wTraduzir ? wTraduzir(wTexto) : wTexto; }
+
+void TkvRelatorio::showEvent(QShowEvent *wEvento) {
+  QWidget::showEvent(wEvento);
+  FormShow();
+}
+
+void TkvRelatorio::FormShow() {
+  const QString &d = wServicos.Estado().wDireitos;
+  btPDF->setVisible(Possui_Direito(d, QStringLiteral("350.CP")));
+  btXLS->setVisible(Possui_Direito(d, QStringLiteral("350.CX")));
+}
+
+int TkvRelatorio::Pagina() const { return pg_Consultas->currentIndex(); }
+
+void TkvRelatorio::Alinhar_Botoes() {
+  const bool wRodape = wServicos.Estado().wMascaras.wBotoes_Rodape;
+  wPagina_Param->removeWidget(Layout1);
+  wPagina_Param->insertWidget(wRodape ? wPagina_Param->count() : 0, Layout1);
+  wPagina_Visualiza->removeWidget(Layout2);
+  wPagina_Visualiza->insertWidget(wRodape ? wPagina_Visualiza->count() : 0, Layout2);
+}
+
+void TkvRelatorio::Fechar_Consultas() {
+  for (auto &q : wqrbLK)
+    if (q) q->Fechar();
+  wqrbLK.clear();
+}
+
+// Everything of the previous report goes: fields, lookups, queries, parameters, result.
+void TkvRelatorio::Limpar_Tela() {
+  Fechar_Consultas();
+  while (wForm->rowCount() > 0) wForm->removeRow(0);
+  wEditores.clear();
+  wDados_Grid.clear();
+  wConsultas.clear();
+  vtParametros.clear();
+  Template_Excel.clear();
+  FlexCelPreviewer1->Definir_Documento(nullptr);
+  wXLS.reset();
+  btParam_Next->setVisible(false);
+  csCOMENTARIOS->clear();
+  lbCOMENTARIOS->setVisible(false);
+  csCOMENTARIOS->setVisible(false);
+  Layout3->setVisible(false);
+  wTem_Parametros = false;
+}
+
+bool TkvRelatorio::Prepara_Tela(const QByteArray &pcsTEMPLATE, const QByteArray &pcsQUERYS,
+                                const QByteArray &pcsPARAMETROS, const QByteArray &pcsCOMENTARIOS, int wID) {
+  wID_Relatorio = wID;
+  Limpar_Tela();
+  FormShow();
+  if (pcsTEMPLATE.size() < 1) return false;
+  // Stage 1: the definition. A template or archive that cannot be read stops the preparation.
+  const TResultado<TArquivos_Relatorio> a = Ler_Arquivos_Relatorio(pcsQUERYS, pcsPARAMETROS);
+  QString wFalha = a ? QString() : a.erro;
+  if (wFalha.isEmpty()) {
+    const auto t = wb::TPasta_Trabalho::Abrir(pcsTEMPLATE);
+    if (!t.Ok()) wFalha = t.wErro;
+  }
+  if (!wFalha.isEmpty()) {
+    wServicos.Erro(cErro_R02 + wFalha);
+    return false;
+  }
+  Template_Excel = pcsTEMPLATE;
+  wConsultas = a->wConsultas;
+  vtParametros = a->wParametros;
+  const QString wInstrucoes = Texto_Ansi(pcsCOMENTARIOS);
+  csCOMENTARIOS->setPlainText(wInstrucoes);
+  QString wSem_Quebras = wInstrucoes;
+  wSem_Quebras.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+  const bool wTem_Instrucoes = !wSem_Quebras.isEmpty();
+  lbCOMENTARIOS->setVisible(wTem_Instrucoes);
+  csCOMENTARIOS->setVisible(wTem_Instrucoes);
+  Layout3->setVisible(wTem_Instrucoes);
+
+  // Stages 2 and 3: the fields.
+  wDados_Grid = Montar_Dados_Grid(vtParametros, wFormato_Limites);
+  int wFalho = -1;
+  if (!Construir_Campos(wFalho)) return false;
+
+  // Stage 4: the page.
+  wTem_Parametros = wTem_Instrucoes || !vtParametros.isEmpty();
+  Alinhar_Botoes();
+  if (wTem_Parametros) {
+    pg_Consultas->setCurrentIndex(0);
+  } else {
+    pg_Consultas->setCurrentIndex(1);
+    btExecutarClick();
+  }
+  return true;
+}
+
+bool TkvRelatorio::Construir_Campos(int &wPrimeiro_Erro) {
+  TConexao &wConexao = wDados.Conexao_Em_Uso();
+  const QDate wHoje = QDate::currentDate();
+  for (int n = 0; n < vtParametros.size(); ++n) {
+    const TParametro_Relatorio &p = vtParametros[n];
+    const TDados_Grid &g = wDados_Grid[2 * n];
+    const QString v = g.Valor_Inicial;
+    QWidget *e = nullptr;
+    auto Ao_Mudar = [this] { Apaga_Botao(); };
+    std::optional<QVariant> wInicial;
+    if (p.Tipo >= wTipo_Texto && p.Tipo <= wTipo_Lista)
+      wInicial = Valor_Inicial(p.Tipo, v, p.Valores_Lista, p.Resultado_Lista, wHoje, wFormato_Limites, wTraduzir);
+    switch (p.Tipo) {
+      case wTipo_Caixa: {
+        auto *c = new QCheckBox;
+        if (wInicial) c->setChecked(wInicial->toBool());
+        connect(c, &QCheckBox::toggled, this, Ao_Mudar);
+        e = c;
+        break;
+      }
+      case wTipo_Lista: {
+        auto *c = new QComboBox;
+        c->setEditable(false);
+        for (const QString &l : Linhas_Texto(p.Valores_Lista)) c->addItem(Traduzir(l));
+        c->setCurrentIndex(wInicial ? c->findText(wInicial->toString()) : -1);
+        c->setMaxVisibleItems(20);
+        c->setMinimumWidth(400);
+        connect(c, &QComboBox::currentIndexChanged, this, Ao_Mudar);
+        e = c;
+        break;
+      }
+      case wTipo_Tabela: {
+        std::unique_ptr<TConsulta> q = wConexao.Nova_Consulta();
+        QStringList wColuna;
+        bool wAberta = false;
+        try {
+          q->Definir_SQL(Linhas_Texto(p.Valores_Lista));
+          q->Abrir();
+          wAberta = !q->Campos().isEmpty();
+          for (q->Primeiro(); wAberta && !q->Eof(); q->Proximo()) wColuna << q->Valor(0).toString();
+        } catch (const std::exception &) {
+          q->Fechar();
+          wAberta = false;
+        }
+        if (!wAberta) {
+          if (!v.isEmpty()) {
+            // The initial value cannot be looked up in a query that did not open.
+            wServicos.Erro(cErro_R04 + QStringLiteral("A consulta da lista do parâmetro \"") + p.Descricao +
+                           QStringLiteral("\" não pôde ser aberta"));
+            wPrimeiro_Erro = n;
+            return false;
+          }
+          auto *l = new QLineEdit;
+          connect(l, &QLineEdit::textEdited, this, Ao_Mudar);
+          e = l;
+          break;
+        }
+        auto *c = new QComboBox;
+        c->setEditable(false);
+        c->addItems(wColuna);
+        c->setCurrentIndex(v.isEmpty() ? -1 : c->findText(Resolver_Lista_Consulta(v, wColuna)));
+        c->setMaxVisibleItems(20);
+        c->setMinimumWidth(400);
+        connect(c, &QComboBox::currentIndexChanged, this, Ao_Mudar);
+        e = c;
+        wqrbLK.push_back(std::move(q));
+        break;
+      }
+      default: {
+        auto *l = new QLineEdit;
+        if (p.Tipo == wTipo_Inteiro) {
+          l->setValidator(new QIntValidator(l));
+          l->setFixedWidth(100);
+          if (wInicial) l->setText(QString::number(wInicial->toInt()));
+        } else if (p.Tipo == wTipo_Numero) {
+          l->setFixedWidth(120);
+          if (wInicial) l->setText(Formatar_Numero_Geral(wInicial->toDouble(), wFormato_Limites));
+        } else if (p.Tipo == wTipo_Data) {
+          l->setFixedWidth(120);
+          l->setPlaceholderText(wFormato_Limites.wFormato_Data_Curta.toUpper());
+          if (wInicial) l->setText(wInicial->toDate().toString(wFormato_Limites.wFormato_Data_Curta));
+        } else {
+          const int t = std::max(1, p.Tamanho);
+          l->setMaxLength(t);
+          l->setFixedWidth(std::min(600, std::max(10, 10 * t) + 16));
+          if (wInicial && p.Tipo == wTipo_Texto) l->setText(wInicial->toString().left(t));
+        }
+        connect(l, &QLineEdit::textEdited, this, Ao_Mudar);
+        e = l;
+      }
+    }
+    e->setObjectName(g.FieldName);
+    e->setToolTip(g.Hint);
+    auto *d = new QLabel(wDados_Grid[2 * n + 1].Hint);
+    d->setObjectName(wDados_Grid[2 * n + 1].FieldName);
+    d->setWordWrap(true);
+    d->setMinimumWidth(400);
+    d->setMaximumWidth(512);
+    QFont f = d->font();
+    f.setPointSizeF(std::max(6.0, f.pointSizeF() - 2));
+    d->setFont(f);
+    d->setAttribute(Qt::WA_TranslucentBackground);
+    wForm->addRow(Traduzir(p.Descricao), e);
+    wForm->addRow(QString(), d);
+    wEditores << e << d;
+  }
+  return true;
+}
+
+QWidget *TkvRelatorio::Editor(const QString &wFieldName) const {
+  for (QWidget *w : wEditores)
+    if (w->objectName() == wFieldName) return w;
+  return nullptr;
+}
+
+QList<QVariant> TkvRelatorio::Valores() const {
+  QList<QVariant> v;
+  for (int j = 0; j < wDados_Grid.size() && j < wEditores.size(); ++j) {
+    const TDados_Grid &g = wDados_Grid[j];
+    QWidget *e = wEditores[j];
+    if (g.Tipo < 0) {
+      v << g.Hint;
+    } else if (auto *c = qobject_cast<QCheckBox *>(e)) {
+      v << c->isChecked();
+    } else if (auto *c = qobject_cast<QComboBox *>(e)) {
+      v << c->currentText();
+    } else if (auto *l = qobject_cast<QLineEdit *>(e)) {
+      const QString t = l->text();
+      if (g.Tipo == wTipo_Data) {
+        const QDate d = QDate::fromString(t.trimmed(), wFormato_Limites.wFormato_Data_Curta);
+        v << (d.isValid() ? QVariant(d) : QVariant(QDate()));
+      } else if (g.Tipo == wTipo_Inteiro) {
+        v << Ler_Inteiro(t).value_or(0);
+      } else if (g.Tipo == wTipo_Numero) {
+        v << Ler_Numero(t, wFormato_Limites).value_or(0.0);
+      } else {
+        v << t;
+      }
+    } else {
+      v << QVariant();
+    }
+  }
+  return v;
+}
+
+// A date or number that does not read is refused before the limits are looked at.
+std::optional<TFalha_Validacao> TkvRelatorio::Validar_Entradas(const QList<QVariant> &wValores) const {
+  for (int j = 0; j < wDados_Grid.size() && j < wEditores.size(); ++j) {
+    const TDados_Grid &g = wDados_Grid[j];
+    auto *l = qobject_cast<QLineEdit *>(wEditores[j]);
+    if (!l || Em_Branco(l->text())) continue;
+    const QString D = QLatin1Char('"') + g.Descricao + QLatin1Char('"');
+    if (g.Tipo == wTipo_Data && !wValores[j].toDate().isValid())
+      return TFalha_Validacao{
+          j, QStringLiteral("O valor informado para o parâmetro ") + D + QStringLiteral(" não é uma data válida")};
+    if ((g.Tipo == wTipo_Inteiro && !Ler_Inteiro(l->text())) ||
+        (g.Tipo == wTipo_Numero && !Ler_Numero(l->text(), wFormato_Limites)))
+      return TFalha_Validacao{
+          j, QStringLiteral("O valor informado para o parâmetro ") + D + QStringLiteral(" não é um número válido")};
+  }
+  return Validar_Parametros(wDados_Grid, wValores, wFormato_Limites);
+}
+
+void TkvRelatorio::btExecutarClick() {
+  const QList<QVariant> v = Valores();
+  if (const auto f = Validar_Entradas(v)) {
+    wServicos.Alerta(Traduzir(f->wTexto));
+    if (f->wCampo >= 0 && f->wCampo < wEditores.size()) wEditores[f->wCampo]->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  wServicos.Aguarde(true);
+  if (Gera_Planilha()) {
+    pg_Consultas->setCurrentIndex(1);
+    btParam_Next->setVisible(true);
+    if (wTag_Teste == 1 && wAo_Teste_Ok) wAo_Teste_Ok();
+  }
+  wServicos.Aguarde(false);
+}
+
+bool TkvRelatorio::Gera_Planilha() {
+  btExecutar->setEnabled(false);
+  TEntrada_Geracao e;
+  e.wTemplate = Template_Excel;
+  e.wConsultas = wConsultas;
+  e.wGrid = wDados_Grid;
+  e.wValores = Valores();
+  e.wFormato = wFormato_Limites;
+  bool wOk = false;
+  try {
+    auto r = Gerar_Planilha(e, wDados.Conexao_Em_Uso());
+    if (r) {
+      // The previous result stays until the new one is complete; a failed run leaves it as it was.
+      FlexCelPreviewer1->Definir_Documento(nullptr);
+      wXLS = *r;
+      FlexCelPreviewer1->Definir_Documento(
+          std::make_unique<wb::render::TDocumento_Render>(*wXLS, Opcoes_Render(wFormato_Limites)));
+      pg_Consultas->setCurrentIndex(1);
+      wOk = true;
+    } else {
+      wServicos.Erro(cErro_R01 + r.erro);
+    }
+  } catch (const std::exception &x) {
+    wServicos.Erro(cErro_R01 + QString::fromLocal8Bit(x.what()));
+  }
+  btExecutar->setEnabled(true);
+  return wOk;
+}
+
+void TkvRelatorio::bt100Click() { FlexCelPreviewer1->Definir_Zoom(1.0); }
+void TkvRelatorio::btToFitClick() { FlexCelPreviewer1->Ajustar(wb::render::TAjuste::Pagina_Inteira); }
+void TkvRelatorio::btToWidthClick() { FlexCelPreviewer1->Ajustar(wb::render::TAjuste::Largura); }
+// Steps of a tenth, kept on the tenths so that eight steps from 1.0 reach 1.8 exactly.
+void TkvRelatorio::btZoomInClick() {
+  const double z = std::round(FlexCelPreviewer1->Zoom() * 10 + 1) / 10;
+  FlexCelPreviewer1->Definir_Zoom(z >= 1.8 ? 1.8 : z);
+}
+void TkvRelatorio::btZoomOutClick() {
+  const double z = std::round(FlexCelPreviewer1->Zoom() * 10 - 1) / 10;
+  FlexCelPreviewer1->Definir_Zoom(z <= 0.1 ? 0.1 : z);
+}
+
+QString TkvRelatorio::Escolher_Arquivo(const QString &wTitulo, const QString &wFiltro, const QString &wExtensao) {
+  if (wDialogo_Salvar) return wDialogo_Salvar(wTitulo, wFiltro, wExtensao);
+  QFileDialog d(this, wTitulo, QString(), wFiltro);
+  d.setAcceptMode(QFileDialog::AcceptSave);
+  d.setDefaultSuffix(wExtensao);
+  d.setOption(QFileDialog::DontConfirmOverwrite, true);
+  if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return QString();
+  return d.selectedFiles().first();
+}
+
+QString TkvRelatorio::Nome_Final(const QString &wEscolhido, const QString &wExtensao) {
+  const QString f = Trocar_Extensao(wEscolhido, wExtensao);
+  if (QFileInfo::exists(f) &&
+      !wServicos.Confirma(QStringLiteral("O arquivo abaixo já existe. Deseja substituí-lo?\r\n\r\n") + f))
+    return QString();
+  return f;
+}
+
+void TkvRelatorio::Informar_Salvo(const QString &wArquivo) { wServicos.Informacao(cSalvo + wArquivo); }
+
+void TkvRelatorio::btPDFClick() {
+  if (!Possui_Direito(wServicos.Estado().wDireitos, QStringLiteral("350.CP")) || !wXLS) return;
+  wb::render::TPropriedades_Pdf p;
+  p.Titulo = QStringLiteral("Quadrivo");
+  p.Autor = QStringLiteral("Gerado pelo Quadrivo");
+  p.Palavras_Chave = wXLS->Propriedades().wComentarios;
+  p.Criador = QStringLiteral("Quadrivo - versão 1.1.15 (Win64)");
+  const QString e = Escolher_Arquivo(
+      QStringLiteral("Exportar a consulta no formato PDF"),
+      QStringLiteral("Arquivos Portable Document Format (*.PDF);;Todos os arquivos (*.*)"), QStringLiteral("PDF"));
+  if (e.isEmpty()) return;
+  const QString f = Nome_Final(e, QStringLiteral(".PDF"));
+  if (f.isEmpty()) return;
+  const wb::TStatus s = wb::render::Salvar_Pdf(*FlexCelPreviewer1->Documento(), p, f);
+  if (!s.Ok()) {
+    wServicos.Erro(s.wErro);
+    return;
+  }
+  Grava_Log(wDados, wServicos, QStringLiteral("R"), QStringLiteral("Exportar relatório em PDF"),
+            QStringLiteral("Destino: ") + f, true);
+  Informar_Salvo(f);
+}
+
+void TkvRelatorio::btXLSClick() {
+  if (!Possui_Direito(wServicos.Estado().wDireitos, QStringLiteral("350.CX")) || !wXLS) return;
+  const QString e = Escolher_Arquivo(QStringLiteral("Exportar a consulta como planilha"),
+                                     QStringLiteral("Planilhas de cálculo (*.XLSx);;Todos os arquivos (*.*)"),
+                                     QStringLiteral("XLSx"));
+  if (e.isEmpty()) return;
+  const QString f = Nome_Final(e, QStringLiteral(".XLSx"));
+  if (f.isEmpty()) return;
+  const auto b = wXLS->Salvar();
+  QString wErro = b.Ok() ? QString() : b.wErro;
+  if (wErro.isEmpty()) {
+    QSaveFile s(f);
+    if (!s.open(QIODevice::WriteOnly) || s.write(*b.wValor) != b.wValor->size() || !s.commit())
+      wErro = QStringLiteral("Não foi possível gravar o arquivo ") + f + QStringLiteral(": ") + s.errorString();
+  }
+  if (!wErro.isEmpty()) {
+    wServicos.Erro(wErro);
+    return;
+  }
+  Grava_Log(wDados, wServicos, QStringLiteral("R"), QStringLiteral("Exportar relatório em XLS"),
+            QStringLiteral("Destino: ") + f, true);
+  Informar_Salvo(f);
+}
+
+void TkvRelatorio::Sair() {
+  wTag_Teste = 0;
+  btParam_Back->setProperty("Tag", 0);
+  if (wAo_Sair)
+    wAo_Sair();
+  else
+    wServicos.Voltar_Menu();
+}
+
+void TkvRelatorio::btConsulta_BackClick() {
+  if (wTem_Parametros)
+    pg_Consultas->setCurrentIndex(0);
+  else
+    Sair();
+}
+
+void TkvRelatorio::btParam_BackClick() {
+  Fechar_Consultas();
+  while (wForm->rowCount() > 0) wForm->removeRow(0);
+  wEditores.clear();
+  Sair();
+}
+
+void TkvRelatorio::btParam_NextClick() {
+  if (!wXLS) return;
+  pg_Consultas->setCurrentIndex(1);
+  if (wTag_Teste == 1 && wAo_Teste_Ok) wAo_Teste_Ok();
+}
+
+void TkvRelatorio::Apaga_Botao() { btParam_Next->setVisible(false); }

@@ -1,9 +1,35 @@
 #pragma once
-// Module screen TkvRelatorio: its root widget Layout_Tela is embedded in the main window.
+// Module screen TkvRelatorio, the report runner: the parameter page built from a report definition
+// (Prepara_Tela), the run (btExecutarClick: validation, then Gera_Planilha), and the result page with
+// the previewer and the saves as PDF and workbook. Its root widget Layout_Tela is embedded in the main
+// window's container Layout_Relatorio. The logic lives in kv_Geracao.h; this class wires widgets.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariant>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <vector>
+
+#include "data/kv_Parametros_Valores.h"
+#include "reports/kv_Geracao.h"
 
 class TServicos;
+class TDados;
+class TConsulta;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+class QFormLayout;
+class QBoxLayout;
+namespace wb::render {
+class TPrevisualizador;
+}
 namespace Ui {
 class TkvRelatorio;
 }
@@ -11,13 +37,117 @@ class TkvRelatorio;
 class TkvRelatorio : public QWidget {
   Q_OBJECT
  public:
+  TkvRelatorio(TServicos &wServicos, TDados &wDados, QWidget *parent = nullptr);
+  // Over a data layer of its own on the login state of wServicos (until the main window hands its own).
   explicit TkvRelatorio(TServicos &wServicos, QWidget *parent = nullptr);
   ~TkvRelatorio() override;
 
   // The screen's root widget; the main window moves it into its container.
   QWidget *Layout_Tela() const;
 
+  // Turns a definition into the parameter page: pcsTEMPLATE the template workbook (the "EXCEL" entry
+  // already unpacked), pcsQUERYS and pcsPARAMETROS the archives as stored (may be empty),
+  // pcsCOMENTARIOS the instructions as ANSI bytes. Everything of the previous report is dropped first.
+  // A definition that asks nothing is run at once (result page). False, with nothing to run, when the
+  // template is empty (no message) or an archive or the template cannot be read (R02) or a later stage
+  // fails (R04/R05); the caller then leaves the screens as they are.
+  bool Prepara_Tela(const QByteArray &pcsTEMPLATE, const QByteArray &pcsQUERYS, const QByteArray &pcsPARAMETROS,
+                    const QByteArray &pcsCOMENTARIOS, int wID);
+  // Closes the lookup datasets (log-out).
+  void Fechar_Consultas();
+  // Shows btPDF and btXLS by the user's rights; Prepara_Tela calls it, and so does showing the screen.
+  void FormShow();
+
+  // Test-run flag (the Tag of btParam_Back): 1 while the definition editor's test run uses the runner.
+  int Tag_Teste() const { return wTag_Teste; }
+  void Definir_Tag_Teste(int wTag) { wTag_Teste = wTag; }
+
+  // What the screen asks of its callers. wAo_Sair leaves the runner for the definition module (show
+  // Layout_Definicao, hide Layout_Relatorio); unset, it goes back to the menu. wAo_Teste_Ok marks the
+  // editor's test button "Ok" after a successful test run.
+  std::function<void()> wAo_Sair;
+  std::function<void()> wAo_Teste_Ok;
+  // The save dialog: title, filter ("Name (*.EXT)" entries joined by ";;") and default extension;
+  // returns the chosen name, empty when cancelled. Unset: a QFileDialog that does not ask itself
+  // (the runner asks before replacing once the extension is fixed).
+  std::function<QString(const QString &wTitulo, const QString &wFiltro, const QString &wExtensao)> wDialogo_Salvar;
+  // Label substitution of prompts and fixed-list lines (Traduzir_Labels); identity when unset.
+  TTradutor wTraduzir;
+
+  // --- Handlers (public so that callers and tests can drive them like clicks)
+  void btExecutarClick();
+  bool Gera_Planilha();
+  void btPDFClick();
+  void btXLSClick();
+  void bt100Click();
+  void btToFitClick();
+  void btToWidthClick();
+  void btZoomInClick();
+  void btZoomOutClick();
+  void btConsulta_BackClick();
+  void btParam_BackClick();
+  void btParam_NextClick();
+
+  // --- State, read by callers and tests
+  const QList<TConsultas> &wConsultas_() const { return wConsultas; }
+  const QList<TDados_Grid> &wDados_Grid_() const { return wDados_Grid; }
+  // The filled workbook of the last successful run; nullptr before one.
+  const wb::TPasta_Trabalho *Resultado() const { return wXLS.get(); }
+  // The typed values, one per field (description lines give their hint). An unreadable date or
+  // number reads as empty.
+  QList<QVariant> Valores() const;
+  // The editor of field j (by its field name "Campo_" + n), nullptr when none.
+  QWidget *Editor(const QString &wFieldName) const;
+  int Pagina() const;  // 0 parameters, 1 result
+  bool Pagina_Parametros_Visivel() const { return wTem_Parametros; }
+  wb::render::TPrevisualizador *Previsualizador() const { return FlexCelPreviewer1; }
+
+ protected:
+  void showEvent(QShowEvent *wEvento) override;
+
  private:
+  void FormCreate();
+  void Limpar_Tela();
+  bool Construir_Campos(int &wPrimeiro_Erro);
+  void Apaga_Botao();
+  void Alinhar_Botoes();
+  void Sair();
+  QString Traduzir(const QString &wTexto) const;
+  QString Escolher_Arquivo(const QString &wTitulo, const QString &wFiltro, const QString &wExtensao);
+  // Fixes the extension, and asks before replacing an existing file; empty when the user said no.
+  QString Nome_Final(const QString &wEscolhido, const QString &wExtensao);
+  void Informar_Salvo(const QString &wArquivo);
+  std::optional<TFalha_Validacao> Validar_Entradas(const QList<QVariant> &wValores) const;
+
   TServicos &wServicos;
+  std::unique_ptr<TDados> wDados_Proprio;
+  TDados &wDados;
   std::unique_ptr<Ui::TkvRelatorio> ui;
+  TRegional wFormato_Limites;
+
+  // Runner state
+  int wID_Relatorio = -1;
+  int wTag_Teste = 0;
+  bool wTem_Parametros = false;
+  QByteArray Template_Excel;
+  QList<TConsultas> wConsultas;
+  QList<TParametro_Relatorio> vtParametros;
+  QList<TDados_Grid> wDados_Grid;
+  std::vector<std::unique_ptr<TConsulta>> wqrbLK;  // lookup queries of the back-end in force
+  std::shared_ptr<wb::TPasta_Trabalho> wXLS;
+  QList<QWidget *> wEditores;  // one per grid entry (description lines: their label)
+
+  // Widgets
+  QStackedWidget *pg_Consultas = nullptr;
+  QWidget *pg_Parametros = nullptr, *pg_Visualiza = nullptr;
+  QWidget *Layout1 = nullptr, *Layout2 = nullptr, *Layout3 = nullptr;
+  QPushButton *btParam_Back = nullptr, *btExecutar = nullptr, *btParam_Next = nullptr;
+  QWidget *gd_DigitaParametros = nullptr;
+  QFormLayout *wForm = nullptr;
+  QLabel *lbCOMENTARIOS = nullptr;
+  QPlainTextEdit *csCOMENTARIOS = nullptr;
+  QPushButton *btConsulta_Back = nullptr, *btToFit = nullptr, *btToWidth = nullptr, *bt100 = nullptr,
+              *btZoomIn = nullptr, *btZoomOut = nullptr, *btPDF = nullptr, *btXLS = nullptr;
+  wb::render::TPrevisualizador *FlexCelPreviewer1 = nullptr;
+  QBoxLayout *wPagina_Param = nullptr, *wPagina_Visualiza = nullptr;
 };

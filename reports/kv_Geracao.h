@@ -1,0 +1,104 @@
+#pragma once
+// The report run without a window: the field descriptions of the parameter screen (TDados_Grid), the
+// validation of the typed values, the binding of the values to a query's SQL parameters and the
+// generation of the filled workbook from the template, the queries and the values.
+//
+// Field j of the parameter screen is entry j of the grid; its value is a QVariant: QString (text and
+// lists), QDate (date; invalid when empty), qint32 (integer), double (number), bool (check box).
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <optional>
+
+#include "data/kv_Definicao_Modelo.h"
+#include "data/kv_Parametros_Valores.h"
+#include "data/kv_Regional.h"
+#include "data/kv_Resultado.h"
+#include "workbook/model/wb_Pasta.h"
+
+class TConexao;
+class TConsulta;
+
+// One field of the parameter screen: entry 2n is the value line of parameter n, entry 2n+1 its
+// description line (Tipo -1).
+struct TDados_Grid {
+  int Sequencia = 0;
+  int Tipo = -1;
+  int Tamanho = 0;
+  QString Minimo;
+  QString Maximo;
+  bool Obrigatorio = false;
+  bool Maiusculas = false;
+  QString Nome;
+  QString Consulta;
+  QString Valores_Lista;
+  QString Resultado_Lista;
+  QString Descricao;
+  QString Hint;
+  QString Valor_Inicial;
+  QString FieldName;
+};
+
+// "Campo_" + n and "lb_Campo_" + n.
+QString Nome_Campo(int n);
+
+// The hint of a parameter: the text of its type, its limits, whether it must be filled in.
+QString Hint_Parametro(const TParametro_Relatorio &wParametro, const TRegional &wFormato);
+// Two entries per parameter, in the given order (Sequencia order).
+QList<TDados_Grid> Montar_Dados_Grid(const QList<TParametro_Relatorio> &wParametros, const TRegional &wFormato);
+
+// Blank: empty after removing leading and trailing spaces and control characters.
+bool Em_Branco(const QString &wTexto);
+
+// The first failing check of the typed values: the field and the warning (not yet translated).
+struct TFalha_Validacao {
+  int wCampo = -1;
+  QString wTexto;
+};
+// Checks every field in order against its limits and mandatory flag; nullopt when all pass.
+// REQUIRES: wValores has one entry per grid entry.
+std::optional<TFalha_Validacao> Validar_Parametros(const QList<TDados_Grid> &wGrid, const QList<QVariant> &wValores,
+                                                   const TRegional &wFormato);
+
+// The value a field of a fixed list gives a query: the returned line of the shown line wTexto (the
+// first returned line when wTexto is not among the shown lines). Fails when there is no returned line.
+TResultado<QString> Retorno_Lista(const QString &wTexto, const QString &wValores_Lista,
+                                  const QString &wResultado_Lista);
+
+// Binds every SQL parameter of wConsulta from the fields whose Nome matches (upper-cased), in two
+// passes over the fields in screen order: first those whose Consulta is wNome_Consulta, then every one
+// of that name; the last binding wins. Raises TErro_Dados for a value that does not convert, and
+// for a fixed list without returned lines.
+void Ligar_Parametros(TConsulta &wConsulta, const QString &wNome_Consulta, const QList<TDados_Grid> &wGrid,
+                      const QList<QVariant> &wValores);
+
+// The text a field hands to the template: a date in the short date format, numbers in decimal, a check
+// box "True"/"False", lists the text shown.
+QString Texto_Campo(const TDados_Grid &wCampo, const QVariant &wValor, const TRegional &wFormato);
+
+// Document properties of every filled workbook.
+extern const QString wTitulo_Documento;  // "Quadrivo"
+extern const QString wAutor_Documento;   // "Gerado pelo Quadrivo - versão 1.1.15 (Win64)"
+QString Comentarios_Documento();         // three lines joined by CR LF
+
+struct TEntrada_Geracao {
+  QByteArray wTemplate;  // the template workbook (.xlsx bytes), never changed
+  QList<TConsultas> wConsultas;
+  QList<TDados_Grid> wGrid;
+  QList<QVariant> wValores;  // one per grid entry
+  TRegional wFormato = TRegional::Pt_BR();
+};
+
+struct TTempos_Geracao {  // milliseconds, for the benchmark
+  qint64 wConsultas = 0, wPreenchimento = 0;
+};
+
+// Fills a fresh copy of the template: runs each query with a blank-free name and text on wConexao with
+// its parameters bound, hands its rows to the engine under its name, the values under their names, the
+// band names from the references, the sheet deletions of "<#CONFIG>", then runs the engine. Any
+// failure gives its message (the caller prefixes its R01 text); nothing half-filled is returned.
+TResultado<std::shared_ptr<wb::TPasta_Trabalho>> Gerar_Planilha(const TEntrada_Geracao &wEntrada, TConexao &wConexao,
+                                                                TTempos_Geracao *wTempos = nullptr);

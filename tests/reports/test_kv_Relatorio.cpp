@@ -1,0 +1,489 @@
+// The runner screen: the three sample reports typed into their editors and run on the local test
+// database, checked against the same queries run directly; saves under the rights with their log rows
+// (PostgreSQL); validation warnings and focus; R01; archive errors; nothing of one report in the next.
+// clang-format off
+#include "reports/kv_Inclusao_Dados.h"  // first: see there
+// clang-format on
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "data/kv_Dicionario.h"
+#include "data/kv_Sistema_BD.h"
+#include "data/kv_Zip.h"
+#include "relatorio_apoio.h"
+#include "workbook/model/wb_Pasta.h"
+#include "workbook/render/wb_Previsualizador.h"
+
+using namespace teste_relatorio;
+
+namespace {
+
+QPushButton *Botao(TkvRelatorio &t, const char *wNome) {
+  return t.findChild<QPushButton *>(QString::fromLatin1(wNome));
+}
+
+void Clicar(TkvRelatorio &t, const char *wNome) {
+  QPushButton *b = Botao(t, wNome);
+  ASSERT_NE(b, nullptr) << wNome;
+  QTest::mouseClick(b, Qt::LeftButton);
+}
+
+void Digitar(TkvRelatorio &t, const QString &wCampo, const QString &wTexto) {
+  QWidget *e = t.Editor(wCampo);
+  ASSERT_NE(e, nullptr) << wCampo.toStdString();
+  if (auto *l = qobject_cast<QLineEdit *>(e)) l->clear();
+  e->setFocus();
+  QTest::keyClicks(e, wTexto);
+}
+
+QString Data(QDate d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+
+bool Preparar(TAmbiente &a, const TPartes &p) {
+  a.wTela->show();
+  a.wTela->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(a.wTela.get()));
+  const bool r = a.wTela->Prepara_Tela(p.wTemplate, p.wQuerys, p.wParametros, p.wComentarios, -1);
+  QApplication::processEvents();  // the new editors are shown by the event loop
+  return r;
+}
+
+double Serial(const wb::TPasta_Trabalho &w, const QVariant &v) {
+  const QDateTime d = v.typeId() == QMetaType::QDateTime ? v.toDateTime() : Ler_Data_Hora(v.toString());
+  return w.Serial_Data(d);
+}
+
+class Relatorio : public ::testing::Test {
+ protected:
+  void SetUp() override { Definir_Regional(TRegional::Pt_BR()); }
+  TAmbiente a;
+  QTemporaryDir wPasta;
+};
+
+}  // namespace
+
+TEST_F(Relatorio, CustoDeProdutos) {
+  const TRelatorio_Teste &r = Relatorios_Teste()[0];
+  ASSERT_TRUE(Preparar(a, Partes(r)));
+  EXPECT_EQ(a.wTela->Pagina(), 0);
+  ASSERT_EQ(a.wTela->wDados_Grid_().size(), 2);
+  auto *c = qobject_cast<QComboBox *>(a.wTela->Editor("Campo_0"));
+  ASSERT_NE(c, nullptr);
+  const auto wProdutos = Executar(a.wDados.vt_Banco, "SELECT codPROD FROM KZ4_PRODUTOS ORDER BY DESCRICAO");
+  ASSERT_EQ(c->count(), wProdutos.size());
+  EXPECT_EQ(c->currentIndex(), -1);
+  // Mandatory and empty: a warning, the focus on the field, nothing run.
+  Clicar(*a.wTela, "btExecutar");
+  EXPECT_EQ(a.wServicos.wDialogos.Textos(TTipo_Dialogo::Alerta),
+            QStringList{"Você precisa selecionar um valor para o parâmetro \"Código do produto\""});
+  EXPECT_EQ(QApplication::focusWidget(), c)
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "null") << " "
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
+  EXPECT_EQ(a.wTela->Resultado(), nullptr);
+  const QString wCodigo = wProdutos[3][0].toString();
+  c->setFocus();
+  QTest::keyClicks(c, wCodigo);
+  ASSERT_EQ(c->currentText(), wCodigo);
+  Clicar(*a.wTela, "btExecutar");
+  ASSERT_NE(a.wTela->Resultado(), nullptr) << a.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro).join("|").toStdString();
+  EXPECT_EQ(a.wTela->Pagina(), 1);
+  EXPECT_FALSE(Botao(*a.wTela, "btParam_Next")->isHidden());
+  const auto e = Executar(a.wDados.vt_Banco,
+                          "SELECT codPROD, DESCRICAO, cstMP, cstPS, cstSP, cstMP + cstPS + cstSP FROM KZ4_PRODUTOS "
+                          "WHERE codPROD = :C",
+                          {wCodigo});
+  ASSERT_EQ(e.size(), 1);
+  const wb::TPasta_Trabalho &w = *a.wTela->Resultado();
+  EXPECT_EQ(Celula(w, 0, 5, 3).toString(), e[0][0].toString());
+  EXPECT_EQ(Celula(w, 0, 6, 3).toString(), e[0][1].toString());
+  for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(Celula(w, 0, 9 + i, 3).toDouble(), e[0][2 + i].toDouble());
+  EXPECT_NEAR(Celula(w, 0, 14, 3).toDouble(), e[0][5].toDouble(), 1e-9);
+  EXPECT_NEAR(Celula(w, 0, 12, 3).toDouble(), e[0][5].toDouble(), 1e-9);  // the template's SUM, evaluated
+  EXPECT_GT(a.wTela->Previsualizador()->Quantidade_Paginas(), 0);
+}
+
+TEST_F(Relatorio, ProdutosPorCliente) {
+  const TRelatorio_Teste &r = Relatorios_Teste()[1];
+  ASSERT_TRUE(Preparar(a, Partes(r)));
+  ASSERT_EQ(a.wTela->wDados_Grid_().size(), 6);
+  // Initial values: D.DIA-D030 and D.DIA.
+  const QDate h = QDate::currentDate();
+  EXPECT_EQ(qobject_cast<QLineEdit *>(a.wTela->Editor("Campo_1"))->text(), Data(h.addDays(-30)));
+  EXPECT_EQ(qobject_cast<QLineEdit *>(a.wTela->Editor("Campo_2"))->text(), Data(h));
+  const QDate i = h.addDays(-20), f = h.addDays(-5);
+  Digitar(*a.wTela, "Campo_1", Data(i));
+  Digitar(*a.wTela, "Campo_2", Data(f));
+  Clicar(*a.wTela, "btExecutar");
+  ASSERT_NE(a.wTela->Resultado(), nullptr) << a.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro).join("|").toStdString();
+  const wb::TPasta_Trabalho &w = *a.wTela->Resultado();
+  const QString wDe = Data(i), wAte = Data(f);
+  EXPECT_EQ(Celula(w, 0, 2, 2).toString(), "Período de " + wDe + " a " + wAte);
+  // Every product (no code given), each followed by its sales in the period.
+  const auto p = Executar(a.wDados.vt_Banco, "SELECT codPROD, DESCRICAO FROM KZ4_PRODUTOS ORDER BY DESCRICAO");
+  const auto v = Executar(a.wDados.vt_Banco, Linhas_Texto(r.Consultas[1].Comandos).join("\r\n"),
+                          {QDateTime(i, {}), QDateTime(f, {})}, {"dtINICIAL", "dtFINAL"});
+  QStringList wEsperado, wObtido;
+  for (const auto &x : p) {
+    wEsperado << "P " + x[0].toString() + " " + x[1].toString();
+    for (const auto &y : v)
+      if (y[0] == x[0])
+        wEsperado << QStringLiteral("V %1 %2 %3 %4")
+                         .arg(y[1].toInt())
+                         .arg(y[2].toString())
+                         .arg(y[3].toDouble())
+                         .arg(y[4].toDouble(), 0, 'f', 4);
+  }
+  const wb::TPlanilha &s = w.Planilha(0);
+  for (uint32_t l = 5; l <= s.Ultima_Linha(); ++l) {
+    const QVariant b = Celula(w, 0, l, 2), c = Celula(w, 0, l, 3);
+    if (b.typeId() == QMetaType::Double)
+      wObtido << QStringLiteral("V %1 %2 %3 %4")
+                     .arg(b.toInt())
+                     .arg(c.toString())
+                     .arg(Celula(w, 0, l, 4).toDouble())
+                     .arg(Celula(w, 0, l, 5).toDouble(), 0, 'f', 4);
+    else if (b.typeId() == QMetaType::QString && b.toString() != "Cliente" && c.typeId() == QMetaType::QString)
+      wObtido << "P " + b.toString() + " " + c.toString();
+  }
+  EXPECT_EQ(wObtido, wEsperado);
+  EXPECT_GT(v.size(), 3);
+}
+
+TEST_F(Relatorio, ResumoDiarioEDuasExecucoes) {
+  const TRelatorio_Teste &r = Relatorios_Teste()[2];
+  ASSERT_TRUE(Preparar(a, Partes(r)));
+  EXPECT_TRUE(a.wTela->findChild<QWidget *>("csCOMENTARIOS")->isVisible());
+  const QDate h = QDate::currentDate();
+  for (int k : {10, 4}) {
+    const QDate i = h.addDays(-k), f = h.addDays(-1);
+    Digitar(*a.wTela, "Campo_0", Data(i));
+    Digitar(*a.wTela, "Campo_1", Data(f));
+    EXPECT_TRUE(Botao(*a.wTela, "btParam_Next")->isHidden());
+    Clicar(*a.wTela, "btExecutar");
+    ASSERT_NE(a.wTela->Resultado(), nullptr);
+    const wb::TPasta_Trabalho &w = *a.wTela->Resultado();
+    const auto e = Executar(a.wDados.vt_Banco, Linhas_Texto(r.Consultas[0].Comandos).join("\r\n"),
+                            {QDateTime(i, {}), QDateTime(f, {})}, {"dtINICIAL", "dtFINAL"});
+    ASSERT_GT(e.size(), 1);
+    double wTotal = 0;
+    for (int j = 0; j < e.size(); ++j) {
+      EXPECT_DOUBLE_EQ(Celula(w, 0, 5 + j, 2).toDouble(), Serial(w, e[j][0])) << j;
+      EXPECT_NEAR(Celula(w, 0, 5 + j, 3).toDouble(), e[j][1].toDouble(), 1e-9) << j;
+      wTotal += e[j][1].toDouble();
+    }
+    // The band's last row is eliminated: the total follows the records at once, from this run alone.
+    EXPECT_EQ(Celula(w, 0, 5 + e.size(), 2).toString(), "Total do período");
+    EXPECT_NEAR(Celula(w, 0, 5 + e.size(), 3).toDouble(), wTotal, 1e-6);
+    // Back to the parameters and forward to the same result without a new run.
+    const wb::TPasta_Trabalho *wAntes = a.wTela->Resultado();
+    Clicar(*a.wTela, "btConsulta_Back");
+    EXPECT_EQ(a.wTela->Pagina(), 0);
+    Clicar(*a.wTela, "btParam_Next");
+    EXPECT_EQ(a.wTela->Pagina(), 1);
+    EXPECT_EQ(a.wTela->Resultado(), wAntes);
+    Clicar(*a.wTela, "btConsulta_Back");
+  }
+}
+
+TEST_F(Relatorio, ValidacaoNaTelaFocaOCampo) {
+  TParametro_Teste n;
+  n.Sequencia = 1, n.Nome = "N", n.Descricao = "Quantidade", n.Tipo = 2, n.Minimo = "1", n.Maximo = "10";
+  TParametro_Teste d;
+  d.Sequencia = 2, d.Nome = "D", d.Descricao = "Dia", d.Tipo = 1, d.Maximo = "2023/01/15";
+  TParametro_Teste t;
+  t.Sequencia = 3, t.Nome = "T", t.Descricao = "Nome", t.Tipo = 0, t.Tamanho = 5, t.Obrig = true;
+  TParametro_Teste c;
+  c.Sequencia = 4, c.Nome = "C", c.Descricao = "Ativo", c.Tipo = 4, c.Valor_Inicial = "verdadeiro";
+  TParametro_Teste l;
+  l.Sequencia = 5, l.Nome = "L", l.Descricao = "Opção", l.Tipo = 5, l.Valores_Lista = "Sim\r\nNão",
+  l.Resultado_Lista = "S\r\nN", l.Valor_Inicial = "N";
+  TConsulta_Teste q{"Q", {}, "SELECT :N N, :T T, :C C, :L L", true, false, "=$3:$3"};
+  // The template names Titulo and Q.N/Q.T only.
+  TParametro_Teste ti;
+  ti.Sequencia = 6, ti.Nome = "Titulo", ti.Descricao = "Título", ti.Valor_Inicial = "x", ti.Tamanho = 10;
+  ASSERT_TRUE(Preparar(a, Partes(Fixture("quatro_folhas.xlsx"), {q}, {n, d, t, c, l, ti})));
+  EXPECT_TRUE(qobject_cast<QCheckBox *>(a.wTela->Editor("Campo_3"))->isChecked());
+  EXPECT_EQ(qobject_cast<QComboBox *>(a.wTela->Editor("Campo_4"))->currentText(), "Não");
+  EXPECT_EQ(qobject_cast<QLineEdit *>(a.wTela->Editor("Campo_2"))->maxLength(), 5);
+  struct TPasso {
+    const char *wCampo;
+    QString wTexto;
+    QString wAviso;  // empty: passes
+  };
+  const QList<TPasso> wPassos = {
+      {"Campo_0", "0", "O parâmetro \"Quantidade\" deve ser maior ou igual a 1"},
+      {"Campo_0", "11", "O parâmetro \"Quantidade\" deve ser menor ou igual a 10"},
+      {"Campo_0", "10", "Você deve informar um valor para o parâmetro \"Nome\""},
+      {"Campo_1", "16/01/2023", "O parâmetro \"Dia\" deve ser menor ou igual a 15/01/2023"},
+      {"Campo_1", "31/02/2023", "O valor informado para o parâmetro \"Dia\" não é uma data válida"},
+      {"Campo_1", "15/01/2023", "Você deve informar um valor para o parâmetro \"Nome\""},
+      {"Campo_2", "abcdefgh", {}},
+  };
+  for (const TPasso &p : wPassos) {
+    a.wServicos.wDialogos.wVistos.clear();
+    Digitar(*a.wTela, p.wCampo, p.wTexto);
+    Clicar(*a.wTela, "btExecutar");
+    const QStringList wAvisos = a.wServicos.wDialogos.Textos(TTipo_Dialogo::Alerta);
+    if (p.wAviso.isEmpty()) {
+      EXPECT_TRUE(wAvisos.isEmpty()) << wAvisos.join("|").toStdString();
+      continue;
+    }
+    EXPECT_EQ(wAvisos, QStringList{p.wAviso}) << p.wCampo;
+    EXPECT_EQ(a.wTela->Resultado(), nullptr);
+    const QString wFoco = p.wAviso.contains("Nome") ? "Campo_2" : p.wCampo;
+    EXPECT_EQ(QApplication::focusWidget(), a.wTela->Editor(wFoco)) << p.wCampo;
+  }
+  ASSERT_NE(a.wTela->Resultado(), nullptr) << a.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro).join("|").toStdString();
+  const wb::TPasta_Trabalho &w = *a.wTela->Resultado();
+  EXPECT_EQ(Celula(w, 0, 3, 1).toDouble(), 10);
+  EXPECT_EQ(Celula(w, 0, 3, 2).toString(), "abcde");  // cut to Tamanho
+}
+
+TEST_F(Relatorio, R01DeixaOResultadoAnterior) {
+  TConsulta_Teste q{"Q", {}, "SELECT 1 N, :Titulo T", true, false, "=$3:$3"};
+  TParametro_Teste ti;
+  ti.Sequencia = 1, ti.Nome = "Titulo", ti.Descricao = "Título", ti.Tamanho = 20;
+  ASSERT_TRUE(Preparar(a, Partes(Fixture("quatro_folhas.xlsx"), {q}, {ti})));
+  int wTestes_Ok = 0;
+  a.wTela->wAo_Teste_Ok = [&] { ++wTestes_Ok; };
+  a.wTela->Definir_Tag_Teste(1);
+  Digitar(*a.wTela, "Campo_0", "primeiro");
+  Clicar(*a.wTela, "btExecutar");
+  ASSERT_NE(a.wTela->Resultado(), nullptr);
+  EXPECT_EQ(wTestes_Ok, 1);
+  const wb::TPasta_Trabalho *wAntes = a.wTela->Resultado();
+  Clicar(*a.wTela, "btConsulta_Back");
+  a.wDados.vt_Banco.Executar_Script("CREATE TABLE KZ4.BLOQUEIO (X INTEGER)");
+  // Typing hides btParam_Next; a failing run (a value the engine rejects) does not bring it back.
+  a.wServicos.wEstado.wDireitos = "RPT.AD-";
+  TConsulta_Teste ruim{"Q", {}, "SELECT * FROM TABELA_INEXISTENTE", true, false, "=$3:$3"};
+  ASSERT_TRUE(Preparar(a, Partes(Fixture("quatro_folhas.xlsx"), {ruim}, {ti})));
+  EXPECT_EQ(a.wTela->Resultado(), nullptr);  // nothing of the previous report survives
+  a.wTela->Definir_Tag_Teste(1);
+  Digitar(*a.wTela, "Campo_0", "segundo");
+  Clicar(*a.wTela, "btExecutar");
+  const QStringList wErros = a.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro);
+  ASSERT_EQ(wErros.size(), 1);
+  EXPECT_TRUE(wErros[0].startsWith("Ocorreu o erro abaixo durante o processamento (R01):\r\n"))
+      << wErros[0].toStdString();
+  EXPECT_EQ(a.wTela->Pagina(), 0);
+  EXPECT_TRUE(Botao(*a.wTela, "btParam_Next")->isHidden());
+  EXPECT_EQ(wTestes_Ok, 1);
+  EXPECT_EQ(a.wTela->Resultado(), nullptr);
+  EXPECT_TRUE(Botao(*a.wTela, "btExecutar")->isEnabled());
+  // No partial workbook is offered for saving.
+  a.wArquivos_Escolhidos << wPasta.filePath("x");
+  a.wTela->btXLSClick();
+  a.wTela->btPDFClick();
+  EXPECT_FALSE(QFileInfo::exists(wPasta.filePath("x.XLSx")));
+  EXPECT_FALSE(QFileInfo::exists(wPasta.filePath("x.PDF")));
+  (void)wAntes;
+}
+
+TEST_F(Relatorio, ArquivosIlegiveisParamComSeuCodigo) {
+  const TPartes p = Partes(Relatorios_Teste()[2]);
+  ASSERT_TRUE(Preparar(a, p));
+  struct TCaso {
+    const char *wNome;
+    TPartes wPartes;
+  };
+  TPartes t = p, q = p, r = p, s = p;
+  t.wTemplate = "isto não é uma planilha";
+  q.wQuerys = "PK\x03\x04 quebrado";
+  r.wParametros = "PK\x05\x06 quebrado";
+  s.wQuerys = *Gravar_Zip({{"C_000", "Q"}});  // no "Consultas"
+  for (const TCaso &c :
+       {TCaso{"template", t}, TCaso{"consultas", q}, TCaso{"parametros", r}, TCaso{"sem contagem", s}}) {
+    a.wServicos.wDialogos.wVistos.clear();
+    EXPECT_FALSE(a.wTela->Prepara_Tela(c.wPartes.wTemplate, c.wPartes.wQuerys, c.wPartes.wParametros,
+                                       c.wPartes.wComentarios, -1))
+        << c.wNome;
+    const QStringList e = a.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro);
+    ASSERT_EQ(e.size(), 1) << c.wNome;
+    EXPECT_TRUE(e[0].startsWith("Ocorreu o erro abaixo durante inicialização da consulta (R02):\r\n")) << c.wNome;
+    EXPECT_TRUE(a.wTela->wConsultas_().isEmpty()) << c.wNome;
+    EXPECT_TRUE(a.wTela->wDados_Grid_().isEmpty()) << c.wNome;
+    EXPECT_EQ(a.wTela->Resultado(), nullptr) << c.wNome;
+    EXPECT_EQ(a.wTela->Editor("Campo_0"), nullptr) << c.wNome;
+  }
+  // An empty template: false and no message.
+  a.wServicos.wDialogos.wVistos.clear();
+  EXPECT_FALSE(a.wTela->Prepara_Tela({}, p.wQuerys, p.wParametros, p.wComentarios, -1));
+  EXPECT_TRUE(a.wServicos.wDialogos.wVistos.isEmpty());
+}
+
+TEST_F(Relatorio, SemParametrosRodaDeImediato) {
+  TConsulta_Teste q{"Q", {}, "SELECT 5 N, 'cinco' T", true, false, "=$3:$3"};
+  auto p = Partes(Fixture("quatro_folhas.xlsx"), {q}, {});
+  p.wComentarios = "\r\n\r\n";  // line breaks only: no instructions
+  // The template names <#Titulo>, which no parameter gives: the run fails with R01 on the result page.
+  ASSERT_TRUE(Preparar(a, p));
+  EXPECT_EQ(a.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro).size(), 1);
+  EXPECT_FALSE(a.wTela->Pagina_Parametros_Visivel());
+  EXPECT_EQ(a.wTela->Pagina(), 1);
+  Clicar(*a.wTela, "btConsulta_Back");
+  EXPECT_EQ(a.wSaidas, 1);
+}
+
+TEST_F(Relatorio, ZoomDoPrevisualizador) {
+  auto *v = a.wTela->Previsualizador();
+  for (int i = 0; i < 8; ++i) a.wTela->btZoomInClick();
+  EXPECT_DOUBLE_EQ(v->Zoom(), 1.8);
+  a.wTela->btZoomInClick();
+  EXPECT_DOUBLE_EQ(v->Zoom(), 1.8);
+  a.wTela->bt100Click();
+  for (int i = 0; i < 9; ++i) a.wTela->btZoomOutClick();
+  EXPECT_DOUBLE_EQ(v->Zoom(), 0.1);
+  a.wTela->btZoomOutClick();
+  EXPECT_DOUBLE_EQ(v->Zoom(), 0.1);
+  a.wTela->btToWidthClick();
+  EXPECT_EQ(v->Ajuste(), wb::render::TAjuste::Largura);
+  a.wTela->bt100Click();
+  EXPECT_DOUBLE_EQ(v->Zoom(), 1.0);
+}
+
+TEST_F(Relatorio, BotoesDeSalvarPorDireito) {
+  struct TCaso {
+    const char *wDireitos;
+    bool wPdf, wXls;
+  };
+  for (const TCaso &c : {TCaso{"RPT.AD-", true, true}, TCaso{"350.CX-", false, true}, TCaso{"350.CP-", true, false},
+                         TCaso{"350.CH-", false, false}}) {
+    a.wServicos.wEstado.wDireitos = QString::fromLatin1(c.wDireitos);
+    ASSERT_TRUE(Preparar(a, Partes(Relatorios_Teste()[2])));
+    EXPECT_EQ(!Botao(*a.wTela, "btPDF")->isHidden(), c.wPdf) << c.wDireitos;
+    EXPECT_EQ(!Botao(*a.wTela, "btXLS")->isHidden(), c.wXls) << c.wDireitos;
+  }
+}
+
+TEST_F(Relatorio, SalvarPdfEPlanilha) {
+  ASSERT_TRUE(Preparar(a, Partes(Relatorios_Teste()[2])));
+  Clicar(*a.wTela, "btExecutar");
+  ASSERT_NE(a.wTela->Resultado(), nullptr);
+  // relatorio.pdf is written as relatorio.PDF; relatorio.xls as relatorio.XLSx.
+  a.wArquivos_Escolhidos << wPasta.filePath("relatorio.pdf") << wPasta.filePath("relatorio.xls");
+  a.wTela->btPDFClick();
+  a.wTela->btXLSClick();
+  const QString wPdf = wPasta.filePath("relatorio.PDF"), wXls = wPasta.filePath("relatorio.XLSx");
+  ASSERT_TRUE(QFileInfo::exists(wPdf));
+  ASSERT_TRUE(QFileInfo::exists(wXls));
+  EXPECT_EQ(a.wServicos.wDialogos.Textos(TTipo_Dialogo::Informacao),
+            (QStringList{"Consulta salva com sucesso.\r\n\r\nNome do arquivo gerado:\r\n\r\n" + wPdf,
+                         "Consulta salva com sucesso.\r\n\r\nNome do arquivo gerado:\r\n\r\n" + wXls}));
+  QByteArray wSaida;
+  ASSERT_EQ(teste::Executar("/usr/bin/python3",
+                            {"-c",
+                             "import openpyxl,sys; w=openpyxl.load_workbook(sys.argv[1]); s=w.worksheets[0]; "
+                             "print(w.sheetnames, [c.value for c in s['B']])",
+                             wXls},
+                            &wSaida),
+            0)
+      << wSaida.toStdString();
+  EXPECT_TRUE(wSaida.contains("Total do per")) << wSaida.toStdString();
+  QFile f(wPdf);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.read(5) == "%PDF-");
+  // An existing file: the user is asked; No leaves it as it was, Yes replaces it.
+  const qint64 wTamanho = QFileInfo(wXls).size();
+  QFile x(wXls);
+  ASSERT_TRUE(x.open(QIODevice::WriteOnly));
+  x.write("antigo");
+  x.close();
+  a.wServicos.wDialogos.wVistos.clear();
+  a.wArquivos_Escolhidos << wXls;
+  a.wServicos.wDialogos.wRespostas = {false};
+  a.wTela->btXLSClick();
+  EXPECT_EQ(QFileInfo(wXls).size(), 6);
+  EXPECT_EQ(a.wServicos.wDialogos.Textos(TTipo_Dialogo::Confirmacao).size(), 1);
+  EXPECT_TRUE(a.wServicos.wDialogos.Textos(TTipo_Dialogo::Informacao).isEmpty());
+  a.wArquivos_Escolhidos << wXls;
+  a.wServicos.wDialogos.wRespostas = {true};
+  a.wTela->btXLSClick();
+  EXPECT_EQ(QFileInfo(wXls).size(), wTamanho);
+  // A cancelled dialog does nothing; a user without the right saves nothing even by the handler.
+  a.wServicos.wDialogos.wVistos.clear();
+  a.wTela->btPDFClick();
+  EXPECT_TRUE(a.wServicos.wDialogos.wVistos.isEmpty());
+  a.wServicos.wEstado.wDireitos = "350.CH-";
+  a.wArquivos_Escolhidos << wPasta.filePath("sem_direito");
+  a.wTela->btPDFClick();
+  a.wTela->btXLSClick();
+  EXPECT_FALSE(QFileInfo::exists(wPasta.filePath("sem_direito.PDF")));
+  EXPECT_FALSE(QFileInfo::exists(wPasta.filePath("sem_direito.XLSx")));
+}
+
+TEST_F(Relatorio, LogDasGravacoesNoPostgreSQL) {
+  if (qEnvironmentVariableIsEmpty("QUADRIVO_TEST_PG"))
+    GTEST_SKIP() << "QUADRIVO_TEST_PG not set: source scripts/servers.sh and run servidores_iniciar";
+  TServicos_Teste s;
+  TDados d(s.wEstado);
+  auto p = Parametros_Da_URL(qEnvironmentVariable("QUADRIVO_TEST_PG"));
+  ASSERT_TRUE(p);
+  d.un_Corvantine.Configurar(*p);
+  d.un_Corvantine.Conectar();
+  const QString wSchema = QStringLiteral("rel_%1").arg(QCoreApplication::applicationPid());
+  QSqlQuery q(d.un_Corvantine.Banco());
+  ASSERT_TRUE(q.exec("CREATE SCHEMA " + wSchema));
+  struct TLimpar {
+    QSqlDatabase b;
+    QString s;
+    ~TLimpar() { QSqlQuery(b).exec("DROP SCHEMA " + s + " CASCADE"); }
+  } wLimpar{d.un_Corvantine.Banco(), wSchema};
+  for (const QString &c : Script_Criacao(TSistema_BD::PostgreSQL, wSchema).split(";\n", Qt::SkipEmptyParts)) {
+    if (!c.trimmed().isEmpty()) {
+      ASSERT_TRUE(q.exec(c)) << c.toStdString();
+    }
+  }
+  ASSERT_TRUE(q.exec("SET search_path TO " + wSchema));
+  s.wEstado.wModo_UniDAC = true;
+  s.wEstado.wSchema = wSchema;
+  s.wEstado.wDireitos = "350.CP-350.CX-";
+  s.wEstado.wID_Usuario = 7;
+  ASSERT_TRUE(q.exec("INSERT INTO KZ4_NOTAS VALUES (1, CURRENT_DATE - 2, 1, 10.5), (2, CURRENT_DATE - 1, 1, 4.25)"));
+  TkvRelatorio t(s, d);
+  QTemporaryDir wPasta;
+  QStringList wNomes = {wPasta.filePath("r"), wPasta.filePath("r")};
+  t.wDialogo_Salvar = [&](const QString &, const QString &, const QString &) { return wNomes.takeFirst(); };
+  const TPartes x = Partes(Relatorios_Teste()[2]);
+  ASSERT_TRUE(t.Prepara_Tela(x.wTemplate, x.wQuerys, x.wParametros, x.wComentarios, -1));
+  qobject_cast<QLineEdit *>(t.Editor("Campo_0"))->setText(Data(QDate::currentDate().addDays(-5)));
+  t.btExecutarClick();
+  ASSERT_NE(t.Resultado(), nullptr) << s.wDialogos.Textos(TTipo_Dialogo::Erro).join("|").toStdString();
+  EXPECT_NEAR(Celula(*t.Resultado(), 0, 7, 3).toDouble(), 14.75, 1e-9);
+  t.btPDFClick();
+  t.btXLSClick();
+  ASSERT_TRUE(q.exec("SELECT lgOPERACAO, lgDESCRICAO, lgHISTORICO, usID_USUARIO FROM KZ4_LOGS ORDER BY lgDESCRICAO"));
+  QStringList wLinhas;
+  while (q.next())
+    wLinhas << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}
+                   .join("|");
+  EXPECT_EQ(wLinhas, (QStringList{"R|Exportar relatório em PDF|Destino: " + wPasta.filePath("r.PDF") + "|7",
+                                  "R|Exportar relatório em XLS|Destino: " + wPasta.filePath("r.XLSx") + "|7"}));
+}
+
+TEST_F(Relatorio, Capturas) {
+  const QString wDestino = qEnvironmentVariable("QUADRIVO_CAPTURAS");
+  if (wDestino.isEmpty()) GTEST_SKIP() << "QUADRIVO_CAPTURAS not set (a folder for the screenshots)";
+  QDir().mkpath(wDestino);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(Preparar(a, Partes(Relatorios_Teste()[i])));
+    if (i == 0) {
+      auto *c = qobject_cast<QComboBox *>(a.wTela->Editor("Campo_0"));
+      c->setCurrentIndex(2);
+    }
+    QApplication::processEvents();
+    a.wTela->grab().save(QStringLiteral("%1/relatorio_%2_parametros.png").arg(wDestino).arg(i + 1));
+    Clicar(*a.wTela, "btExecutar");
+    QApplication::processEvents();
+    a.wTela->grab().save(QStringLiteral("%1/relatorio_%2_resultado.png").arg(wDestino).arg(i + 1));
+  }
+}
