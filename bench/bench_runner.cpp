@@ -1,0 +1,95 @@
+// A report whose query returns 100,000 rows, through the runner: query and fill, first page of the
+// preview drawn, PDF written, workbook written. Prints each stage's time in milliseconds.
+// clang-format off
+#include "reports/kv_Inclusao_Dados.h"  // first: see there
+// clang-format on
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "data/kv_Ansi.h"
+#include "data/kv_Relatorios_Teste.h"
+#include "data/kv_Servicos.h"
+#include "reports/kv_Relatorio.h"
+#include "workbook/render/wb_Previsualizador.h"
+
+namespace {
+
+class TServicos_Bench : public TServicos {
+ public:
+  TEstado_Login &Estado() override { return wEstado; }
+  void Erro(const QString &t) override { std::fprintf(stderr, "erro: %s\n", qPrintable(t)); }
+  void Alerta(const QString &t) override { std::fprintf(stderr, "alerta: %s\n", qPrintable(t)); }
+  void Informacao(const QString &) override {}
+  bool Confirma(const QString &) override { return true; }
+  void Aguarde(bool) override {}
+  void Voltar_Menu() override {}
+  TEstado_Login wEstado;
+};
+
+void Imprimir(const char *wNome, qint64 wMs) { std::printf("%s: %lld ms\n", wNome, static_cast<long long>(wMs)); }
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  TServicos_Bench s;
+  s.wEstado.wModo_Testes = true;
+  s.wEstado.wSchema = QStringLiteral("KZ4");
+  s.wEstado.wDireitos = QStringLiteral("RPT.AD-");
+  TDados d(s.wEstado);
+  // 100,000 daily rows for the daily sales summary's template.
+  d.vt_Banco.Executar_Script(QStringLiteral(
+      "CREATE TABLE KZ4.KZ4_NOTAS (nNF INTEGER PRIMARY KEY, dtNF TIMESTAMP, codCLIENTE INTEGER, vlrTOTAL "
+      "DECIMAL(12,2));"
+      "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99999) "
+      "INSERT INTO KZ4.KZ4_NOTAS SELECT i, datetime('1800-01-01', '+' || i || ' days'), 1, (i % 997) * 1.25 FROM n;"));
+  TRelatorio_Teste r = Relatorios_Teste()[2];
+  r.Parametros.clear();
+  r.Consultas[0].Comandos = QStringLiteral("SELECT dtNF, vlrTOTAL VENDAS FROM KZ4_NOTAS ORDER BY dtNF");
+  r.Comentarios = QStringLiteral("x");
+  TkvRelatorio t(s, d);
+  t.resize(1000, 800);
+  t.show();
+  QTemporaryDir wPasta;
+  QStringList wNomes = {wPasta.filePath("bench"), wPasta.filePath("bench")};
+  t.wDialogo_Salvar = [&](const QString &, const QString &, const QString &) { return wNomes.takeFirst(); };
+  // The template names the period values: give them as parameters of no query.
+  TParametro_Teste a, b;
+  a.Sequencia = 1, a.Nome = "dtINICIAL", a.Descricao = "De", a.Tipo = 1, a.Valor_Inicial = "D.DIA";
+  b = a, b.Sequencia = 2, b.Nome = "dtFINAL";
+  r.Parametros = {a, b};
+  const QByteArray wTemplate = Ler_Recurso_Teste(r.Recurso_Template);
+  QList<TConsultas> wConsultas;
+  for (const TConsulta_Teste &x : r.Consultas)
+    wConsultas.append({x.Nome, x.Descricao, x.Comandos, x.Modo_Linha, x.Apagar, x.Referencia});
+  QList<TParametro_Relatorio> wParametros;
+  for (const TParametro_Teste &x : r.Parametros)
+    wParametros.append({x.Sequencia, x.Nome, x.Descricao, x.Tipo, x.Tamanho, x.Minimo, x.Maximo, x.Obrig, x.Maiusculas,
+                        x.Consulta, x.Valores_Lista, x.Resultado_Lista, x.Valor_Inicial});
+  QElapsedTimer c;
+  c.start();
+  if (!t.Prepara_Tela(wTemplate, *Gravar_Arquivo_Consultas(wConsultas), *Gravar_Arquivo_Parametros(wParametros),
+                      Para_Ansi(r.Comentarios), -1))
+    return 1;
+  Imprimir("prepara_tela", c.restart());
+  t.btExecutarClick();
+  if (!t.Resultado()) return 1;
+  Imprimir("consulta_e_preenchimento", c.restart());
+  t.Previsualizador()->repaint();
+  app.processEvents();
+  Imprimir("primeira_pagina", c.restart());
+  std::printf("paginas: %d\n", t.Previsualizador()->Quantidade_Paginas());
+  std::printf("desenhadas: %d\n", t.Previsualizador()->Paginas_Desenhadas());
+  t.btPDFClick();
+  Imprimir("pdf", c.restart());
+  t.btXLSClick();
+  Imprimir("xlsx", c.restart());
+  std::printf("pdf_bytes: %lld\n", static_cast<long long>(QFileInfo(wPasta.filePath("bench.PDF")).size()));
+  std::printf("xlsx_bytes: %lld\n", static_cast<long long>(QFileInfo(wPasta.filePath("bench.XLSx")).size()));
+  return 0;
+}
