@@ -1,0 +1,79 @@
+#include "reports/kv_Catalogo.h"
+
+#include <QBuffer>
+
+#include "data/kv_Dados.h"
+#include "data/kv_Tabelas.h"
+#include "data/kv_Template.h"
+
+QString Grupos_Uso(const QString &wDireitos) {
+  const bool wTodos = wDireitos.contains(QStringLiteral("RPT.AD-")) || wDireitos.contains(QStringLiteral("600.00-"));
+  QString wLista = QStringLiteral("(0 ");
+  for (int n = 1; n <= 50; ++n) {
+    if (wTodos || wDireitos.contains(QStringLiteral("600.%1-").arg(n, 2, 10, QLatin1Char('0'))))
+      wLista += QStringLiteral(", %1").arg(n);
+  }
+  return wLista + QLatin1Char(')');
+}
+
+QStringList SQL_Lista(const TEstado_Login &wEstado) {
+  return {QStringLiteral("SELECT csID, csDESCRICAO, csRESUMO, csIMAGEM FROM ") + wEstado.wSchema +
+          Tabela_Relatorios(wEstado, true)};
+}
+
+QStringList Filtro_Catalogo(const QString &wDireitos) {
+  return {QStringLiteral("WHERE (csDATA_INICIAL IS NULL OR csDATA_INICIAL <= :wAGORA) AND"),
+          QStringLiteral("(csDATA_FINAL IS NULL OR csDATA_FINAL >= :wHOJE) AND"),
+          QStringLiteral("csTESTE_OK = :csTESTE_OK AND csSTATUS = :csSTATUS AND csIMAGEM IS NOT NULL AND "),
+          QStringLiteral("csDIREITO_USO IN ") + Grupos_Uso(wDireitos)};
+}
+
+void Abrir_Lista(TFonte_Dados &wFonte, const TEstado_Login &wEstado, bool wPreview, const QDateTime &wAgora) {
+  if (!Schema_Valido(wEstado.wSchema)) throw TErro_Dados(QStringLiteral("Schema inválido: ") + wEstado.wSchema);
+  Preparar_Consulta(wFonte, SQL_Lista(wEstado), {}, {}, false);
+  if (wPreview) {
+    Complementar_Consulta(
+        wFonte, Filtro_Catalogo(wEstado.wDireitos),
+        {QStringLiteral("wAGORA"), QStringLiteral("wHOJE"), QStringLiteral("csTESTE_OK"), QStringLiteral("csSTATUS")},
+        {TValor(wAgora), TValor(QDateTime(wAgora.date(), QTime(0, 0))), TValor(true), TValor(true)}, false);
+  }
+  Complementar_Consulta(wFonte, {QStringLiteral("ORDER BY csDESCRICAO")}, {}, {}, false);
+  wFonte.Consulta()->Abrir();
+}
+
+namespace {
+
+bool Ler_Blob(TFonte_Dados &wFonte, const QString &wCampo, QByteArray &wBytes) {
+  QBuffer wFluxo(&wBytes);
+  return wFluxo.open(QIODevice::WriteOnly) && Ler_Campo_Blob(wFonte, wCampo, wFluxo);
+}
+
+}  // namespace
+
+TResultado<TPartes_Relatorio> Ler_Partes_Relatorio(TFonte_Dados &wFonte, const TEstado_Login &wEstado, int csID) {
+  using R = TResultado<TPartes_Relatorio>;
+  if (!Schema_Valido(wEstado.wSchema)) throw TErro_Dados(QStringLiteral("Schema inválido: ") + wEstado.wSchema);
+  struct TFechar {
+    TFonte_Dados &f;
+    ~TFechar() { Fechar_Consulta(f); }
+  } wFechar{wFonte};
+  Preparar_Consulta(wFonte,
+                    {QStringLiteral("SELECT csTEMPLATE, csPARAMETROS, csQUERYS, csCOMENTARIOS FROM ") +
+                     wEstado.wSchema + Tabela_Relatorios(wEstado, true) + QStringLiteral(" WHERE csID = :csID")},
+                    {QStringLiteral("csID")}, {TValor(csID)}, false);
+  wFonte.Consulta()->Abrir();
+  if (wFonte.Consulta()->Eof()) return R::Falha(cSem_Definicao);
+
+  TPartes_Relatorio p;
+  QByteArray wArquivo;
+  if (!Ler_Blob(wFonte, QStringLiteral("csTEMPLATE"), wArquivo)) return R::Falha(cModelo_Invalido);
+  if (wArquivo.size() <= 4) return R::Falha(cSem_Modelo);
+  const TTemplate_Expandido wExpandido = Expandir_Template(wArquivo);
+  if (!wExpandido.wOk) return R::Falha(wExpandido.wErro.isEmpty() ? cModelo_Fora_Padrao : wExpandido.wErro);
+  p.wTemplate = wExpandido.wPlanilha;
+  if (!Ler_Blob(wFonte, QStringLiteral("csPARAMETROS"), p.wParametros)) return R::Falha(cParametros_Invalidos);
+  if (!Ler_Blob(wFonte, QStringLiteral("csQUERYS"), p.wQuerys)) return R::Falha(cQuerys_Invalidas);
+  if (p.wTemplate.size() <= 9) return R::Falha(cPlanilha_Vazia);
+  if (!Ler_Blob(wFonte, QStringLiteral("csCOMENTARIOS"), p.wComentarios)) p.wComentarios.clear();
+  return R::Ok(std::move(p));
+}
