@@ -275,7 +275,7 @@ void TkvMenu::Criar_Modulos() {
   Embutir(wArquivos->Layout_Tela(), ui->Layout_Arquivos);
   wSQL = std::make_unique<TkvSQL>(*this);
   Embutir(wSQL->Layout_Tela(), ui->Layout_SQL);
-  wDefinicao = std::make_unique<TkvDefinicao>(*this);
+  wDefinicao = std::make_unique<TkvDefinicao>(*this, Dados(), TIniciar_Relatorio());
   Embutir(wDefinicao->Layout_Tela(), ui->Layout_Definicao);
   wRelatorio = std::make_unique<TkvRelatorio>(*this);
   Embutir(wRelatorio->Layout_Tela(), ui->Layout_Relatorio);

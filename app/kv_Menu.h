@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "data/kv_Cifra.h"
+#include "data/kv_Dados.h"
 #include "data/kv_Dialogos.h"
 #include "data/kv_Parametros_Conexao.h"
 #include "data/kv_Servicos.h"
@@ -39,6 +40,8 @@ class TkvMenu : public QWidget, public TServicos, public TAcoes_Conexao {
   bool Confirma(const QString &wTexto) override;
   void Aguarde(bool wMostrar) override;
   void Voltar_Menu() override;
+  // The back-ends and the main window's bind sources.
+  TDados &Dados() { return wDados; }
 
   // Hides every module container and the connection container.
   void Ocultar_Layouts(bool wOcultar_Menu);
@@ -105,6 +108,7 @@ class TkvMenu : public QWidget, public TServicos, public TAcoes_Conexao {
   TServico_Dialogos *wDialogos = nullptr;
   TAguarde *imgAguarde = nullptr;
   TEstado_Login wEstado;
+  TDados wDados{wEstado};
 
   // Build platform (the help text names the other platforms).
   bool wWindows = false, wmacOS = false, wiOS = false, wQuarta_Plataforma = false;
