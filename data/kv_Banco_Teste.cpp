@@ -41,9 +41,9 @@ void Vincular(sqlite3 *wBanco, sqlite3_stmt *wComando, int wPosicao, const TPara
         const QByteArray wBytes = v.toByteArray();
         if (wBytes.size() > std::numeric_limits<int>::max())
           throw TErro_Dados(QStringLiteral("Blob grande demais para o parâmetro '%1'").arg(wParametro.wNome));
-        rc = wBytes.isEmpty() ? sqlite3_bind_zeroblob(wComando, wPosicao, 0)
-                              : sqlite3_bind_blob(wComando, wPosicao, wBytes.constData(), int(wBytes.size()),
-                                                  SQLITE_TRANSIENT);
+        rc = wBytes.isEmpty()
+                 ? sqlite3_bind_zeroblob(wComando, wPosicao, 0)
+                 : sqlite3_bind_blob(wComando, wPosicao, wBytes.constData(), int(wBytes.size()), SQLITE_TRANSIENT);
         break;
       }
       default: {
@@ -144,14 +144,15 @@ class TConsulta_Teste : public TConsulta {
   explicit TConsulta_Teste(sqlite3 *wBanco) : wBanco_(wBanco) {}
 
  protected:
-  TResultado_Comando Executar_Comando(const TSQL_Posicional &wSQL, const QList<TParametro> &wValores) override;
+  TResultado_Comando Executar_Comando(const TSQL_Posicional &wSQL, const QList<TParametro> &wValores,
+                                      bool wAbrir) override;
 
  private:
   sqlite3 *wBanco_;
 };
 
-TResultado_Comando TConsulta_Teste::Executar_Comando(const TSQL_Posicional &wSQL,
-                                                     const QList<TParametro> &wValores) {
+TResultado_Comando TConsulta_Teste::Executar_Comando(const TSQL_Posicional &wSQL, const QList<TParametro> &wValores,
+                                                     bool) {
   const QByteArray wTexto = wSQL.wTexto.toUtf8();
   const char *p = wTexto.constData();
   const char *const wFim = p + wTexto.size();

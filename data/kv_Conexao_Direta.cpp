@@ -124,7 +124,7 @@ class TConsulta_Direta : public TConsulta {
   explicit TConsulta_Direta(TConexao_Direta &wConexao) : wConexao_(wConexao) {}
 
  protected:
-  TResultado_Comando Executar_Comando(const TSQL_Posicional &wSQL, const QList<TParametro> &wValores) override {
+  TResultado_Comando Executar_Comando(const TSQL_Posicional &wSQL, const QList<TParametro> &wValores, bool) override {
     if (!wConexao_.Conectado()) throw TErro_Dados(QStringLiteral("A conexão com o banco de dados não está aberta"));
     QSqlDatabase wBanco = wConexao_.Banco();
     return Executar_Qt_SQL(wBanco, wSQL.wTexto, wValores);
@@ -165,7 +165,8 @@ TResultado_Comando Executar_Qt_SQL(QSqlDatabase &wBanco, const QString &wTexto, 
   return r;
 }
 
-TConexao_Direta::TConexao_Direta() : wNome_(QStringLiteral("quadrivo_direta_%1").arg(wSequencia.fetchAndAddRelaxed(1))) {}
+TConexao_Direta::TConexao_Direta()
+    : wNome_(QStringLiteral("quadrivo_direta_%1").arg(wSequencia.fetchAndAddRelaxed(1))) {}
 
 TConexao_Direta::~TConexao_Direta() {
   Desconectar();

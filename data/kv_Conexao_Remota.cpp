@@ -1,15 +1,145 @@
 #include "data/kv_Conexao_Remota.h"
 
-// Until the protocol client is linked in, a remote connection never opens.
-struct TConexao_Remota::TCliente {};
+#include <QRegularExpression>
+
+#include "data/kv_Banco_Teste.h"
+#include "remotedb/rdb_Cliente.h"
 
 namespace {
 
-class TConsulta_Remota : public TConsulta {
- protected:
-  TResultado_Comando Executar_Comando(const TSQL_Posicional &, const QList<TParametro> &) override {
-    throw TErro_Dados(QStringLiteral("A conexão com o banco de dados remoto não está aberta"));
+QVariant Valor_Remoto(const TParametro &p) {
+  const QVariant &v = p.wValor;
+  if (!v.isValid()) return QVariant();
+  switch (p.wTipo) {
+    case TTipo_Campo::Inteiro:
+    case TTipo_Campo::Inteiro_Grande:
+      return v.toLongLong();
+    case TTipo_Campo::Real:
+    case TTipo_Campo::Decimal:
+      return v.toDouble();
+    case TTipo_Campo::Booleano:
+      return v.toBool();
+    case TTipo_Campo::Data_Hora:
+      return v.toDateTime();
+    case TTipo_Campo::Blob: {
+      const QByteArray b = v.toByteArray();
+      return b.isNull() ? QByteArray("", 0) : b;
+    }
+    default:
+      return v.toString();
   }
+}
+
+TCampo Campo_Remoto(const rdb::TCampo &r) {
+  TCampo c = Campo_Do_Tipo_Declarado(r.wNome, r.wTipo_BD);
+  switch (r.wTipo) {
+    case rdb::TTipo::Inteiro:
+      if (c.wTipo != TTipo_Campo::Inteiro_Grande && c.wTipo != TTipo_Campo::Booleano) c.wTipo = TTipo_Campo::Inteiro;
+      break;
+    case rdb::TTipo::Real:
+      c.wTipo = TTipo_Campo::Real;
+      break;
+    case rdb::TTipo::Decimal:
+      c.wTipo = TTipo_Campo::Decimal;
+      break;
+    case rdb::TTipo::Booleano:
+      c.wTipo = TTipo_Campo::Booleano;
+      break;
+    case rdb::TTipo::Texto:
+      c.wTipo = TTipo_Campo::Texto;
+      break;
+    case rdb::TTipo::Data:
+    case rdb::TTipo::Hora:
+    case rdb::TTipo::Data_Hora:
+      c.wTipo = TTipo_Campo::Data_Hora;
+      break;
+    case rdb::TTipo::Blob:
+      c.wTipo = TTipo_Campo::Blob;
+      break;
+    case rdb::TTipo::Nulo:
+      break;
+  }
+  if (r.wTamanho >= 0 && c.wTipo == TTipo_Campo::Texto) c.wTamanho = r.wTamanho;
+  if (r.wPrecisao >= 0 && c.wTipo == TTipo_Campo::Decimal) c.wTamanho = r.wPrecisao;
+  if (r.wEscala >= 0 && c.wTipo == TTipo_Campo::Decimal) c.wDecimais = r.wEscala;
+  return c;
+}
+
+QVariant Valor_Campo(const QVariant &v, const TCampo &c) {
+  if (!v.isValid() || v.isNull()) return QVariant();
+  switch (c.wTipo) {
+    case TTipo_Campo::Inteiro: {
+      const qint64 i = v.toLongLong();
+      if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max()) return int(i);
+      return i;
+    }
+    case TTipo_Campo::Inteiro_Grande:
+      return v.toLongLong();
+    case TTipo_Campo::Real:
+    case TTipo_Campo::Decimal:
+      return v.toDouble();
+    case TTipo_Campo::Booleano:
+      return v.toBool();
+    case TTipo_Campo::Data_Hora:
+      if (v.metaType().id() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
+      if (v.metaType().id() == QMetaType::QTime) return QDateTime(Data_Hora_Zero().date(), v.toTime());
+      if (v.metaType().id() == QMetaType::QString) {
+        const QDateTime d = Ler_Data_Hora(v.toString());
+        return d.isValid() ? QVariant(d) : v;
+      }
+      return v.toDateTime();
+    case TTipo_Campo::Blob: {
+      const QByteArray b = v.metaType().id() == QMetaType::QString ? v.toString().toUtf8() : v.toByteArray();
+      return b.isNull() ? QByteArray("", 0) : b;
+    }
+    case TTipo_Campo::Texto:
+      return v.metaType().id() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
+    default:
+      return v;
+  }
+}
+
+bool Retorna_Linhas(const QString &wTexto) {
+  static const QRegularExpression wInicio(
+      QStringLiteral("^[\\s(]*(SELECT|WITH|VALUES|PRAGMA|SHOW|EXPLAIN|DESCRIBE)\\b"),
+      QRegularExpression::CaseInsensitiveOption);
+  return wInicio.match(wTexto).hasMatch();
+}
+
+class TConsulta_Remota : public TConsulta {
+ public:
+  explicit TConsulta_Remota(TConexao_Remota &wConexao) : wConexao_(wConexao) {}
+
+ protected:
+  TResultado_Comando Executar_Comando(const TSQL_Posicional &wSQL, const QList<TParametro> &wValores,
+                                      bool wAbrir) override {
+    rdb::TCliente &wCliente = wConexao_.Cliente();
+    QVariantList wParametros;
+    wParametros.reserve(wValores.size());
+    for (const TParametro &p : wValores) wParametros.append(Valor_Remoto(p));
+    TResultado_Comando r;
+    if (wAbrir || Retorna_Linhas(wSQL.wTexto)) {
+      rdb::TResultado<rdb::TConjunto> wResposta = wCliente.Abrir(wSQL.wTexto, wParametros);
+      if (!wResposta.Ok()) throw TErro_Dados(wResposta.wErro);
+      r.wTem_Linhas = true;
+      for (const rdb::TCampo &c : std::as_const(wResposta.wValor->wCampos)) r.wCampos.append(Campo_Remoto(c));
+      r.wLinhas.reserve(wResposta.wValor->wLinhas.size());
+      for (const QVariantList &wLinha : std::as_const(wResposta.wValor->wLinhas)) {
+        QList<QVariant> l;
+        l.reserve(r.wCampos.size());
+        for (qsizetype i = 0; i < r.wCampos.size(); ++i) l.append(Valor_Campo(wLinha.value(i), r.wCampos.at(i)));
+        r.wLinhas.append(std::move(l));
+      }
+    } else {
+      rdb::TResultado<qint64> wResposta = wCliente.Executar(wSQL.wTexto, wParametros);
+      if (!wResposta.Ok()) throw TErro_Dados(wResposta.wErro);
+      r.wLinhas_Afetadas = *wResposta.wValor;
+    }
+    return r;
+  }
+
+ private:
+  TConexao_Remota &wConexao_;
 };
 
 }  // namespace
@@ -23,9 +153,37 @@ void TConexao_Remota::Configurar(const TParametros_Remotos &wParametros) {
 }
 
 void TConexao_Remota::Conectar() {
-  throw TErro_Dados(QStringLiteral("Banco de dados remoto indisponível"));
+  if (wCliente_) return;
+  rdb::TConfiguracao_Cliente c;
+  c.wEndereco = QUrl(wParametros_.wEndereco);
+  if (!c.wEndereco.isValid() || (c.wEndereco.scheme() != u"http" && c.wEndereco.scheme() != u"https"))
+    throw TErro_Dados(QStringLiteral("Endereço do servidor inválido: %1").arg(wParametros_.wEndereco));
+  c.wUsuario = wParametros_.wUsuario;
+  c.wSenha = wParametros_.wSenha;
+  c.wTimeout_ms = wParametros_.wTimeout_ms;
+  c.wCertificados_Confiaveis = wParametros_.wCertificados_Confiaveis;
+  auto wCliente = std::make_unique<rdb::TCliente>(c);
+  const rdb::TResultado<QStringList> wTeste = wCliente->Tabelas();
+  if (!wTeste.Ok()) throw TErro_Dados(wTeste.wErro);
+  wCliente_ = std::move(wCliente);
 }
 
-void TConexao_Remota::Desconectar() { wConectado_ = false; }
+void TConexao_Remota::Desconectar() { wCliente_.reset(); }
 
-std::unique_ptr<TConsulta> TConexao_Remota::Nova_Consulta() { return std::make_unique<TConsulta_Remota>(); }
+rdb::TCliente &TConexao_Remota::Cliente() {
+  if (!wCliente_) throw TErro_Dados(QStringLiteral("A conexão com o banco de dados remoto não está aberta"));
+  return *wCliente_;
+}
+
+QStringList TConexao_Remota::Tabelas() {
+  const rdb::TResultado<QStringList> r = Cliente().Tabelas();
+  if (!r.Ok()) throw TErro_Dados(r.wErro);
+  return *r.wValor;
+}
+
+void TConexao_Remota::Executar_Script(const QString &wScript) {
+  const rdb::TResultado<int> r = Cliente().Script(wScript);
+  if (!r.Ok()) throw TErro_Dados(r.wErro);
+}
+
+std::unique_ptr<TConsulta> TConexao_Remota::Nova_Consulta() { return std::make_unique<TConsulta_Remota>(*this); }

@@ -170,12 +170,12 @@ void TConsulta::Atribuir_Blob(const QString &wNome, const QByteArray &wBytes) {
     wParametro.wValor = wBytes.isEmpty() ? QByteArray("", 0) : wBytes;
 }
 
-void TConsulta::Rodar() {
+void TConsulta::Rodar(bool wAbrir) {
   Fechar();
   QList<TParametro> wValores;
   wValores.reserve(wPosicional_.wMarcadores.size());
   for (const QString &wMarcador : std::as_const(wPosicional_.wMarcadores)) wValores.append(Parametro(wMarcador));
-  TResultado_Comando wResultado = Executar_Comando(wPosicional_, wValores);
+  TResultado_Comando wResultado = Executar_Comando(wPosicional_, wValores, wAbrir);
   wLinhas_Afetadas_ = wResultado.wLinhas_Afetadas;
   if (wResultado.wTem_Linhas) {
     wCampos_ = std::move(wResultado.wCampos);
@@ -186,11 +186,11 @@ void TConsulta::Rodar() {
 }
 
 void TConsulta::Abrir() {
-  Rodar();
+  Rodar(true);
   wAtiva_ = true;
 }
 
-void TConsulta::Executar() { Rodar(); }
+void TConsulta::Executar() { Rodar(false); }
 
 void TConsulta::Fechar() {
   wAtiva_ = false;
@@ -341,7 +341,7 @@ QString Texto_Data_Hora(const QDateTime &wData) {
 
 QDateTime Ler_Data_Hora(const QString &wTexto) {
   const QString s = wTexto.trimmed();
-  static const char *const wFormatos[] = {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm",
+  static const char *const wFormatos[] = {"yyyy-MM-dd HH:mm:ss.zzz",   "yyyy-MM-dd HH:mm:ss",   "yyyy-MM-dd HH:mm",
                                           "yyyy-MM-dd'T'HH:mm:ss.zzz", "yyyy-MM-dd'T'HH:mm:ss", "yyyy-MM-dd"};
   for (const char *wFormato : wFormatos) {
     const QDateTime wData = QDateTime::fromString(s, QString::fromLatin1(wFormato));

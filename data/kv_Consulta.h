@@ -19,9 +19,9 @@ enum class TTipo_Campo { Desconhecido, Inteiro, Inteiro_Grande, Real, Decimal, T
 struct TCampo {
   QString wNome;
   TTipo_Campo wTipo = TTipo_Campo::Desconhecido;
-  int wTamanho = 0;          // characters of a text field, precision of a decimal; 0 when unknown
-  int wDecimais = 0;         // scale of a decimal
-  QString wTipo_Declarado;   // the database's own name of the type, when it gives one
+  int wTamanho = 0;         // characters of a text field, precision of a decimal; 0 when unknown
+  int wDecimais = 0;        // scale of a decimal
+  QString wTipo_Declarado;  // the database's own name of the type, when it gives one
 };
 
 // A parameter as it will be bound. An invalid wValor is NULL. Field values of a result use the same
@@ -71,7 +71,7 @@ class TConsulta {
 
   // Result; valid while active.
   const QList<TCampo> &Campos() const { return wCampos_; }
-  int Indice_Campo(const QString &wNome) const;  // -1 when absent; case-insensitive
+  int Indice_Campo(const QString &wNome) const;     // -1 when absent; case-insensitive
   const TCampo &Campo(const QString &wNome) const;  // raises when absent
   int Qtde_Registros() const { return int(wLinhas_.size()); }
   int Registro_Atual() const { return wAtual_; }  // 0-based
@@ -87,20 +87,22 @@ class TConsulta {
   QVariant Valor(int wIndice) const;
   QVariant Valor(const QString &wCampo) const;
   bool Nulo(const QString &wCampo) const { return !Valor(wCampo).isValid(); }
-  int Como_Inteiro(const QString &wCampo) const;       // NULL reads 0
-  qint64 Como_Inteiro64(const QString &wCampo) const;  // NULL reads 0
-  double Como_Real(const QString &wCampo) const;       // NULL reads 0
-  QString Como_Texto(const QString &wCampo) const;     // NULL reads ""
-  bool Como_Booleano(const QString &wCampo) const;     // NULL reads false
+  int Como_Inteiro(const QString &wCampo) const;          // NULL reads 0
+  qint64 Como_Inteiro64(const QString &wCampo) const;     // NULL reads 0
+  double Como_Real(const QString &wCampo) const;          // NULL reads 0
+  QString Como_Texto(const QString &wCampo) const;        // NULL reads ""
+  bool Como_Booleano(const QString &wCampo) const;        // NULL reads false
   QDateTime Como_Data_Hora(const QString &wCampo) const;  // NULL reads 30/12/1899 00:00
-  QByteArray Como_Blob(const QString &wCampo) const;   // NULL reads an empty array
+  QByteArray Como_Blob(const QString &wCampo) const;      // NULL reads an empty array
 
  protected:
   // Runs one positional text; wValores holds one parameter per "?" of wSQL.wTexto, in order.
-  virtual TResultado_Comando Executar_Comando(const TSQL_Posicional &wSQL, const QList<TParametro> &wValores) = 0;
+  // wAbrir: called by Abrir, so rows are expected.
+  virtual TResultado_Comando Executar_Comando(const TSQL_Posicional &wSQL, const QList<TParametro> &wValores,
+                                              bool wAbrir) = 0;
 
  private:
-  void Rodar();
+  void Rodar(bool wAbrir);
 
   QStringList wSQL_;
   TSQL_Posicional wPosicional_;

@@ -60,8 +60,7 @@ bool Preparar_Consulta(TFonte_Dados &wFonte, const QStringList &wLinhas, const Q
 bool Complementar_Consulta(TFonte_Dados &wFonte, const QStringList &wLinhas, const QStringList &wNomes,
                            const QList<TValor> &wValores, bool wExecutar);
 // Sets parameters on the text already there and executes when asked (one row of a repeated insert).
-bool Definir_Parametros(TFonte_Dados &wFonte, const QStringList &wNomes, const QList<TValor> &wValores,
-                        bool wExecutar);
+bool Definir_Parametros(TFonte_Dados &wFonte, const QStringList &wNomes, const QList<TValor> &wValores, bool wExecutar);
 
 enum class TTipo_Blob { Blob, Memo };  // Memo binds the bytes as UTF-8 text
 

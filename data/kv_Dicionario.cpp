@@ -93,16 +93,11 @@ const char *const wScript =
     "  CONSTRAINT TST_PK_TST_PRODUTOS PRIMARY KEY (codPROD)\n"
     ");\n";
 
-TConsulta &Nova(std::unique_ptr<TConsulta> &c, TConexao &wConexao) {
-  c = wConexao.Nova_Consulta();
-  return *c;
-}
-
 bool Tabela_Existe(TDados &wDados) {
   const TEstado_Login &e = wDados.Estado();
-  std::unique_ptr<TConsulta> p;
   if (e.wModo_UniDAC) {
-    TConsulta &c = Nova(p, wDados.un_Corvantine);
+    const std::unique_ptr<TConsulta> p = wDados.un_Corvantine.Nova_Consulta();
+    TConsulta &c = *p;
     c.Definir_SQL({SQL_Existe_Tabela(wDados.un_Corvantine.Sistema())});
     c.Atribuir_Valor(QStringLiteral("TABELA"), TValor::Texto_Ansi(Tabela_Configuracao(e, false)));
     c.Atribuir_Valor(QStringLiteral("SCHEMA"), TValor::Texto_Ansi(e.wSchema));
@@ -111,13 +106,11 @@ bool Tabela_Existe(TDados &wDados) {
     c.Fechar();
     return wExiste;
   }
-  TConsulta &c = Nova(p, wDados.rm_Corvantine);
-  c.Definir_SQL({SQL_Existe_Tabela_Remota()});
-  c.Atribuir_Valor(QStringLiteral("wTABELA"), TValor::Texto_Ansi(Tabela_Configuracao(e, false)));
-  c.Abrir();
-  const bool wExiste = c.Qtde_Registros() > 0 && c.Valor(0).toLongLong() > 0;
-  c.Fechar();
-  return wExiste;
+  // The remote database lists its tables through the protocol (no schema restriction on this path).
+  const QString wTabela = Tabela_Configuracao(e, false);
+  for (const QString &t : wDados.rm_Corvantine.Tabelas())
+    if (t.compare(wTabela, Qt::CaseInsensitive) == 0) return true;
+  return false;
 }
 
 }  // namespace
@@ -144,13 +137,17 @@ QString Expandir_Script(const QString &wScript, TSistema_BD wSistema, const QStr
   const TTipos_Colunas t = Tipos_Colunas(wSistema);
   const QString wPrefixo = wSchema + u'.';
   const bool wRemoto = wSistema == TSistema_BD::RemoteDB;
-  const std::pair<const char *, QString> wTrocas[] = {
-      {"{schma}", wPrefixo},         {"{ischma}", wRemoto ? wPrefixo : QString()},
-      {"{tschma}", wRemoto ? QString() : wPrefixo},
-      {"{fdINT}", t.fdINT},          {"{fdSTR}", t.fdSTR},
-      {"{fdBLOB}", t.fdBLOB},        {"{fdBOL}", t.fdBOL},
-      {"{fdDT}", t.fdDT},            {"{fdDEC}", t.fdDEC},
-      {"{fdFALSE}", t.fdFALSE},      {"{VARCHAR}", t.VARCHAR}};
+  const std::pair<const char *, QString> wTrocas[] = {{"{schma}", wPrefixo},
+                                                      {"{ischma}", wRemoto ? wPrefixo : QString()},
+                                                      {"{tschma}", wRemoto ? QString() : wPrefixo},
+                                                      {"{fdINT}", t.fdINT},
+                                                      {"{fdSTR}", t.fdSTR},
+                                                      {"{fdBLOB}", t.fdBLOB},
+                                                      {"{fdBOL}", t.fdBOL},
+                                                      {"{fdDT}", t.fdDT},
+                                                      {"{fdDEC}", t.fdDEC},
+                                                      {"{fdFALSE}", t.fdFALSE},
+                                                      {"{VARCHAR}", t.VARCHAR}};
   QString s = wScript;
   for (const auto &[wDe, wPara] : wTrocas) s.replace(QString::fromLatin1(wDe), wPara, Qt::CaseInsensitive);
   s.remove(u'{');
@@ -170,10 +167,6 @@ QString SQL_Existe_Tabela(TSistema_BD wSistema) {
   return QStringLiteral(
       "SELECT COUNT(*) QTDE FROM INFORMATION_SCHEMA.TABLES WHERE UPPER(TABLE_NAME) = UPPER(:TABELA) AND "
       "UPPER(TABLE_SCHEMA) = UPPER(:SCHEMA)");
-}
-
-QString SQL_Existe_Tabela_Remota() {
-  return QStringLiteral("SELECT COUNT(*) QTDE FROM #TABLES WHERE UPPER(TABLE_NAME)=:wTABELA");
 }
 
 bool Existe_Dicionario(TDados &wDados, TServicos &wServicos, const std::function<void()> &wCriar_Dados_Teste) {
@@ -219,11 +212,13 @@ bool Criar_Dicionario(TDados &wDados, TServicos &wServicos) {
   const TEstado_Login &e = wDados.Estado();
   try {
     if (!Schema_Valido(e.wSchema)) throw TErro_Dados(QStringLiteral("Schema inválido: %1").arg(e.wSchema));
-    const bool wDireta = e.wModo_UniDAC;
-    TConexao &wConexao = wDireta ? static_cast<TConexao &>(wDados.un_Corvantine) : wDados.rm_Corvantine;
-    const TSistema_BD wSistema = wDireta ? wDados.un_Corvantine.Sistema() : TSistema_BD::RemoteDB;
-    std::unique_ptr<TConsulta> c = wConexao.Nova_Consulta();
-    for (const QString &wComando : Dividir_Comandos(Script_Criacao(wSistema, e.wSchema))) {
+    if (!e.wModo_UniDAC) {
+      // The remote database runs the script as one request, statement after statement.
+      wDados.rm_Corvantine.Executar_Script(Script_Criacao(TSistema_BD::RemoteDB, e.wSchema));
+      return true;
+    }
+    std::unique_ptr<TConsulta> c = wDados.un_Corvantine.Nova_Consulta();
+    for (const QString &wComando : Dividir_Comandos(Script_Criacao(wDados.un_Corvantine.Sistema(), e.wSchema))) {
       c->Definir_SQL({wComando});
       c->Executar();
     }

@@ -30,14 +30,13 @@ QString Script_Criacao(TSistema_BD wSistema, const QString &wSchema);
 // The metadata query that counts a table by name and schema without regard to case, with the
 // parameters :TABELA and :SCHEMA (direct connection).
 QString SQL_Existe_Tabela(TSistema_BD wSistema);
-// The remote database's query, with the parameter :wTABELA (the upper-case name).
-QString SQL_Existe_Tabela_Remota();
 
 // True when the program may go on: test mode, or the configuration table exists, or the user agreed
 // and the tables were created (then a "C" log row is written and wCriar_Dados_Teste fills the
 // sample tables). False when they are missing and were not created, in host-product mode (with a
 // warning instead of the question), or after a failed check (M03).
 bool Existe_Dicionario(TDados &wDados, TServicos &wServicos, const std::function<void()> &wCriar_Dados_Teste);
-// Runs the creation script on the back-end in force, statement by statement; on failure hides the
+// Runs the creation script on the back-end in force, statement by statement (the remote database
+// gets it as one script request); on failure hides the
 // wait overlay, shows M02 through Erro and returns false (statements already run stay).
 bool Criar_Dicionario(TDados &wDados, TServicos &wServicos);

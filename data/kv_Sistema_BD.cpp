@@ -86,7 +86,8 @@ QString Texto_Conexao_ODBC(const TParametros_Conexao &wParametros) {
   const int wPorta = Porta_Efetiva(wParametros);
   if (wParametros.wSistema == TSistema_BD::SQL_Server) {
     const QString wDriver = wParametros.wDriver_ODBC.isEmpty() ? QStringLiteral("FreeTDS") : wParametros.wDriver_ODBC;
-    QString s = QStringLiteral("DRIVER=%1;SERVER=%2;PORT=%3;").arg(Chaves(wDriver), Chaves(wParametros.wServidor)).arg(wPorta);
+    QString s =
+        QStringLiteral("DRIVER=%1;SERVER=%2;PORT=%3;").arg(Chaves(wDriver), Chaves(wParametros.wServidor)).arg(wPorta);
     if (!wParametros.wBanco.isEmpty()) s += QStringLiteral("DATABASE=%1;").arg(Chaves(wParametros.wBanco));
     s += QStringLiteral("UID=%1;PWD=%2;TDS_Version=7.4;ClientCharset=UTF-8;")
              .arg(Chaves(wParametros.wUsuario), Chaves(wParametros.wSenha));
@@ -94,7 +95,8 @@ QString Texto_Conexao_ODBC(const TParametros_Conexao &wParametros) {
   }
   if (wParametros.wSistema == TSistema_BD::Oracle) {
     const QString wDriver = wParametros.wDriver_ODBC.isEmpty() ? QStringLiteral("Oracle") : wParametros.wDriver_ODBC;
-    const QString wDestino = QStringLiteral("//%1:%2/%3").arg(wParametros.wServidor).arg(wPorta).arg(wParametros.wBanco);
+    const QString wDestino =
+        QStringLiteral("//%1:%2/%3").arg(wParametros.wServidor).arg(wPorta).arg(wParametros.wBanco);
     return QStringLiteral("DRIVER=%1;DBQ=%2;UID=%3;PWD=%4;")
         .arg(Chaves(wDriver), Chaves(wDestino), Chaves(wParametros.wUsuario), Chaves(wParametros.wSenha));
   }

@@ -1,7 +1,7 @@
 #pragma once
-// Database systems, and the settings of a direct connection (PostgreSQL, MySQL/MariaDB, SQL Server, Oracle) and what Qt SQL
-// needs from them: the driver, the connect options, and for SQL Server (FreeTDS) and Oracle the
-// ODBC connection string. Nothing here opens a connection (kv_Conexao_Direta.h does).
+// Database systems, and the settings of a direct connection (PostgreSQL, MySQL/MariaDB, SQL Server, Oracle) and what Qt
+// SQL needs from them: the driver, the connect options, and for SQL Server (FreeTDS) and Oracle the ODBC connection
+// string. Nothing here opens a connection (kv_Conexao_Direta.h does).
 #include <QString>
 #include <optional>
 
@@ -14,8 +14,8 @@ struct TParametros_Conexao {
   int wPorta = 0;  // 0 = the system's default port
   QString wUsuario;
   QString wSenha;
-  QString wBanco;   // database (service name on Oracle)
-  QString wSchema;  // schema made current after connecting; empty = the database's default
+  QString wBanco;           // database (service name on Oracle)
+  QString wSchema;          // schema made current after connecting; empty = the database's default
   int wTimeout_ms = 30000;  // connect time limit; 0 = none
   QString wDriver_ODBC;     // ODBC driver name; empty = "FreeTDS" (SQL Server) or "Oracle"
 };

@@ -45,12 +45,10 @@ void Grava_Log(TDados &wDados, TServicos &wServicos, const QString &wOperacao, c
                const QString &wDetalhe, bool wMostrar_Erros) {
   const TEstado_Login &wEstado = wDados.Estado();
   if (wEstado.wModo_Testes || wEstado.wDireitos.contains(QStringLiteral("RPT.RO-")) || wOperacao.isEmpty()) return;
-  const bool wConectado =
-      wEstado.wModo_UniDAC ? wDados.un_Corvantine.Conectado() : wDados.rm_Corvantine.Conectado();
+  const bool wConectado = wEstado.wModo_UniDAC ? wDados.un_Corvantine.Conectado() : wDados.rm_Corvantine.Conectado();
   if (!wConectado) return;
   try {
-    if (!Schema_Valido(wEstado.wSchema))
-      throw TErro_Dados(QStringLiteral("Schema inválido: %1").arg(wEstado.wSchema));
+    if (!Schema_Valido(wEstado.wSchema)) throw TErro_Dados(QStringLiteral("Schema inválido: %1").arg(wEstado.wSchema));
     if (!wDados.db_LOG.Consulta()) wDados.db_LOG.Definir_Consulta(wDados.Conexao_Em_Uso().Nova_Consulta());
     const QString wDetalhe_Cortado = wDetalhe.left(249);
     const QStringList wLinhas = {
@@ -58,11 +56,11 @@ void Grava_Log(TDados &wDados, TServicos &wServicos, const QString &wOperacao, c
             QStringLiteral(" (lgDATA_OPERACAO, usID_USUARIO, lgOPERACAO, lgDESCRICAO, lgHISTORICO)"),
         QStringLiteral("VALUES (:DATA, :USUARIO, :OPERACAO, :DESCRICAO, :HISTORICO)")};
     const QString wHistorico = wEstado.wModo_UniDAC ? wDetalhe_Cortado.trimmed() : wDetalhe_Cortado;
-    Preparar_Consulta(wDados.db_LOG, wLinhas, {"DATA", "USUARIO", "OPERACAO", "DESCRICAO", "HISTORICO"},
-                      {QDateTime::currentDateTime(), wEstado.wID_Usuario,
-                       TValor::Texto_Ansi(wOperacao.left(1).toUpper()), TValor::Texto_Ansi(wDescricao.left(60)),
-                       TValor::Texto_Ansi(wHistorico)},
-                      true);
+    Preparar_Consulta(
+        wDados.db_LOG, wLinhas, {"DATA", "USUARIO", "OPERACAO", "DESCRICAO", "HISTORICO"},
+        {QDateTime::currentDateTime(), wEstado.wID_Usuario, TValor::Texto_Ansi(wOperacao.left(1).toUpper()),
+         TValor::Texto_Ansi(wDescricao.left(60)), TValor::Texto_Ansi(wHistorico)},
+        true);
   } catch (const std::exception &e) {
     if (!wMostrar_Erros) return;
     wServicos.Aguarde(false);

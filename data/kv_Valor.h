@@ -65,8 +65,7 @@ class TValor {
 // The error every data-layer failure raises: the caller reports its message with its own code.
 class TErro_Dados : public std::runtime_error {
  public:
-  explicit TErro_Dados(const QString &wMensagem)
-      : std::runtime_error(wMensagem.toStdString()), wMensagem_(wMensagem) {}
+  explicit TErro_Dados(const QString &wMensagem) : std::runtime_error(wMensagem.toStdString()), wMensagem_(wMensagem) {}
   const QString &Mensagem() const { return wMensagem_; }
 
  private:

@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include "data/kv_Sistema_BD.h"
+#include "rdb_servidor_teste.h"
 
 namespace teste_dados {
 
@@ -44,7 +46,7 @@ class TBackend_Servidor : public TBackend {
     d.un_Corvantine.Conectar();
     QSqlQuery q(d.un_Corvantine.Banco());
     const QString wCriar = wSistema_ == TSistema_BD::PostgreSQL ? QStringLiteral("CREATE SCHEMA %1")
-                                                                  : QStringLiteral("CREATE DATABASE %1");
+                                                                : QStringLiteral("CREATE DATABASE %1");
     if (!q.exec(wCriar.arg(wNome_))) throw TErro_Dados(QStringLiteral("cannot create ") + wNome_);
     d.Estado().wModo_Testes = false;
     d.Estado().wModo_UniDAC = true;
@@ -66,14 +68,58 @@ class TBackend_Servidor : public TBackend {
   QString wNome_;
 };
 
+// The quadrivo-remotedb program in front of an SQLite file (schema "main") or of PostgreSQL (a
+// schema of its own).
+class TBackend_Remoto : public TBackend {
+ public:
+  explicit TBackend_Remoto(bool wPostgreSQL) : wPostgreSQL_(wPostgreSQL) {}
+  QString Motivo_Pular() const override {
+#ifndef QUADRIVO_REMOTEDB_PROGRAMA
+    return QStringLiteral("quadrivo-remotedb is not built (Qt HttpServer missing)");
+#endif
+    if (wPostgreSQL_ && qEnvironmentVariableIsEmpty("QUADRIVO_TEST_PG"))
+      return QStringLiteral("QUADRIVO_TEST_PG not set: source scripts/servers.sh and run servidores_iniciar");
+    return {};
+  }
+  void Preparar(TDados &d) override {
+    const QString wURL = wPostgreSQL_ ? qEnvironmentVariable("QUADRIVO_TEST_PG")
+                                      : QStringLiteral("sqlite:") + wPasta_.filePath(QStringLiteral("banco.sqlite"));
+    if (!wServidor_) wServidor_ = std::make_unique<teste::TServidor_Remoto>(wURL);
+    if (!wServidor_->Iniciado()) throw TErro_Dados(QStringLiteral("quadrivo-remotedb: ") + wServidor_->Erro());
+    if (wSchema_.isEmpty()) wSchema_ = wPostgreSQL_ ? Nome_Unico("qr") : QStringLiteral("main");
+    d.rm_Corvantine.Configurar(
+        {wServidor_->Endereco(wSchema_).toString(), wServidor_->Usuario(), wServidor_->Senha(), 60000, {}});
+    d.rm_Corvantine.Conectar();
+    if (wPostgreSQL_) d.rm_Corvantine.Executar_Script(QStringLiteral("CREATE SCHEMA ") + wSchema_);
+    d.Estado().wModo_Testes = false;
+    d.Estado().wModo_UniDAC = false;
+    d.Estado().wSchema = wSchema_;
+  }
+  void Limpar(TDados &d) override {
+    if (!wPostgreSQL_ || !d.rm_Corvantine.Conectado()) return;
+    try {
+      d.rm_Corvantine.Executar_Script(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(wSchema_));
+    } catch (const TErro_Dados &) {
+    }
+  }
+  TSistema_BD Sistema() const override { return wPostgreSQL_ ? TSistema_BD::PostgreSQL : TSistema_BD::RemoteDB; }
+
+ private:
+  bool wPostgreSQL_;
+  QTemporaryDir wPasta_;
+  std::unique_ptr<teste::TServidor_Remoto> wServidor_;
+  QString wSchema_;
+};
+
 }  // namespace
 
 std::vector<TFabrica_Backend> Backends() {
   return {
       {"Teste", [] { return std::make_unique<TBackend_Teste>(); }},
-      {"PostgreSQL",
-       [] { return std::make_unique<TBackend_Servidor>("QUADRIVO_TEST_PG", TSistema_BD::PostgreSQL); }},
+      {"PostgreSQL", [] { return std::make_unique<TBackend_Servidor>("QUADRIVO_TEST_PG", TSistema_BD::PostgreSQL); }},
       {"MariaDB", [] { return std::make_unique<TBackend_Servidor>("QUADRIVO_TEST_MYSQL", TSistema_BD::MySQL); }},
+      {"Remota_SQLite", [] { return std::make_unique<TBackend_Remoto>(false); }},
+      {"Remota_PostgreSQL", [] { return std::make_unique<TBackend_Remoto>(true); }},
   };
 }
 

@@ -8,10 +8,7 @@
 
 #include "data/kv_Dados.h"
 #include "data/kv_Servicos.h"
-
-// Readable QString values in failure messages.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList &s, std::ostream *os) { *os << s.join(u'|').toStdString(); }
+#include "test_support.h"
 
 namespace teste_dados {
 
@@ -60,7 +57,8 @@ struct TFabrica_Backend {
 };
 inline void PrintTo(const TFabrica_Backend &b, std::ostream *os) { *os << b.wNome; }
 
-// Local test database, PostgreSQL and MariaDB (from QUADRIVO_TEST_PG / QUADRIVO_TEST_MYSQL).
+// Local test database, PostgreSQL and MariaDB (from QUADRIVO_TEST_PG / QUADRIVO_TEST_MYSQL), and
+// the remote-database server in front of SQLite and of PostgreSQL.
 std::vector<TFabrica_Backend> Backends();
 
 }  // namespace teste_dados

@@ -12,10 +12,11 @@ class BancoTeste : public testing::Test {
   void SetUp() override {
     wEstado_.wModo_Testes = true;
     wEstado_.wSchema = QStringLiteral("KZ4");
-    wDados_.vt_Banco.Executar_Script(QStringLiteral(
-        "CREATE TABLE KZ4.KZ4_PRODUTOS (codPROD VARCHAR(15), DESCRICAO VARCHAR(60), cstMP DOUBLE, "
-        "dtX TIMESTAMP, qtd DECIMAL(12,2), ok BOOLEAN, n BIGINT);"
-        "INSERT INTO KZ4.KZ4_PRODUTOS VALUES ('C-0002', 'Capacitor', 1.22, '2024-01-02 03:04:05', 2.5, 1, 5000000000);"));
+    wDados_.vt_Banco.Executar_Script(
+        QStringLiteral("CREATE TABLE KZ4.KZ4_PRODUTOS (codPROD VARCHAR(15), DESCRICAO VARCHAR(60), cstMP DOUBLE, "
+                       "dtX TIMESTAMP, qtd DECIMAL(12,2), ok BOOLEAN, n BIGINT);"
+                       "INSERT INTO KZ4.KZ4_PRODUTOS VALUES ('C-0002', 'Capacitor', 1.22, '2024-01-02 03:04:05', 2.5, "
+                       "1, 5000000000);"));
     ASSERT_TRUE(Definir_Destino(wFonte_, wDados_, wServicos_));
   }
   TEstado_Login wEstado_;
@@ -41,11 +42,10 @@ TEST_F(BancoTeste, TiposETamanhosDeclarados) {
     const char *wCampo;
     TTipo_Campo wTipo;
     int wTamanho;
-  } const wEsperados[] = {{"codPROD", TTipo_Campo::Texto, 15},    {"DESCRICAO", TTipo_Campo::Texto, 60},
-                          {"cstMP", TTipo_Campo::Real, 0},        {"dtX", TTipo_Campo::Data_Hora, 0},
-                          {"qtd", TTipo_Campo::Decimal, 12},      {"ok", TTipo_Campo::Booleano, 0},
-                          {"n", TTipo_Campo::Inteiro_Grande, 0},  {"DOBRO", TTipo_Campo::Real, 0},
-                          {"DIA", TTipo_Campo::Texto, 0}};
+  } const wEsperados[] = {
+      {"codPROD", TTipo_Campo::Texto, 15},   {"DESCRICAO", TTipo_Campo::Texto, 60}, {"cstMP", TTipo_Campo::Real, 0},
+      {"dtX", TTipo_Campo::Data_Hora, 0},    {"qtd", TTipo_Campo::Decimal, 12},     {"ok", TTipo_Campo::Booleano, 0},
+      {"n", TTipo_Campo::Inteiro_Grande, 0}, {"DOBRO", TTipo_Campo::Real, 0},       {"DIA", TTipo_Campo::Texto, 0}};
   for (const auto &e : wEsperados) {
     const TCampo &f = c.Campo(QString::fromLatin1(e.wCampo));
     EXPECT_EQ(f.wTipo, e.wTipo) << e.wCampo;
@@ -62,10 +62,9 @@ TEST_F(BancoTeste, MilissegundosEFuncoesDeDataDoSQLite) {
   Preparar_Consulta(wFonte_, {"UPDATE KZ4.KZ4_PRODUTOS SET dtX = :D"}, {"D"},
                     {QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59, 123))}, true);
   EXPECT_EQ(wFonte_.Consulta()->Linhas_Afetadas(), 1);
-  Preparar_Consulta(wFonte_,
-                    {"SELECT dtX FROM KZ4.KZ4_PRODUTOS WHERE DATE(dtX) BETWEEN DATE(:dtINICIAL) AND DATE(:dtFINAL)"},
-                    {"dtINICIAL", "dtFINAL"}, {QDate(2023, 12, 31), QDateTime(QDate(2023, 12, 31), QTime(0, 0))},
-                    false);
+  Preparar_Consulta(
+      wFonte_, {"SELECT dtX FROM KZ4.KZ4_PRODUTOS WHERE DATE(dtX) BETWEEN DATE(:dtINICIAL) AND DATE(:dtFINAL)"},
+      {"dtINICIAL", "dtFINAL"}, {QDate(2023, 12, 31), QDateTime(QDate(2023, 12, 31), QTime(0, 0))}, false);
   wFonte_.Consulta()->Abrir();
   ASSERT_EQ(wFonte_.Consulta()->Qtde_Registros(), 1);
   EXPECT_EQ(wFonte_.Consulta()->Como_Data_Hora("dtX"), QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59, 123)));
@@ -74,8 +73,9 @@ TEST_F(BancoTeste, MilissegundosEFuncoesDeDataDoSQLite) {
 TEST_F(BancoTeste, VariosComandosComParametros) {
   Preparar_Consulta(wFonte_,
                     {"DELETE FROM KZ4.KZ4_PRODUTOS;", "INSERT INTO KZ4.KZ4_PRODUTOS (codPROD) VALUES (:A);",
-                     "INSERT INTO KZ4.KZ4_PRODUTOS (codPROD) VALUES (:B);", "SELECT codPROD FROM KZ4.KZ4_PRODUTOS "
-                                                                             "WHERE codPROD <> :A"},
+                     "INSERT INTO KZ4.KZ4_PRODUTOS (codPROD) VALUES (:B);",
+                     "SELECT codPROD FROM KZ4.KZ4_PRODUTOS "
+                     "WHERE codPROD <> :A"},
                     {"A", "B"}, {"x", "y"}, true);
   ASSERT_TRUE(Consulta_Ativa(wFonte_));
   ASSERT_EQ(wFonte_.Consulta()->Qtde_Registros(), 1);

@@ -198,7 +198,8 @@ TEST_P(Contrato, DoisPontosEmTextosComentariosECasts) {
   QStringList wLinhas = {
       QStringLiteral("SELECT ID, ':X' AS S1, 'a '':Y'' b' AS S2, TXT AS \"X:Y\" -- :NAO_E_PARAMETRO"),
       QStringLiteral("FROM %1 /* :NEM_ESTE */").arg(Tabela()), QStringLiteral("WHERE TXT = ':NAO' AND ID = :ID")};
-  if (wBackend_->Sistema() == TSistema_BD::PostgreSQL) wLinhas.last() += QStringLiteral(" AND ID::INTEGER = :ID::INTEGER");
+  if (wBackend_->Sistema() == TSistema_BD::PostgreSQL)
+    wLinhas.last() += QStringLiteral(" AND ID::INTEGER = :ID::INTEGER");
   Preparar_Consulta(wFonte_, wLinhas, {"ID"}, {1}, false);
   EXPECT_EQ(C().Nomes_Parametros(), QStringList({"ID"}));
   C().Abrir();
@@ -219,9 +220,9 @@ TEST_P(Contrato, ErrosChegamAoChamador) {
     EXPECT_FALSE(e.Mensagem().isEmpty());
   }
   EXPECT_THROW(Inserir({"ID"}, {TValor(varInteger, QVariant(QStringLiteral("doze")))}), TErro_Dados);
-  EXPECT_THROW(Preparar_Consulta(wFonte_, {QStringLiteral("INSERT INTO %1 (ID) VALUES (:A)").arg(Tabela())},
-                                 {"A"}, {}, true),
-               TErro_Dados);
+  EXPECT_THROW(
+      Preparar_Consulta(wFonte_, {QStringLiteral("INSERT INTO %1 (ID) VALUES (:A)").arg(Tabela())}, {"A"}, {}, true),
+      TErro_Dados);
   EXPECT_FALSE(Consulta_Ativa(wFonte_));
   EXPECT_TRUE(wServicos_.wErros.isEmpty());
 }

@@ -19,8 +19,7 @@ const TCaso wCasos[] = {
     {"Repetido", "WHERE A = :Nome OR B = :NOME OR C = :nome", "WHERE A = ? OR B = ? OR C = ?", "Nome,NOME,nome",
      "Nome"},
     {"Ordem", ":B, :A, :b", "?, ?, ?", "B,A,b", "B,A"},
-    {"AspasSimples", "SELECT ':X', 'a'':Y''b' FROM T WHERE A=:Z", "SELECT ':X', 'a'':Y''b' FROM T WHERE A=?", "Z",
-     "Z"},
+    {"AspasSimples", "SELECT ':X', 'a'':Y''b' FROM T WHERE A=:Z", "SELECT ':X', 'a'':Y''b' FROM T WHERE A=?", "Z", "Z"},
     {"AspasDuplas", "SELECT \"C:D\" FROM T WHERE A=:Z", "SELECT \"C:D\" FROM T WHERE A=?", "Z", "Z"},
     {"Crases", "SELECT `C:D` FROM T", "SELECT `C:D` FROM T", "", ""},
     {"Cast", "SELECT :A::INTEGER, B::text FROM T", "SELECT ?::INTEGER, B::text FROM T", "A", "A"},
@@ -58,8 +57,8 @@ TEST(DividirComandos, SeparaForaDeAspasEComentarios) {
   const QStringList r =
       Dividir_Comandos(QStringLiteral("CREATE TABLE A (X INT);\n INSERT INTO A VALUES (';');\n-- a; b\n"
                                       "/* c; */ SELECT 1;;\n  \nSELECT 2"));
-  EXPECT_EQ(r, QStringList({"CREATE TABLE A (X INT)", "INSERT INTO A VALUES (';')", "-- a; b\n/* c; */ SELECT 1",
-                            "SELECT 2"}));
+  EXPECT_EQ(r, QStringList(
+                   {"CREATE TABLE A (X INT)", "INSERT INTO A VALUES (';')", "-- a; b\n/* c; */ SELECT 1", "SELECT 2"}));
   EXPECT_TRUE(Dividir_Comandos(QStringLiteral(" ; ;\n")).isEmpty());
 }
 

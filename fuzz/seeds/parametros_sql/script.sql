@@ -1,0 +1,4 @@
+CREATE TABLE a (x INT);
+INSERT INTO a VALUES (';');
+-- a; b
+/* c; */ SELECT 1;;

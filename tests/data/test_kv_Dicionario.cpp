@@ -1,0 +1,225 @@
+// Table creation: the script per database system (golden texts), the script run for real, and the
+// check / question / creation / "C" log row flow.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "dados_apoio.h"
+#include "data/kv_Dicionario.h"
+#include "data/kv_Tabelas.h"
+#include "test_support.h"
+
+using namespace teste_dados;
+
+namespace {
+
+const char *const wPergunta =
+    "O banco de dados ainda não possui as tabelas necessárias para a execução desta aplicação.\r\n\r\nDeseja criar o "
+    "\"dicionário de dados\" do Quadrivo?";
+const QStringList wTabelas = {"KZ4_REPORTS", "KZ4_LOGS",  "KZ4_CONFIG",   "KZ4_USERS",
+                              "KZ4_NOTAS",   "KZ4_ITENS", "KZ4_CLIENTES", "KZ4_PRODUTOS"};
+
+struct TSistema_Golden {
+  const char *wNome;
+  TSistema_BD wSistema;
+};
+void PrintTo(const TSistema_Golden &s, std::ostream *os) { *os << s.wNome; }
+
+class ScriptGolden : public testing::TestWithParam<TSistema_Golden> {};
+
+TEST_P(ScriptGolden, IgualAoTextoGuardado) {
+  const QString wScript = Script_Criacao(GetParam().wSistema, QStringLiteral("KZ4"));
+  const QByteArray wGuardado = teste::Ler_Fixture(QStringLiteral("ddl/%1.sql").arg(GetParam().wNome));
+  EXPECT_EQ(wScript.toUtf8().toStdString(), wGuardado.toStdString());
+  EXPECT_EQ(Dividir_Comandos(wScript).size(), 11);
+  EXPECT_FALSE(wScript.contains(u'{'));
+  EXPECT_FALSE(wScript.contains(u'}'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sistemas, ScriptGolden,
+                         testing::Values(TSistema_Golden{"mysql", TSistema_BD::MySQL},
+                                         TSistema_Golden{"oracle", TSistema_BD::Oracle},
+                                         TSistema_Golden{"postgresql", TSistema_BD::PostgreSQL},
+                                         TSistema_Golden{"sqlserver", TSistema_BD::SQL_Server},
+                                         TSistema_Golden{"remotedb", TSistema_BD::RemoteDB}),
+                         [](const auto &i) { return std::string(i.param.wNome); });
+
+TEST(Script, MarcadoresSemCaixaEChavesRemovidas) {
+  EXPECT_EQ(Expandir_Script(QStringLiteral("A {FDint} {Schma}T {x}"), TSistema_BD::Oracle, QStringLiteral("S")),
+            QStringLiteral("A NUMBER(12) S.T x"));
+}
+
+TEST(Script, RodaNoBancoDeTestesSQLite) {
+  TEstado_Login e;
+  TDados d(e);
+  d.vt_Banco.Executar_Script(Script_Criacao(TSistema_BD::RemoteDB, QStringLiteral("KZ4")));
+  for (const QString &t : wTabelas) {
+    auto c = d.vt_Banco.Nova_Consulta();
+    c->Definir_SQL({QStringLiteral("SELECT COUNT(*) FROM KZ4.") + t});
+    EXPECT_NO_THROW(c->Abrir()) << t.toStdString();
+  }
+  // The index names are in the schema of their tables.
+  auto c = d.vt_Banco.Nova_Consulta();
+  c->Definir_SQL({"SELECT COUNT(*) FROM KZ4.sqlite_master WHERE type = 'index' AND name LIKE 'KZ4_KEY%'"});
+  c->Abrir();
+  EXPECT_EQ(c->Como_Inteiro(c->Campos().at(0).wNome), 3);
+}
+
+TEST(Dicionario, ModoTestesNaoVerificaNada) {
+  TEstado_Login e;
+  e.wModo_Testes = true;
+  TDados d(e);
+  TServicos_Roteiro s(e);
+  EXPECT_TRUE(Existe_Dicionario(d, s, nullptr));
+  EXPECT_TRUE(s.wPerguntas.isEmpty());
+  EXPECT_TRUE(s.wErros.isEmpty());
+}
+
+// The flow on a back-end where tables can be created.
+class Criacao : public testing::TestWithParam<TFabrica_Backend> {
+ protected:
+  void SetUp() override {
+    wBackend_ = GetParam().wCriar();
+    const QString wMotivo = wBackend_->Motivo_Pular();
+    if (!wMotivo.isEmpty()) GTEST_SKIP() << wMotivo.toStdString();
+    wBackend_->Preparar(wDados_);
+    ASSERT_TRUE(Definir_Destino(wDados_.db_LOG, wDados_, wServicos_));
+    wEstado_.wID_Usuario = 7;
+  }
+  void TearDown() override {
+    if (wBackend_) wBackend_->Limpar(wDados_);
+  }
+  // Runs one statement on the back-end in force.
+  void Executar(const QString &wSQL) {
+    auto c = wDados_.Conexao_Em_Uso().Nova_Consulta();
+    c->Definir_SQL({wSQL});
+    c->Executar();
+  }
+  bool Existe(const QString &wTabela) {
+    try {
+      auto c = wDados_.Conexao_Em_Uso().Nova_Consulta();
+      c->Definir_SQL({QStringLiteral("SELECT COUNT(*) FROM %1.%2").arg(wEstado_.wSchema, wTabela)});
+      c->Abrir();
+      return true;
+    } catch (const TErro_Dados &) {
+      return false;
+    }
+  }
+  bool Existe_Dicionario_Contando() {
+    return Existe_Dicionario(wDados_, wServicos_, [this] { ++wDados_Teste_; });
+  }
+
+  TEstado_Login wEstado_;
+  TDados wDados_{wEstado_};
+  TServicos_Roteiro wServicos_{wEstado_};
+  std::unique_ptr<TBackend> wBackend_;
+  int wDados_Teste_ = 0;
+};
+
+TEST_P(Criacao, PerguntaERecusaNaoCriaNada) {
+  EXPECT_FALSE(Existe_Dicionario_Contando());
+  EXPECT_EQ(wServicos_.wPerguntas, QStringList({QString::fromUtf8(wPergunta)}));
+  EXPECT_EQ(wServicos_.wAguarde, QList<bool>({false}));
+  EXPECT_TRUE(wServicos_.wErros.isEmpty());
+  EXPECT_EQ(wDados_Teste_, 0);
+  for (const QString &t : wTabelas) EXPECT_FALSE(Existe(t)) << t.toStdString();
+}
+
+TEST_P(Criacao, CriaTabelasRegistraLinhaCEPreencheAmostras) {
+  wServicos_.wRespostas = {true};
+  ASSERT_TRUE(Existe_Dicionario_Contando()) << wServicos_.wErros.join(u'\n').toStdString();
+  EXPECT_EQ(wServicos_.wPerguntas.size(), 1);
+  EXPECT_TRUE(wServicos_.wErros.isEmpty()) << wServicos_.wErros.join(u'\n').toStdString();
+  EXPECT_EQ(wDados_Teste_, 1);
+  for (const QString &t : wTabelas) EXPECT_TRUE(Existe(t)) << t.toStdString();
+
+  auto c = wDados_.Conexao_Em_Uso().Nova_Consulta();
+  c->Definir_SQL({QStringLiteral("SELECT * FROM %1.KZ4_LOGS").arg(wEstado_.wSchema)});
+  c->Abrir();
+  ASSERT_EQ(c->Qtde_Registros(), 1);
+  EXPECT_EQ(c->Como_Texto("lgOPERACAO"), QStringLiteral("C"));
+  EXPECT_EQ(c->Como_Texto("lgDESCRICAO"), QStringLiteral("Criação do dicionário de dados"));
+  EXPECT_EQ(c->Como_Inteiro("usID_USUARIO"), 7);
+  EXPECT_LE(qAbs(c->Como_Data_Hora("lgDATA_OPERACAO").secsTo(QDateTime::currentDateTime())), 120);
+
+  // The columns hold what the program keeps there: a blob over 64 KiB, the false default.
+  const QByteArray wTemplate(200 * 1024, 'x');
+  Preparar_Consulta(wDados_.db_LOG,
+                    {QStringLiteral("INSERT INTO %1.KZ4_REPORTS (csID, csDESCRICAO, csTEMPLATE)").arg(wEstado_.wSchema),
+                     "VALUES (:ID, :D, :T)"},
+                    {"ID", "D", "T"}, {1, "r", wTemplate}, true);
+  c->Definir_SQL(
+      {QStringLiteral("SELECT csTEMPLATE, csTESTE_OK, csQTDE_EXEC FROM %1.KZ4_REPORTS").arg(wEstado_.wSchema)});
+  c->Abrir();
+  EXPECT_EQ(c->Como_Blob("csTEMPLATE").size(), wTemplate.size());
+  EXPECT_FALSE(c->Nulo("csTESTE_OK"));
+  EXPECT_FALSE(c->Como_Booleano("csTESTE_OK"));
+  EXPECT_EQ(c->Como_Inteiro("csQTDE_EXEC"), 0);
+
+  // Present now: no second question.
+  EXPECT_TRUE(Existe_Dicionario_Contando());
+  EXPECT_EQ(wServicos_.wPerguntas.size(), 1);
+}
+
+TEST_P(Criacao, TabelaDeConfiguracaoEmMinusculasBasta) {
+  Executar(QStringLiteral("CREATE TABLE %1.kz4_config (cfID INTEGER)").arg(wEstado_.wSchema));
+  EXPECT_TRUE(Existe_Dicionario_Contando());
+  EXPECT_TRUE(wServicos_.wPerguntas.isEmpty());
+  EXPECT_FALSE(Existe("KZ4_USERS"));
+}
+
+TEST_P(Criacao, FalhaNoMeioMostraM02EOErroFinal) {
+  Executar(QStringLiteral("CREATE TABLE %1.KZ4_NOTAS (x INTEGER)").arg(wEstado_.wSchema));
+  wServicos_.wRespostas = {true};
+  EXPECT_FALSE(Existe_Dicionario_Contando());
+  ASSERT_EQ(wServicos_.wErros.size(), 2);
+  EXPECT_TRUE(wServicos_.wErros.at(0).startsWith(
+      QStringLiteral("Ocorreu o erro abaixo durante a criação do dicionário de dados (M02):\r\n")));
+  EXPECT_GT(wServicos_.wErros.at(0).size(), 75);
+  EXPECT_EQ(wServicos_.wErros.at(1),
+            QStringLiteral("Não foi possível criar as tabelas necessárias para execução desta aplicação.\r\n\r\n"
+                           "Consulte a área de T.I. da sua empresa."));
+  EXPECT_EQ(wDados_Teste_, 0);
+  // What ran before the failing statement stays; nothing claims the creation.
+  EXPECT_TRUE(Existe("KZ4_REPORTS"));
+  EXPECT_FALSE(Existe("KZ4_ITENS"));
+  auto c = wDados_.Conexao_Em_Uso().Nova_Consulta();
+  c->Definir_SQL({QStringLiteral("SELECT COUNT(*) N FROM %1.KZ4_LOGS").arg(wEstado_.wSchema)});
+  c->Abrir();
+  EXPECT_EQ(c->Como_Inteiro("N"), 0);
+}
+
+TEST_P(Criacao, HospedeiroSemTabelasAvisaENaoPergunta) {
+  wEstado_.wModo_Corvantine = true;
+  EXPECT_FALSE(Existe_Dicionario_Contando());
+  EXPECT_TRUE(wServicos_.wPerguntas.isEmpty());
+  EXPECT_EQ(
+      wServicos_.wAlertas,
+      QStringList({QStringLiteral("O banco de dados ao qual você está conectado ainda não foi inicializado.\r\n\r\n"
+                                  "Carregue o Corvantine em um PC da sua rede para inicializar o banco de dados "
+                                  "com as tabelas necessárias para esta aplicação.")}));
+  EXPECT_FALSE(Existe("CRV0000Z"));
+}
+
+TEST_P(Criacao, FalhaDaVerificacaoMostraM03) {
+  wDados_.un_Corvantine.Desconectar();
+  wDados_.rm_Corvantine.Desconectar();
+  EXPECT_FALSE(Existe_Dicionario_Contando());
+  ASSERT_EQ(wServicos_.wErros.size(), 1);
+  EXPECT_TRUE(wServicos_.wErros.at(0).startsWith(
+      QStringLiteral("Ocorreu o erro abaixo durante validação do banco de dados (M03):\r\n")));
+  EXPECT_EQ(wServicos_.wAguarde, QList<bool>({false}));
+  EXPECT_TRUE(wServicos_.wPerguntas.isEmpty());
+}
+
+std::vector<TFabrica_Backend> Backends_Criacao() {
+  std::vector<TFabrica_Backend> v;
+  for (const TFabrica_Backend &b : Backends())
+    if (std::string(b.wNome) != "Teste" && std::string(b.wNome) != "Remota_PostgreSQL") v.push_back(b);
+  return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Criacao, testing::ValuesIn(Backends_Criacao()),
+                         [](const auto &i) { return std::string(i.param.wNome); });
+
+}  // namespace
