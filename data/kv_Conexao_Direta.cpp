@@ -22,30 +22,6 @@ QString Texto_Erro(const QSqlError &wErro) {
   return s;
 }
 
-QVariant Valor_Qt(const TParametro &p) {
-  const QVariant &v = p.wValor;
-  if (!v.isValid()) return QVariant();
-  switch (p.wTipo) {
-    case TTipo_Campo::Inteiro:
-      return v.toInt();
-    case TTipo_Campo::Inteiro_Grande:
-      return v.toLongLong();
-    case TTipo_Campo::Real:
-    case TTipo_Campo::Decimal:
-      return v.toDouble();
-    case TTipo_Campo::Booleano:
-      return v.toBool();
-    case TTipo_Campo::Data_Hora:
-      return v.toDateTime();
-    case TTipo_Campo::Blob: {
-      const QByteArray b = v.toByteArray();
-      return b.isNull() ? QByteArray("", 0) : b;
-    }
-    default:
-      return v.toString();
-  }
-}
-
 TCampo Campo_Qt(const QSqlField &f, bool wMySQL) {
   TCampo c;
   c.wNome = f.name();
@@ -95,30 +71,6 @@ TCampo Campo_Qt(const QSqlField &f, bool wMySQL) {
   return c;
 }
 
-QVariant Valor_Campo(const QVariant &v, TTipo_Campo wTipo) {
-  switch (wTipo) {
-    case TTipo_Campo::Booleano:
-      return v.toBool();
-    case TTipo_Campo::Inteiro:
-      return v.toInt();
-    case TTipo_Campo::Inteiro_Grande:
-      return v.toLongLong();
-    case TTipo_Campo::Real:
-    case TTipo_Campo::Decimal:
-      return v.toDouble();
-    case TTipo_Campo::Data_Hora:
-      if (v.metaType().id() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
-      if (v.metaType().id() == QMetaType::QTime) return QDateTime(Data_Hora_Zero().date(), v.toTime());
-      return v.toDateTime();
-    case TTipo_Campo::Blob: {
-      const QByteArray b = v.toByteArray();
-      return b.isNull() ? QByteArray("", 0) : b;
-    }
-    default:
-      return v.toString();
-  }
-}
-
 class TConsulta_Direta : public TConsulta {
  public:
   explicit TConsulta_Direta(TConexao_Direta &wConexao) : wConexao_(wConexao) {}
@@ -143,7 +95,7 @@ TResultado_Comando Executar_Qt_SQL(QSqlDatabase &wBanco, const QString &wTexto, 
     if (!q.exec(wTexto)) throw TErro_Dados(Texto_Erro(q.lastError()));
   } else {
     if (!q.prepare(wTexto)) throw TErro_Dados(Texto_Erro(q.lastError()));
-    for (const TParametro &p : wValores) q.addBindValue(Valor_Qt(p));
+    for (const TParametro &p : wValores) q.addBindValue(Valor_Para_Enviar(p));
     if (!q.exec()) throw TErro_Dados(Texto_Erro(q.lastError()));
   }
   TResultado_Comando r;
@@ -157,7 +109,7 @@ TResultado_Comando Executar_Qt_SQL(QSqlDatabase &wBanco, const QString &wTexto, 
       QList<QVariant> wLinha;
       wLinha.reserve(r.wCampos.size());
       for (int i = 0; i < r.wCampos.size(); ++i)
-        wLinha.append(q.isNull(i) ? QVariant() : Valor_Campo(q.value(i), r.wCampos.at(i).wTipo));
+        wLinha.append(q.isNull(i) ? QVariant() : Valor_Do_Campo(q.value(i), r.wCampos.at(i).wTipo));
       r.wLinhas.append(std::move(wLinha));
     }
     if (q.lastError().isValid()) throw TErro_Dados(Texto_Erro(q.lastError()));

@@ -7,29 +7,6 @@
 
 namespace {
 
-QVariant Valor_Remoto(const TParametro &p) {
-  const QVariant &v = p.wValor;
-  if (!v.isValid()) return QVariant();
-  switch (p.wTipo) {
-    case TTipo_Campo::Inteiro:
-    case TTipo_Campo::Inteiro_Grande:
-      return v.toLongLong();
-    case TTipo_Campo::Real:
-    case TTipo_Campo::Decimal:
-      return v.toDouble();
-    case TTipo_Campo::Booleano:
-      return v.toBool();
-    case TTipo_Campo::Data_Hora:
-      return v.toDateTime();
-    case TTipo_Campo::Blob: {
-      const QByteArray b = v.toByteArray();
-      return b.isNull() ? QByteArray("", 0) : b;
-    }
-    default:
-      return v.toString();
-  }
-}
-
 TCampo Campo_Remoto(const rdb::TCampo &r) {
   TCampo c = Campo_Do_Tipo_Declarado(r.wNome, r.wTipo_BD);
   switch (r.wTipo) {
@@ -65,40 +42,6 @@ TCampo Campo_Remoto(const rdb::TCampo &r) {
   return c;
 }
 
-QVariant Valor_Campo(const QVariant &v, const TCampo &c) {
-  if (!v.isValid() || v.isNull()) return QVariant();
-  switch (c.wTipo) {
-    case TTipo_Campo::Inteiro: {
-      const qint64 i = v.toLongLong();
-      if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max()) return int(i);
-      return i;
-    }
-    case TTipo_Campo::Inteiro_Grande:
-      return v.toLongLong();
-    case TTipo_Campo::Real:
-    case TTipo_Campo::Decimal:
-      return v.toDouble();
-    case TTipo_Campo::Booleano:
-      return v.toBool();
-    case TTipo_Campo::Data_Hora:
-      if (v.metaType().id() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
-      if (v.metaType().id() == QMetaType::QTime) return QDateTime(Data_Hora_Zero().date(), v.toTime());
-      if (v.metaType().id() == QMetaType::QString) {
-        const QDateTime d = Ler_Data_Hora(v.toString());
-        return d.isValid() ? QVariant(d) : v;
-      }
-      return v.toDateTime();
-    case TTipo_Campo::Blob: {
-      const QByteArray b = v.metaType().id() == QMetaType::QString ? v.toString().toUtf8() : v.toByteArray();
-      return b.isNull() ? QByteArray("", 0) : b;
-    }
-    case TTipo_Campo::Texto:
-      return v.metaType().id() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
-    default:
-      return v;
-  }
-}
-
 bool Retorna_Linhas(const QString &wTexto) {
   static const QRegularExpression wInicio(
       QStringLiteral("^[\\s(]*(SELECT|WITH|VALUES|PRAGMA|SHOW|EXPLAIN|DESCRIBE)\\b"),
@@ -116,7 +59,7 @@ class TConsulta_Remota : public TConsulta {
     rdb::TCliente &wCliente = wConexao_.Cliente();
     QVariantList wParametros;
     wParametros.reserve(wValores.size());
-    for (const TParametro &p : wValores) wParametros.append(Valor_Remoto(p));
+    for (const TParametro &p : wValores) wParametros.append(Valor_Para_Enviar(p));
     TResultado_Comando r;
     if (wAbrir || Retorna_Linhas(wSQL.wTexto)) {
       rdb::TResultado<rdb::TConjunto> wResposta = wCliente.Abrir(wSQL.wTexto, wParametros);
@@ -127,7 +70,8 @@ class TConsulta_Remota : public TConsulta {
       for (const QVariantList &wLinha : std::as_const(wResposta.wValor->wLinhas)) {
         QList<QVariant> l;
         l.reserve(r.wCampos.size());
-        for (qsizetype i = 0; i < r.wCampos.size(); ++i) l.append(Valor_Campo(wLinha.value(i), r.wCampos.at(i)));
+        for (qsizetype i = 0; i < r.wCampos.size(); ++i)
+          l.append(Valor_Do_Campo(wLinha.value(i), r.wCampos.at(i).wTipo));
         r.wLinhas.append(std::move(l));
       }
     } else {

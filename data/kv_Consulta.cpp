@@ -311,6 +311,65 @@ void TFonte_Dados::Definir_Consulta(std::unique_ptr<TConsulta> wConsulta) {
   emit Consulta_Alterada();
 }
 
+QVariant Valor_Para_Enviar(const TParametro &p) {
+  const QVariant &v = p.wValor;
+  if (!v.isValid()) return QVariant();
+  switch (p.wTipo) {
+    case TTipo_Campo::Inteiro:
+      return v.toInt();
+    case TTipo_Campo::Inteiro_Grande:
+      return v.toLongLong();
+    case TTipo_Campo::Real:
+    case TTipo_Campo::Decimal:
+      return v.toDouble();
+    case TTipo_Campo::Booleano:
+      return v.toBool();
+    case TTipo_Campo::Data_Hora:
+      return v.toDateTime();
+    case TTipo_Campo::Blob: {
+      const QByteArray b = v.toByteArray();
+      return b.isNull() ? QByteArray("", 0) : b;
+    }
+    default:
+      return v.toString();
+  }
+}
+
+QVariant Valor_Do_Campo(const QVariant &v, TTipo_Campo wTipo) {
+  if (!v.isValid() || v.isNull()) return QVariant();
+  const int wId = v.metaType().id();
+  switch (wTipo) {
+    case TTipo_Campo::Booleano:
+      return v.toBool();
+    case TTipo_Campo::Inteiro: {
+      const qint64 i = v.toLongLong();
+      if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max()) return int(i);
+      return i;
+    }
+    case TTipo_Campo::Inteiro_Grande:
+      return v.toLongLong();
+    case TTipo_Campo::Real:
+    case TTipo_Campo::Decimal:
+      return v.toDouble();
+    case TTipo_Campo::Data_Hora:
+      if (wId == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
+      if (wId == QMetaType::QTime) return QDateTime(Data_Hora_Zero().date(), v.toTime());
+      if (wId == QMetaType::QString) {
+        const QDateTime d = Ler_Data_Hora(v.toString());
+        return d.isValid() ? QVariant(d) : v;
+      }
+      return v.toDateTime();
+    case TTipo_Campo::Blob: {
+      const QByteArray b = wId == QMetaType::QString ? v.toString().toUtf8() : v.toByteArray();
+      return b.isNull() ? QByteArray("", 0) : b;
+    }
+    case TTipo_Campo::Texto:
+      return wId == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
+    default:
+      return v;
+  }
+}
+
 QString Nome_Tipo_Campo(TTipo_Campo wTipo) {
   switch (wTipo) {
     case TTipo_Campo::Inteiro:

@@ -140,6 +140,12 @@ class TFonte_Dados : public QObject {
 };
 
 // Helpers the back-ends share.
+// The payload a driver binds for a parameter: int, qint64, double, bool, QDateTime, a non-null
+// QByteArray or QString; invalid for NULL.
+QVariant Valor_Para_Enviar(const TParametro &wParametro);
+// A value a driver read, as a field of the type holds it (the payloads of TParametro); NULL and
+// null variants give an invalid one.
+QVariant Valor_Do_Campo(const QVariant &wValor, TTipo_Campo wTipo);
 QString Nome_Tipo_Campo(TTipo_Campo wTipo);
 // "yyyy-MM-dd HH:mm:ss" with ".zzz" when the milliseconds are not 0: the text form of a date-time.
 QString Texto_Data_Hora(const QDateTime &wData);
