@@ -113,6 +113,30 @@ class TBackend_Remoto : public TBackend {
 
 }  // namespace
 
+void TTeste_Backend::SetUp() {
+  wBackend_ = GetParam().wCriar();
+  const QString wMotivo = wBackend_->Motivo_Pular();
+  if (!wMotivo.isEmpty()) GTEST_SKIP() << wMotivo.toStdString();
+  wBackend_->Preparar(wDados_);
+}
+
+void TTeste_Backend::TearDown() {
+  if (wBackend_) wBackend_->Limpar(wDados_);
+}
+
+void TTeste_Backend::Executar_SQL(const QString &wSQL) {
+  auto c = wDados_.Conexao_Em_Uso().Nova_Consulta();
+  c->Definir_SQL({wSQL});
+  c->Executar();
+}
+
+std::unique_ptr<TConsulta> TTeste_Backend::Abrir_SQL(const QString &wSQL) {
+  auto c = wDados_.Conexao_Em_Uso().Nova_Consulta();
+  c->Definir_SQL({wSQL});
+  c->Abrir();
+  return c;
+}
+
 std::vector<TFabrica_Backend> Backends() {
   return {
       {"Teste", [] { return std::make_unique<TBackend_Teste>(); }},

@@ -1,6 +1,8 @@
 #pragma once
 // Helpers of the data-layer tests: a scripted service, the back-ends of the contract suite and
 // the servers they reach.
+#include <gtest/gtest.h>
+
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -56,6 +58,23 @@ struct TFabrica_Backend {
   std::function<std::unique_ptr<TBackend>()> wCriar;
 };
 inline void PrintTo(const TFabrica_Backend &b, std::ostream *os) { *os << b.wNome; }
+
+// A test case on one back-end: prepares it (or skips, saying why) and drops what it made.
+// Derived fixtures call TTeste_Backend::SetUp() first and return when it skipped or failed.
+class TTeste_Backend : public testing::TestWithParam<TFabrica_Backend> {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Runs one statement on the back-end in force; raises on failure.
+  void Executar_SQL(const QString &wSQL);
+  // Opens one query on the back-end in force.
+  std::unique_ptr<TConsulta> Abrir_SQL(const QString &wSQL);
+
+  TEstado_Login wEstado_;
+  TDados wDados_{wEstado_};
+  TServicos_Roteiro wServicos_{wEstado_};
+  std::unique_ptr<TBackend> wBackend_;
+};
 
 // Local test database, PostgreSQL and MariaDB (from QUADRIVO_TEST_PG / QUADRIVO_TEST_MYSQL), and
 // the remote-database server in front of SQLite and of PostgreSQL.

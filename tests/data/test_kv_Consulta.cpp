@@ -12,22 +12,16 @@ using namespace teste_dados;
 
 namespace {
 
-class Contrato : public testing::TestWithParam<TFabrica_Backend> {
+class Contrato : public TTeste_Backend {
  protected:
   void SetUp() override {
-    wBackend_ = GetParam().wCriar();
-    const QString wMotivo = wBackend_->Motivo_Pular();
-    if (!wMotivo.isEmpty()) GTEST_SKIP() << wMotivo.toStdString();
-    wBackend_->Preparar(wDados_);
+    TTeste_Backend::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(Definir_Destino(wFonte_, wDados_, wServicos_));
     Executar(Expandir_Script(QStringLiteral("CREATE TABLE {schma}T_CONTRATO (ID {fdINT}, TXT {fdSTR}(100), "
                                             "NUM {fdDEC}(12,2), BOL {fdBOL}, DT {fdDT}, BIN {fdBLOB})"),
                              wBackend_->Sistema(), Schema()));
   }
-  void TearDown() override {
-    if (wBackend_) wBackend_->Limpar(wDados_);
-  }
-
   QString Schema() const { return wEstado_.wSchema; }
   QString Tabela() const { return Schema() + QStringLiteral(".T_CONTRATO"); }
   TConsulta &C() { return *wFonte_.Consulta(); }
@@ -46,11 +40,7 @@ class Contrato : public testing::TestWithParam<TFabrica_Backend> {
     C().Abrir();
   }
 
-  TEstado_Login wEstado_;
-  TDados wDados_{wEstado_};
-  TServicos_Roteiro wServicos_{wEstado_};
   TFonte_Dados wFonte_;
-  std::unique_ptr<TBackend> wBackend_;
 };
 
 TEST_P(Contrato, InteirosNosLimitesDe32Bits) {

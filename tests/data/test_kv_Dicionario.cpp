@@ -76,30 +76,17 @@ TEST(Dicionario, ModoTestesNaoVerificaNada) {
 }
 
 // The flow on a back-end where tables can be created.
-class Criacao : public testing::TestWithParam<TFabrica_Backend> {
+class Criacao : public TTeste_Backend {
  protected:
   void SetUp() override {
-    wBackend_ = GetParam().wCriar();
-    const QString wMotivo = wBackend_->Motivo_Pular();
-    if (!wMotivo.isEmpty()) GTEST_SKIP() << wMotivo.toStdString();
-    wBackend_->Preparar(wDados_);
+    TTeste_Backend::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(Definir_Destino(wDados_.db_LOG, wDados_, wServicos_));
     wEstado_.wID_Usuario = 7;
   }
-  void TearDown() override {
-    if (wBackend_) wBackend_->Limpar(wDados_);
-  }
-  // Runs one statement on the back-end in force.
-  void Executar(const QString &wSQL) {
-    auto c = wDados_.Conexao_Em_Uso().Nova_Consulta();
-    c->Definir_SQL({wSQL});
-    c->Executar();
-  }
   bool Existe(const QString &wTabela) {
     try {
-      auto c = wDados_.Conexao_Em_Uso().Nova_Consulta();
-      c->Definir_SQL({QStringLiteral("SELECT COUNT(*) FROM %1.%2").arg(wEstado_.wSchema, wTabela)});
-      c->Abrir();
+      Abrir_SQL(QStringLiteral("SELECT COUNT(*) FROM %1.%2").arg(wEstado_.wSchema, wTabela));
       return true;
     } catch (const TErro_Dados &) {
       return false;
@@ -109,10 +96,6 @@ class Criacao : public testing::TestWithParam<TFabrica_Backend> {
     return Existe_Dicionario(wDados_, wServicos_, [this] { ++wDados_Teste_; });
   }
 
-  TEstado_Login wEstado_;
-  TDados wDados_{wEstado_};
-  TServicos_Roteiro wServicos_{wEstado_};
-  std::unique_ptr<TBackend> wBackend_;
   int wDados_Teste_ = 0;
 };
 
@@ -133,9 +116,7 @@ TEST_P(Criacao, CriaTabelasRegistraLinhaCEPreencheAmostras) {
   EXPECT_EQ(wDados_Teste_, 1);
   for (const QString &t : wTabelas) EXPECT_TRUE(Existe(t)) << t.toStdString();
 
-  auto c = wDados_.Conexao_Em_Uso().Nova_Consulta();
-  c->Definir_SQL({QStringLiteral("SELECT * FROM %1.KZ4_LOGS").arg(wEstado_.wSchema)});
-  c->Abrir();
+  auto c = Abrir_SQL(QStringLiteral("SELECT * FROM %1.KZ4_LOGS").arg(wEstado_.wSchema));
   ASSERT_EQ(c->Qtde_Registros(), 1);
   EXPECT_EQ(c->Como_Texto("lgOPERACAO"), QStringLiteral("C"));
   EXPECT_EQ(c->Como_Texto("lgDESCRICAO"), QStringLiteral("Criação do dicionário de dados"));
@@ -162,14 +143,14 @@ TEST_P(Criacao, CriaTabelasRegistraLinhaCEPreencheAmostras) {
 }
 
 TEST_P(Criacao, TabelaDeConfiguracaoEmMinusculasBasta) {
-  Executar(QStringLiteral("CREATE TABLE %1.kz4_config (cfID INTEGER)").arg(wEstado_.wSchema));
+  Executar_SQL(QStringLiteral("CREATE TABLE %1.kz4_config (cfID INTEGER)").arg(wEstado_.wSchema));
   EXPECT_TRUE(Existe_Dicionario_Contando());
   EXPECT_TRUE(wServicos_.wPerguntas.isEmpty());
   EXPECT_FALSE(Existe("KZ4_USERS"));
 }
 
 TEST_P(Criacao, FalhaNoMeioMostraM02EOErroFinal) {
-  Executar(QStringLiteral("CREATE TABLE %1.KZ4_NOTAS (x INTEGER)").arg(wEstado_.wSchema));
+  Executar_SQL(QStringLiteral("CREATE TABLE %1.KZ4_NOTAS (x INTEGER)").arg(wEstado_.wSchema));
   wServicos_.wRespostas = {true};
   EXPECT_FALSE(Existe_Dicionario_Contando());
   ASSERT_EQ(wServicos_.wErros.size(), 2);
@@ -183,10 +164,8 @@ TEST_P(Criacao, FalhaNoMeioMostraM02EOErroFinal) {
   // What ran before the failing statement stays; nothing claims the creation.
   EXPECT_TRUE(Existe("KZ4_REPORTS"));
   EXPECT_FALSE(Existe("KZ4_ITENS"));
-  auto c = wDados_.Conexao_Em_Uso().Nova_Consulta();
-  c->Definir_SQL({QStringLiteral("SELECT COUNT(*) N FROM %1.KZ4_LOGS").arg(wEstado_.wSchema)});
-  c->Abrir();
-  EXPECT_EQ(c->Como_Inteiro("N"), 0);
+  EXPECT_EQ(Abrir_SQL(QStringLiteral("SELECT COUNT(*) N FROM %1.KZ4_LOGS").arg(wEstado_.wSchema))->Como_Inteiro("N"),
+            0);
 }
 
 TEST_P(Criacao, HospedeiroSemTabelasAvisaENaoPergunta) {

@@ -48,41 +48,23 @@ TEST(Log, NadaNoModoTestes) {
   EXPECT_EQ(d.db_LOG.Consulta(), nullptr);
 }
 
-class Log : public testing::TestWithParam<TFabrica_Backend> {
+class Log : public TTeste_Backend {
  protected:
   void SetUp() override {
-    wBackend_ = GetParam().wCriar();
-    const QString wMotivo = wBackend_->Motivo_Pular();
-    if (!wMotivo.isEmpty()) GTEST_SKIP() << wMotivo.toStdString();
-    wBackend_->Preparar(wDados_);
+    TTeste_Backend::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     wEstado_.wID_Usuario = 42;
     // The log table as the creation script makes it, and the host product's one.
     const QString wLogs = Dividir_Comandos(Script_Dicionario()).at(1);
-    Executar(Expandir_Script(wLogs, wBackend_->Sistema(), wEstado_.wSchema));
+    Executar_SQL(Expandir_Script(wLogs, wBackend_->Sistema(), wEstado_.wSchema));
     QString wHospedeiro = wLogs;
-    Executar(Expandir_Script(wHospedeiro.replace(QStringLiteral("KZ4_LOGS"), QStringLiteral("CRV0072A")),
-                             wBackend_->Sistema(), wEstado_.wSchema));
+    Executar_SQL(Expandir_Script(wHospedeiro.replace(QStringLiteral("KZ4_LOGS"), QStringLiteral("CRV0072A")),
+                                 wBackend_->Sistema(), wEstado_.wSchema));
     ASSERT_TRUE(Definir_Destino(wDados_.db_LOG, wDados_, wServicos_));
   }
-  void TearDown() override {
-    if (wBackend_) wBackend_->Limpar(wDados_);
-  }
-  void Executar(const QString &wSQL) {
-    auto c = wDados_.Conexao_Em_Uso().Nova_Consulta();
-    c->Definir_SQL({wSQL});
-    c->Executar();
-  }
   std::unique_ptr<TConsulta> Linhas(const char *wTabela = "KZ4_LOGS") {
-    auto c = wDados_.Conexao_Em_Uso().Nova_Consulta();
-    c->Definir_SQL({QStringLiteral("SELECT * FROM %1.%2").arg(wEstado_.wSchema, QString::fromLatin1(wTabela))});
-    c->Abrir();
-    return c;
+    return Abrir_SQL(QStringLiteral("SELECT * FROM %1.%2").arg(wEstado_.wSchema, QString::fromLatin1(wTabela)));
   }
-
-  TEstado_Login wEstado_;
-  TDados wDados_{wEstado_};
-  TServicos_Roteiro wServicos_{wEstado_};
-  std::unique_ptr<TBackend> wBackend_;
 };
 
 TEST_P(Log, GravaLinhaComCortes) {
@@ -125,7 +107,7 @@ TEST_P(Log, HospedeiroGravaNaTabelaDele) {
 }
 
 TEST_P(Log, FalhaMostraM31OuSeCala) {
-  Executar(QStringLiteral("DROP TABLE %1.KZ4_LOGS").arg(wEstado_.wSchema));
+  Executar_SQL(QStringLiteral("DROP TABLE %1.KZ4_LOGS").arg(wEstado_.wSchema));
   Grava_Log(wDados_, wServicos_, "S", "x", "y", false);
   EXPECT_TRUE(wServicos_.wErros.isEmpty());
   EXPECT_TRUE(wServicos_.wAguarde.isEmpty());
