@@ -142,9 +142,14 @@ std::vector<TFabrica_Backend> Backends() {
       {"Teste", [] { return std::make_unique<TBackend_Teste>(); }},
       {"PostgreSQL", [] { return std::make_unique<TBackend_Servidor>("QUADRIVO_TEST_PG", TSistema_BD::PostgreSQL); }},
       {"MariaDB", [] { return std::make_unique<TBackend_Servidor>("QUADRIVO_TEST_MYSQL", TSistema_BD::MySQL); }},
-      {"Remota_SQLite", [] { return std::make_unique<TBackend_Remoto>(false); }},
-      {"Remota_PostgreSQL", [] { return std::make_unique<TBackend_Remoto>(true); }},
   };
+}
+
+std::vector<TFabrica_Backend> Backends_Com_Remotos() {
+  std::vector<TFabrica_Backend> v = Backends();
+  v.push_back({"Remota_SQLite", [] { return std::make_unique<TBackend_Remoto>(false); }});
+  v.push_back({"Remota_PostgreSQL", [] { return std::make_unique<TBackend_Remoto>(true); }});
+  return v;
 }
 
 }  // namespace teste_dados

@@ -242,6 +242,6 @@ TEST_P(Contrato, ComplementarEDefinirParametros) {
 
 std::string Nome_Caso(const testing::TestParamInfo<TFabrica_Backend> &i) { return i.param.wNome; }
 
-INSTANTIATE_TEST_SUITE_P(Backends, Contrato, testing::ValuesIn(Backends()), Nome_Caso);
+INSTANTIATE_TEST_SUITE_P(Backends, Contrato, testing::ValuesIn(Backends_Com_Remotos()), Nome_Caso);
 
 }  // namespace

@@ -193,7 +193,7 @@ TEST_P(Criacao, FalhaDaVerificacaoMostraM03) {
 
 std::vector<TFabrica_Backend> Backends_Criacao() {
   std::vector<TFabrica_Backend> v;
-  for (const TFabrica_Backend &b : Backends())
+  for (const TFabrica_Backend &b : Backends_Com_Remotos())
     if (std::string(b.wNome) != "Teste" && std::string(b.wNome) != "Remota_PostgreSQL") v.push_back(b);
   return v;
 }

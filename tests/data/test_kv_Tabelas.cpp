@@ -121,7 +121,7 @@ TEST_P(Log, FalhaMostraM31OuSeCala) {
 
 std::vector<TFabrica_Backend> Backends_Servidor() {
   std::vector<TFabrica_Backend> v;
-  for (const TFabrica_Backend &b : Backends())
+  for (const TFabrica_Backend &b : Backends_Com_Remotos())
     if (std::string(b.wNome) != "Teste") v.push_back(b);
   return v;
 }
