@@ -20,6 +20,9 @@
 #include "data/kv_Chave.h"
 #include "data/kv_Mascaras.h"
 #include "data/kv_Pastas.h"
+#include "data/kv_Tabelas.h"
+#include "data/kv_Teste.h"
+#include "data/kv_Direitos.h"
 #include "login/kv_Conexao.h"
 #include "login/kv_Configuracao.h"
 #include "login/kv_Usuarios.h"
@@ -65,12 +68,8 @@ TkvMenu::TkvMenu(TServico_Dialogos *wDialogos, QWidget *parent)
   FormCreate();
 }
 
-TkvMenu::~TkvMenu() {
-  // The module screens' root widgets live in our containers: give them back before the modules go.
-  for (QWidget *wContainer : Containers())
-    for (QWidget *wTela : wContainer->findChildren<QWidget *>(QStringLiteral("Layout_Tela"), Qt::FindDirectChildrenOnly))
-      wTela->setParent(nullptr);
-}
+// The modules go first; their root widgets belong to our containers and go with the window.
+TkvMenu::~TkvMenu() = default;
 
 QList<QWidget *> TkvMenu::Containers() const {
   return {ui->Layout_Conexao, ui->Layout_Usuarios, ui->Layout_Definicao, ui->Layout_Imagens,
@@ -108,6 +107,11 @@ void TkvMenu::FormCreate() {
   }
   ui->pnHelp->raise();
   imgAguarde = new TAguarde(this);
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setSingleShot(true);
+  Timer1->setInterval(100);
+  connect(Timer1, &QTimer::timeout, this, &TkvMenu::Timer1Timer);
   Ocultar_Layouts(false);
   ui->pnHelp->hide();
   ui->Texto_Aviso->hide();
@@ -142,7 +146,8 @@ void TkvMenu::Definir_Chave() {
          wChave.erro);
     return;
   }
-  rmCrypt.Definir_Chave(*wChave);
+  wChave_Instalacao = *wChave;
+  rmCrypt.Definir_Chave(wChave_Instalacao);
 }
 
 void TkvMenu::Ler_Arquivo_Configuracao() {
@@ -167,7 +172,6 @@ bool TkvMenu::Manual_Visivel() const { return ui->mn_Manual->isVisibleTo(ui->sbM
 
 void TkvMenu::Mostrar_Fundo(bool wMostrar) { ui->Im_Quadrivo->setVisible(wMostrar); }
 
-void TkvMenu::Iniciar_Login(const TDestino_Conexao &) {}
 
 void TkvMenu::Ler_Arquivo_Mascaras() {
   wEstado.wMascaras = TMascaras{};
@@ -277,7 +281,7 @@ void TkvMenu::Criar_Modulos() {
   Embutir(wSQL->Layout_Tela(), ui->Layout_SQL);
   wDefinicao = std::make_unique<TkvDefinicao>(*this, Dados(), TIniciar_Relatorio());
   Embutir(wDefinicao->Layout_Tela(), ui->Layout_Definicao);
-  wRelatorio = std::make_unique<TkvRelatorio>(*this);
+  wRelatorio = std::make_unique<TkvRelatorio>(*this, wDados);
   Embutir(wRelatorio->Layout_Tela(), ui->Layout_Relatorio);
 }
 
@@ -306,6 +310,8 @@ void TkvMenu::Desenhar_Fundo() {
 
 void TkvMenu::Erro(const QString &wTexto) {
   Aguarde(false);
+  // The log writer writes nothing in test mode, for "RPT.RO-" or while the connection is down.
+  Grava_Log(wDados, *this, QStringLiteral("E"), QStringLiteral("##Erro##"), wTexto, false);
   wDialogos->Mostrar(TTipo_Dialogo::Erro, wTexto);
 }
 
@@ -364,26 +370,31 @@ void TkvMenu::Abrir_Modulo(const std::function<bool()> &wEntrada, QWidget *wCont
 }
 
 void TkvMenu::st_CriarClick() {
+  if (!Entrada_Permitida(QStringLiteral("350.CG"))) return;
   Abrir_Modulo([this] { return wDefinicao->Inicializa_Modulo(false); }, ui->Layout_Definicao,
                QStringLiteral("Ocorreu o erro abaixo durante o acesso ao módulo de manutenção dos relatórios (M13):"));
 }
 
 void TkvMenu::st_VisualizarClick() {
+  if (!Entrada_Permitida(QStringLiteral("350.CH"))) return;
   Abrir_Modulo([this] { return wDefinicao->Inicializa_Modulo(true); }, ui->Layout_Definicao,
                QStringLiteral("Ocorreu o erro abaixo durante o acesso ao módulo de emissão dos relatórios (M16):"));
 }
 
 void TkvMenu::st_SQLClick() {
+  if (!Entrada_Permitida(QStringLiteral("350.SQ"))) return;
   Abrir_Modulo([this] { return wSQL->Inicializa_Modulo(); }, ui->Layout_SQL,
                QStringLiteral("Ocorreu o erro abaixo durante a preparação do módulo de consultas SQL (M15):"));
 }
 
 void TkvMenu::rt_UsuariosClick() {
+  if (!Entrada_Permitida(QStringLiteral("350.US"))) return;
   Abrir_Modulo([this] { return wUsuarios->Inicializa_Modulo(); }, ui->Layout_Usuarios,
                QStringLiteral("Ocorreu o erro abaixo durante o acesso ao cadastro de usuários (M09):"));
 }
 
 void TkvMenu::st_ConfiguracaoClick() {
+  if (!Entrada_Permitida(QStringLiteral("500.CF"))) return;
   Abrir_Modulo([this] { return wConfiguracao->Inicializa_Modulo(); }, ui->Layout_Configuracao,
                QStringLiteral("Ocorreu o erro abaixo durante o acesso ao módulo de configuração (M12):"));
 }
@@ -403,10 +414,38 @@ void TkvMenu::st_ManualClick() {
 
 void TkvMenu::btContinuarClick() { ui->pnHelp->hide(); }
 
+bool TkvMenu::Entrada_Permitida(const QString &wDireito) const {
+  if (wTroca_Pendente) return false;
+  return wDireito.isEmpty() || Possui_Direito(wEstado.wDireitos, wDireito);
+}
+
+void TkvMenu::Troca_Senha_Concluida() {
+  if (!wTroca_Pendente) return;
+  wTroca_Pendente = false;
+  Aplicar_Direitos_Menu();
+}
+
 void TkvMenu::rt_SairClick() {
   Ocultar_Layouts(false);
+  wConexao->Alinhar_Botoes(wEstado.wMascaras.wBotoes_Rodape);
   ui->Layout_Conexao->show();
   ui->sbMenu->hide();
+  wTroca_Pendente = false;
+  if (wEstado.wModo_Testes) {
+    if (const TErro wErro = Salvar_Tabelas_Teste(wDados.vt_Banco, wPasta_Produto); !wErro.isEmpty()) Erro(wErro);
+  }
+  // The module screens close their datasets, in this order.
+  wUsuarios->Fechar_Consultas();
+  wSQL->Fechar_Consultas();
+  wConfiguracao->Fechar_Consultas();
+  wDefinicao->Fechar_Consultas();
+  wRelatorio->Fechar_Consultas();
+  if (!wEstado.wModo_Testes) {
+    if (wEstado.wModo_UniDAC)
+      wDados.un_Corvantine.Desconectar();
+    else
+      wDados.rm_Corvantine.Desconectar();
+  }
   ui->Texto_Aviso->hide();
 }
 
@@ -424,6 +463,9 @@ void TkvMenu::closeEvent(QCloseEvent *wEvento) {
     return;
   }
   try {
+    wRelatorio->Fechar_Consultas();
+    wDados.un_Corvantine.Desconectar();
+    wDados.rm_Corvantine.Desconectar();
     Ocultar_Layouts(false);
   } catch (...) {
   }

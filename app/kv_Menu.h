@@ -1,6 +1,7 @@
 #pragma once
 // The main window: it holds the login state, the containers in which every module screen is
 // embedded, the menu column, the help panel, the program-wide dialogs and the wait overlay.
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -66,6 +67,17 @@ class TkvMenu : public QWidget, public TServicos, public TAcoes_Conexao {
   // After a login: the connection container is hidden and the menu shown.
   void Mostrar_Menu();
 
+  // The login sequence, run by the one-shot timer the connection screen starts.
+  void Timer1Timer();
+  // Loads the password rules in force from the configuration table.
+  void Carregar_Definicoes_Senha();
+  // Shows the menu entries the rights allow.
+  void Aplicar_Direitos_Menu();
+  // A forced password change is pending: the menu offers only "Alterar senha" and "Sair".
+  bool Troca_Pendente() const { return wTroca_Pendente; }
+  void Troca_Senha_Concluida();
+  QTimer *Timer1 = nullptr;
+
   QString Pasta_Produto() const { return wPasta_Produto; }
   QString Pasta_Definicoes_Mascara() const { return wPasta_Definicoes_Mascara; }
   // TAcoes_Conexao
@@ -101,6 +113,9 @@ class TkvMenu : public QWidget, public TServicos, public TAcoes_Conexao {
   void Preparar_Itens_Menu();
   void Criar_Modulos();
   bool Algum_Modulo_Visivel() const;
+  void Desconectar_Servidores();
+  // A right the entry needs (checked when it runs, not only by hiding it); empty: none.
+  bool Entrada_Permitida(const QString &wDireito) const;
   QList<QWidget *> Containers() const;
 
   std::unique_ptr<Ui::TkvMenu> ui;
@@ -109,6 +124,8 @@ class TkvMenu : public QWidget, public TServicos, public TAcoes_Conexao {
   TAguarde *imgAguarde = nullptr;
   TEstado_Login wEstado;
   TDados wDados{wEstado};
+  QString wChave_Instalacao;
+  bool wTroca_Pendente = false;
 
   // Build platform (the help text names the other platforms).
   bool wWindows = false, wmacOS = false, wiOS = false, wQuarta_Plataforma = false;

@@ -52,6 +52,9 @@ TkvConexao::TkvConexao(TServicos &wServicos, TAcoes_Conexao &wAcoes, TBuscar_HTT
   connect(ui->btManual, &QToolButton::clicked, this, [this] { this->wAcoes.Abrir_Manual(); });
   connect(ui->cf_Tipo_BD, &QComboBox::currentIndexChanged, this, &TkvConexao::cf_Tipo_BDChange);
 
+  // The editor's rows stay at the top; the free space goes below them.
+  if (auto *wEditor = qobject_cast<QVBoxLayout *>(ui->Config_Conteudo->layout()))
+    wEditor->setStretch(wEditor->count() - 1, 1);
   // The login panel stands to the right of the background picture.
   if (auto *wCorpo = qobject_cast<QHBoxLayout *>(ui->ly_Corpo->layout())) {
     wCorpo->setStretch(0, 1);

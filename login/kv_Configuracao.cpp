@@ -13,3 +13,5 @@ TkvConfiguracao::~TkvConfiguracao() = default;
 QWidget *TkvConfiguracao::Layout_Tela() const { return ui->Layout_Tela; }
 
 bool TkvConfiguracao::Inicializa_Modulo() { return true; }
+
+void TkvConfiguracao::Fechar_Consultas() {}

@@ -15,3 +15,5 @@ QWidget *TkvUsuarios::Layout_Tela() const { return ui->Layout_Tela; }
 bool TkvUsuarios::Inicializa_Modulo() { return true; }
 
 bool TkvUsuarios::Inicializa_Alteracao() { return true; }
+
+void TkvUsuarios::Fechar_Consultas() {}

@@ -13,3 +13,5 @@ TkvSQL::~TkvSQL() = default;
 QWidget *TkvSQL::Layout_Tela() const { return ui->Layout_Tela; }
 
 bool TkvSQL::Inicializa_Modulo() { return true; }
+
+void TkvSQL::Fechar_Consultas() {}

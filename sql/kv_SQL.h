@@ -16,6 +16,8 @@ class TkvSQL : public QWidget {
 
   // The screen's root widget; the main window moves it into its container.
   QWidget *Layout_Tela() const;
+  // Closes the screen's datasets (log-out).
+  void Fechar_Consultas();
 
   // Prepares the screen; true when it is ready to be shown.
   bool Inicializa_Modulo();

@@ -39,6 +39,8 @@ class Menu : public ::testing::Test {
   std::unique_ptr<TkvMenu> Iniciar() {
     auto wMenu = std::make_unique<TkvMenu>(&wDialogos);
     wMenu->show();
+    // As after an administrator's login: every entry may open.
+    wMenu->Estado().wDireitos = QStringLiteral("RPT.AD-");
     return wMenu;
   }
   QWidget *Filho(TkvMenu &wMenu, const char *wNome) {

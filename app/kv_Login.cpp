@@ -1,0 +1,268 @@
+// The second half of the login: connect, make sure the tables exist, identify the user, load the
+// rights, check the account, log the login and show the menu. The connection screen starts it
+// through the one-shot timer Timer1.
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QTimer>
+
+#include "app/kv_Menu.h"
+#include "app/kv_Menu_Direitos.h"
+#include "data/kv_Dicionario.h"
+#include "data/kv_Direitos.h"
+#include "data/kv_Tabelas.h"
+#include "data/kv_Teste.h"
+#include "login/kv_Senhas.h"
+#include "ui_kv_Menu.h"
+
+namespace {
+
+const char *const cAviso_Teste =
+    "<FONT color=\"#ff0000\" Size=\"18\"><B>Atenção: </B></FONT><FONT color=\"#ff0000\" Size=\"16\">Você está "
+    "conectado a um banco de dados criado neste dispositivo apenas para facilitar seus testes. Utilize o módulo de "
+    "configuração da conexão (na tela de login),  para definir os parâmetros de acesso ao seu SGBD.</FONT>";
+
+// a to z raised to upper case; other characters unchanged.
+QString Maiusculas_Ascii(QString wTexto) {
+  for (QChar &c : wTexto)
+    if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - 32);
+  return wTexto;
+}
+
+TSistema_BD Sistema_Do_Provedor(const QString &wProvedor) {
+  if (wProvedor == QLatin1String("MySQL")) return TSistema_BD::MySQL;
+  if (wProvedor == QLatin1String("Oracle")) return TSistema_BD::Oracle;
+  if (wProvedor == QLatin1String("SQL Server")) return TSistema_BD::SQL_Server;
+  return TSistema_BD::PostgreSQL;
+}
+
+}  // namespace
+
+void TkvMenu::Iniciar_Login(const TDestino_Conexao &wDestino) {
+  switch (wDestino.wBackend) {
+    case TBackend::Testes:
+      break;
+    case TBackend::Direta: {
+      TParametros_Conexao wParametros;
+      wParametros.wSistema = Sistema_Do_Provedor(wDestino.wProvedor);
+      wParametros.wServidor = wDestino.wServidor;
+      wParametros.wPorta = wDestino.wPorta;
+      wParametros.wUsuario = wDestino.wUsuario;
+      wParametros.wSenha = wDestino.wSenha;
+      wParametros.wBanco = wDestino.wDatabase;
+      wParametros.wTimeout_ms = wDestino.wTimeout_ms;
+      // SCHEMA= among the options makes that schema current after connecting.
+      for (const QString &wOpcao : wDestino.wOpcoes)
+        if (wOpcao.section(QLatin1Char('='), 0, 0).compare(QLatin1String("SCHEMA"), Qt::CaseInsensitive) == 0)
+          wParametros.wSchema = wOpcao.section(QLatin1Char('='), 1);
+      wDados.un_Corvantine.Configurar(wParametros);
+      break;
+    }
+    case TBackend::Remota: {
+      TParametros_Remotos wParametros;
+      wParametros.wEndereco = wDestino.wServidor;
+      wParametros.wUsuario = wDestino.wUsuario;
+      wParametros.wSenha = wDestino.wSenha;
+      wParametros.wTimeout_ms = wDestino.wTimeout_ms;
+      wDados.rm_Corvantine.Configurar(wParametros);
+      break;
+    }
+  }
+  Timer1->start();
+}
+
+void TkvMenu::Desconectar_Servidores() {
+  wDados.rm_Corvantine.Desconectar();
+  wDados.un_Corvantine.Desconectar();
+}
+
+void TkvMenu::Timer1Timer() {
+  Timer1->stop();
+  Aguarde(true);
+  bool wForcar_Troca = false;
+  Definir_Destino(wDados.db_LOG, wDados, *this);
+  Definir_Destino(wDados.bd_Usuarios, wDados, *this);
+
+  auto Parar = [this](const QString &wTexto) {
+    Aguarde(false);
+    QCoreApplication::processEvents();
+    if (!wTexto.isEmpty()) Erro(wTexto);
+  };
+
+  if (wEstado.wModo_Testes) {
+    if (const TErro wErro = Garantir_Tabelas_Teste(wDados.vt_Banco, wChave_Instalacao); !wErro.isEmpty()) {
+      Parar(wErro);
+      return;
+    }
+    if (const TErro wErro = Carregar_Tabelas_Teste(wDados.vt_Banco, wPasta_Produto); !wErro.isEmpty()) {
+      Parar(wErro);
+      return;
+    }
+    if (const TErro wErro = Criar_Dados_Teste(wDados, *this); !wErro.isEmpty()) Erro(wErro);
+    wEstado.wDireitos = QStringLiteral("RPT.AD-");
+    ui->Texto_Aviso->setText(QString::fromUtf8(cAviso_Teste));
+  } else {
+    try {
+      if (wEstado.wModo_UniDAC) {
+        wDados.un_Corvantine.Conectar();
+        if (!wDados.un_Corvantine.Conectado()) {
+          Parar(QStringLiteral("Perda de conexão com o servidor (M17)"));
+          return;
+        }
+      } else {
+        wDados.rm_Corvantine.Conectar();
+        if (!wDados.rm_Corvantine.Conectado()) {
+          Parar(QStringLiteral("Perda de conexão com o servidor (M18)"));
+          return;
+        }
+      }
+    } catch (const std::exception &wErro) {
+      Parar(QStringLiteral("Ocorreu o erro abaixo durante a conexão com o servidor (M19):\r\n") +
+            QString::fromStdString(wErro.what()));
+      return;
+    }
+
+    if (!Existe_Dicionario(wDados, *this, [this] {
+          if (const TErro wErro = Criar_Dados_Teste(wDados, *this); !wErro.isEmpty()) Erro(wErro);
+        })) {
+      Aguarde(false);
+      return;
+    }
+
+    const QString wNome = wConexao->Nome_Usuario();
+    try {
+      Definir_Destino(wDados.bd_Work, wDados, *this);
+      TFonte_Dados &wWork = wDados.bd_Work;
+      const QString wTabela = wEstado.wSchema + Tabela_Usuarios(wEstado, true);
+      Preparar_Consulta(wWork, {QStringLiteral("SELECT COUNT(*) QTDE FROM ") + wTabela}, {}, {}, false);
+      wWork.Consulta()->Abrir();
+      const int wQuantidade = wWork.Consulta()->Valor(0).toInt();
+      Fechar_Consulta(wWork);
+      if (wQuantidade > 0) {
+        const QString wCampos = wEstado.wModo_Corvantine
+                                    ? QStringLiteral("SELECT usID_USUARIO, usDIREITOS, usSENHA FROM")
+                                    : QStringLiteral("SELECT usID_USUARIO, usDIREITOS, usSENHA, usVALIDO_ATE, "
+                                                     "usFORCAR_TROCA FROM");
+        Preparar_Consulta(wWork, {wCampos, wTabela + QStringLiteral(" WHERE usNOME = :NOME")}, {QStringLiteral("NOME")},
+                          {TValor::Texto_Ansi(Maiusculas_Ascii(wNome))}, false);
+        TConsulta &wUsuario = *wWork.Consulta();
+        wUsuario.Abrir();
+        bool wConfere = false;
+        if (!wUsuario.Eof()) {
+          const TResultado<bool> wSenha =
+              Confere_Senha(rmCrypt, wEstado.wModo_Corvantine, TEmbaralhamento::Da_Instalacao(),
+                            wUsuario.Como_Texto(QStringLiteral("usSENHA")), wConexao->Senha_Usuario());
+          if (!wSenha) Erro(wSenha.erro);
+          wConfere = wSenha.ok() && *wSenha;
+        }
+        if (!wConfere) {
+          Aguarde(false);
+          QCoreApplication::processEvents();
+          Fechar_Consulta(wWork);
+          Desconectar_Servidores();
+          Erro(QStringLiteral("Não existe usuário com o nome informado ou a senha digitada está incorreta (M20)"));
+          return;
+        }
+        const TResultado<QString> wDireitos = Expandir_Direitos(wUsuario.Como_Texto(QStringLiteral("usDIREITOS")));
+        if (!wDireitos) Erro(wDireitos.erro);
+        wEstado.wDireitos = wDireitos.ok() ? *wDireitos : QString();
+        wEstado.wID_Usuario = wUsuario.Como_Inteiro(QStringLiteral("usID_USUARIO"));
+        if (!wEstado.wModo_Corvantine) {
+          if (wUsuario.Como_Data_Hora(QStringLiteral("usVALIDO_ATE")) < QDateTime::currentDateTime()) {
+            Aguarde(false);
+            QCoreApplication::processEvents();
+            Desconectar_Servidores();
+            Fechar_Consulta(wWork);
+            Erro(QStringLiteral("Sua conta de usuário está inativa (M21)"));
+            return;
+          }
+          wForcar_Troca = wUsuario.Como_Booleano(QStringLiteral("usFORCAR_TROCA"));
+          if (wEstado.wDireitos.size() < 3) {
+            Parar(QString());
+            return;
+          }
+        }
+      } else {
+        Informacao(QStringLiteral("Ainda não existem usuários cadastrados o que permitirá que qualquer pessoa "
+                                  "utilize este aplicativo.\r\n\r\nAcesse o cadastro de usuários para gerenciar o "
+                                  "acesso a essa aplicação."));
+        wEstado.wDireitos = QStringLiteral("RPT.AD-");
+        wEstado.wID_Usuario = -1;
+      }
+      Fechar_Consulta(wWork);
+      Grava_Log(wDados, *this, QStringLiteral("L"), QStringLiteral("Login usuário ") + QString::number(wEstado.wID_Usuario),
+                QStringLiteral("Nome usuário: ") + wNome, true);
+      ui->Texto_Aviso->setText(QString());
+    } catch (const std::exception &wErro) {
+      Parar(QStringLiteral("Ocorreu o erro abaixo durante a autenticação no servidor (M22):\r\n") +
+            QString::fromStdString(wErro.what()));
+      return;
+    }
+  }
+
+  try {
+    ui->Layout_Conexao->hide();
+    Carregar_Definicoes_Senha();
+    ui->sbMenu->show();
+    Aplicar_Direitos_Menu();
+    if (wForcar_Troca) {
+      wTroca_Pendente = true;
+      Aplicar_Direitos_Menu();
+      Alerta(QStringLiteral("Você precisa alterar a sua senha de acesso."));
+      rt_Trocar_SenhaClick();
+    }
+  } catch (const std::exception &wErro) {
+    Erro(QStringLiteral("Ocorreu o erro abaixo durante a inicialização do menu (M23):\r\n") +
+         QString::fromStdString(wErro.what()));
+  }
+  Aguarde(false);
+  ui->Texto_Aviso->setVisible(true);
+}
+
+void TkvMenu::Carregar_Definicoes_Senha() {
+  Definir_Destino(wDados.bd_Rec_Senha, wDados, *this);
+  wEstado.wRegras = TRegras_Senha{};
+  if (wEstado.wModo_Corvantine) return;
+  TFonte_Dados &wFonte = wDados.bd_Rec_Senha;
+  try {
+    Preparar_Consulta(wFonte,
+                      {QStringLiteral("SELECT cfCONFIG FROM ") + wEstado.wSchema + Tabela_Configuracao(wEstado, true) +
+                       QStringLiteral(" WHERE cfID = 1")},
+                      {}, {}, false);
+    wFonte.Consulta()->Abrir();
+    if (!wFonte.Consulta()->Eof()) {
+      QBuffer wBlob;
+      wBlob.open(QIODevice::ReadWrite);
+      if (Ler_Campo_Blob(wFonte, QStringLiteral("cfCONFIG"), wBlob)) {
+        const TResultado<TRegras_Senha> wRegras = Regras_De_Blob(rmCrypt, wBlob.data());
+        if (!wRegras) throw std::runtime_error(wRegras.erro.toStdString());
+        wEstado.wRegras = *wRegras;
+      }
+    }
+    Fechar_Consulta(wFonte);
+  } catch (const std::exception &wErro) {
+    Aguarde(false);
+    Erro(QStringLiteral("Ocorreu o erro abaixo durante recuperação das definições de senha (M01):\r\n") +
+         QString::fromStdString(wErro.what()));
+    Fechar_Consulta(wFonte);
+  }
+}
+
+void TkvMenu::Aplicar_Direitos_Menu() {
+  const TMenu_Direitos wMenu =
+      Direitos_Menu(wEstado.wDireitos, wEstado.wID_Usuario, wEstado.wModo_Corvantine, wConexao->Nome_Usuario());
+  wEstado.wDireitos = wMenu.wDireitos;
+  ui->mn_Criar->setVisible(wMenu.wCriar);
+  ui->mn_Visualizar->setVisible(wMenu.wVisualizar);
+  ui->mn_SQL->setVisible(wMenu.wSQL);
+  ui->mn_Arquivos->setVisible(false);
+  ui->mn_Usuarios->setVisible(wMenu.wUsuarios);
+  ui->mn_Configuracao->setVisible(wMenu.wConfiguracao);
+  ui->mn_Trocar_Senha->setVisible(wMenu.wTrocar_Senha);
+  ui->mn_Sair->setVisible(true);
+  if (wTroca_Pendente) {
+    for (QWidget *wItem : {ui->mn_Criar, ui->mn_Visualizar, ui->mn_SQL, ui->mn_Usuarios, ui->mn_Configuracao})
+      wItem->setVisible(false);
+    ui->mn_Trocar_Senha->setVisible(true);
+  }
+}
