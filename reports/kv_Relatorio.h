@@ -44,8 +44,6 @@ class TkvRelatorio : public QWidget {
 
   // The screen's root widget; the main window moves it into its container.
   QWidget *Layout_Tela() const;
-  // Closes the screen's datasets (log-out).
-  void Fechar_Consultas();
 
   // Turns a definition into the parameter page: pcsTEMPLATE the template workbook (the "EXCEL" entry
   // already unpacked), pcsQUERYS and pcsPARAMETROS the archives as stored (may be empty),
