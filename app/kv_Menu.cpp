@@ -279,9 +279,27 @@ void TkvMenu::Criar_Modulos() {
   Embutir(wArquivos->Layout_Tela(), ui->Layout_Arquivos);
   wSQL = std::make_unique<TkvSQL>(*this);
   Embutir(wSQL->Layout_Tela(), ui->Layout_SQL);
-  wDefinicao = std::make_unique<TkvDefinicao>(*this, Dados(), TIniciar_Relatorio());
+  // A report picked from the list goes to the runner, which starts each report afresh.
+  wDefinicao = std::make_unique<TkvDefinicao>(*this, Dados(), [this](const TPartes_Relatorio &wPartes) {
+    TInicio_Relatorio wInicio;
+    if (!wRelatorio) {
+      wInicio.wErro = QStringLiteral("O módulo de emissão não está disponível.");
+      return wInicio;
+    }
+    wRelatorio->Definir_Tag_Teste(0);
+    if (!wRelatorio->Prepara_Tela(wPartes.wTemplate, wPartes.wQuerys, wPartes.wParametros, wPartes.wComentarios, -1))
+      return wInicio;
+    ui->Layout_Definicao->hide();
+    ui->Layout_Relatorio->show();
+    wInicio.wIniciado = true;
+    return wInicio;
+  });
   Embutir(wDefinicao->Layout_Tela(), ui->Layout_Definicao);
   wRelatorio = std::make_unique<TkvRelatorio>(*this, wDados);
+  wRelatorio->wAo_Sair = [this] {
+    ui->Layout_Relatorio->hide();
+    ui->Layout_Definicao->show();
+  };
   Embutir(wRelatorio->Layout_Tela(), ui->Layout_Relatorio);
 }
 
