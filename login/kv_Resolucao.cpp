@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "data/kv_Ansi.h"
+#include "data/kv_Tabelas.h"
 
 namespace {
 
@@ -24,14 +25,6 @@ int Numero(const QString &wTexto, int wPadrao) {
   bool wOk = false;
   const int wValor = wTexto.trimmed().toInt(&wOk);
   return wOk ? wValor : wPadrao;
-}
-
-// The schema prefix is pasted into SQL text: only a plain identifier may be.
-bool Identificador_Valido(const QString &wNome) {
-  if (wNome.isEmpty() || wNome.at(0).isDigit()) return false;
-  for (const QChar wLetra : wNome)
-    if (!(wLetra.isLetterOrNumber() && wLetra.unicode() < 128) && wLetra != u'_' && wLetra != u'$') return false;
-  return true;
 }
 
 constexpr qint64 cLimite_Arquivo = 16 * 1024 * 1024;
@@ -155,7 +148,7 @@ TResultado<TDestino_Conexao> Preparar_Conexao(const TLista_Parametros &wConexao,
   wDestino.wSenha = wConexao.Valor(cf::Senha, QString()).trimmed();
   if (const auto wTimeout = wConexao.Valor(cf::Timeout)) wDestino.wTimeout_ms = Numero(*wTimeout, 30) * 1000;
 
-  if (!wTestes && !Identificador_Valido(wBancos.at(wSelecionado).trimmed()))
+  if (!wTestes && !Schema_Valido(wBancos.at(wSelecionado).trimmed()))
     return R::Falha(QStringLiteral("O nome do banco de dados \"%1\" não é válido: use apenas letras, números, "
                                    "\"_\" e \"$\", sem começar por um número (c19)")
                         .arg(wBancos.at(wSelecionado).trimmed()));
