@@ -22,13 +22,6 @@ const char *const cAviso_Teste =
     "conectado a um banco de dados criado neste dispositivo apenas para facilitar seus testes. Utilize o módulo de "
     "configuração da conexão (na tela de login),  para definir os parâmetros de acesso ao seu SGBD.</FONT>";
 
-// a to z raised to upper case; other characters unchanged.
-QString Maiusculas_Ascii(QString wTexto) {
-  for (QChar &c : wTexto)
-    if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - 32);
-  return wTexto;
-}
-
 TSistema_BD Sistema_Do_Provedor(const QString &wProvedor) {
   if (wProvedor == QLatin1String("MySQL")) return TSistema_BD::MySQL;
   if (wProvedor == QLatin1String("Oracle")) return TSistema_BD::Oracle;

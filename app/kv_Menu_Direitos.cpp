@@ -2,13 +2,7 @@
 
 #include <algorithm>
 
-namespace {
-QString Maiusculas_Ascii(QString wTexto) {
-  for (QChar &c : wTexto)
-    if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - 32);
-  return wTexto;
-}
-}  // namespace
+#include "login/kv_Senhas.h"
 
 TMenu_Direitos Direitos_Menu(const QString &wDireitos, int wID_Usuario, bool wHost, const QString &wNome_Digitado) {
   TMenu_Direitos wMenu;

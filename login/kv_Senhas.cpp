@@ -10,20 +10,18 @@ bool Ascii_Maiuscula(QChar c) { return c >= u'A' && c <= u'Z'; }
 bool Ascii_Minuscula(QChar c) { return c >= u'a' && c <= u'z'; }
 bool Digito(QChar c) { return c >= u'0' && c <= u'9'; }
 
-// Upper case of the ASCII letters only; other characters stay as they are.
-QString Maiusculas_Ascii(const QString &wTexto) {
-  QString wSaida = wTexto;
-  for (QChar &c : wSaida)
-    if (Ascii_Minuscula(c)) c = QChar(c.unicode() - 32);
-  return wSaida;
-}
-
 bool Ligada(const TLista_Parametros &wLista, const QString &wChave) {
   const auto wValor = wLista.Valor(wChave);
   return wValor && wValor->toUpper() == QLatin1String("S");
 }
 
 }  // namespace
+
+QString Maiusculas_Ascii(QString wTexto) {
+  for (QChar &c : wTexto)
+    if (Ascii_Minuscula(c)) c = QChar(c.unicode() - 32);
+  return wTexto;
+}
 
 bool Valida_Senha_Usuario(const TRegras_Senha &wRegras, bool wHost, const QString &wSenha, QString &wBuffer,
                           bool wSair_Primeiro_Erro) {

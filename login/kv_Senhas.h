@@ -6,6 +6,9 @@
 #include "data/kv_Estado.h"
 #include "data/kv_Resultado.h"
 
+// a to z raised to upper case; every other character (accented letters too) stays as it is.
+QString Maiusculas_Ascii(QString wTexto);
+
 // Checks wSenha against the rules. Returns true when every rule holds. Unless wSair_Primeiro_Erro,
 // each broken rule appends CR LF and its message to wBuffer (cleared first); in host-product mode
 // (wHost) any non-empty password passes without a message.
