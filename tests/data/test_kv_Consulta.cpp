@@ -127,7 +127,7 @@ TEST_P(Contrato, TextosDecimaisETiposDosCampos) {
 
 TEST_P(Contrato, BlobsVazioNuloComZerosEGrande) {
   QByteArray wGrande(1024 * 1024 + 17, '\0');
-  for (int i = 0; i < wGrande.size(); ++i) wGrande[i] = char((i * 7919) % 251);
+  for (int i = 0; i < wGrande.size(); ++i) wGrande[i] = char((qint64(i) * 7919) % 251);
   const QByteArray wZeros("\0a\0\0b\0", 6);
   const QList<QByteArray> wCasos = {QByteArray("", 0), wZeros, wGrande};
   for (int i = 0; i < wCasos.size(); ++i) {

@@ -326,7 +326,7 @@ TEST_F(Banco_Teste, ArquivoDanificadoM07) {
     TTabela_Arquivo tabela;  // this table has fields (or the case is "sem campos")
   };
   const QList<TCaso> wCasos{
-      {"truncado", QByteArray("\x04\x00\x09\x00\x06\x00usNO", 12), {}},
+      {"truncado", QByteArray("\x04\x00\x09\x00\x06\x00usNO", 10), {}},
       {"vazio", QByteArray(), {}},
       {"sem campos", {}, {}},
       {"nome de campo", {}, {{{"usNOME\"); DROP TABLE KZ4.KZ4_LOGS; --", 1, 10}}, {}}},
