@@ -1,8 +1,5 @@
 // A report whose query returns 100,000 rows, through the runner: query and fill, first page of the
 // preview drawn, PDF written, workbook written. Prints each stage's time in milliseconds.
-// clang-format off
-#include "reports/kv_Inclusao_Dados.h"  // first: see there
-// clang-format on
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -11,6 +8,7 @@
 #include <cstdio>
 
 #include "data/kv_Ansi.h"
+#include "data/kv_Dados.h"
 #include "data/kv_Relatorios_Teste.h"
 #include "data/kv_Servicos.h"
 #include "reports/kv_Relatorio.h"

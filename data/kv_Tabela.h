@@ -13,7 +13,7 @@
 #include <QVariant>
 #include <QVector>
 
-enum TTipo_Campo : quint16 {
+enum TTipo_Campo_Tabela : quint16 {
   ftUnknown = 0,
   ftString = 1,
   ftInteger = 3,

@@ -1,6 +1,3 @@
-// clang-format off
-#include "reports/kv_Inclusao_Dados.h"  // first: see there
-// clang-format on
 #include "reports/kv_Relatorio.h"
 
 #include <QCheckBox>

@@ -8,7 +8,8 @@
 #include <memory>
 
 #include "data/kv_Relatorios_Teste.h"
-#include "reports/kv_Inclusao_Dados.h"
+#include "data/kv_Dados.h"
+#include "data/kv_Tabela.h"
 #include "reports/kv_Relatorio.h"
 #include "test_servicos.h"
 

@@ -1,8 +1,5 @@
 // The run without a window: validation per type, binding by type, fixed lists, same-named parameters,
 // the configuration sheet and the generation from an unchanged template.
-// clang-format off
-#include "reports/kv_Inclusao_Dados.h"  // first: see there
-// clang-format on
 #include <gtest/gtest.h>
 
 #include "data/kv_Dados.h"

@@ -1,9 +1,6 @@
 // The runner screen: the three sample reports typed into their editors and run on the local test
 // database, checked against the same queries run directly; saves under the rights with their log rows
 // (PostgreSQL); validation warnings and focus; R01; archive errors; nothing of one report in the next.
-// clang-format off
-#include "reports/kv_Inclusao_Dados.h"  // first: see there
-// clang-format on
 #include <gtest/gtest.h>
 
 #include <QApplication>
