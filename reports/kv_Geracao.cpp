@@ -4,6 +4,8 @@
 #include <QLocale>
 
 #include "data/kv_Consulta.h"
+#include "data/kv_Dados.h"
+#include "data/kv_Tabelas.h"
 #include "data/kv_Valor.h"
 #include "workbook/report/wb_Relatorio.h"
 
@@ -332,4 +334,29 @@ TResultado<std::shared_ptr<wb::TPasta_Trabalho>> Gerar_Planilha(const TEntrada_G
   if (wTempos) wTempos->wPreenchimento = t.elapsed();
   if (!s.Ok()) return R::Falha(s.wErro);
   return R::Ok(std::move(wXLS));
+}
+
+bool Conta_Execucao(const TEstado_Login &wEstado, int wID) {
+  return wID >= 0 && !wEstado.wModo_Testes && !wEstado.wDireitos.contains(QStringLiteral("RPT.RO-"));
+}
+
+TErro Contar_Execucao(TFonte_Dados &wFonte, TDados &wDados, TServicos &wServicos, int wID) {
+  const TEstado_Login &wEstado = wDados.Estado();
+  if (!Conta_Execucao(wEstado, wID)) return {};
+  try {
+    if (!Schema_Valido(wEstado.wSchema)) throw TErro_Dados(QStringLiteral("Schema inválido: %1").arg(wEstado.wSchema));
+    Preparar_Consulta(wFonte,
+                      {QStringLiteral("UPDATE ") + wEstado.wSchema + Tabela_Relatorios(wEstado, true) +
+                       QStringLiteral(" SET csQTDE_EXEC = csQTDE_EXEC + 1, csDATA_EXECUCAO = CURRENT_TIMESTAMP "
+                                      "WHERE csID = :ID")},
+                      {QStringLiteral("ID")}, {TValor(wID)}, true);
+    // A report deleted since it was opened: nothing was counted.
+    if (wFonte.Consulta()->Linhas_Afetadas() == 0)
+      return QStringLiteral("O relatório %1 não foi encontrado na tabela de relatórios").arg(wID);
+  } catch (const std::exception &e) {
+    return QString::fromUtf8(e.what());
+  }
+  Grava_Log(wDados, wServicos, QStringLiteral("R"),
+            QStringLiteral("Execução relatório (ID:") + QString::number(wID) + QLatin1Char(')'), QString(), true);
+  return {};
 }

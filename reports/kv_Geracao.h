@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "data/kv_Definicao_Modelo.h"
+#include "data/kv_Estado.h"
 #include "data/kv_Parametros_Valores.h"
 #include "data/kv_Regional.h"
 #include "data/kv_Resultado.h"
@@ -102,3 +103,16 @@ struct TTempos_Geracao {  // milliseconds, for the benchmark
 // failure gives its message (the caller prefixes its R01 text); nothing half-filled is returned.
 TResultado<std::shared_ptr<wb::TPasta_Trabalho>> Gerar_Planilha(const TEntrada_Geracao &wEntrada, TConexao &wConexao,
                                                                 TTempos_Geracao *wTempos = nullptr);
+
+class TDados;
+class TFonte_Dados;
+class TServicos;
+
+// Whether a successful run of report wID is counted: a stored report (wID 0 or more), off the local
+// test database, for a user whose rights lack "RPT.RO-".
+bool Conta_Execucao(const TEstado_Login &wEstado, int wID);
+// Counts a successful run of report wID when Conta_Execucao: csQTDE_EXEC + 1 and csDATA_EXECUCAO now
+// on its row, through wFonte (bound by Definir_Destino), the id bound; then the log row "R"
+// "Execução relatório (ID:" + id + ")". An UPDATE that fails or touches no row gives its text and
+// writes no log row; empty otherwise.
+TErro Contar_Execucao(TFonte_Dados &wFonte, TDados &wDados, TServicos &wServicos, int wID);

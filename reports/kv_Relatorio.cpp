@@ -17,6 +17,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <stdexcept>
 
 #include "data/kv_Ansi.h"
 #include "data/kv_Dados.h"
@@ -32,9 +33,13 @@ namespace {
 
 const QString cErro_R01 = QStringLiteral("Ocorreu o erro abaixo durante o processamento (R01):\r\n");
 const QString cErro_R02 = QStringLiteral("Ocorreu o erro abaixo durante inicialização da consulta (R02):\r\n");
+const QString cErro_R03 = QStringLiteral("Ocorreu o erro abaixo durante a preparação dos parâmetros (R03):\r\n");
 const QString cErro_R04 = QStringLiteral("Ocorreu o erro abaixo durante a incialização dos parâmetros (R04):\r\n");
 const QString cErro_R05 = QStringLiteral("Ocorreu o erro abaixo durante a obtenção dos dados da consulta (R05):\r\n");
 const QString cSalvo = QStringLiteral("Consulta salva com sucesso.\r\n\r\nNome do arquivo gerado:\r\n\r\n");
+// The parameter page builds two editors per parameter in one pass: a definition with more parameters
+// than this is refused instead of building an unusable screen.
+constexpr int cMaximo_Parametros = 1000;
 const QColor cGhost_White(0xF8, 0xF8, 0xFF);
 
 QPushButton *Botao(const QString &wNome, const QString &wTexto, const QString &wIcone, const QString &wDica) {
@@ -252,6 +257,7 @@ void TkvRelatorio::Limpar_Tela() {
 bool TkvRelatorio::Prepara_Tela(const QByteArray &pcsTEMPLATE, const QByteArray &pcsQUERYS,
                                 const QByteArray &pcsPARAMETROS, const QByteArray &pcsCOMENTARIOS, int wID) {
   wID_Relatorio = wID;
+  Definir_Destino(bd_Work, wDados, wServicos);  // reports its own failure
   Limpar_Tela();
   FormShow();
   if (pcsTEMPLATE.size() < 1) return false;
@@ -278,10 +284,29 @@ bool TkvRelatorio::Prepara_Tela(const QByteArray &pcsTEMPLATE, const QByteArray 
   csCOMENTARIOS->setVisible(wTem_Instrucoes);
   Layout3->setVisible(wTem_Instrucoes);
 
-  // Stages 2 and 3: the fields.
-  wDados_Grid = Montar_Dados_Grid(vtParametros, wFormato_Limites);
+  // Stage 2: the field descriptions of the new screen (the previous one is already gone).
+  try {
+    if (vtParametros.size() > cMaximo_Parametros)
+      throw std::length_error(QStringLiteral("A definição possui %1 parâmetros; a tela de parâmetros comporta no "
+                                             "máximo %2.")
+                                  .arg(vtParametros.size())
+                                  .arg(cMaximo_Parametros)
+                                  .toStdString());
+    wDados_Grid = Montar_Dados_Grid(vtParametros, wFormato_Limites);
+  } catch (const std::exception &x) {
+    wServicos.Erro(cErro_R03 + QString::fromStdString(x.what()));
+    Limpar_Tela();
+    return false;
+  }
+  // Stage 3: the editors. A parameter whose editor cannot be built (R04) leaves the screen without
+  // its values, so stage 4 fails in turn (R05) and nothing is run.
   int wFalho = -1;
-  if (!Construir_Campos(wFalho)) return false;
+  if (!Construir_Campos(wFalho)) {
+    wServicos.Erro(cErro_R05 + QStringLiteral("Os campos do parâmetro \"") + vtParametros[wFalho].Descricao +
+                   QStringLiteral("\" e dos seguintes não foram criados."));
+    Limpar_Tela();
+    return false;
+  }
 
   // Stage 4: the page.
   wTem_Parametros = wTem_Instrucoes || !vtParametros.isEmpty();
@@ -470,6 +495,8 @@ void TkvRelatorio::btExecutarClick() {
     pg_Consultas->setCurrentIndex(1);
     btParam_Next->setVisible(true);
     if (wTag_Teste == 1 && wAo_Teste_Ok) wAo_Teste_Ok();
+    if (const TErro e = Contar_Execucao(bd_Work, wDados, wServicos, wID_Relatorio); !e.isEmpty())
+      wServicos.Erro(cErro_R01 + e);
   }
   wServicos.Aguarde(false);
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "data/kv_Consulta.h"
 #include "data/kv_Parametros_Valores.h"
 #include "reports/kv_Geracao.h"
 
@@ -49,8 +50,9 @@ class TkvRelatorio : public QWidget {
   // already unpacked), pcsQUERYS and pcsPARAMETROS the archives as stored (may be empty),
   // pcsCOMENTARIOS the instructions as ANSI bytes. Everything of the previous report is dropped first.
   // A definition that asks nothing is run at once (result page). False, with nothing to run, when the
-  // template is empty (no message) or an archive or the template cannot be read (R02) or a later stage
-  // fails (R04/R05); the caller then leaves the screens as they are.
+  // template is empty (no message), an archive or the template cannot be read (R02), the definition
+  // has more parameters than the page holds (R03), or an editor cannot be built (R04, then R05); the
+  // screen is then left empty and the caller leaves the screens as they are.
   bool Prepara_Tela(const QByteArray &pcsTEMPLATE, const QByteArray &pcsQUERYS, const QByteArray &pcsPARAMETROS,
                     const QByteArray &pcsCOMENTARIOS, int wID);
   // Closes the lookup datasets (log-out).
@@ -127,6 +129,7 @@ class TkvRelatorio : public QWidget {
 
   // Runner state
   int wID_Relatorio = -1;
+  TFonte_Dados bd_Work;  // the execution counter's statement
   int wTag_Teste = 0;
   bool wTem_Parametros = false;
   QByteArray Template_Excel;

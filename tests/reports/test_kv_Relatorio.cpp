@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -45,11 +46,11 @@ void Digitar(TkvRelatorio &t, const QString &wCampo, const QString &wTexto) {
 
 QString Data(QDate d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
 
-bool Preparar(TAmbiente &a, const TPartes &p) {
+bool Preparar(TAmbiente &a, const TPartes &p, int wID = -1) {
   a.wTela->show();
   a.wTela->activateWindow();
   EXPECT_TRUE(QTest::qWaitForWindowActive(a.wTela.get()));
-  const bool r = a.wTela->Prepara_Tela(p.wTemplate, p.wQuerys, p.wParametros, p.wComentarios, -1);
+  const bool r = a.wTela->Prepara_Tela(p.wTemplate, p.wQuerys, p.wParametros, p.wComentarios, wID);
   QApplication::processEvents();  // the new editors are shown by the event loop
   return r;
 }
@@ -318,6 +319,60 @@ TEST_F(Relatorio, ArquivosIlegiveisParamComSeuCodigo) {
   EXPECT_TRUE(a.wServicos.wDialogos.wVistos.isEmpty());
 }
 
+// The later stages of the preparation, each with its own message: too many parameters (R03); a lookup
+// list that cannot open while its initial value must be found in it (R04, then R05). Nothing is run
+// and nothing of the previous report stays.
+TEST_F(Relatorio, EtapasDaPreparacaoComSeusCodigos) {
+  const QString R03 = "Ocorreu o erro abaixo durante a preparação dos parâmetros (R03):\r\n",
+                R04 = "Ocorreu o erro abaixo durante a incialização dos parâmetros (R04):\r\n",
+                R05 = "Ocorreu o erro abaixo durante a obtenção dos dados da consulta (R05):\r\n";
+  TConsulta_Teste q{"Q", {}, "SELECT :P0 N", true, false, "=$3:$3"};
+  QList<TParametro_Teste> wMuitos;
+  for (int i = 0; i < 1001; ++i) {
+    TParametro_Teste p;
+    p.Sequencia = i + 1, p.Nome = QStringLiteral("P%1").arg(i), p.Descricao = p.Nome, p.Tamanho = 5;
+    wMuitos << p;
+  }
+  TParametro_Teste t;
+  t.Sequencia = 1, t.Nome = "P0", t.Descricao = "Texto", t.Tamanho = 5;
+  TParametro_Teste l = t;
+  l.Sequencia = 2, l.Nome = "L", l.Descricao = "Cliente", l.Tipo = 6, l.Valor_Inicial = "<",
+  l.Valores_Lista = "SELECT NOME FROM KZ4.TABELA_INEXISTENTE";
+  TParametro_Teste u = t;
+  u.Sequencia = 3, u.Nome = "U", u.Descricao = "Último";
+  struct TCaso {
+    const char *wNome;
+    TPartes wPartes;
+    QStringList wInicios;
+    QString wTrecho;  // in the last message
+  };
+  const QByteArray x = Fixture("quatro_folhas.xlsx");
+  for (const TCaso &c : {TCaso{"1001 parâmetros", Partes(x, {q}, wMuitos), {R03}, "1001 parâmetros"},
+                         TCaso{"lista sem consulta", Partes(x, {q}, {t, l, u}), {R04, R05}, "\"Cliente\""}}) {
+    ASSERT_TRUE(Preparar(a, Partes(Relatorios_Teste()[2])));
+    a.wServicos.wDialogos.wVistos.clear();
+    EXPECT_FALSE(a.wTela->Prepara_Tela(c.wPartes.wTemplate, c.wPartes.wQuerys, c.wPartes.wParametros,
+                                       c.wPartes.wComentarios, -1))
+        << c.wNome;
+    const QStringList e = a.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro);
+    ASSERT_EQ(e.size(), c.wInicios.size()) << c.wNome << " " << e.join("|").toStdString();
+    for (int i = 0; i < e.size(); ++i) EXPECT_TRUE(e[i].startsWith(c.wInicios[i])) << c.wNome << " " << i;
+    EXPECT_TRUE(e.last().contains(c.wTrecho)) << e.last().toStdString();
+    EXPECT_TRUE(a.wTela->wConsultas_().isEmpty()) << c.wNome;
+    EXPECT_TRUE(a.wTela->wDados_Grid_().isEmpty()) << c.wNome;
+    EXPECT_EQ(a.wTela->Editor("Campo_0"), nullptr) << c.wNome;
+    a.wTela->btExecutarClick();
+    EXPECT_EQ(a.wTela->Resultado(), nullptr) << c.wNome;
+  }
+  // The same list without an initial value: a plain text editor, no message.
+  l.Valor_Inicial.clear();
+  a.wServicos.wDialogos.wVistos.clear();
+  ASSERT_TRUE(Preparar(a, Partes(x, {q}, {t, l, u})));
+  EXPECT_TRUE(a.wServicos.wDialogos.wVistos.isEmpty());
+  EXPECT_NE(qobject_cast<QLineEdit *>(a.wTela->Editor("Campo_1")), nullptr);
+  EXPECT_NE(a.wTela->Editor("Campo_2"), nullptr);
+}
+
 TEST_F(Relatorio, SemParametrosRodaDeImediato) {
   TConsulta_Teste q{"Q", {}, "SELECT 5 N, 'cinco' T", true, false, "=$3:$3"};
   auto p = Partes(Fixture("quatro_folhas.xlsx"), {q}, {});
@@ -418,53 +473,135 @@ TEST_F(Relatorio, SalvarPdfEPlanilha) {
   EXPECT_FALSE(QFileInfo::exists(wPasta.filePath("sem_direito.XLSx")));
 }
 
-TEST_F(Relatorio, LogDasGravacoesNoPostgreSQL) {
-  if (qEnvironmentVariableIsEmpty("QUADRIVO_TEST_PG"))
-    GTEST_SKIP() << "QUADRIVO_TEST_PG not set: source scripts/servers.sh and run servidores_iniciar";
-  TServicos_Teste s;
-  TDados d(s.wEstado);
-  auto p = Parametros_Da_URL(qEnvironmentVariable("QUADRIVO_TEST_PG"));
-  ASSERT_TRUE(p);
-  d.un_Corvantine.Configurar(*p);
-  d.un_Corvantine.Conectar();
-  const QString wSchema = QStringLiteral("rel_%1").arg(QCoreApplication::applicationPid());
-  QSqlQuery q(d.un_Corvantine.Banco());
-  ASSERT_TRUE(q.exec("CREATE SCHEMA " + wSchema));
-  struct TLimpar {
-    QSqlDatabase b;
-    QString s;
-    ~TLimpar() { QSqlQuery(b).exec("DROP SCHEMA " + s + " CASCADE"); }
-  } wLimpar{d.un_Corvantine.Banco(), wSchema};
-  for (const QString &c : Script_Criacao(TSistema_BD::PostgreSQL, wSchema).split(";\n", Qt::SkipEmptyParts)) {
-    if (!c.trimmed().isEmpty()) {
-      ASSERT_TRUE(q.exec(c)) << c.toStdString();
+// A schema of its own on the PostgreSQL server, with the program's tables and the sample tables, a
+// user logged in on the direct connection and a runner over it.
+class RelatorioPostgreSQL : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (qEnvironmentVariableIsEmpty("QUADRIVO_TEST_PG"))
+      GTEST_SKIP() << "QUADRIVO_TEST_PG not set: source scripts/servers.sh and run servidores_iniciar";
+    Definir_Regional(TRegional::Pt_BR());
+    auto p = Parametros_Da_URL(qEnvironmentVariable("QUADRIVO_TEST_PG"));
+    ASSERT_TRUE(p);
+    d.un_Corvantine.Configurar(*p);
+    d.un_Corvantine.Conectar();
+    wSchema = QStringLiteral("rel_%1").arg(QCoreApplication::applicationPid());
+    q = QSqlQuery(d.un_Corvantine.Banco());
+    ASSERT_TRUE(q.exec("CREATE SCHEMA " + wSchema));
+    wCriado = true;
+    for (const QString &c : Script_Criacao(TSistema_BD::PostgreSQL, wSchema).split(";\n", Qt::SkipEmptyParts)) {
+      if (!c.trimmed().isEmpty()) {
+        ASSERT_TRUE(q.exec(c)) << c.toStdString();
+      }
     }
+    ASSERT_TRUE(q.exec("SET search_path TO " + wSchema));
+    s.wEstado.wModo_UniDAC = true;
+    s.wEstado.wSchema = wSchema;
+    s.wEstado.wDireitos = "350.CP-350.CX-";
+    s.wEstado.wID_Usuario = 7;
+    ASSERT_TRUE(q.exec("INSERT INTO KZ4_NOTAS VALUES (1, CURRENT_DATE - 2, 1, 10.5), (2, CURRENT_DATE - 1, 1, 4.25)"));
+    t = std::make_unique<TkvRelatorio>(s, d);
+    t->wDialogo_Salvar = [this](const QString &, const QString &, const QString &) {
+      return wNomes.isEmpty() ? QString() : wNomes.takeFirst();
+    };
   }
-  ASSERT_TRUE(q.exec("SET search_path TO " + wSchema));
-  s.wEstado.wModo_UniDAC = true;
-  s.wEstado.wSchema = wSchema;
-  s.wEstado.wDireitos = "350.CP-350.CX-";
-  s.wEstado.wID_Usuario = 7;
-  ASSERT_TRUE(q.exec("INSERT INTO KZ4_NOTAS VALUES (1, CURRENT_DATE - 2, 1, 10.5), (2, CURRENT_DATE - 1, 1, 4.25)"));
-  TkvRelatorio t(s, d);
+  void TearDown() override {
+    t.reset();
+    if (wCriado) QSqlQuery(d.un_Corvantine.Banco()).exec("DROP SCHEMA " + wSchema + " CASCADE");
+  }
+  // Prepares the daily summary under the report id and runs it from five days ago.
+  void Rodar_Resumo(int wID) {
+    const TPartes x = Partes(Relatorios_Teste()[2]);
+    ASSERT_TRUE(t->Prepara_Tela(x.wTemplate, x.wQuerys, x.wParametros, x.wComentarios, wID));
+    qobject_cast<QLineEdit *>(t->Editor("Campo_0"))->setText(Data(QDate::currentDate().addDays(-5)));
+    t->btExecutarClick();
+    ASSERT_NE(t->Resultado(), nullptr);
+  }
+  QStringList Linhas(const QString &wSQL) {
+    QStringList r;
+    EXPECT_TRUE(q.exec(wSQL)) << wSQL.toStdString();
+    while (q.next()) {
+      QStringList l;
+      for (int i = 0; i < q.record().count(); ++i) l << q.value(i).toString();
+      r << l.join("|");
+    }
+    return r;
+  }
+  TServicos_Teste s;
+  TDados d{s.wEstado};
+  QSqlQuery q;
+  QString wSchema;
+  bool wCriado = false;
+  std::unique_ptr<TkvRelatorio> t;
   QTemporaryDir wPasta;
-  QStringList wNomes = {wPasta.filePath("r"), wPasta.filePath("r")};
-  t.wDialogo_Salvar = [&](const QString &, const QString &, const QString &) { return wNomes.takeFirst(); };
+  QStringList wNomes;
+};
+
+TEST_F(RelatorioPostgreSQL, LogDasGravacoes) {
+  wNomes = QStringList{wPasta.filePath("r"), wPasta.filePath("r")};
+  Rodar_Resumo(-1);
+  EXPECT_NEAR(Celula(*t->Resultado(), 0, 7, 3).toDouble(), 14.75, 1e-9);
+  t->btPDFClick();
+  t->btXLSClick();
+  EXPECT_EQ(Linhas("SELECT lgOPERACAO, lgDESCRICAO, lgHISTORICO, usID_USUARIO FROM KZ4_LOGS ORDER BY lgDESCRICAO"),
+            (QStringList{"R|Exportar relatório em PDF|Destino: " + wPasta.filePath("r.PDF") + "|7",
+                         "R|Exportar relatório em XLS|Destino: " + wPasta.filePath("r.XLSx") + "|7"}));
+}
+
+TEST_F(RelatorioPostgreSQL, ContadorDeExecucoes) {
+  ASSERT_TRUE(
+      q.exec("INSERT INTO KZ4_REPORTS (csID, csDESCRICAO, csQTDE_EXEC) VALUES (41, 'Resumo', 0), "
+             "(42, 'Outro', 5)"));
+  const QDateTime wAntes = QDateTime::currentDateTime().addSecs(-60);
+  // Two successful runs of report 41: counted twice, with the moment and a log row each.
+  Rodar_Resumo(41);
+  t->btExecutarClick();
+  EXPECT_TRUE(s.wDialogos.Textos(TTipo_Dialogo::Erro).isEmpty())
+      << s.wDialogos.Textos(TTipo_Dialogo::Erro).join("|").toStdString();
+  EXPECT_EQ(Linhas("SELECT csID, csQTDE_EXEC FROM KZ4_REPORTS ORDER BY csID"), (QStringList{"41|2", "42|5"}));
+  ASSERT_TRUE(q.exec("SELECT csDATA_EXECUCAO FROM KZ4_REPORTS WHERE csID = 41") && q.next());
+  EXPECT_GE(q.value(0).toDateTime(), wAntes);
+  EXPECT_EQ(Linhas("SELECT lgOPERACAO, lgDESCRICAO, usID_USUARIO FROM KZ4_LOGS"),
+            (QStringList{"R|Execução relatório (ID:41)|7", "R|Execução relatório (ID:41)|7"}));
+  // Not counted: the id -1 of the callers, a user whose runs are not logged, a failed run.
+  struct TCaso {
+    const char *wNome;
+    int wID;
+    QString wDireitos;
+  };
+  for (const TCaso &c : {TCaso{"sem id", -1, "350.CP-"}, TCaso{"RPT.RO-", 41, "350.CP-RPT.RO-"}}) {
+    s.wEstado.wDireitos = c.wDireitos;
+    Rodar_Resumo(c.wID);
+    EXPECT_EQ(Linhas("SELECT csQTDE_EXEC FROM KZ4_REPORTS WHERE csID = 41"), QStringList{"2"}) << c.wNome;
+  }
+  s.wEstado.wDireitos = "350.CP-";
+  ASSERT_TRUE(q.exec("DROP TABLE KZ4_NOTAS"));
   const TPartes x = Partes(Relatorios_Teste()[2]);
-  ASSERT_TRUE(t.Prepara_Tela(x.wTemplate, x.wQuerys, x.wParametros, x.wComentarios, -1));
-  qobject_cast<QLineEdit *>(t.Editor("Campo_0"))->setText(Data(QDate::currentDate().addDays(-5)));
-  t.btExecutarClick();
-  ASSERT_NE(t.Resultado(), nullptr) << s.wDialogos.Textos(TTipo_Dialogo::Erro).join("|").toStdString();
-  EXPECT_NEAR(Celula(*t.Resultado(), 0, 7, 3).toDouble(), 14.75, 1e-9);
-  t.btPDFClick();
-  t.btXLSClick();
-  ASSERT_TRUE(q.exec("SELECT lgOPERACAO, lgDESCRICAO, lgHISTORICO, usID_USUARIO FROM KZ4_LOGS ORDER BY lgDESCRICAO"));
-  QStringList wLinhas;
-  while (q.next())
-    wLinhas << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()}
-                   .join("|");
-  EXPECT_EQ(wLinhas, (QStringList{"R|Exportar relatório em PDF|Destino: " + wPasta.filePath("r.PDF") + "|7",
-                                  "R|Exportar relatório em XLS|Destino: " + wPasta.filePath("r.XLSx") + "|7"}));
+  ASSERT_TRUE(t->Prepara_Tela(x.wTemplate, x.wQuerys, x.wParametros, x.wComentarios, 41));
+  t->btExecutarClick();
+  EXPECT_EQ(Linhas("SELECT csQTDE_EXEC FROM KZ4_REPORTS WHERE csID = 41"), QStringList{"2"});
+  // A report that is no longer there: the run's error, and no log row claims a count.
+  ASSERT_TRUE(
+      q.exec("CREATE TABLE KZ4_NOTAS (nNF INTEGER, dtNF TIMESTAMP, codCLIENTE INTEGER, vlrTOTAL DECIMAL(12,2))"));
+  s.wDialogos.wVistos.clear();
+  Rodar_Resumo(99);
+  const QStringList e = s.wDialogos.Textos(TTipo_Dialogo::Erro);
+  ASSERT_EQ(e.size(), 1);
+  EXPECT_TRUE(e[0].startsWith("Ocorreu o erro abaixo durante o processamento (R01):\r\n")) << e[0].toStdString();
+  EXPECT_EQ(t->Pagina(), 1);  // the report itself was produced
+  EXPECT_EQ(Linhas("SELECT count(*) FROM KZ4_LOGS"), QStringList{"2"});
+}
+
+TEST_F(Relatorio, ContadorNaoContaNoBancoDeTestes) {
+  a.wDados.vt_Banco.Executar_Script(
+      "CREATE TABLE KZ4.KZ4_REPORTS (csID INTEGER, csQTDE_EXEC INTEGER, csDATA_EXECUCAO DATETIME);\n"
+      "INSERT INTO KZ4.KZ4_REPORTS VALUES (3, 0, NULL)");
+  ASSERT_TRUE(Preparar(a, Partes(Relatorios_Teste()[2]), 3));
+  Clicar(*a.wTela, "btExecutar");
+  ASSERT_NE(a.wTela->Resultado(), nullptr);
+  EXPECT_TRUE(a.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro).isEmpty());
+  EXPECT_EQ(Executar(a.wDados.vt_Banco, "SELECT csQTDE_EXEC, csDATA_EXECUCAO FROM KZ4.KZ4_REPORTS"),
+            (QList<QList<QVariant>>{{0, QVariant()}}));
 }
 
 TEST_F(Relatorio, Capturas) {
