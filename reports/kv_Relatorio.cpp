@@ -177,8 +177,10 @@ void TkvRelatorio::FormCreate() {
       Botao(QStringLiteral("btZoomIn"), QStringLiteral("+"), QStringLiteral("zoom-in"), QStringLiteral("Aumentar"));
   btZoomOut =
       Botao(QStringLiteral("btZoomOut"), QStringLiteral("-"), QStringLiteral("zoom-out"), QStringLiteral("Diminuir"));
-  btPDF = Botao(QStringLiteral("btPDF"), QStringLiteral("PDF"), QString(), QStringLiteral("Salvar como PDF"));
-  btXLS = Botao(QStringLiteral("btXLS"), QStringLiteral("XLSx"), QString(), QStringLiteral("Salvar como planilha"));
+  btPDF = Botao(QStringLiteral("btPDF"), QStringLiteral("PDF"), QStringLiteral("application-pdf"),
+                QStringLiteral("Salvar como PDF"));
+  btXLS = Botao(QStringLiteral("btXLS"), QStringLiteral("XLSx"), QStringLiteral("x-office-spreadsheet"),
+                QStringLiteral("Salvar como planilha"));
   for (QPushButton *b : {btConsulta_Back, btToFit, btToWidth, bt100, btZoomIn, btZoomOut, btPDF, btXLS})
     b2->addWidget(b);
   b2->addStretch();

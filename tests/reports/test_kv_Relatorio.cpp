@@ -608,6 +608,11 @@ TEST_F(Relatorio, Capturas) {
   const QString wDestino = qEnvironmentVariable("QUADRIVO_CAPTURAS");
   if (wDestino.isEmpty()) GTEST_SKIP() << "QUADRIVO_CAPTURAS not set (a folder for the screenshots)";
   QDir().mkpath(wDestino);
+  // The icon theme the main window sets at start-up, found where a desktop session finds it (the
+  // offscreen platform searches only the resources), on a runner made after it.
+  QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << QStringLiteral("/usr/share/icons"));
+  QIcon::setThemeName(QStringLiteral("Papirus"));
+  TAmbiente a;
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(Preparar(a, Partes(Relatorios_Teste()[i])));
     if (i == 0) {
@@ -619,5 +624,13 @@ TEST_F(Relatorio, Capturas) {
     Clicar(*a.wTela, "btExecutar");
     QApplication::processEvents();
     a.wTela->grab().save(QStringLiteral("%1/relatorio_%2_resultado.png").arg(wDestino).arg(i + 1));
+    // The saved forms of the same result, to be looked at beside the screens.
+    const QString wBase = QStringLiteral("%1/relatorio_%2").arg(wDestino).arg(i + 1);
+    QFile::remove(wBase + ".PDF");
+    QFile::remove(wBase + ".XLSx");
+    a.wArquivos_Escolhidos << wBase << wBase;
+    a.wTela->btPDFClick();
+    a.wTela->btXLSClick();
+    EXPECT_TRUE(QFileInfo::exists(wBase + ".PDF") && QFileInfo::exists(wBase + ".XLSx")) << i;
   }
 }
