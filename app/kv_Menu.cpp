@@ -8,9 +8,10 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMouseEvent>
-#include <QRegularExpression>
-#include <QSvgRenderer>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QSvgRenderer>
 #include <QUrl>
 #include <stdexcept>
 
@@ -18,11 +19,11 @@
 #include "app/kv_Dialogos_Qt.h"
 #include "data/kv_Ansi.h"
 #include "data/kv_Chave.h"
+#include "data/kv_Direitos.h"
 #include "data/kv_Mascaras.h"
 #include "data/kv_Pastas.h"
 #include "data/kv_Tabelas.h"
 #include "data/kv_Teste.h"
-#include "data/kv_Direitos.h"
 #include "login/kv_Conexao.h"
 #include "login/kv_Configuracao.h"
 #include "login/kv_Usuarios.h"
@@ -48,18 +49,23 @@ QString Rotulo_Plataforma() {
 }
 
 // Draws an icon of the desktop's theme, or nothing when the theme lacks it.
-QPixmap Icone_Tema(const QString &wNome, const QSize &wTamanho) {
-  return QIcon::fromTheme(wNome).pixmap(wTamanho);
-}
+QPixmap Icone_Tema(const QString &wNome, const QSize &wTamanho) { return QIcon::fromTheme(wNome).pixmap(wTamanho); }
 
 }  // namespace
 
 TkvMenu::TkvMenu(TServico_Dialogos *wDialogos, QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::TkvMenu>()), wDialogos(wDialogos) {
   Q_INIT_RESOURCE(app);
-  // Without a desktop session there is no icon theme: use the one the program is shipped with.
+  // Without a desktop session there is no icon theme, and no search path to the system's icon
+  // folders either: use the theme the program is shipped with, from the data folders.
   if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
     QIcon::setThemeName(QStringLiteral("Papirus"));
+  QStringList wPastas_Icones = QIcon::themeSearchPaths();
+  for (const QString &wDados : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+    const QString wIcones = QDir(wDados).filePath(QStringLiteral("icons"));
+    if (!wPastas_Icones.contains(wIcones) && QFileInfo(wIcones).isDir()) wPastas_Icones << wIcones;
+  }
+  QIcon::setThemeSearchPaths(wPastas_Icones);
   if (!this->wDialogos) {
     wDialogos_Proprios = std::make_unique<TDialogos_Qt>(this);
     this->wDialogos = wDialogos_Proprios.get();
@@ -72,8 +78,8 @@ TkvMenu::TkvMenu(TServico_Dialogos *wDialogos, QWidget *parent)
 TkvMenu::~TkvMenu() = default;
 
 QList<QWidget *> TkvMenu::Containers() const {
-  return {ui->Layout_Conexao, ui->Layout_Usuarios, ui->Layout_Definicao, ui->Layout_Imagens,
-          ui->Layout_Arquivos, ui->Layout_Relatorio, ui->Layout_SQL, ui->Layout_Configuracao};
+  return {ui->Layout_Conexao,  ui->Layout_Usuarios,  ui->Layout_Definicao, ui->Layout_Imagens,
+          ui->Layout_Arquivos, ui->Layout_Relatorio, ui->Layout_SQL,       ui->Layout_Configuracao};
 }
 
 void TkvMenu::FormCreate() {
@@ -99,6 +105,7 @@ void TkvMenu::FormCreate() {
 #endif
 
   ui->Im_Quadrivo->installEventFilter(this);
+  ui->Layout_Conexao->installEventFilter(this);
   ui->sbMenu->hide();
   // Containers are opaque, so a module screen covers the menu screen under it.
   for (QWidget *wContainer : Containers()) {
@@ -172,7 +179,6 @@ bool TkvMenu::Manual_Visivel() const { return ui->mn_Manual->isVisibleTo(ui->sbM
 
 void TkvMenu::Mostrar_Fundo(bool wMostrar) { ui->Im_Quadrivo->setVisible(wMostrar); }
 
-
 void TkvMenu::Ler_Arquivo_Mascaras() {
   wEstado.wMascaras = TMascaras{};
   if (!QFileInfo::exists(wPasta_Definicoes_Mascara)) return;
@@ -182,8 +188,9 @@ void TkvMenu::Ler_Arquivo_Mascaras() {
     const QString wTexto = De_Ansi(wArquivo.readAll());
     Aplicar_Mascaras(wTexto.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))), wEstado.wMascaras);
   } catch (const std::exception &wErro) {
-    Erro(QStringLiteral("Ocorreu o erro abaixo durante a leitura do arquivo de definições das máscaras (M06):\r\n\r\n") +
-         QString::fromStdString(wErro.what()));
+    Erro(
+        QStringLiteral("Ocorreu o erro abaixo durante a leitura do arquivo de definições das máscaras (M06):\r\n\r\n") +
+        QString::fromStdString(wErro.what()));
   }
 }
 
@@ -193,7 +200,8 @@ void TkvMenu::Compor_Ajuda() {
   if (wWindows) wPlataformas = QStringLiteral("macOS e iOS");
   if (wmacOS) wPlataformas = QStringLiteral("iOS e Windows");
   QString wTexto;
-  wTexto += QStringLiteral("<p align=\"center\"><b><font color=\"#003399\" style=\"font-size:15pt\">Quadrivo</font></b></p>");
+  wTexto +=
+      QStringLiteral("<p align=\"center\"><b><font color=\"#003399\" style=\"font-size:15pt\">Quadrivo</font></b></p>");
   wTexto += QStringLiteral(
       "<p align=\"left\">Este aplicativo permite criar relatórios, enviar scripts SQL para os bancos dados "
       "compatíveis e exportar os dados das consultas (em TXT/CSV/XLS/HTML).</p>");
@@ -245,14 +253,19 @@ bool TkvMenu::eventFilter(QObject *wObjeto, QEvent *wEvento) {
     if (wEvento->type() == QEvent::Resize) Desenhar_Fundo();
     return false;
   }
+  // The picture follows the connection screen coming and going.
+  if (wObjeto == ui->Layout_Conexao) {
+    if (wEvento->type() == QEvent::Show || wEvento->type() == QEvent::Hide) Desenhar_Fundo();
+    return false;
+  }
   if (wEvento->type() == QEvent::MouseButtonRelease) {
     auto *wMouse = static_cast<QMouseEvent *>(wEvento);
     auto *wItem = qobject_cast<QWidget *>(wObjeto);
     if (wMouse->button() == Qt::LeftButton && wItem && wItem->rect().contains(wMouse->position().toPoint())) {
       static void (TkvMenu::*const wAcoes[])() = {
-          &TkvMenu::st_CriarClick,       &TkvMenu::st_VisualizarClick,   &TkvMenu::st_SQLClick,
-          &TkvMenu::st_ArquivosClick,    &TkvMenu::rt_UsuariosClick,     &TkvMenu::st_ConfiguracaoClick,
-          &TkvMenu::rt_Trocar_SenhaClick, &TkvMenu::st_ManualClick,       &TkvMenu::rt_SairClick};
+          &TkvMenu::st_CriarClick,        &TkvMenu::st_VisualizarClick, &TkvMenu::st_SQLClick,
+          &TkvMenu::st_ArquivosClick,     &TkvMenu::rt_UsuariosClick,   &TkvMenu::st_ConfiguracaoClick,
+          &TkvMenu::rt_Trocar_SenhaClick, &TkvMenu::st_ManualClick,     &TkvMenu::rt_SairClick};
       const int wIndice = wItem->property("qv_acao").toInt();
       (this->*wAcoes[wIndice])();
       return true;
@@ -313,13 +326,22 @@ void TkvMenu::Desenhar_Fundo() {
   const QSize wEspaco = ui->Im_Quadrivo->size();
   if (wEspaco.isEmpty()) return;
   QSvgRenderer wFundo(QStringLiteral(":/images/fundo_menu.svg"));
-  const QSize wTamanho = wFundo.defaultSize().scaled(wEspaco, Qt::KeepAspectRatio);
+  // On the connection screen the login panel stands over the right of the picture; on the menu the
+  // drawing stands alone, centred on a panel of its own width.
+  const bool wConexao = ui->Layout_Conexao->isVisibleTo(this);
+  const QRectF wDesenho = wFundo.boundsOnElement(QStringLiteral("desenho"));
+  const QRectF wPainel = wConexao ? QRectF(QPointF(0, 0), QSizeF(wFundo.defaultSize()))
+                                  : wDesenho.adjusted(-wDesenho.width() * 0.2, -80, wDesenho.width() * 0.2, 40);
+  const QSize wTamanho = wPainel.size().toSize().scaled(wEspaco, Qt::KeepAspectRatio);
   const qreal wEscala = devicePixelRatioF();
   QPixmap wImagem(wTamanho * wEscala);
   wImagem.setDevicePixelRatio(wEscala);
   wImagem.fill(Qt::transparent);
   QPainter wPintor(&wImagem);
-  wFundo.render(&wPintor, QRectF(QPointF(0, 0), QSizeF(wTamanho)));
+  const qreal wFator = wTamanho.width() / wPainel.width();
+  wFundo.render(&wPintor, QStringLiteral("painel"), QRectF(QPointF(0, 0), QSizeF(wTamanho)));
+  wFundo.render(&wPintor, QStringLiteral("desenho"),
+                QRectF((wDesenho.topLeft() - wPainel.topLeft()) * wFator, wDesenho.size() * wFator));
   wPintor.end();
   ui->Im_Quadrivo->setPixmap(wImagem);
 }
