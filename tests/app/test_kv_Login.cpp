@@ -1,10 +1,15 @@
-// The login end to end through the real connection screen: the local test database, and
-// PostgreSQL and MariaDB through the direct connection.
+// The login end to end through the real connection screen: the local test database; PostgreSQL and
+// MariaDB through the direct connection; the remote-database server in front of SQLite and
+// PostgreSQL; host-product mode over the remote server in front of a database of host tables.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -12,13 +17,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
-#include <gtest/gtest.h>
 
 #include "app/kv_Menu.h"
 #include "data/kv_Chave.h"
 #include "data/kv_Direitos.h"
 #include "data/kv_Parametros_Conexao.h"
 #include "data/kv_Sistema_BD.h"
+#include "login/kv_Senhas.h"
+#include "rdb_servidor_teste.h"
 #include "test_dialogos.h"
 
 namespace {
@@ -59,10 +65,38 @@ class Login : public ::testing::Test {
     QTest::keyClicks(wEdNome, wNome);
     QTest::keyClicks(wEdSenha, wSenha);
     QTest::mouseClick(Filho<QPushButton>(wMenu, "btConectar"), Qt::LeftButton);
-    QTest::qWaitFor([&] { return !wMenu.Timer1->isActive(); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !wMenu.Timer1->isActive(); }, 5000));
     QCoreApplication::processEvents();
   }
   bool Visivel(TkvMenu &wMenu, const char *wNome) { return Filho(wMenu, wNome)->isVisible(); }
+  // Chooses a back-end in the settings editor, types its settings and confirms, as a user does.
+  void Digitar_Configuracao(int wTipo_BD, const QString &wServidor, const QString &wUsuario, const QString &wSenha,
+                            const QString &wBanco) {
+    auto wMenu = Iniciar();
+    QTest::mouseClick(Filho<QAbstractButton>(*wMenu, "btConfiguracoes"), Qt::LeftButton);
+    ASSERT_TRUE(Visivel(*wMenu, "Scroll_Config_Server"));
+    Filho<QComboBox>(*wMenu, "cf_Tipo_BD")->setCurrentIndex(wTipo_BD);
+    ASSERT_TRUE(Visivel(*wMenu, "ly_cf_Definicoes"));
+    QTest::keyClicks(Filho<QLineEdit>(*wMenu, "cf_Servidor"), wServidor);
+    QTest::keyClicks(Filho<QLineEdit>(*wMenu, "cf_Usuario"), wUsuario);
+    QTest::keyClicks(Filho<QLineEdit>(*wMenu, "cf_Senha"), wSenha);
+    QTest::keyClicks(Filho<QPlainTextEdit>(*wMenu, "cf_Bancos"), wBanco);
+    Capturar(*wMenu, QStringLiteral("editor_tipo_%1").arg(wTipo_BD));
+    QTest::mouseClick(Filho<QAbstractButton>(*wMenu, "btConfirmar"), Qt::LeftButton);
+    ASSERT_TRUE(wDialogos.wVistos.isEmpty()) << wDialogos.wVistos.at(0).wTexto.toStdString();
+    ASSERT_TRUE(Visivel(*wMenu, "Layout1"));
+    auto *wBancos = Filho<QComboBox>(*wMenu, "cbBanco");
+    ASSERT_EQ(wBancos->count(), 1);
+    EXPECT_EQ(wBancos->itemText(0), wBanco);
+  }
+  // Saves a picture of the window when QUADRIVO_CAPTURAS names a folder.
+  void Capturar(TkvMenu &wMenu, const QString &wNome) {
+    const QString wPasta_Capturas = qEnvironmentVariable("QUADRIVO_CAPTURAS");
+    if (wPasta_Capturas.isEmpty()) return;
+    wMenu.resize(1100, 750);
+    QCoreApplication::processEvents();
+    wMenu.grab().save(QDir(wPasta_Capturas).filePath(wNome + QStringLiteral(".png")));
+  }
 
   QTemporaryDir wTemporaria;
   QString wPasta;
@@ -72,19 +106,22 @@ class Login : public ::testing::Test {
 
 TEST_F(Login, TestDatabaseLetsAnyoneInAsAdministrator) {
   auto wMenu = Iniciar();
+  Capturar(*wMenu, QStringLiteral("conexao"));
   Conectar(*wMenu, QString(), QString());
   ASSERT_TRUE(Visivel(*wMenu, "sbMenu")) << wDialogos.Textos(TTipo_Dialogo::Erro).join(u'\n').toStdString();
   EXPECT_FALSE(Visivel(*wMenu, "Layout_Conexao"));
   EXPECT_EQ(wMenu->Estado().wDireitos, QStringLiteral("RPT.AD-"));
   EXPECT_EQ(wMenu->Estado().wSchema, QStringLiteral("KZ4"));
   EXPECT_TRUE(wMenu->Estado().wModo_Testes);
-  for (const char *wItem : {"mn_Criar", "mn_Visualizar", "mn_SQL", "mn_Usuarios", "mn_Configuracao", "mn_Trocar_Senha",
-                            "mn_Sair"})
+  for (const char *wItem :
+       {"mn_Criar", "mn_Visualizar", "mn_SQL", "mn_Usuarios", "mn_Configuracao", "mn_Trocar_Senha", "mn_Sair"})
     EXPECT_TRUE(Visivel(*wMenu, wItem)) << wItem;
   EXPECT_FALSE(Visivel(*wMenu, "mn_Arquivos"));
   EXPECT_TRUE(Visivel(*wMenu, "Texto_Aviso"));
-  EXPECT_TRUE(Filho<QLabel>(*wMenu, "Texto_Aviso")->text().contains(QStringLiteral("apenas para facilitar seus testes")));
+  EXPECT_TRUE(
+      Filho<QLabel>(*wMenu, "Texto_Aviso")->text().contains(QStringLiteral("apenas para facilitar seus testes")));
   EXPECT_TRUE(wDialogos.wVistos.isEmpty());
+  Capturar(*wMenu, QStringLiteral("menu_teste"));
 
   // Log-out writes the four test files before the connection screen is back.
   wMenu->rt_SairClick();
@@ -102,51 +139,76 @@ TEST_F(Login, UnresolvedChoiceConnectsToTheTestDatabase) {
   EXPECT_TRUE(wMenu->Estado().wModo_Testes);
 }
 
-// A real server through the direct connection: its own database (MariaDB) or schema (PostgreSQL).
+// A real server through the direct connection (its own database on MariaDB, its own schema on
+// PostgreSQL), or the remote-database server chosen in the settings editor, in front of an SQLite
+// file (schema "main") or of PostgreSQL (a schema of its own).
 struct TServidor {
   const char *wNome;
-  const char *wVariavel;
+  const char *wVariavel;  // URL of the server; null: an SQLite file behind the remote server
   int wTipo_BD;
 };
+void PrintTo(const TServidor &wServidor, std::ostream *wSaida) { *wSaida << wServidor.wNome; }
 
 class Login_Servidor : public Login, public ::testing::WithParamInterface<TServidor> {
  protected:
+  bool Remoto() const { return GetParam().wTipo_BD == 6; }
+  bool PostgreSQL() const { return GetParam().wVariavel && QLatin1String(GetParam().wVariavel) == "QUADRIVO_TEST_PG"; }
   void SetUp() override {
     Login::SetUp();
-    const QString wURL = qEnvironmentVariable(GetParam().wVariavel);
-    if (wURL.isEmpty()) GTEST_SKIP() << GetParam().wVariavel << " not set (scripts/servers.sh starts the servers)";
-    const auto wParametros = Parametros_Da_URL(wURL);
-    ASSERT_TRUE(wParametros.has_value());
-    wServidor = *wParametros;
     wSchema = QStringLiteral("qv_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-    wAdmin = QSqlDatabase::addDatabase(Driver_Qt(wServidor.wSistema), wSchema);
-    wAdmin.setHostName(wServidor.wServidor);
-    wAdmin.setPort(wServidor.wPorta);
-    wAdmin.setUserName(wServidor.wUsuario);
-    wAdmin.setPassword(wServidor.wSenha);
-    wAdmin.setDatabaseName(wServidor.wBanco);
-    ASSERT_TRUE(wAdmin.open());
-    QSqlQuery wComando(wAdmin);
-    ASSERT_TRUE(wComando.exec(GetParam().wTipo_BD == 5 ? QStringLiteral("CREATE SCHEMA ") + wSchema
-                                                       : QStringLiteral("CREATE DATABASE ") + wSchema));
-    QStringList wLinhas = {QStringLiteral("cf_Tipo_BD=%1").arg(GetParam().wTipo_BD),
-                           QStringLiteral("cf_Servidor=") + wServidor.wServidor,
-                           QStringLiteral("cf_Porta=%1").arg(wServidor.wPorta),
-                           QStringLiteral("cf_Usuario=") + wServidor.wUsuario,
-                           QStringLiteral("cf_Senha=") + wServidor.wSenha, QStringLiteral("cf_Bancos=") + wSchema};
+    QString wURL_Banco;
+    if (GetParam().wVariavel) {
+      wURL_Banco = qEnvironmentVariable(GetParam().wVariavel);
+      if (wURL_Banco.isEmpty())
+        GTEST_SKIP() << GetParam().wVariavel << " not set (scripts/servers.sh starts the servers)";
+      const auto wParametros = Parametros_Da_URL(wURL_Banco);
+      ASSERT_TRUE(wParametros.has_value());
+      wServidor = *wParametros;
+      wAdmin = QSqlDatabase::addDatabase(Driver_Qt(wServidor.wSistema), wSchema);
+      wAdmin.setHostName(wServidor.wServidor);
+      wAdmin.setPort(wServidor.wPorta);
+      wAdmin.setUserName(wServidor.wUsuario);
+      wAdmin.setPassword(wServidor.wSenha);
+      wAdmin.setDatabaseName(wServidor.wBanco);
+      ASSERT_TRUE(wAdmin.open());
+      QSqlQuery wComando(wAdmin);
+      ASSERT_TRUE(wComando.exec(PostgreSQL() ? QStringLiteral("CREATE SCHEMA ") + wSchema
+                                             : QStringLiteral("CREATE DATABASE ") + wSchema));
+      wCriado = true;
+    } else {
+      const QString wArquivo = QDir(wTemporaria.path()).filePath(QStringLiteral("banco.sqlite"));
+      wURL_Banco = QStringLiteral("sqlite:") + wArquivo;
+      wAdmin = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), wSchema);
+      wAdmin.setDatabaseName(wArquivo);
+      ASSERT_TRUE(wAdmin.open());
+      wSchema = QStringLiteral("main");
+    }
+    if (Remoto()) {
+      wRemoto = std::make_unique<teste::TServidor_Remoto>(wURL_Banco);
+      ASSERT_TRUE(wRemoto->Iniciado()) << wRemoto->Erro().toStdString();
+      Digitar_Configuracao(6, wRemoto->Endereco(QString()).toString(), wRemoto->Usuario(), wRemoto->Senha(), wSchema);
+      return;
+    }
+    QStringList wLinhas = {
+        QStringLiteral("cf_Tipo_BD=%1").arg(GetParam().wTipo_BD), QStringLiteral("cf_Servidor=") + wServidor.wServidor,
+        QStringLiteral("cf_Porta=%1").arg(wServidor.wPorta),      QStringLiteral("cf_Usuario=") + wServidor.wUsuario,
+        QStringLiteral("cf_Senha=") + wServidor.wSenha,           QStringLiteral("cf_Bancos=") + wSchema};
     // PostgreSQL: the database of the URL, with the test's schema made current.
-    if (GetParam().wTipo_BD == 5) wLinhas << QStringLiteral("cf_Schema=") + wServidor.wBanco;
+    if (PostgreSQL()) wLinhas << QStringLiteral("cf_Schema=") + wServidor.wBanco;
     Configurar(wLinhas);
   }
   void TearDown() override {
+    wRemoto.reset();
+    const QString wConexao = wAdmin.connectionName();
     if (wAdmin.isOpen()) {
       QSqlQuery wComando(wAdmin);
-      wComando.exec(GetParam().wTipo_BD == 5 ? QStringLiteral("DROP SCHEMA ") + wSchema + QStringLiteral(" CASCADE")
-                                             : QStringLiteral("DROP DATABASE ") + wSchema);
+      if (wCriado)
+        wComando.exec(PostgreSQL() ? QStringLiteral("DROP SCHEMA ") + wSchema + QStringLiteral(" CASCADE")
+                                   : QStringLiteral("DROP DATABASE ") + wSchema);
       wAdmin.close();
     }
     wAdmin = QSqlDatabase();
-    QSqlDatabase::removeDatabase(wSchema);
+    QSqlDatabase::removeDatabase(wConexao);
   }
   void Executar(const QString &wSQL, const QVariantList &wValores = {}) {
     QSqlQuery wComando(wAdmin);
@@ -156,7 +218,8 @@ class Login_Servidor : public Login, public ::testing::WithParamInterface<TServi
   }
   int Contar_Logs(const QString &wOperacao) {
     QSqlQuery wComando(wAdmin);
-    wComando.prepare(QStringLiteral("SELECT COUNT(*) FROM ") + wSchema + QStringLiteral(".KZ4_LOGS WHERE lgOPERACAO = ?"));
+    wComando.prepare(QStringLiteral("SELECT COUNT(*) FROM ") + wSchema +
+                     QStringLiteral(".KZ4_LOGS WHERE lgOPERACAO = ?"));
     wComando.addBindValue(wOperacao);
     if (!wComando.exec() || !wComando.next()) return -1;
     return wComando.value(0).toInt();
@@ -172,6 +235,8 @@ class Login_Servidor : public Login, public ::testing::WithParamInterface<TServi
   TParametros_Conexao wServidor;
   QString wSchema;
   QSqlDatabase wAdmin;
+  bool wCriado = false;  // the test's own database or schema, dropped at the end
+  std::unique_ptr<teste::TServidor_Remoto> wRemoto;
 };
 
 TEST_P(Login_Servidor, FirstConnectionCreatesTheTablesThenUsersLogIn) {
@@ -204,13 +269,16 @@ TEST_P(Login_Servidor, FirstConnectionCreatesTheTablesThenUsersLogIn) {
   }
 
   const QDateTime wAmanha = QDateTime::currentDateTime().addDays(1);
-  Inserir_Usuario(1, QStringLiteral("ANA"), QStringLiteral("Segredo1"), QStringLiteral("350.CH-600.03-"), wAmanha, false);
+  Inserir_Usuario(1, QStringLiteral("ANA"), QStringLiteral("Segredo1"), QStringLiteral("350.CH-600.03-"), wAmanha,
+                  false);
   Inserir_Usuario(2, QStringLiteral("BIA"), QStringLiteral("Segredo2"), QStringLiteral("350.SQ-"),
                   QDateTime::currentDateTime().addDays(-1), false);
   Inserir_Usuario(3, QStringLiteral("CAIO"), QStringLiteral("Segredo3"), QStringLiteral("350.SQ-"), QVariant(), false);
-  Inserir_Usuario(4, QStringLiteral("DORA"), QStringLiteral("Segredo4"), QStringLiteral("350.SQ-350.CG-"), wAmanha, true);
+  Inserir_Usuario(4, QStringLiteral("DORA"), QStringLiteral("Segredo4"), QStringLiteral("350.SQ-350.CG-"), wAmanha,
+                  true);
 
-  const QString wM20 = QStringLiteral("Não existe usuário com o nome informado ou a senha digitada está incorreta (M20)");
+  const QString wM20 =
+      QStringLiteral("Não existe usuário com o nome informado ou a senha digitada está incorreta (M20)");
   const QString wM21 = QStringLiteral("Sua conta de usuário está inativa (M21)");
   struct TCaso {
     const char *wNome;
@@ -235,6 +303,7 @@ TEST_P(Login_Servidor, FirstConnectionCreatesTheTablesThenUsersLogIn) {
       EXPECT_TRUE(Visivel(*wMenu, "Layout_Conexao"));
     }
   }
+  Capturar(*wMenu, QStringLiteral("menu_") + QLatin1String(GetParam().wNome));
   // Rights "350.CH-" and a group: only "Visualizar", "Alterar senha" and "Sair".
   EXPECT_TRUE(Visivel(*wMenu, "mn_Visualizar"));
   for (const char *wItem : {"mn_Criar", "mn_SQL", "mn_Usuarios", "mn_Configuracao"})
@@ -250,7 +319,8 @@ TEST_P(Login_Servidor, FirstConnectionCreatesTheTablesThenUsersLogIn) {
   // Forced change: the warning, then the change page with only "Alterar senha" and "Sair".
   wDialogos.wVistos.clear();
   Conectar(*wMenu, QStringLiteral("dora"), QStringLiteral("Segredo4"));
-  EXPECT_EQ(wDialogos.Textos(TTipo_Dialogo::Alerta), QStringList{QStringLiteral("Você precisa alterar a sua senha de acesso.")});
+  EXPECT_EQ(wDialogos.Textos(TTipo_Dialogo::Alerta),
+            QStringList{QStringLiteral("Você precisa alterar a sua senha de acesso.")});
   EXPECT_TRUE(Visivel(*wMenu, "Layout_Usuarios"));
   EXPECT_TRUE(wMenu->Troca_Pendente());
   wMenu->Voltar_Menu();
@@ -264,7 +334,170 @@ TEST_P(Login_Servidor, FirstConnectionCreatesTheTablesThenUsersLogIn) {
 
 INSTANTIATE_TEST_SUITE_P(Servidores, Login_Servidor,
                          ::testing::Values(TServidor{"PostgreSQL", "QUADRIVO_TEST_PG", 5},
-                                           TServidor{"MariaDB", "QUADRIVO_TEST_MYSQL", 2}),
+                                           TServidor{"MariaDB", "QUADRIVO_TEST_MYSQL", 2},
+                                           TServidor{"Remota_SQLite", nullptr, 6}),
                          [](const auto &wInfo) { return std::string(wInfo.param.wNome); });
+
+// Host-product mode over the remote server, in front of an SQLite file that holds the host's own
+// tables (tests/data/host/host_tables.sql): users in CRV0070A, login rows in CRV0072A.
+class Login_Host : public Login {
+ protected:
+  void SetUp() override {
+    Login::SetUp();
+    // Scramble constants of the host integration, fixed for the test.
+    qputenv("QUADRIVO_HOST_PALAVRA", "KZWQXPTRMB");
+    qputenv("QUADRIVO_HOST_REFERENCIA", "F0E1D2C3B4A59687");
+    qputenv("QUADRIVO_HOST_ALFABETO", "ghijklmnopqrstuv");
+    wArquivo = QDir(wTemporaria.path()).filePath(QStringLiteral("host.sqlite"));
+    wBanco = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), wArquivo);
+    wBanco.setDatabaseName(wArquivo);
+    ASSERT_TRUE(wBanco.open());
+  }
+  void TearDown() override {
+    wRemoto.reset();
+    wBanco.close();
+    wBanco = QSqlDatabase();
+    QSqlDatabase::removeDatabase(wArquivo);
+    for (const char *wNome : {"QUADRIVO_HOST_PALAVRA", "QUADRIVO_HOST_REFERENCIA", "QUADRIVO_HOST_ALFABETO"})
+      qunsetenv(wNome);
+  }
+  void Criar_Tabelas_Host() {
+    QStringList wLinhas;
+    for (const QString &l : QString::fromUtf8(teste::Ler_Fixture(QStringLiteral("host/host_tables.sql"))).split(u'\n'))
+      if (!l.trimmed().startsWith(QLatin1String("--"))) wLinhas << l;
+    for (const QString &c : wLinhas.join(u'\n').split(u';'))
+      if (!c.trimmed().isEmpty()) Executar(c);
+  }
+  // The server in front of the file, chosen as the host product in the settings editor.
+  void Iniciar_Servidor() {
+    wRemoto = std::make_unique<teste::TServidor_Remoto>(QStringLiteral("sqlite:") + wArquivo);
+    ASSERT_TRUE(wRemoto->Iniciado()) << wRemoto->Erro().toStdString();
+    Digitar_Configuracao(1, wRemoto->Endereco(QString()).toString(), wRemoto->Usuario(), wRemoto->Senha(),
+                         QStringLiteral("main"));
+  }
+  void Executar(const QString &wSQL, const QVariantList &wValores = {}) {
+    QSqlQuery wComando(wBanco);
+    ASSERT_TRUE(wComando.prepare(wSQL)) << wSQL.toStdString() << wComando.lastError().text().toStdString();
+    for (const QVariant &wValor : wValores) wComando.addBindValue(wValor);
+    ASSERT_TRUE(wComando.exec()) << wComando.lastError().text().toStdString();
+  }
+  QStringList Logins() {
+    QSqlQuery wComando(wBanco);
+    QStringList wLinhas;
+    if (!wComando.exec(
+            QStringLiteral("SELECT usID_USUARIO, lgDESCRICAO, lgHISTORICO FROM CRV0072A WHERE lgOPERACAO = 'L' "
+                           "ORDER BY rowid")))
+      return {wComando.lastError().text()};
+    while (wComando.next())
+      wLinhas << wComando.value(0).toString() + u'|' + wComando.value(1).toString() + u'|' +
+                     wComando.value(2).toString();
+    return wLinhas;
+  }
+  // Host users carry no validity and no forced change that the login would look at.
+  void Inserir_Usuario(int wID, const QString &wNome, const QString &wSenha_Armazenada, const QString &wDireitos) {
+    Executar(QStringLiteral("INSERT INTO CRV0070A (usID_USUARIO, usNOME, usSENHA, usDIREITOS, usVALIDO_ATE, "
+                            "usFORCAR_TROCA) VALUES (?, ?, ?, ?, ?, ?)"),
+             {wID, wNome, wSenha_Armazenada, *Comprimir_Direitos(wDireitos), QStringLiteral("2001-01-01T00:00:00.000"),
+              true});
+  }
+
+  QString wArquivo;
+  QSqlDatabase wBanco;
+  std::unique_ptr<teste::TServidor_Remoto> wRemoto;
+};
+
+TEST_F(Login_Host, WithoutTheHostTablesTheLoginIsRefusedWithoutCreatingThem) {
+  Executar(QStringLiteral("CREATE TABLE OUTRA (X INTEGER)"));
+  Iniciar_Servidor();
+  if (HasFatalFailure()) return;
+  auto wMenu = Iniciar();
+  Conectar(*wMenu, QStringLiteral("ana"), QStringLiteral("x"));
+  EXPECT_TRUE(wDialogos.Textos(TTipo_Dialogo::Confirmacao).isEmpty());
+  ASSERT_EQ(wDialogos.Textos(TTipo_Dialogo::Alerta).size(), 1);
+  EXPECT_TRUE(wDialogos.Textos(TTipo_Dialogo::Alerta)[0].startsWith(
+      QStringLiteral("O banco de dados ao qual você está conectado ainda não foi inicializado.")));
+  EXPECT_TRUE(Visivel(*wMenu, "Layout_Conexao"));
+  EXPECT_FALSE(Visivel(*wMenu, "sbMenu"));
+  EXPECT_FALSE(wBanco.tables().contains(QStringLiteral("CRV0070A")));
+}
+
+TEST_F(Login_Host, HostUsersLogInWithTheHostScrambleOrTheCipher) {
+  Criar_Tabelas_Host();
+  Iniciar_Servidor();
+  if (HasFatalFailure()) return;
+  auto wMenu = Iniciar();
+
+  // No host user yet: anyone gets in as administrator, without "Usuários" nor "Alterar senha".
+  Conectar(*wMenu, QStringLiteral("ana"), QStringLiteral("x"));
+  ASSERT_TRUE(Visivel(*wMenu, "sbMenu")) << wDialogos.Textos(TTipo_Dialogo::Erro).join(u'\n').toStdString();
+  EXPECT_TRUE(wMenu->Estado().wModo_Corvantine);
+  EXPECT_EQ(wMenu->Estado().wSchema, QStringLiteral("main"));
+  EXPECT_EQ(wMenu->Estado().wID_Usuario, -1);
+  EXPECT_EQ(wDialogos.Textos(TTipo_Dialogo::Informacao).size(), 1);
+  EXPECT_FALSE(Visivel(*wMenu, "mn_Usuarios"));
+  EXPECT_FALSE(Visivel(*wMenu, "mn_Trocar_Senha"));
+  EXPECT_TRUE(Visivel(*wMenu, "mn_Criar"));
+  EXPECT_EQ(Logins(), QStringList{QStringLiteral("-1|Login usuário -1|Nome usuário: ana")});
+  wMenu->rt_SairClick();
+
+  const TEmbaralhamento wConstantes = TEmbaralhamento::Da_Instalacao();
+  ASSERT_EQ(wConstantes.wPalavra, QStringLiteral("KZWQXPTRMB"));
+  // A scramble of 10 characters (not a multiple of 4) and one of 12, and a cipher text.
+  Inserir_Usuario(7, QStringLiteral("CHEFE"), Codificar_Senha_Externa(wConstantes, QStringLiteral("SENHA")),
+                  QStringLiteral("{EFEHC}"));
+  Inserir_Usuario(8, QStringLiteral("OPERADOR"), *wCifra.Encrypt(QStringLiteral("Abc123")),
+                  QStringLiteral("350.CH-350.SQ-"));
+  Inserir_Usuario(9, QStringLiteral("BETO"), Codificar_Senha_Externa(wConstantes, QStringLiteral("BETO12")),
+                  QStringLiteral("{BETO}"));
+
+  const QString wM20 =
+      QStringLiteral("Não existe usuário com o nome informado ou a senha digitada está incorreta (M20)");
+  struct TCaso {
+    const char *wNome;
+    QString wUsuario, wSenha;
+    QString wErro;       // empty: the menu opens
+    QStringList wItens;  // module entries shown
+  } wCasos[] = {
+      {"wrong password", QStringLiteral("chefe"), QStringLiteral("outra"), wM20, {}},
+      {"scramble typed in another case",
+       QStringLiteral("Chefe"),
+       QStringLiteral("sEnHa"),
+       QString(),
+       {"mn_Criar", "mn_Visualizar", "mn_SQL", "mn_Configuracao"}},
+      {"cipher text compared without case",
+       QStringLiteral("operador"),
+       QStringLiteral("ABC123"),
+       QString(),
+       {"mn_Visualizar", "mn_SQL"}},
+      {"marker not reversed gives no right", QStringLiteral("beto"), QStringLiteral("beto12"), QString(), {}},
+  };
+  for (const TCaso &wCaso : wCasos) {
+    SCOPED_TRACE(wCaso.wNome);
+    wDialogos.wVistos.clear();
+    Conectar(*wMenu, wCaso.wUsuario, wCaso.wSenha);
+    if (!wCaso.wErro.isEmpty()) {
+      EXPECT_EQ(wDialogos.Textos(TTipo_Dialogo::Erro), QStringList{wCaso.wErro});
+      EXPECT_TRUE(Visivel(*wMenu, "Layout_Conexao"));
+      continue;
+    }
+    // Neither the past validity nor the forced-change flag of the host rows counts.
+    ASSERT_TRUE(Visivel(*wMenu, "sbMenu")) << wDialogos.Textos(TTipo_Dialogo::Erro).join(u'\n').toStdString();
+    EXPECT_TRUE(wDialogos.wVistos.isEmpty());
+    EXPECT_FALSE(wMenu->Troca_Pendente());
+    for (const char *wItem : {"mn_Criar", "mn_Visualizar", "mn_SQL", "mn_Usuarios", "mn_Configuracao"})
+      EXPECT_EQ(Visivel(*wMenu, wItem), wCaso.wItens.contains(QLatin1String(wItem))) << wItem;
+    EXPECT_TRUE(Visivel(*wMenu, "mn_Trocar_Senha"));
+    if (wCaso.wUsuario == QLatin1String("Chefe")) {
+      EXPECT_EQ(wMenu->Estado().wDireitos, QStringLiteral("RPT.AD-"));
+      EXPECT_EQ(wMenu->Estado().wID_Usuario, 7);
+      Capturar(*wMenu, QStringLiteral("menu_host"));
+    }
+    wMenu->rt_SairClick();
+  }
+  EXPECT_EQ(Logins(), (QStringList{QStringLiteral("-1|Login usuário -1|Nome usuário: ana"),
+                                   QStringLiteral("7|Login usuário 7|Nome usuário: Chefe"),
+                                   QStringLiteral("8|Login usuário 8|Nome usuário: operador"),
+                                   QStringLiteral("9|Login usuário 9|Nome usuário: beto")}));
+}
 
 }  // namespace

@@ -116,6 +116,9 @@ TEST(Resolucao, AddressRules) {
       {"other tag", QStringLiteral("http://srv/c"),
        TResultado<QByteArray>::Ok(Cifrar(QStringLiteral("ZZZZZZa=b")).toLatin1()), false,
        QStringLiteral("O arquivo de configuração dos dados de acesso não é um arquivo válido (c15).")},
+      // A body past the limit is refused before it is decoded.
+      {"body too large", QStringLiteral("http://srv/c"), TResultado<QByteArray>::Ok(QByteArray(16 * 1024 * 1024 + 4, 'A')),
+       false, QStringLiteral("Ocorreu o erro abaixo durante a preparação dos parâmetros para descompressão (c13):\r\n")},
   };
   for (const TCaso &wCaso : wCasos) {
     SCOPED_TRACE(wCaso.wNome);
