@@ -224,12 +224,17 @@ class Login_Servidor : public Login, public ::testing::WithParamInterface<TServi
     if (!wComando.exec() || !wComando.next()) return -1;
     return wComando.value(0).toInt();
   }
-  void Inserir_Usuario(int wID, const QString &wNome, const QString &wSenha, const QString &wDireitos,
-                       const QVariant &wValido_Ate, bool wForcar) {
+  // A users row with the password and rights as stored.
+  void Inserir_Linha(int wID, const QString &wNome, const QString &wSenha, const QString &wDireitos,
+                     const QVariant &wValido_Ate, bool wForcar) {
     Executar(QStringLiteral("INSERT INTO ") + wSchema +
                  QStringLiteral(".KZ4_USERS (usID_USUARIO, usNOME, usSENHA, usDIREITOS, usVALIDO_ATE, usFORCAR_TROCA) "
                                 "VALUES (?, ?, ?, ?, ?, ?)"),
-             {wID, wNome, *wCifra.Encrypt(wSenha), *Comprimir_Direitos(wDireitos), wValido_Ate, wForcar});
+             {wID, wNome, wSenha, wDireitos, wValido_Ate, wForcar});
+  }
+  void Inserir_Usuario(int wID, const QString &wNome, const QString &wSenha, const QString &wDireitos,
+                       const QVariant &wValido_Ate, bool wForcar) {
+    Inserir_Linha(wID, wNome, *wCifra.Encrypt(wSenha), *Comprimir_Direitos(wDireitos), wValido_Ate, wForcar);
   }
 
   TParametros_Conexao wServidor;
@@ -280,28 +285,47 @@ TEST_P(Login_Servidor, FirstConnectionCreatesTheTablesThenUsersLogIn) {
   const QString wM20 =
       QStringLiteral("Não existe usuário com o nome informado ou a senha digitada está incorreta (M20)");
   const QString wM21 = QStringLiteral("Sua conta de usuário está inativa (M21)");
+  // A password that is not cipher text, and rights that are not in the stored form.
+  Inserir_Linha(5, QStringLiteral("EVA"), QStringLiteral("isto não é cifra"),
+                *Comprimir_Direitos(QStringLiteral("350.SQ-")), wAmanha, false);
+  Inserir_Linha(6, QStringLiteral("FABIO"), *wCifra.Encrypt(QStringLiteral("Segredo6")), QStringLiteral("XYZ"), wAmanha,
+                false);
+  const QString wM25 = QStringLiteral(
+      "Os direitos de acesso do usuário estão incorretos ou não são compatíveis com essa versão do aplicativo (M25)");
   struct TCaso {
     const char *wNome;
     QString wUsuario, wSenha;
-    QString wErro;  // empty: the menu opens
+    QStringList wErros;  // starts of the error texts shown; none: the menu opens
   } wCasos[] = {
-      {"wrong password", QStringLiteral("ana"), QStringLiteral("errada"), wM20},
-      {"unknown user", QStringLiteral("ze"), QStringLiteral("Segredo1"), wM20},
-      {"expired", QStringLiteral("bia"), QStringLiteral("Segredo2"), wM21},
-      {"no validity", QStringLiteral("caio"), QStringLiteral("Segredo3"), wM21},
-      {"lower-case name finds the upper-case row", QStringLiteral("ana"), QStringLiteral("Segredo1"), QString()},
+      {"wrong password", QStringLiteral("ana"), QStringLiteral("errada"), {wM20}},
+      {"unknown user", QStringLiteral("ze"), QStringLiteral("Segredo1"), {wM20}},
+      {"expired", QStringLiteral("bia"), QStringLiteral("Segredo2"), {wM21}},
+      {"no validity", QStringLiteral("caio"), QStringLiteral("Segredo3"), {wM21}},
+      {"stored password not cipher text",
+       QStringLiteral("eva"),
+       QStringLiteral("x"),
+       {QStringLiteral("Ocorreu o erro abaixo durante a validação da senha (M29):\r\n\r\n"), wM20}},
+      {"stored rights not in the stored form: M25 and no second message",
+       QStringLiteral("fabio"),
+       QStringLiteral("Segredo6"),
+       {wM25}},
+      {"lower-case name finds the upper-case row", QStringLiteral("ana"), QStringLiteral("Segredo1"), {}},
   };
   auto wMenu = Iniciar();
   for (const TCaso &wCaso : wCasos) {
     SCOPED_TRACE(wCaso.wNome);
     wDialogos.wVistos.clear();
     Conectar(*wMenu, wCaso.wUsuario, wCaso.wSenha);
-    if (wCaso.wErro.isEmpty()) {
-      ASSERT_TRUE(Visivel(*wMenu, "sbMenu")) << wDialogos.Textos(TTipo_Dialogo::Erro).join(u'\n').toStdString();
-    } else {
-      EXPECT_EQ(wDialogos.Textos(TTipo_Dialogo::Erro), QStringList{wCaso.wErro});
-      EXPECT_TRUE(Visivel(*wMenu, "Layout_Conexao"));
+    const QStringList wErros = wDialogos.Textos(TTipo_Dialogo::Erro);
+    if (wCaso.wErros.isEmpty()) {
+      ASSERT_TRUE(Visivel(*wMenu, "sbMenu")) << wErros.join(u'\n').toStdString();
+      continue;
     }
+    ASSERT_EQ(wErros.size(), wCaso.wErros.size()) << wErros.join(u'\n').toStdString();
+    for (qsizetype i = 0; i < wErros.size(); ++i)
+      EXPECT_TRUE(wErros[i].startsWith(wCaso.wErros[i])) << wErros[i].toStdString();
+    EXPECT_TRUE(Visivel(*wMenu, "Layout_Conexao"));
+    EXPECT_FALSE(Visivel(*wMenu, "sbMenu"));
   }
   Capturar(*wMenu, QStringLiteral("menu_") + QLatin1String(GetParam().wNome));
   // Rights "350.CH-" and a group: only "Visualizar", "Alterar senha" and "Sair".
