@@ -246,8 +246,10 @@ TEST_F(Relatorio, ValidacaoNaTelaFocaOCampo) {
   EXPECT_EQ(Celula(w, 0, 3, 2).toString(), "abcde");  // cut to Tamanho
 }
 
+// A query that fails on a later run of the same report: R01, the parameter page stays, btParam_Next
+// and the test state as they were, the previous result untouched (nothing half-filled replaces it).
 TEST_F(Relatorio, R01DeixaOResultadoAnterior) {
-  TConsulta_Teste q{"Q", {}, "SELECT 1 N, :Titulo T", true, false, "=$3:$3"};
+  TConsulta_Teste q{"Q", {}, "SELECT nNF N, :Titulo T FROM KZ4.KZ4_NOTAS", true, false, "=$3:$3"};
   TParametro_Teste ti;
   ti.Sequencia = 1, ti.Nome = "Titulo", ti.Descricao = "Título", ti.Tamanho = 20;
   ASSERT_TRUE(Preparar(a, Partes(Fixture("quatro_folhas.xlsx"), {q}, {ti})));
@@ -259,32 +261,48 @@ TEST_F(Relatorio, R01DeixaOResultadoAnterior) {
   ASSERT_NE(a.wTela->Resultado(), nullptr);
   EXPECT_EQ(wTestes_Ok, 1);
   const wb::TPasta_Trabalho *wAntes = a.wTela->Resultado();
-  Clicar(*a.wTela, "btConsulta_Back");
-  a.wDados.vt_Banco.Executar_Script("CREATE TABLE KZ4.BLOQUEIO (X INTEGER)");
-  // Typing hides btParam_Next; a failing run (a value the engine rejects) does not bring it back.
-  a.wServicos.wEstado.wDireitos = "RPT.AD-";
+  const QVariant wTitulo = Celula(*wAntes, 0, 1, 1);
+  a.wDados.vt_Banco.Executar_Script("DROP TABLE KZ4.KZ4_NOTAS");
+  struct TCaso {
+    const char *wNome;
+    bool wEditar;  // an edited value hides btParam_Next before the run
+  };
+  int wEsperados_Ok = 1;  // btParam_Next of a test run marks the test "Ok" again
+  for (const TCaso &c : {TCaso{"sem editar", false}, TCaso{"editando", true}}) {
+    a.wServicos.wDialogos.wVistos.clear();
+    Clicar(*a.wTela, "btConsulta_Back");
+    if (c.wEditar) Digitar(*a.wTela, "Campo_0", "segundo");
+    const bool wProximo = !Botao(*a.wTela, "btParam_Next")->isHidden();
+    EXPECT_EQ(wProximo, !c.wEditar) << c.wNome;
+    Clicar(*a.wTela, "btExecutar");
+    const QStringList wErros = a.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro);
+    ASSERT_EQ(wErros.size(), 1) << c.wNome;
+    EXPECT_TRUE(wErros[0].startsWith("Ocorreu o erro abaixo durante o processamento (R01):\r\n")) << c.wNome;
+    EXPECT_EQ(a.wTela->Pagina(), 0) << c.wNome;
+    EXPECT_EQ(!Botao(*a.wTela, "btParam_Next")->isHidden(), wProximo) << c.wNome;
+    EXPECT_EQ(wTestes_Ok, wEsperados_Ok) << c.wNome;
+    EXPECT_TRUE(Botao(*a.wTela, "btExecutar")->isEnabled()) << c.wNome;
+    ASSERT_EQ(a.wTela->Resultado(), wAntes) << c.wNome;
+    EXPECT_EQ(Celula(*wAntes, 0, 1, 1), wTitulo) << c.wNome;
+    if (wProximo) {
+      Clicar(*a.wTela, "btParam_Next");  // the last good result, again
+      EXPECT_EQ(a.wTela->Pagina(), 1);
+      ++wEsperados_Ok;
+    }
+  }
+  // A report whose first run fails has no result, and nothing is offered for saving.
   TConsulta_Teste ruim{"Q", {}, "SELECT * FROM TABELA_INEXISTENTE", true, false, "=$3:$3"};
   ASSERT_TRUE(Preparar(a, Partes(Fixture("quatro_folhas.xlsx"), {ruim}, {ti})));
   EXPECT_EQ(a.wTela->Resultado(), nullptr);  // nothing of the previous report survives
-  a.wTela->Definir_Tag_Teste(1);
-  Digitar(*a.wTela, "Campo_0", "segundo");
+  Digitar(*a.wTela, "Campo_0", "terceiro");
   Clicar(*a.wTela, "btExecutar");
-  const QStringList wErros = a.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro);
-  ASSERT_EQ(wErros.size(), 1);
-  EXPECT_TRUE(wErros[0].startsWith("Ocorreu o erro abaixo durante o processamento (R01):\r\n"))
-      << wErros[0].toStdString();
-  EXPECT_EQ(a.wTela->Pagina(), 0);
-  EXPECT_TRUE(Botao(*a.wTela, "btParam_Next")->isHidden());
-  EXPECT_EQ(wTestes_Ok, 1);
   EXPECT_EQ(a.wTela->Resultado(), nullptr);
-  EXPECT_TRUE(Botao(*a.wTela, "btExecutar")->isEnabled());
-  // No partial workbook is offered for saving.
-  a.wArquivos_Escolhidos << wPasta.filePath("x");
+  EXPECT_EQ(a.wTela->Pagina(), 0);
+  a.wArquivos_Escolhidos << wPasta.filePath("x") << wPasta.filePath("x");
   a.wTela->btXLSClick();
   a.wTela->btPDFClick();
   EXPECT_FALSE(QFileInfo::exists(wPasta.filePath("x.XLSx")));
   EXPECT_FALSE(QFileInfo::exists(wPasta.filePath("x.PDF")));
-  (void)wAntes;
 }
 
 TEST_F(Relatorio, ArquivosIlegiveisParamComSeuCodigo) {
