@@ -177,9 +177,15 @@ struct TLinha_Config {
   QVariant wA, wB;
 };
 
-QByteArray Template_Config(const QList<TLinha_Config> &wLinhas) {
+// The four-sheet fixture with rows written on its configuration sheet (the fourth), renamed when
+// wNome is given, and wAtiva the active sheet.
+QByteArray Template_Config(const QList<TLinha_Config> &wLinhas, const QString &wNome = {}, int wAtiva = 0) {
   auto p = wb::TPasta_Trabalho::Abrir(Fixture("quatro_folhas.xlsx"));
   EXPECT_TRUE(p.Ok()) << p.wErro.toStdString();
+  if (!wNome.isEmpty()) {
+    EXPECT_TRUE((*p.wValor)->Renomear_Planilha(3, wNome).Ok());
+  }
+  (*p.wValor)->Definir_Aba_Ativa(wAtiva);
   wb::TPlanilha &c = (*p.wValor)->Planilha(3);
   for (const TLinha_Config &l : wLinhas) {
     for (auto [col, val] : {std::pair{1u, l.wA}, std::pair{2u, l.wB}}) {
@@ -220,6 +226,8 @@ TEST(Geracao, FolhaDeConfiguracao) {
     const char *wNome;
     QList<TLinha_Config> wLinhas;
     QStringList wFolhas;
+    QString wNome_Config = {};  // empty: as in the fixture
+    int wAtiva = 0;
   };
   const QString K = QStringLiteral("DELETESHEET");
   const QList<TCaso> wCasos = {
@@ -231,11 +239,14 @@ TEST(Geracao, FolhaDeConfiguracao) {
        {"Um", "Dois", "Tres"}},
       {"acima da linha 10 nada faz", {{9, K, 2}}, {"Um", "Dois", "Tres"}},
       {"a mesma folha duas vezes", {{10, K, 2.9}, {11, K, 2}}, {"Um", "Tres"}},
+      {"outra folha ativa", {{10, K, 3}, {11, K, 2}}, {"Um"}, "<#config>", 2},
+      {"nome da folha em minusculas", {{10, K, 1}}, {"Dois", "Tres"}, "<#Config>"},
+      {"folha sem o nome exato", {{10, K, 1}}, {"Um", "Dois", "Tres", "CONFIG"}, "CONFIG"},
   };
   TEstado_Login e;
   TDados d(e);
   for (const TCaso &c : wCasos) {
-    auto r = Gerar_Planilha(Entrada(Template_Config(c.wLinhas)), d.vt_Banco);
+    auto r = Gerar_Planilha(Entrada(Template_Config(c.wLinhas, c.wNome_Config, c.wAtiva)), d.vt_Banco);
     ASSERT_TRUE(r) << c.wNome << ": " << r.erro.toStdString();
     EXPECT_EQ(Folhas(**r), c.wFolhas) << c.wNome;
   }
