@@ -1,6 +1,10 @@
 // Settings in force, the database list and the connect button's checks and settings.
 #include <QDir>
 #include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -198,6 +202,60 @@ TEST(Resolucao, RealHttpFetch) {
   wServidor.close();
   EXPECT_FALSE(Buscar_HTTP(wEndereco, 5000).ok());
   EXPECT_FALSE(Buscar_HTTP(QStringLiteral("ftp://127.0.0.1/x"), 5000).ok());
+}
+
+// https: the server's certificate is verified. A self-signed one is refused until it is trusted.
+TEST(Resolucao, HttpsVerifiesTheCertificate) {
+  QTemporaryDir wPasta;
+  const QString wChave = wPasta.filePath(QStringLiteral("chave.pem"));
+  const QString wCertificado = wPasta.filePath(QStringLiteral("cert.pem"));
+  QByteArray wSaida;
+  ASSERT_EQ(teste::Executar(QStringLiteral("openssl"),
+                            {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                             "-keyout", wChave, "-out", wCertificado, "-days", "1", "-subj", "/CN=127.0.0.1",
+                             "-addext", "subjectAltName=IP:127.0.0.1"},
+                            &wSaida),
+            0)
+      << wSaida.toStdString();
+  QFile wArquivo_Chave(wChave), wArquivo_Certificado(wCertificado);
+  ASSERT_TRUE(wArquivo_Chave.open(QIODevice::ReadOnly) && wArquivo_Certificado.open(QIODevice::ReadOnly));
+  const QSslCertificate wCert(wArquivo_Certificado.readAll(), QSsl::Pem);
+  QSslConfiguration wTLS = QSslConfiguration::defaultConfiguration();
+  wTLS.setLocalCertificate(wCert);
+  wTLS.setPrivateKey(QSslKey(wArquivo_Chave.readAll(), QSsl::Ec, QSsl::Pem));
+  QSslServer wServidor;
+  wServidor.setSslConfiguration(wTLS);
+  ASSERT_TRUE(wServidor.listen(QHostAddress::LocalHost, 0));
+  const QByteArray wCorpo = Selar(wDestino_Final).toLatin1();
+  QObject::connect(&wServidor, &QTcpServer::pendingConnectionAvailable, [&] {
+    QTcpSocket *wSocket = wServidor.nextPendingConnection();
+    QObject::connect(wSocket, &QTcpSocket::readyRead, [wSocket, wCorpo] {
+      wSocket->readAll();
+      wSocket->write("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " + QByteArray::number(wCorpo.size()) +
+                     "\r\n\r\n" + wCorpo);
+      wSocket->disconnectFromHost();
+    });
+  });
+  const TLista_Parametros wEdicao =
+      Lista({QStringLiteral("cf_Tipo_BD=8"),
+             QStringLiteral("cf_Config_HTTP=https://127.0.0.1:%1/config.txt").arg(wServidor.serverPort())});
+  auto Buscar = [](const QString &wUrl) { return Buscar_HTTP(wUrl, 10000); };
+
+  const auto wRecusado = Aplicar_Configuracao(wEdicao, Cifra(), Buscar);
+  ASSERT_FALSE(wRecusado.ok());
+  EXPECT_TRUE(wRecusado.erro.startsWith(QStringLiteral(
+      "Ocorreu o erro abaixo durante conexão ao servidor para obter as configurações de acesso (c12):\r\n")))
+      << wRecusado.erro.toStdString();
+
+  // The same server once its certificate is among the trusted ones.
+  const QSslConfiguration wPadrao = QSslConfiguration::defaultConfiguration();
+  QSslConfiguration wConfiante = wPadrao;
+  wConfiante.addCaCertificate(wCert);
+  QSslConfiguration::setDefaultConfiguration(wConfiante);
+  const auto wAceito = Aplicar_Configuracao(wEdicao, Cifra(), Buscar);
+  QSslConfiguration::setDefaultConfiguration(wPadrao);
+  ASSERT_TRUE(wAceito.ok()) << wAceito.erro.toStdString();
+  EXPECT_EQ(*wAceito, wDestino_Final);
 }
 
 TEST(Bancos, ListOfDatabases) {
