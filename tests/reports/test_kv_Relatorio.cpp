@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -60,6 +61,56 @@ double Serial(const wb::TPasta_Trabalho &w, const QVariant &v) {
   return w.Serial_Data(d);
 }
 
+// Saves the result through btPDFClick and btXLSClick as wBase.PDF and wBase.XLSx, then reads them
+// back with independent readers: every value openpyxl finds on each sheet of the workbook is the
+// value of that cell in the result, and the PDF has as many pages as the preview.
+void Salvar_E_Conferir(TAmbiente &a, const QString &wBase) {
+  a.wArquivos_Escolhidos << wBase << wBase;
+  a.wTela->btPDFClick();
+  a.wTela->btXLSClick();
+  ASSERT_TRUE(QFileInfo::exists(wBase + ".PDF"));
+  ASSERT_TRUE(QFileInfo::exists(wBase + ".XLSx"));
+  const wb::TPasta_Trabalho &w = *a.wTela->Resultado();
+  QByteArray wSaida;
+  ASSERT_EQ(teste::Executar("/usr/bin/python3",
+                            {"-c",
+                             "import openpyxl, sys, datetime\n"
+                             "w = openpyxl.load_workbook(sys.argv[1], data_only=True)\n"
+                             "for i, s in enumerate(w.worksheets):\n"
+                             "  for r in s.iter_rows():\n"
+                             "    for c in r:\n"
+                             "      v = c.value\n"
+                             "      if v is None: continue\n"
+                             "      if isinstance(v, datetime.datetime): v = (v - datetime.datetime(1899, 12, 30))"
+                             ".total_seconds() / 86400\n"
+                             "      k = 'b' if isinstance(v, bool) else 'n' if isinstance(v, (int, float)) else 's'\n"
+                             "      print(i, c.row, c.column, k, repr(v) if k != 's' else v.replace('\\n', ' '), "
+                             "sep='\\t')\n",
+                             wBase + ".XLSx"},
+                            &wSaida),
+            0)
+      << wSaida.toStdString();
+  int wCelulas = 0;
+  for (const QString &l : QString::fromUtf8(wSaida).split('\n', Qt::SkipEmptyParts)) {
+    const QStringList x = l.split('\t');
+    ASSERT_EQ(x.size(), 5) << l.toStdString();
+    const QVariant v = Celula(w, x[0].toInt(), x[1].toUInt(), x[2].toUInt());
+    if (x[3] == "n")
+      EXPECT_NEAR(v.toDouble(), x[4].toDouble(), 1e-6) << l.toStdString();
+    else if (x[3] == "b")
+      EXPECT_EQ(v.toBool(), x[4] == "True") << l.toStdString();
+    else
+      EXPECT_EQ(v.toString().replace('\n', ' '), x[4]) << l.toStdString();
+    ++wCelulas;
+  }
+  EXPECT_GT(wCelulas, 10);
+  QByteArray wInfo;
+  ASSERT_EQ(teste::Executar("pdfinfo", {wBase + ".PDF"}, &wInfo), 0) << wInfo.toStdString();
+  const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(wInfo);
+  ASSERT_TRUE(m.hasMatch()) << wInfo.toStdString();
+  EXPECT_EQ(m.captured(1).toInt(), a.wTela->Previsualizador()->Quantidade_Paginas());
+}
+
 class Relatorio : public ::testing::Test {
  protected:
   void SetUp() override { Definir_Regional(TRegional::Pt_BR()); }
@@ -107,6 +158,7 @@ TEST_F(Relatorio, CustoDeProdutos) {
   EXPECT_NEAR(Celula(w, 0, 14, 3).toDouble(), e[0][5].toDouble(), 1e-9);
   EXPECT_NEAR(Celula(w, 0, 12, 3).toDouble(), e[0][5].toDouble(), 1e-9);  // the template's SUM, evaluated
   EXPECT_GT(a.wTela->Previsualizador()->Quantidade_Paginas(), 0);
+  Salvar_E_Conferir(a, wPasta.filePath("custo"));
 }
 
 TEST_F(Relatorio, ProdutosPorCliente) {
@@ -154,6 +206,7 @@ TEST_F(Relatorio, ProdutosPorCliente) {
   }
   EXPECT_EQ(wObtido, wEsperado);
   EXPECT_GT(v.size(), 3);
+  Salvar_E_Conferir(a, wPasta.filePath("vendas"));
 }
 
 TEST_F(Relatorio, ResumoDiarioEDuasExecucoes) {
@@ -188,6 +241,7 @@ TEST_F(Relatorio, ResumoDiarioEDuasExecucoes) {
     Clicar(*a.wTela, "btParam_Next");
     EXPECT_EQ(a.wTela->Pagina(), 1);
     EXPECT_EQ(a.wTela->Resultado(), wAntes);
+    Salvar_E_Conferir(a, wPasta.filePath(QStringLiteral("resumo_%1").arg(k)));
     Clicar(*a.wTela, "btConsulta_Back");
   }
 }
