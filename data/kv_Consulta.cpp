@@ -330,8 +330,11 @@ QVariant Valor_Para_Enviar(const TParametro &p) {
       const QByteArray b = v.toByteArray();
       return b.isNull() ? QByteArray("", 0) : b;
     }
-    default:
-      return v.toString();
+    default: {
+      // A null QString binds as NULL on the server drivers; a text value is never NULL.
+      const QString t = v.toString();
+      return t.isNull() ? QStringLiteral("") : t;
+    }
   }
 }
 

@@ -194,15 +194,15 @@ QStringList Celulas_Xlsx(const QString &wArquivo, const QStringList &wCelulas) {
   return QString::fromUtf8(wSaida).split(u'\n', Qt::SkipEmptyParts);
 }
 
-// The values of column B of the first sheet, one per row (empty cells as "None").
-QStringList Coluna_B(const QString &wArquivo) {
+// The values of a column of the first sheet, one per row (empty cells as "None").
+QStringList Coluna(const QString &wArquivo, const QString &wColuna) {
   QByteArray wSaida;
   teste::Executar(QStringLiteral("/usr/bin/python3"),
                   {QStringLiteral("-c"),
                    QStringLiteral("import openpyxl,sys\n"
                                   "s=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
-                                  "for c in s['B']: print(c.value)\n"),
-                   wArquivo},
+                                  "for c in s[sys.argv[2]]: print(c.value)\n"),
+                   wArquivo, wColuna},
                   &wSaida);
   return QString::fromUtf8(wSaida).split(u'\n', Qt::SkipEmptyParts);
 }
@@ -325,8 +325,11 @@ TEST_P(Percurso, CadaRelatorioDoCatalogoAteOsArquivos) {
       bool wNumero = false;
       EXPECT_GT(c[1].toDouble(&wNumero), 0);
       EXPECT_TRUE(wNumero) << c[1].toStdString();
-    } else if (n == 2) {
-      EXPECT_TRUE(Coluna_B(wXls).contains(QStringLiteral("Total do período")));
+    } else if (n == 1) {
+      // Every product (the code left blank) with its sales.
+      EXPECT_GT(Coluna(wXls, QStringLiteral("C")).count(QStringLiteral("Total do produto")), 1);
+    } else {
+      EXPECT_TRUE(Coluna(wXls, QStringLiteral("B")).contains(QStringLiteral("Total do período")));
     }
 
     // Back: the parameter page, then the list.

@@ -125,6 +125,19 @@ TEST_P(Contrato, TextosDecimaisETiposDosCampos) {
   EXPECT_TRUE(C().Nulo("NUM"));
 }
 
+// An empty field's text (a null QString) is bound as an empty text, never as NULL.
+TEST_P(Contrato, TextoVazioNaoENulo) {
+  Inserir({"ID", "TXT"}, {1, QString(QStringLiteral(""))});
+  Inserir({"ID"}, {2});
+  for (const QString &wTexto : {QString(), QString(QStringLiteral(""))}) {
+    C().Definir_SQL({QStringLiteral("SELECT ID FROM %1 WHERE TXT = :T OR :T = 'x'").arg(Tabela())});
+    C().Atribuir_Valor(QStringLiteral("T"), TValor(wTexto));
+    C().Abrir();
+    ASSERT_EQ(C().Qtde_Registros(), 1) << wTexto.isNull();
+    EXPECT_EQ(C().Como_Inteiro("ID"), 1);
+  }
+}
+
 TEST_P(Contrato, BlobsVazioNuloComZerosEGrande) {
   QByteArray wGrande(1024 * 1024 + 17, '\0');
   for (int i = 0; i < wGrande.size(); ++i) wGrande[i] = char((qint64(i) * 7919) % 251);
