@@ -309,6 +309,10 @@ void TkvMenu::Criar_Modulos() {
   });
   Embutir(wDefinicao->Layout_Tela(), ui->Layout_Definicao);
   wRelatorio = std::make_unique<TkvRelatorio>(*this, wDados);
+  // Names, summaries, prompts and list lines show the host product's words in host mode.
+  const auto wTraduzir = [this](const QString &wTexto) { return Traduzir_Labels(wTexto); };
+  wDefinicao->wTraduzir = wTraduzir;
+  wRelatorio->wTraduzir = wTraduzir;
   wRelatorio->wAo_Sair = [this] {
     ui->Layout_Relatorio->hide();
     ui->Layout_Definicao->show();

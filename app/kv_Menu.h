@@ -9,6 +9,7 @@
 #include "data/kv_Cifra.h"
 #include "data/kv_Dados.h"
 #include "data/kv_Dialogos.h"
+#include "data/kv_Labels.h"
 #include "data/kv_Parametros_Conexao.h"
 #include "data/kv_Servicos.h"
 #include "login/kv_Conexao.h"
@@ -43,6 +44,9 @@ class TkvMenu : public QWidget, public TServicos, public TAcoes_Conexao {
   void Voltar_Menu() override;
   // The back-ends and the main window's bind sources.
   TDados &Dados() { return wDados; }
+  // The host product's words in a report text (catalogue names and summaries, runner prompts and
+  // list lines); the text unchanged outside host-product mode.
+  QString Traduzir_Labels(const QString &wTexto) { return wTradutor.Traduzir_Labels(wTexto); }
 
   // Hides every module container and the connection container.
   void Ocultar_Layouts(bool wOcultar_Menu);
@@ -124,6 +128,7 @@ class TkvMenu : public QWidget, public TServicos, public TAcoes_Conexao {
   TAguarde *imgAguarde = nullptr;
   TEstado_Login wEstado;
   TDados wDados{wEstado};
+  TTradutor_Labels wTradutor{wEstado, wDados.rm_Corvantine};  // host mode always uses the remote database
   QString wChave_Instalacao;
   bool wTroca_Pendente = false;
 

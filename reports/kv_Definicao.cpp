@@ -215,6 +215,12 @@ QList<int> TkvDefinicao::Ids_Listados() const {
   return wIds;
 }
 
+QStringList TkvDefinicao::Textos_Linha(int n) const {
+  const QListWidgetItem *i = wwLayoutGrid1->item(n);
+  if (!i) return {};
+  return {i->data(cPapel_Nome).toString(), i->data(cPapel_Resumo).toString()};
+}
+
 bool TkvDefinicao::Selecionar(int csID) {
   const int n = int(Ids_Listados().indexOf(csID));
   if (n < 0) return false;

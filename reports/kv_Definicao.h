@@ -59,6 +59,8 @@ class TkvDefinicao : public QWidget {
   bool Modo_Catalogo() const { return wPreview_Atual; }
   // Ids of the listed definitions, in list order.
   QList<int> Ids_Listados() const;
+  // The name and the summary row n shows (after the label substitution).
+  QStringList Textos_Linha(int n) const;
   // Selects the row of the definition; false when it is not listed.
   bool Selecionar(int csID);
   QPushButton *Botao(const QString &wNome) const;
