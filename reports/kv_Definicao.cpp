@@ -127,6 +127,14 @@ TkvDefinicao::TkvDefinicao(TServicos &wServicos, TDados &wDados, TIniciar_Relato
   wwLayoutGrid1->setAlternatingRowColors(true);
   wwLayoutGrid1->setUniformItemSizes(true);
   wwLayoutGrid1->setItemDelegate(new TDesenho_Linha(wwLayoutGrid1));
+  // A light selection keeps the dark-blue name readable on the current row.
+  QPalette wCores = wwLayoutGrid1->palette();
+  wCores.setColor(QPalette::Highlight, QColor(0xFFCCE0F5));
+  wCores.setColor(QPalette::HighlightedText, QColor(Qt::black));
+  wwLayoutGrid1->setPalette(wCores);
+  bt_Menu->setIcon(QIcon::fromTheme(QStringLiteral("go-previous")));
+  btPreview->setIcon(QIcon::fromTheme(QStringLiteral("media-playback-start")));
+  btPreview->setToolTip(QStringLiteral("Visualizar o relatório"));
   wPagina_Lista->addWidget(Layout1);
   wPagina_Lista->addWidget(wwLayoutGrid1, 1);
 
