@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollArea>
+#include <QStandardPaths>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -547,11 +548,14 @@ void TkvRelatorio::btZoomOutClick() {
 
 QString TkvRelatorio::Escolher_Arquivo(const QString &wTitulo, const QString &wFiltro, const QString &wExtensao) {
   if (wDialogo_Salvar) return wDialogo_Salvar(wTitulo, wFiltro, wExtensao);
-  QFileDialog d(this, wTitulo, QString(), wFiltro);
+  // Opens in the user's documents folder, then where the last file was saved.
+  static QString wPasta_Anterior = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  QFileDialog d(this, wTitulo, wPasta_Anterior, wFiltro);
   d.setAcceptMode(QFileDialog::AcceptSave);
   d.setDefaultSuffix(wExtensao);
   d.setOption(QFileDialog::DontConfirmOverwrite, true);
   if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return QString();
+  wPasta_Anterior = QFileInfo(d.selectedFiles().first()).absolutePath();
   return d.selectedFiles().first();
 }
 
