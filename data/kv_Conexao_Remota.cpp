@@ -42,6 +42,20 @@ TCampo Campo_Remoto(const rdb::TCampo &r) {
   return c;
 }
 
+// The dialect of the system a server serves; SQLite's (RemoteDB) when it does not say.
+TSistema_BD Sistema_Servido(rdb::TSistema wSistema) {
+  switch (wSistema) {
+    case rdb::TSistema::PostgreSQL:
+      return TSistema_BD::PostgreSQL;
+    case rdb::TSistema::MySQL:
+      return TSistema_BD::MySQL;
+    case rdb::TSistema::SQLite:
+    case rdb::TSistema::Desconhecido:
+      break;
+  }
+  return TSistema_BD::RemoteDB;
+}
+
 bool Retorna_Linhas(const QString &wTexto) {
   static const QRegularExpression wInicio(
       QStringLiteral("^[\\s(]*(SELECT|WITH|VALUES|PRAGMA|SHOW|EXPLAIN|DESCRIBE)\\b"),
@@ -107,20 +121,24 @@ void TConexao_Remota::Conectar() {
   c.wTimeout_ms = wParametros_.wTimeout_ms;
   c.wCertificados_Confiaveis = wParametros_.wCertificados_Confiaveis;
   auto wCliente = std::make_unique<rdb::TCliente>(c);
-  const rdb::TResultado<QStringList> wTeste = wCliente->Tabelas();
+  const rdb::TResultado<rdb::TLista_Tabelas> wTeste = wCliente->Lista_Tabelas();
   if (!wTeste.Ok()) throw TErro_Dados(wTeste.wErro);
+  wSistema_ = Sistema_Servido(wTeste.wValor->wSistema);
   wCliente_ = std::move(wCliente);
 }
 
-void TConexao_Remota::Desconectar() { wCliente_.reset(); }
+void TConexao_Remota::Desconectar() {
+  wCliente_.reset();
+  wSistema_ = TSistema_BD::RemoteDB;
+}
 
 rdb::TCliente &TConexao_Remota::Cliente() {
   if (!wCliente_) throw TErro_Dados(QStringLiteral("A conexão com o banco de dados remoto não está aberta"));
   return *wCliente_;
 }
 
-QStringList TConexao_Remota::Tabelas() {
-  const rdb::TResultado<QStringList> r = Cliente().Tabelas();
+QStringList TConexao_Remota::Tabelas(const QString &wEsquema) {
+  const rdb::TResultado<QStringList> r = Cliente().Tabelas(wEsquema);
   if (!r.Ok()) throw TErro_Dados(r.wErro);
   return *r.wValor;
 }

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "data/kv_Consulta.h"
+#include "data/kv_Sistema_BD.h"
 
 namespace rdb {
 class TCliente;
@@ -35,15 +36,20 @@ class TConexao_Remota : public TConexao {
   void Configurar(const TParametros_Remotos &wParametros);
   const TParametros_Remotos &Parametros() const { return wParametros_; }
 
-  // Asks the server for its tables, which checks the address and the credentials; raises
-  // TErro_Dados with the reason otherwise.
+  // Asks the server for its tables, which checks the address and the credentials and tells the
+  // database system it serves; raises TErro_Dados with the reason otherwise.
   void Conectar();
   void Desconectar();
   bool Conectado() const override { return wCliente_ != nullptr; }
   std::unique_ptr<TConsulta> Nova_Consulta() override;
 
-  // Names of the tables of the served database, as it spells them; raises when not connected.
-  QStringList Tabelas();
+  // The dialect of the served database, as its server named it at Conectar: PostgreSQL, MySQL, or
+  // RemoteDB (SQLite's, also for a server that does not name its system).
+  TSistema_BD Sistema() const { return wSistema_; }
+  // Names of the tables of the served database, as it spells them: of the schema (PostgreSQL) or
+  // database (MySQL) wEsquema, or of the connection's current one when empty; raises when not
+  // connected.
+  QStringList Tabelas(const QString &wEsquema = {});
   // Runs a script, statement after statement, on the server; raises at the first failure.
   void Executar_Script(const QString &wScript);
   // The protocol client; raises when not connected. Owned by this object until Desconectar.
@@ -52,4 +58,5 @@ class TConexao_Remota : public TConexao {
  private:
   TParametros_Remotos wParametros_;
   std::unique_ptr<rdb::TCliente> wCliente_;
+  TSistema_BD wSistema_ = TSistema_BD::RemoteDB;
 };

@@ -106,9 +106,12 @@ bool Tabela_Existe(TDados &wDados) {
     c.Fechar();
     return wExiste;
   }
-  // The remote database lists its tables through the protocol (no schema restriction on this path).
+  // The remote database lists its tables through the protocol. An SQLite file is one database, listed
+  // whole; a PostgreSQL or MySQL server holds many schemas (databases), and the tables are looked for
+  // in the one the program writes to, the schema its creation uses.
+  TConexao_Remota &r = wDados.rm_Corvantine;
   const QString wTabela = Tabela_Configuracao(e, false);
-  for (const QString &t : wDados.rm_Corvantine.Tabelas())
+  for (const QString &t : r.Tabelas(r.Sistema() == TSistema_BD::RemoteDB ? QString() : e.wSchema))
     if (t.compare(wTabela, Qt::CaseInsensitive) == 0) return true;
   return false;
 }
@@ -213,8 +216,9 @@ bool Criar_Dicionario(TDados &wDados, TServicos &wServicos) {
   try {
     if (!Schema_Valido(e.wSchema)) throw TErro_Dados(QStringLiteral("Schema inválido: %1").arg(e.wSchema));
     if (!e.wModo_UniDAC) {
-      // The remote database runs the script as one request, statement after statement.
-      wDados.rm_Corvantine.Executar_Script(Script_Criacao(TSistema_BD::RemoteDB, e.wSchema));
+      // The remote database runs the script as one request, statement after statement, in the dialect
+      // of the system its server serves.
+      wDados.rm_Corvantine.Executar_Script(Script_Criacao(wDados.rm_Corvantine.Sistema(), e.wSchema));
       return true;
     }
     std::unique_ptr<TConsulta> c = wDados.un_Corvantine.Nova_Consulta();

@@ -18,8 +18,8 @@ TTipos_Colunas Tipos_Colunas(TSistema_BD wSistema);
 
 // The creation script with its placeholders ({schma}, {fdINT}, ..., {VARCHAR}, {fdFALSE}): eleven
 // statements, each ended by ";" and a line break. Index statements carry {ischma} before the index
-// name and {tschma} before the table name: the schema goes on the table everywhere but on the
-// remote database (SQLite), which names an index's schema on the index.
+// name and {tschma} before the table name: the schema goes on the table everywhere but in SQLite's
+// dialect (RemoteDB), which names an index's schema on the index.
 QString Script_Dicionario();
 // Replaces the placeholders (without regard to case) by the system's types and the schema prefix
 // wSchema + ".", then removes every remaining brace.
@@ -37,6 +37,6 @@ QString SQL_Existe_Tabela(TSistema_BD wSistema);
 // warning instead of the question), or after a failed check (M03).
 bool Existe_Dicionario(TDados &wDados, TServicos &wServicos, const std::function<void()> &wCriar_Dados_Teste);
 // Runs the creation script on the back-end in force, statement by statement (the remote database
-// gets it as one script request); on failure hides the
+// gets it as one script request, in the dialect of the system its server serves); on failure hides the
 // wait overlay, shows M02 through Erro and returns false (statements already run stay).
 bool Criar_Dicionario(TDados &wDados, TServicos &wServicos);

@@ -114,6 +114,10 @@ TResultado<QStringList> TCliente::Tabelas(const QString &wEsquema) {
   return Chamar<QStringList>(*this, TPedido{TOperacao::Tabelas, {}, {}, wEsquema}, Ler_Tabelas);
 }
 
+TResultado<TLista_Tabelas> TCliente::Lista_Tabelas(const QString &wEsquema) {
+  return Chamar<TLista_Tabelas>(*this, TPedido{TOperacao::Tabelas, {}, {}, wEsquema}, Ler_Lista_Tabelas);
+}
+
 TResultado<int> TCliente::Script(const QString &wTexto) {
   return Chamar<int>(*this, TPedido{TOperacao::Script, wTexto, {}, {}}, Ler_Script);
 }

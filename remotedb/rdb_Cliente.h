@@ -44,6 +44,8 @@ class TCliente {
   // Names of the tables and views of the schema (the connection's default schema when empty), as the
   // database spells them; compare them without regard to case.
   TResultado<QStringList> Tabelas(const QString &wEsquema = {});
+  // The same, with the database system the server serves.
+  TResultado<TLista_Tabelas> Lista_Tabelas(const QString &wEsquema = {});
   // Runs the statements of a script (split at ";" by the server, see Separar_Comandos) one after the
   // other; stops at the first failure, whose error names the statement's number. Statements that ran
   // before it are not undone. Returns the number of statements run.

@@ -432,9 +432,30 @@ QByteArray Gravar_Afetadas(qint64 wLinhas) {
   return Compacto(wObjeto);
 }
 
-QByteArray Gravar_Tabelas(const QStringList &wTabelas) {
+QString Nome_Do_Sistema(TSistema wSistema) {
+  switch (wSistema) {
+    case TSistema::SQLite:
+      return QStringLiteral("sqlite");
+    case TSistema::PostgreSQL:
+      return QStringLiteral("postgresql");
+    case TSistema::MySQL:
+      return QStringLiteral("mysql");
+    case TSistema::Desconhecido:
+      break;
+  }
+  return {};
+}
+
+TSistema Sistema_De_Nome(const QString &wNome) {
+  for (const TSistema s : {TSistema::SQLite, TSistema::PostgreSQL, TSistema::MySQL})
+    if (wNome == Nome_Do_Sistema(s)) return s;
+  return TSistema::Desconhecido;
+}
+
+QByteArray Gravar_Tabelas(const QStringList &wTabelas, TSistema wSistema) {
   QJsonObject wObjeto = Objeto_Base();
   wObjeto.insert(QStringLiteral("tabelas"), QJsonArray::fromStringList(wTabelas));
+  if (wSistema != TSistema::Desconhecido) wObjeto.insert(QStringLiteral("sistema"), Nome_Do_Sistema(wSistema));
   return Compacto(wObjeto);
 }
 
@@ -510,8 +531,8 @@ TResultado<qint64> Ler_Afetadas(const QByteArray &wCorpo) {
   return wResultado;
 }
 
-TResultado<QStringList> Ler_Tabelas(const QByteArray &wCorpo) {
-  TResultado<QStringList> wResultado;
+TResultado<TLista_Tabelas> Ler_Lista_Tabelas(const QByteArray &wCorpo) {
+  TResultado<TLista_Tabelas> wResultado;
   const auto wObjeto = Objeto_Resposta(wCorpo, wResultado);
   if (!wObjeto) return wResultado;
   const QJsonValue wTabelas = wObjeto->value(QStringLiteral("tabelas"));
@@ -519,9 +540,18 @@ TResultado<QStringList> Ler_Tabelas(const QByteArray &wCorpo) {
     wResultado.wErro = QStringLiteral("Resposta inválida do servidor: tabelas ausente");
     return wResultado;
   }
-  QStringList wNomes;
-  for (const QJsonValue &wT : wTabelas.toArray()) wNomes.append(wT.toString());
-  wResultado.wValor = wNomes;
+  TLista_Tabelas wLista;
+  for (const QJsonValue &wT : wTabelas.toArray()) wLista.wTabelas.append(wT.toString());
+  // Absent from a server that does not name its system; any other kind than text reads as unknown.
+  wLista.wSistema = Sistema_De_Nome(wObjeto->value(QStringLiteral("sistema")).toString());
+  wResultado.wValor = std::move(wLista);
+  return wResultado;
+}
+
+TResultado<QStringList> Ler_Tabelas(const QByteArray &wCorpo) {
+  TResultado<TLista_Tabelas> wLista = Ler_Lista_Tabelas(wCorpo);
+  TResultado<QStringList> wResultado{std::nullopt, wLista.wErro, wLista.wStatus_HTTP};
+  if (wLista.Ok()) wResultado.wValor = std::move(wLista.wValor->wTabelas);
   return wResultado;
 }
 

@@ -67,6 +67,19 @@ struct TResultado {
   bool Ok() const { return wValor.has_value(); }
 };
 
+// The database system a server serves, named in its "tabelas" answers ("sqlite", "postgresql", "mysql"):
+// the client writes its DDL in that system's dialect. Desconhecido: a server that does not say, or a
+// name this version does not know.
+enum class TSistema { Desconhecido, SQLite, PostgreSQL, MySQL };
+QString Nome_Do_Sistema(TSistema wSistema);  // empty for Desconhecido
+TSistema Sistema_De_Nome(const QString &wNome);
+
+// A "tabelas" answer.
+struct TLista_Tabelas {
+  QStringList wTabelas;
+  TSistema wSistema = TSistema::Desconhecido;
+};
+
 enum class TOperacao { Abrir, Executar, Tabelas, Script };
 
 // One request as the server reads it.
@@ -93,12 +106,13 @@ std::optional<QVariant> Valor_De_Json(const QJsonValue &wJson, TTipo wTipo_Padra
 // Answer bodies (server side) and their readers (client side).
 QByteArray Gravar_Conjunto(const TConjunto &wConjunto);
 QByteArray Gravar_Afetadas(qint64 wLinhas);
-QByteArray Gravar_Tabelas(const QStringList &wTabelas);
+QByteArray Gravar_Tabelas(const QStringList &wTabelas, TSistema wSistema = TSistema::Desconhecido);
 QByteArray Gravar_Script(int wExecutados);
 QByteArray Gravar_Erro(const QString &wMensagem, int wComando = 0);
 TResultado<TConjunto> Ler_Conjunto(const QByteArray &wCorpo);
 TResultado<qint64> Ler_Afetadas(const QByteArray &wCorpo);
-TResultado<QStringList> Ler_Tabelas(const QByteArray &wCorpo);
+TResultado<TLista_Tabelas> Ler_Lista_Tabelas(const QByteArray &wCorpo);
+TResultado<QStringList> Ler_Tabelas(const QByteArray &wCorpo);  // the names of Ler_Lista_Tabelas
 TResultado<int> Ler_Script(const QByteArray &wCorpo);
 // The "erro" text of an error answer, or an empty string when the body is not one.
 QString Ler_Erro(const QByteArray &wCorpo);

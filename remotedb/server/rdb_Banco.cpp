@@ -80,7 +80,9 @@ TCampo Campo_De_Declarado(const QString &wNome, const QString &wDeclarado) {
 
 // The fields of an open query: from the declared types on SQLite (its driver reports no sizes and
 // takes dates for texts), from the driver's record elsewhere.
-QList<TCampo> Campos_Da_Consulta(const QSqlQuery &wConsulta, bool wSQLite) {
+QList<TCampo> Campos_Da_Consulta(const QSqlQuery &wConsulta, TSistema wSistema) {
+  const bool wSQLite = wSistema == TSistema::SQLite;
+  const bool wMySQL = wSistema == TSistema::MySQL;
   QList<TCampo> wCampos;
   const QSqlRecord wRegistro = wConsulta.record();
   sqlite3_stmt *wComando = nullptr;
@@ -101,8 +103,25 @@ QList<TCampo> Campos_Da_Consulta(const QSqlQuery &wConsulta, bool wSQLite) {
     TCampo wCampo;
     wCampo.wNome = wField.name();
     wCampo.wTipo = Tipo_De_Meta(wField.metaType());
-    if (wCampo.wTipo == TTipo::Texto && wField.length() > 0) wCampo.wTamanho = wField.length();
-    if (wCampo.wTipo == TTipo::Real && wField.precision() >= 0 && wField.length() > 0) {
+    const int wId = wField.metaType().id();
+    // MySQL keeps BOOLEAN as TINYINT(1).
+    if (wMySQL && (wId == QMetaType::Char || wId == QMetaType::SChar || wId == QMetaType::UChar) &&
+        wField.length() == 1)
+      wCampo.wTipo = TTipo::Booleano;
+    if (wCampo.wTipo == TTipo::Texto && wField.length() > 0) {
+      // MySQL gives a text's length in bytes of the connection's character set (utf8mb4: 4 a character).
+      wCampo.wTamanho = wMySQL ? wField.length() / 4 : wField.length();
+    }
+    if (wMySQL && wCampo.wTipo == TTipo::Real) {
+      // MySQL names its DECIMAL columns by type code (0 old, 246 new); their length is the display
+      // width, one more for the sign and one more for the point when there are decimals.
+      const int wCodigo = wField.typeID();
+      if (wCodigo == 0 || wCodigo == 246) {
+        wCampo.wTipo = TTipo::Decimal;
+        wCampo.wEscala = qMax(wField.precision(), 0);
+        wCampo.wPrecisao = qMax(wField.length() - 1 - (wCampo.wEscala > 0 ? 1 : 0), 0);
+      }
+    } else if (wCampo.wTipo == TTipo::Real && wField.precision() >= 0 && wField.length() > 0) {
       // A number with a declared precision is a DECIMAL/NUMERIC column.
       wCampo.wTipo = TTipo::Decimal;
       wCampo.wPrecisao = wField.length();
@@ -175,6 +194,13 @@ qint64 Tamanho_Estimado(const QVariant &wValor) {
 }
 
 }  // namespace
+
+TSistema TDestino::Sistema() const {
+  if (SQLite()) return TSistema::SQLite;
+  if (wDriver == QLatin1String("QPSQL")) return TSistema::PostgreSQL;
+  if (wDriver == QLatin1String("QMYSQL")) return TSistema::MySQL;
+  return TSistema::Desconhecido;
+}
 
 TResultado<TDestino> Ler_Destino(const QString &wURL, const QString &wSenha_Ambiente) {
   TResultado<TDestino> wResultado;
@@ -366,7 +392,7 @@ TResposta_HTTP TBanco::Abrir_Consulta(const TPedido &wPedido) {
   // Done with the statement whatever the outcome: on SQLite an unfinished one keeps a read snapshot.
   const std::unique_ptr<QSqlQuery, void (*)(QSqlQuery *)> wFim(wRodada, [](QSqlQuery *wQ) { wQ->finish(); });
   TConjunto wConjunto;
-  if (wConsulta.isSelect()) wConjunto.wCampos = Campos_Da_Consulta(wConsulta, wDestino.SQLite());
+  if (wConsulta.isSelect()) wConjunto.wCampos = Campos_Da_Consulta(wConsulta, wDestino.Sistema());
   qint64 wTamanho = 0;
   while (wConsulta.isSelect() && wConsulta.next()) {
     QVariantList wLinha;
@@ -421,7 +447,7 @@ TResposta_HTTP TBanco::Tabelas(const TPedido &wPedido) {
   if (!wConsulta.exec()) return Erro_HTTP(422, Texto_Erro(wConsulta.lastError()));
   QStringList wNomes;
   while (wConsulta.next()) wNomes.append(wConsulta.value(0).toString());
-  return TResposta_HTTP{200, Gravar_Tabelas(wNomes)};
+  return TResposta_HTTP{200, Gravar_Tabelas(wNomes, wDestino.Sistema())};
 }
 
 TResposta_HTTP TBanco::Script(const TPedido &wPedido) {

@@ -25,6 +25,7 @@ struct TDestino {
   QString wSenha;
   QString wOpcoes;  // "name=value;name=value"
   bool SQLite() const { return wDriver == QLatin1String("QSQLITE"); }
+  TSistema Sistema() const;
 };
 TResultado<TDestino> Ler_Destino(const QString &wURL, const QString &wSenha_Ambiente = {});
 

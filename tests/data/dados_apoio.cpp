@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include "data/kv_Sistema_BD.h"
 #include "rdb_servidor_teste.h"
@@ -68,47 +69,88 @@ class TBackend_Servidor : public TBackend {
   QString wNome_;
 };
 
-// The quadrivo-remotedb program in front of an SQLite file (schema "main") or of PostgreSQL (a
-// schema of its own).
+// The quadrivo-remotedb program in front of an SQLite file (schema "main"), of PostgreSQL (a schema
+// of its own) or of MariaDB (a database of its own, made directly and served as the current one).
 class TBackend_Remoto : public TBackend {
  public:
-  explicit TBackend_Remoto(bool wPostgreSQL) : wPostgreSQL_(wPostgreSQL) {}
+  explicit TBackend_Remoto(TSistema_BD wSistema) : wSistema_(wSistema) {}
   QString Motivo_Pular() const override {
 #ifndef QUADRIVO_REMOTEDB_PROGRAMA
     return QStringLiteral("quadrivo-remotedb is not built (Qt HttpServer missing)");
 #endif
-    if (wPostgreSQL_ && qEnvironmentVariableIsEmpty("QUADRIVO_TEST_PG"))
-      return QStringLiteral("QUADRIVO_TEST_PG not set: source scripts/servers.sh and run servidores_iniciar");
+    const char *wVariavel = Variavel();
+    if (wVariavel && qEnvironmentVariableIsEmpty(wVariavel))
+      return QStringLiteral("%1 not set: source scripts/servers.sh and run servidores_iniciar")
+          .arg(QString::fromLatin1(wVariavel));
     return {};
   }
   void Preparar(TDados &d) override {
-    const QString wURL = wPostgreSQL_ ? qEnvironmentVariable("QUADRIVO_TEST_PG")
-                                      : QStringLiteral("sqlite:") + wPasta_.filePath(QStringLiteral("banco.sqlite"));
+    if (wSchema_.isEmpty()) wSchema_ = wSistema_ == TSistema_BD::RemoteDB ? QStringLiteral("main") : Nome_Unico("qr");
+    QString wURL;
+    switch (wSistema_) {
+      case TSistema_BD::PostgreSQL:
+        wURL = qEnvironmentVariable("QUADRIVO_TEST_PG");
+        break;
+      case TSistema_BD::MySQL: {
+        auto p = Parametros_Da_URL(qEnvironmentVariable("QUADRIVO_TEST_MYSQL"));
+        if (!p) throw TErro_Dados(QStringLiteral("bad URL in QUADRIVO_TEST_MYSQL"));
+        if (!wDireta_.Conectado()) {
+          wDireta_.Configurar(*p);
+          wDireta_.Conectar();
+          QSqlQuery q(wDireta_.Banco());
+          if (!q.exec(QStringLiteral("CREATE DATABASE ") + wSchema_))
+            throw TErro_Dados(QStringLiteral("cannot create ") + wSchema_);
+        }
+        QUrl u(qEnvironmentVariable("QUADRIVO_TEST_MYSQL"));
+        u.setPath(u'/' + wSchema_);
+        wURL = u.toString();
+        break;
+      }
+      default:
+        wURL = QStringLiteral("sqlite:") + wPasta_.filePath(QStringLiteral("banco.sqlite"));
+    }
     if (!wServidor_) wServidor_ = std::make_unique<teste::TServidor_Remoto>(wURL);
     if (!wServidor_->Iniciado()) throw TErro_Dados(QStringLiteral("quadrivo-remotedb: ") + wServidor_->Erro());
-    if (wSchema_.isEmpty()) wSchema_ = wPostgreSQL_ ? Nome_Unico("qr") : QStringLiteral("main");
     d.rm_Corvantine.Configurar(
         {wServidor_->Endereco(wSchema_).toString(), wServidor_->Usuario(), wServidor_->Senha(), 60000, {}});
     d.rm_Corvantine.Conectar();
-    if (wPostgreSQL_) d.rm_Corvantine.Executar_Script(QStringLiteral("CREATE SCHEMA ") + wSchema_);
+    if (wSistema_ == TSistema_BD::PostgreSQL && !wSchema_Feito_) {
+      d.rm_Corvantine.Executar_Script(QStringLiteral("CREATE SCHEMA ") + wSchema_);
+      wSchema_Feito_ = true;
+    }
     d.Estado().wModo_Testes = false;
     d.Estado().wModo_UniDAC = false;
     d.Estado().wSchema = wSchema_;
   }
   void Limpar(TDados &d) override {
-    if (!wPostgreSQL_ || !d.rm_Corvantine.Conectado()) return;
+    if (wSistema_ == TSistema_BD::MySQL && wDireta_.Conectado()) {
+      QSqlQuery q(wDireta_.Banco());
+      q.exec(QStringLiteral("DROP DATABASE ") + wSchema_);
+      return;
+    }
+    if (wSistema_ != TSistema_BD::PostgreSQL || !wSchema_Feito_) return;
     try {
+      // A test case may have disconnected the program's connection: drop through one of our own.
+      d.rm_Corvantine.Conectar();
       d.rm_Corvantine.Executar_Script(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(wSchema_));
     } catch (const TErro_Dados &) {
     }
   }
-  TSistema_BD Sistema() const override { return wPostgreSQL_ ? TSistema_BD::PostgreSQL : TSistema_BD::RemoteDB; }
+  TSistema_BD Sistema() const override { return wSistema_; }
 
  private:
-  bool wPostgreSQL_;
+  const char *Variavel() const {
+    if (wSistema_ == TSistema_BD::PostgreSQL) return "QUADRIVO_TEST_PG";
+    if (wSistema_ == TSistema_BD::MySQL) return "QUADRIVO_TEST_MYSQL";
+    return nullptr;
+  }
+
+  TSistema_BD wSistema_;  // RemoteDB: an SQLite file
   QTemporaryDir wPasta_;
+  TConexao_Direta wDireta_;  // MariaDB: makes and drops the served database
   std::unique_ptr<teste::TServidor_Remoto> wServidor_;
   QString wSchema_;
+  bool wSchema_Feito_ = false;
 };
 
 }  // namespace
@@ -147,8 +189,9 @@ std::vector<TFabrica_Backend> Backends() {
 
 std::vector<TFabrica_Backend> Backends_Com_Remotos() {
   std::vector<TFabrica_Backend> v = Backends();
-  v.push_back({"Remota_SQLite", [] { return std::make_unique<TBackend_Remoto>(false); }});
-  v.push_back({"Remota_PostgreSQL", [] { return std::make_unique<TBackend_Remoto>(true); }});
+  v.push_back({"Remota_SQLite", [] { return std::make_unique<TBackend_Remoto>(TSistema_BD::RemoteDB); }});
+  v.push_back({"Remota_PostgreSQL", [] { return std::make_unique<TBackend_Remoto>(TSistema_BD::PostgreSQL); }});
+  v.push_back({"Remota_MariaDB", [] { return std::make_unique<TBackend_Remoto>(TSistema_BD::MySQL); }});
   return v;
 }
 

@@ -78,9 +78,9 @@ class TTeste_Backend : public testing::TestWithParam<TFabrica_Backend> {
 
 // Local test database, PostgreSQL and MariaDB (from QUADRIVO_TEST_PG / QUADRIVO_TEST_MYSQL).
 std::vector<TFabrica_Backend> Backends();
-// The same, then the remote-database server in front of SQLite ("Remota_SQLite", schema "main")
-// and of PostgreSQL ("Remota_PostgreSQL", a schema of its own; the remote creation script's types
-// are SQLite's, so the program's tables cannot be created there).
+// The same, then the remote-database server in front of SQLite ("Remota_SQLite", schema "main"),
+// of PostgreSQL ("Remota_PostgreSQL", a schema of its own) and of MariaDB ("Remota_MariaDB", a
+// database of its own). Sistema() is the dialect the server names.
 std::vector<TFabrica_Backend> Backends_Com_Remotos();
 
 }  // namespace teste_dados

@@ -149,6 +149,22 @@ TEST_P(Criacao, TabelaDeConfiguracaoEmMinusculasBasta) {
   EXPECT_FALSE(Existe("KZ4_USERS"));
 }
 
+// The flow on a server that holds many schemas (databases), directly or through the remote server.
+class Criacao_Servidor : public Criacao {};
+
+// The configuration table of another schema does not count.
+TEST_P(Criacao_Servidor, TabelaDeOutroSchemaNaoConta) {
+  const bool wPostgreSQL = wBackend_->Sistema() == TSistema_BD::PostgreSQL;
+  const QString wOutro = Nome_Unico("outro");
+  Executar_SQL((wPostgreSQL ? QStringLiteral("CREATE SCHEMA ") : QStringLiteral("CREATE DATABASE ")) + wOutro);
+  Executar_SQL(QStringLiteral("CREATE TABLE %1.KZ4_CONFIG (cfID INTEGER)").arg(wOutro));
+  EXPECT_FALSE(Existe_Dicionario_Contando());
+  EXPECT_EQ(wServicos_.wPerguntas.size(), 1);
+  EXPECT_TRUE(wServicos_.wErros.isEmpty()) << wServicos_.wErros.join(u'\n').toStdString();
+  Executar_SQL(
+      (wPostgreSQL ? QStringLiteral("DROP SCHEMA %1 CASCADE") : QStringLiteral("DROP DATABASE %1")).arg(wOutro));
+}
+
 TEST_P(Criacao, FalhaNoMeioMostraM02EOErroFinal) {
   Executar_SQL(QStringLiteral("CREATE TABLE %1.KZ4_NOTAS (x INTEGER)").arg(wEstado_.wSchema));
   wServicos_.wRespostas = {true};
@@ -194,11 +210,21 @@ TEST_P(Criacao, FalhaDaVerificacaoMostraM03) {
 std::vector<TFabrica_Backend> Backends_Criacao() {
   std::vector<TFabrica_Backend> v;
   for (const TFabrica_Backend &b : Backends_Com_Remotos())
-    if (std::string(b.wNome) != "Teste" && std::string(b.wNome) != "Remota_PostgreSQL") v.push_back(b);
+    if (std::string(b.wNome) != "Teste") v.push_back(b);
   return v;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Criacao, testing::ValuesIn(Backends_Criacao()),
+                         [](const auto &i) { return std::string(i.param.wNome); });
+
+std::vector<TFabrica_Backend> Backends_Servidores() {
+  std::vector<TFabrica_Backend> v;
+  for (const TFabrica_Backend &b : Backends_Criacao())
+    if (std::string(b.wNome) != "Remota_SQLite") v.push_back(b);
+  return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Criacao_Servidor, testing::ValuesIn(Backends_Servidores()),
                          [](const auto &i) { return std::string(i.param.wNome); });
 
 }  // namespace

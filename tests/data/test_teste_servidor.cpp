@@ -70,11 +70,14 @@ TEST_P(Dados_Teste_Backend, CriadosComODicionarioEIguaisDuasVezes) {
   EXPECT_EQ(c[0][2].toInt(), 100);
   EXPECT_EQ(c[0][3].toInt(), 446);
 
-  // Invoice 2001: 973.0557 before rounding; a column of 2 decimal places keeps 973.06.
+  // Invoice 2001: 973.0557 before rounding; a column of 2 decimal places keeps 973.06. SQLite (the
+  // local test database, and the remote server in front of an SQLite file) keeps any number as it is
+  // given whatever the declared scale, so the value comes back unrounded there.
   const QList<QVariantList> n =
       Linhas("SELECT vlrTOTAL, codCLIENTE, dtNF FROM " + T("KZ4_NOTAS") + " WHERE nNF = 2001");
   ASSERT_EQ(n.size(), 1);
-  EXPECT_NEAR(n[0][0].toDouble(), wEstado.wModo_Testes ? 973.0557 : 973.06, 1e-9);
+  const bool wSQLite = wBackend->Sistema() == TSistema_BD::RemoteDB;
+  EXPECT_NEAR(n[0][0].toDouble(), wSQLite ? 973.0557 : 973.06, 1e-9);
   EXPECT_EQ(n[0][1].toInt(), 6);
   EXPECT_EQ(n[0][2].toDateTime(), QDateTime(wHoje.addDays(-1), QTime(0, 0)));
   const QList<QVariantList> d = Linhas("SELECT MIN(dtNF), MAX(dtNF) FROM " + T("KZ4_NOTAS"));
@@ -94,7 +97,7 @@ TEST_P(Dados_Teste_Backend, CriadosComODicionarioEIguaisDuasVezes) {
   EXPECT_EQ(Linhas(wContagens), c);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, Dados_Teste_Backend, testing::ValuesIn(teste_dados::Backends()),
+INSTANTIATE_TEST_SUITE_P(Backends, Dados_Teste_Backend, testing::ValuesIn(teste_dados::Backends_Com_Remotos()),
                          [](const testing::TestParamInfo<TFabrica_Backend> &i) { return std::string(i.param.wNome); });
 
 }  // namespace

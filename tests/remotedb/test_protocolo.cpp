@@ -166,6 +166,35 @@ QByteArray Http(int wStatus, const QByteArray &wCorpo) {
          QByteArray::number(wCorpo.size()) + "\r\n\r\n" + wCorpo;
 }
 
+// The "tabelas" answer names the served system; a server that does not, or names one unknown here,
+// reads as Desconhecido, and the names still come through.
+TEST(Protocolo, ListaDeTabelasNomeiaOSistemaServido) {
+  struct TCaso {
+    const char *wNome;
+    QByteArray wCorpo;
+    TSistema wSistema;
+  };
+  const TCaso wCasos[] = {
+      {"sqlite", Gravar_Tabelas({QStringLiteral("A")}, TSistema::SQLite), TSistema::SQLite},
+      {"postgresql", Gravar_Tabelas({QStringLiteral("A")}, TSistema::PostgreSQL), TSistema::PostgreSQL},
+      {"mysql", Gravar_Tabelas({QStringLiteral("A")}, TSistema::MySQL), TSistema::MySQL},
+      {"sem sistema", Gravar_Tabelas({QStringLiteral("A")}), TSistema::Desconhecido},
+      {"sistema desconhecido", R"({"versao":1,"tabelas":["A"],"sistema":"oracle"})", TSistema::Desconhecido},
+      {"sistema que não é texto", R"({"versao":1,"tabelas":["A"],"sistema":3})", TSistema::Desconhecido},
+  };
+  for (const TCaso &wCaso : wCasos) {
+    SCOPED_TRACE(wCaso.wNome);
+    const auto wLista = Ler_Lista_Tabelas(wCaso.wCorpo);
+    ASSERT_TRUE(wLista.Ok()) << wLista.wErro.toStdString();
+    EXPECT_EQ(wLista.wValor->wSistema, wCaso.wSistema);
+    EXPECT_EQ(wLista.wValor->wTabelas, QStringList({QStringLiteral("A")}));
+    EXPECT_EQ(Ler_Tabelas(wCaso.wCorpo).wValor, QStringList({QStringLiteral("A")}));
+  }
+  EXPECT_TRUE(Gravar_Tabelas({}, TSistema::PostgreSQL).contains("\"sistema\":\"postgresql\""));
+  EXPECT_FALSE(Gravar_Tabelas({}).contains("sistema"));
+  EXPECT_FALSE(Ler_Lista_Tabelas(R"({"versao":1,"sistema":"sqlite"})").Ok());
+}
+
 TEST(Cliente, RespostasRuinsViramErrosComTexto) {
   struct TCaso {
     const char *wNome;

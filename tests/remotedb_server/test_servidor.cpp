@@ -1,5 +1,6 @@
 // The real quadrivo-remotedb program on 127.0.0.1 in front of a temporary SQLite file (and of
-// PostgreSQL when QUADRIVO_TEST_PG is set), driven by the client library.
+// PostgreSQL and MariaDB when QUADRIVO_TEST_PG / QUADRIVO_TEST_MYSQL are set), driven by the client
+// library.
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -9,11 +10,14 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
 
+#include "data/kv_Conexao_Direta.h"
+#include "data/kv_Sistema_BD.h"
 #include "rdb_servidor_teste.h"
 #include "test_support.h"
 
@@ -29,6 +33,7 @@ struct TBackend {
   QString wURL;
   QString wEsquema;  // prefix "name." put before table names; empty for SQLite
   QString wDDL_Valores;
+  rdb::TSistema wSistema = rdb::TSistema::SQLite;
 };
 
 // A unique name for what a test case creates on a shared server.
@@ -71,18 +76,35 @@ class Servidor : public testing::TestWithParam<const char *> {
       wBackend = TBackend{"sqlite", QStringLiteral("sqlite:") + wPasta.filePath(QStringLiteral("banco.sqlite")), {},
                           QStringLiteral("i INTEGER, r DOUBLE, b BOOLEAN, t NVARCHAR(200), d DATE, "
                                          "dh TIMESTAMP, x BLOB, n DECIMAL(12,2)")};
-    } else {
+    } else if (wNome == QLatin1String("postgresql")) {
       const QString wURL = qEnvironmentVariable("QUADRIVO_TEST_PG");
       if (wURL.isEmpty()) GTEST_SKIP() << "QUADRIVO_TEST_PG is not set (source scripts/servers.sh)";
       wBackend = TBackend{"postgresql", wURL, Nome_Unico("rdb_") + QLatin1Char('.'),
                           QStringLiteral("i BIGINT, r DOUBLE PRECISION, b BOOLEAN, t VARCHAR(200), d DATE, "
-                                         "dh TIMESTAMP(3), x BYTEA, n DECIMAL(12,2)")};
+                                         "dh TIMESTAMP(3), x BYTEA, n DECIMAL(12,2)"),
+                          rdb::TSistema::PostgreSQL};
+    } else {
+      // MariaDB: a database of this test case, made directly and served as the server's current one.
+      const QString wURL = qEnvironmentVariable("QUADRIVO_TEST_MYSQL");
+      if (wURL.isEmpty()) GTEST_SKIP() << "QUADRIVO_TEST_MYSQL is not set (source scripts/servers.sh)";
+      const QString wBanco = Nome_Unico("rdb_");
+      const auto p = Parametros_Da_URL(wURL);
+      ASSERT_TRUE(p.has_value());
+      wDireta.Configurar(*p);
+      ASSERT_NO_THROW(wDireta.Conectar());
+      ASSERT_TRUE(QSqlQuery(wDireta.Banco()).exec(QStringLiteral("CREATE DATABASE ") + wBanco));
+      QUrl u(wURL);
+      u.setPath(QLatin1Char('/') + wBanco);
+      wBackend = TBackend{"mariadb", u.toString(), wBanco + QLatin1Char('.'),
+                          QStringLiteral("i BIGINT, r DOUBLE, b BOOLEAN, t VARCHAR(200), d DATE, "
+                                         "dh DATETIME(3), x LONGBLOB, n DECIMAL(12,2)"),
+                          rdb::TSistema::MySQL};
     }
     wServidor = std::make_unique<teste::TServidor_Remoto>(
         wBackend.wURL, QStringList{QStringLiteral("--max-request"), QString::number(wLimite_Teste)});
     ASSERT_TRUE(wServidor->Iniciado()) << wServidor->Erro().toStdString();
     wCliente = wServidor->Cliente();
-    if (!wBackend.wEsquema.isEmpty()) {
+    if (wBackend.wSistema == rdb::TSistema::PostgreSQL) {
       const auto wCriado = wCliente->Executar(QStringLiteral("CREATE SCHEMA ") + wBackend.wEsquema.chopped(1));
       ASSERT_TRUE(wCriado.Ok()) << wCriado.wErro.toStdString();
     }
@@ -93,7 +115,9 @@ class Servidor : public testing::TestWithParam<const char *> {
   }
 
   void TearDown() override {
-    if (wCliente && !wBackend.wEsquema.isEmpty())
+    if (wDireta.Conectado())
+      QSqlQuery(wDireta.Banco()).exec(QStringLiteral("DROP DATABASE ") + wBackend.wEsquema.chopped(1));
+    else if (wCliente && !wBackend.wEsquema.isEmpty())
       wCliente->Executar(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(wBackend.wEsquema.chopped(1)));
   }
 
@@ -105,6 +129,7 @@ class Servidor : public testing::TestWithParam<const char *> {
 
   QTemporaryDir wPasta;
   TBackend wBackend;
+  TConexao_Direta wDireta;  // MariaDB: makes and drops the served database
   std::unique_ptr<teste::TServidor_Remoto> wServidor;
   std::unique_ptr<rdb::TCliente> wCliente;
   QString wTabela;
@@ -245,11 +270,13 @@ TEST_P(Servidor, ScriptCriaTabelasQueATabelaDeConferenciaEncontra) {
   ASSERT_TRUE(wLido.Ok()) << wLido.wErro.toStdString();
   EXPECT_EQ(wLido.wValor->wLinhas.value(0).value(0).toString(), QStringLiteral("a;b"));
 
-  const auto wTabelas = wCliente->Tabelas(wE.isEmpty() ? QString() : wE.chopped(1).toUpper());
-  ASSERT_TRUE(wTabelas.Ok()) << wTabelas.wErro.toStdString();
-  EXPECT_TRUE(wTabelas.wValor->contains(QStringLiteral("kz4_config"), Qt::CaseInsensitive))
-      << wTabelas.wValor->join(QLatin1Char(',')).toStdString();
-  EXPECT_TRUE(wTabelas.wValor->contains(QStringLiteral("VALORES"), Qt::CaseInsensitive));
+  const auto wLista = wCliente->Lista_Tabelas(wE.isEmpty() ? QString() : wE.chopped(1).toUpper());
+  ASSERT_TRUE(wLista.Ok()) << wLista.wErro.toStdString();
+  EXPECT_EQ(wLista.wValor->wSistema, wBackend.wSistema);
+  const QStringList &wTabelas = wLista.wValor->wTabelas;
+  EXPECT_TRUE(wTabelas.contains(QStringLiteral("kz4_config"), Qt::CaseInsensitive))
+      << wTabelas.join(QLatin1Char(',')).toStdString();
+  EXPECT_TRUE(wTabelas.contains(QStringLiteral("VALORES"), Qt::CaseInsensitive));
 
   // A failure half-way names the statement; what ran before it stays.
   const auto wFalho = wCliente->Script(
@@ -364,7 +391,7 @@ TEST_P(Servidor, DezesseisClientesAoMesmoTempoSemErroNemLinhaPerdida) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, Servidor, testing::Values("sqlite", "postgresql"),
+INSTANTIATE_TEST_SUITE_P(Backends, Servidor, testing::Values("sqlite", "postgresql", "mariadb"),
                          [](const testing::TestParamInfo<const char *> &wInfo) { return std::string(wInfo.param); });
 
 // https with a self-signed certificate made here: trusted explicitly it works; otherwise it is refused.
