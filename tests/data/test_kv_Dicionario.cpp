@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <algorithm>
+#include <string_view>
 
 #include "dados_apoio.h"
 #include "data/kv_Dicionario.h"
@@ -207,24 +209,18 @@ TEST_P(Criacao, FalhaDaVerificacaoMostraM03) {
   EXPECT_TRUE(wServicos_.wPerguntas.isEmpty());
 }
 
-std::vector<TFabrica_Backend> Backends_Criacao() {
+// Every back-end but those named.
+std::vector<TFabrica_Backend> Backends_Exceto(std::initializer_list<std::string_view> wFora) {
   std::vector<TFabrica_Backend> v;
   for (const TFabrica_Backend &b : Backends_Com_Remotos())
-    if (std::string(b.wNome) != "Teste") v.push_back(b);
+    if (std::find(wFora.begin(), wFora.end(), b.wNome) == wFora.end()) v.push_back(b);
   return v;
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, Criacao, testing::ValuesIn(Backends_Criacao()),
-                         [](const auto &i) { return std::string(i.param.wNome); });
+std::string Nome_Backend(const testing::TestParamInfo<TFabrica_Backend> &i) { return i.param.wNome; }
 
-std::vector<TFabrica_Backend> Backends_Servidores() {
-  std::vector<TFabrica_Backend> v;
-  for (const TFabrica_Backend &b : Backends_Criacao())
-    if (std::string(b.wNome) != "Remota_SQLite") v.push_back(b);
-  return v;
-}
-
-INSTANTIATE_TEST_SUITE_P(Backends, Criacao_Servidor, testing::ValuesIn(Backends_Servidores()),
-                         [](const auto &i) { return std::string(i.param.wNome); });
+INSTANTIATE_TEST_SUITE_P(Backends, Criacao, testing::ValuesIn(Backends_Exceto({"Teste"})), Nome_Backend);
+INSTANTIATE_TEST_SUITE_P(Backends, Criacao_Servidor, testing::ValuesIn(Backends_Exceto({"Teste", "Remota_SQLite"})),
+                         Nome_Backend);
 
 }  // namespace

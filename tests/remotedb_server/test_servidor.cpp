@@ -17,6 +17,7 @@
 #include <atomic>
 
 #include "data/kv_Conexao_Direta.h"
+#include "data/kv_Dicionario.h"
 #include "data/kv_Sistema_BD.h"
 #include "rdb_servidor_teste.h"
 #include "test_support.h"
@@ -287,6 +288,25 @@ TEST_P(Servidor, ScriptCriaTabelasQueATabelaDeConferenciaEncontra) {
   EXPECT_EQ(wFalho.wStatus_HTTP, 422);
   EXPECT_TRUE(wFalho.wErro.startsWith(QStringLiteral("Comando 2 do script"))) << wFalho.wErro.toStdString();
   EXPECT_EQ(Contar(wE + QStringLiteral("KZ4_CONFIG")), 2);
+}
+
+// The program's own creation script, in the dialect of the system the server names, runs whole and
+// its eight tables are listed in the schema it used.
+TEST_P(Servidor, ScriptDeCriacaoDoProgramaNoDialetoQueOServidorNomeia) {
+  const auto wAntes = wCliente->Lista_Tabelas();
+  ASSERT_TRUE(wAntes.Ok()) << wAntes.wErro.toStdString();
+  TSistema_BD wDialeto = TSistema_BD::RemoteDB;
+  if (wAntes.wValor->wSistema == rdb::TSistema::PostgreSQL) wDialeto = TSistema_BD::PostgreSQL;
+  if (wAntes.wValor->wSistema == rdb::TSistema::MySQL) wDialeto = TSistema_BD::MySQL;
+  const QString wSchema = wBackend.wEsquema.isEmpty() ? QStringLiteral("main") : wBackend.wEsquema.chopped(1);
+  const auto wRodado = wCliente->Script(Script_Criacao(wDialeto, wSchema));
+  ASSERT_TRUE(wRodado.Ok()) << wRodado.wErro.toStdString();
+  EXPECT_EQ(*wRodado.wValor, 11);
+  const auto wDepois = wCliente->Tabelas(wBackend.wEsquema.isEmpty() ? QString() : wSchema);
+  ASSERT_TRUE(wDepois.Ok()) << wDepois.wErro.toStdString();
+  for (const char *t :
+       {"KZ4_REPORTS", "KZ4_LOGS", "KZ4_CONFIG", "KZ4_USERS", "KZ4_NOTAS", "KZ4_ITENS", "KZ4_CLIENTES", "KZ4_PRODUTOS"})
+    EXPECT_TRUE(wDepois.wValor->contains(QLatin1String(t), Qt::CaseInsensitive)) << t;
 }
 
 struct TRecusa {
