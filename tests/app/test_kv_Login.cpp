@@ -359,7 +359,8 @@ TEST_P(Login_Servidor, FirstConnectionCreatesTheTablesThenUsersLogIn) {
 INSTANTIATE_TEST_SUITE_P(Servidores, Login_Servidor,
                          ::testing::Values(TServidor{"PostgreSQL", "QUADRIVO_TEST_PG", 5},
                                            TServidor{"MariaDB", "QUADRIVO_TEST_MYSQL", 2},
-                                           TServidor{"Remota_SQLite", nullptr, 6}),
+                                           TServidor{"Remota_SQLite", nullptr, 6},
+                                           TServidor{"Remota_PostgreSQL", "QUADRIVO_TEST_PG", 6}),
                          [](const auto &wInfo) { return std::string(wInfo.param.wNome); });
 
 // Host-product mode over the remote server, in front of an SQLite file that holds the host's own
