@@ -184,6 +184,12 @@ class Login_Servidor : public Login, public ::testing::WithParamInterface<TServi
       wSchema = QStringLiteral("main");
     }
     if (Remoto()) {
+      // MariaDB: the server serves the test's own database.
+      if (wCriado && !PostgreSQL()) {
+        QUrl wURL(wURL_Banco);
+        wURL.setPath(QLatin1Char('/') + wSchema);
+        wURL_Banco = wURL.toString();
+      }
       wRemoto = std::make_unique<teste::TServidor_Remoto>(wURL_Banco);
       ASSERT_TRUE(wRemoto->Iniciado()) << wRemoto->Erro().toStdString();
       Digitar_Configuracao(6, wRemoto->Endereco(QString()).toString(), wRemoto->Usuario(), wRemoto->Senha(), wSchema);
@@ -360,7 +366,8 @@ INSTANTIATE_TEST_SUITE_P(Servidores, Login_Servidor,
                          ::testing::Values(TServidor{"PostgreSQL", "QUADRIVO_TEST_PG", 5},
                                            TServidor{"MariaDB", "QUADRIVO_TEST_MYSQL", 2},
                                            TServidor{"Remota_SQLite", nullptr, 6},
-                                           TServidor{"Remota_PostgreSQL", "QUADRIVO_TEST_PG", 6}),
+                                           TServidor{"Remota_PostgreSQL", "QUADRIVO_TEST_PG", 6},
+                                           TServidor{"Remota_MariaDB", "QUADRIVO_TEST_MYSQL", 6}),
                          [](const auto &wInfo) { return std::string(wInfo.param.wNome); });
 
 // Host-product mode over the remote server, in front of an SQLite file that holds the host's own
