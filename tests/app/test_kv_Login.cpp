@@ -1,6 +1,6 @@
 // The login end to end through the real connection screen: the local test database; PostgreSQL and
-// MariaDB through the direct connection; the remote-database server in front of SQLite and
-// PostgreSQL; host-product mode over the remote server in front of a database of host tables.
+// MariaDB through the direct connection; the remote-database server in front of SQLite, PostgreSQL
+// and MariaDB; host-product mode over the remote server in front of a database of host tables.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -141,7 +141,7 @@ TEST_F(Login, UnresolvedChoiceConnectsToTheTestDatabase) {
 
 // A real server through the direct connection (its own database on MariaDB, its own schema on
 // PostgreSQL), or the remote-database server chosen in the settings editor, in front of an SQLite
-// file (schema "main") or of PostgreSQL (a schema of its own).
+// file (schema "main"), of PostgreSQL (a schema of its own) or of MariaDB (a database of its own).
 struct TServidor {
   const char *wNome;
   const char *wVariavel;  // URL of the server; null: an SQLite file behind the remote server
