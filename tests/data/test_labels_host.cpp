@@ -74,7 +74,11 @@ class Labels_Host : public testing::TestWithParam<const char *> {
     if (Remoto()) {
       wServidor = std::make_unique<teste::TServidor_Remoto>("sqlite:" + Criar_Banco(wPasta, "host.db", false));
       ASSERT_TRUE(wServidor->Iniciado()) << wServidor->Erro().toStdString();
-      wRemota.Configurar({wServidor->Endereco().toString(), wServidor->Usuario(), wServidor->Senha()});
+      TParametros_Remotos p;
+      p.wEndereco = wServidor->Endereco().toString();
+      p.wUsuario = wServidor->Usuario();
+      p.wSenha = wServidor->Senha();
+      wRemota.Configurar(p);
       try {
         wRemota.Conectar();
       } catch (const TErro_Dados &e) {
