@@ -19,6 +19,7 @@ constexpr qint64 cMs_Dia = 86400000;
 constexpr qint64 cDia_Juliano_Base = 1721425;  // Julian day of 0000-12-31: 0001-01-01 is day 1
 
 const QString cErro_Leitura = QStringLiteral("Stream read error");
+const QString cErro_Tipo_Declarado = QStringLiteral("Invalid declared field type in the stream");
 
 // ---- writing
 
@@ -237,6 +238,8 @@ TErro Carregar_Binario(TTabela_Memoria &wTabela, const QByteArray &wStream, bool
   for (int k = 0; k < F; ++k) {
     TCampo_Declarado c;
     if (!r.Nome(c.wNome) || !r.U16(c.wEspecie) || !r.U16(c.wTipo)) return cErro_Leitura;
+    // Before version 4 the code 555 names no type; read as is, it could not be saved again.
+    if (wVersao < 4 && c.wTipo == cAuto_Incremento) return cErro_Tipo_Declarado;
     if (wVersao >= 4 && c.wTipo == cAuto_Incremento) {
       c.wAuto_Incremento = true;
       c.wTipo = ftInteger;

@@ -297,6 +297,12 @@ TEST(Tabela_Stream, DamagedStreamsAreErrors) {
   TBytes c;
   c.U16(4).U16(1).Nome("A").U16(ftInteger).U16(0).U32(0).U16(0).U32(1).Valor("\x01");
   EXPECT_EQ(Carregar_Tabela(l, c.b, true), QStringLiteral("Invalid value size in the stream"));
+  // The auto-increment code in a stream older than version 4, which could not be written back.
+  for (quint16 v : {1, 3}) {
+    TBytes a;
+    a.U16(v).U16(0).U16(1).Nome("A").U16(fkData).U16(555).U16(1).U32(0);
+    EXPECT_EQ(Carregar_Tabela(l, a.b, true), QStringLiteral("Invalid declared field type in the stream")) << v;
+  }
 }
 
 TEST(Tabela_Stream, FilesThroughTemporaryFile) {
