@@ -65,18 +65,29 @@ QString Trocar_Extensao(const QString &wNome, const QString &wExtensao) {
   return QDir(f.path()).filePath(wBase + wExtensao);
 }
 
-// The pages are drawn with the user's separators and short date.
+}  // namespace
+
+// The pages are drawn with the user's separators, short date and short time: day and month with
+// two digits when the user's short date has them ("dd/MM/yyyy" gives 05/12/2026).
 wb::render::TOpcoes_Render Opcoes_Render(const TRegional &r) {
   wb::render::TOpcoes_Render o;
   o.Regional.Decimal = r.wSeparador_Decimal;
   o.Regional.Milhar = r.wSeparador_Milhar;
   o.Regional.Data = r.wSeparador_Data;
   o.Regional.Hora = r.wSeparador_Hora;
-  o.Regional.Data_Curta = r.wOrdem_Data == TOrdem_Data::DMA   ? QStringLiteral("d/m/yyyy")
-                          : r.wOrdem_Data == TOrdem_Data::AMD ? QStringLiteral("yyyy/m/d")
-                                                              : QStringLiteral("m/d/yyyy");
+  const QString d = r.wFormato_Data_Curta.contains(QLatin1String("dd")) ? QStringLiteral("dd") : QStringLiteral("d");
+  const QString m = r.wFormato_Data_Curta.contains(QLatin1String("MM")) ? QStringLiteral("mm") : QStringLiteral("m");
+  o.Regional.Data_Curta = r.wOrdem_Data == TOrdem_Data::DMA   ? d + u'/' + m + QStringLiteral("/yyyy")
+                          : r.wOrdem_Data == TOrdem_Data::AMD ? QStringLiteral("yyyy/") + m + u'/' + d
+                                                              : m + u'/' + d + QStringLiteral("/yyyy");
+  const bool wAm_Pm = r.wFormato_Hora.contains(u'a', Qt::CaseInsensitive);
+  o.Regional.Hora_Curta = wAm_Pm                                           ? QStringLiteral("h:mm AM/PM")
+                          : r.wFormato_Hora.startsWith(QLatin1String("HH")) ? QStringLiteral("hh:mm")
+                                                                            : QStringLiteral("h:mm");
   return o;
 }
+
+namespace {
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "data/kv_Consulta.h"
 #include "data/kv_Parametros_Valores.h"
 #include "reports/kv_Geracao.h"
+#include "workbook/render/wb_Documento_Render.h"
 
 class TServicos;
 class TDados;
@@ -34,6 +35,9 @@ class TPrevisualizador;
 namespace Ui {
 class TkvRelatorio;
 }
+
+// How the preview and the PDF draw dates, times and numbers under the user's regional settings.
+wb::render::TOpcoes_Render Opcoes_Render(const TRegional &wFormato);
 
 class TkvRelatorio : public QWidget {
   Q_OBJECT

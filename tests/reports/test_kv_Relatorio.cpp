@@ -475,6 +475,36 @@ TEST_F(Relatorio, ZoomDoPrevisualizador) {
   EXPECT_DOUBLE_EQ(v->Zoom(), 1.0);
 }
 
+// Dates of the built-in short format and the time of "&T" follow the user's settings.
+TEST(Relatorio_Regional, DataCurtaEHoraDoUsuario) {
+  struct TCaso {
+    const char *nome;
+    TOrdem_Data wOrdem;
+    const char *wData, *wHora, *wData_Esperada, *wHora_Esperada;
+  };
+  const TCaso wCasos[] = {
+      {"pt-BR", TOrdem_Data::DMA, "dd/MM/yyyy", "HH:mm:ss", "05/03/2026", "06:07"},
+      {"en-US", TOrdem_Data::MDA, "M/d/yyyy", "h:mm:ss AP", "3/5/2026", "6:07 AM"},
+      {"sem zeros", TOrdem_Data::DMA, "d/M/yyyy", "H:mm:ss", "5/3/2026", "6:07"},
+      {"ano primeiro", TOrdem_Data::AMD, "yyyy-MM-dd", "HH:mm:ss", "2026/03/05", "06:07"},
+  };
+  // 2026-03-05 06:07 as a spreadsheet serial.
+  const double wSerial = 46086 + (6 * 60 + 7) / 1440.0;
+  for (const TCaso &c : wCasos) {
+    SCOPED_TRACE(c.nome);
+    TRegional r;
+    r.wOrdem_Data = c.wOrdem;
+    r.wFormato_Data_Curta = QString::fromUtf8(c.wData);
+    r.wFormato_Hora = QString::fromUtf8(c.wHora);
+    const wb::render::TOpcoes_Render o = Opcoes_Render(r);
+    const auto v = wb::render::TValor::De_Numero(wSerial);
+    EXPECT_EQ(wb::render::TFormato_Numero(o.Regional.Data_Curta).Formatar(v, o.Regional).Texto,
+              QString::fromUtf8(c.wData_Esperada));
+    EXPECT_EQ(wb::render::TFormato_Numero(o.Regional.Hora_Curta).Formatar(v, o.Regional).Texto,
+              QString::fromUtf8(c.wHora_Esperada));
+  }
+}
+
 TEST_F(Relatorio, BotoesDeSalvarPorDireito) {
   struct TCaso {
     const char *wDireitos;

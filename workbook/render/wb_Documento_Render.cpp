@@ -662,7 +662,7 @@ void TDocumento_Render::Desenhar(QPainter &wP, int n) const {
     c.Caminho = wOpcoes.Caminho;
     const double wSerial = wPasta.Serial_Data(wOpcoes.Momento);
     c.Data = TFormato_Numero(wOpcoes.Regional.Data_Curta).Formatar(TValor::De_Numero(wSerial), wOpcoes.Regional).Texto;
-    c.Hora = TFormato_Numero(QStringLiteral("h:mm")).Formatar(TValor::De_Numero(wSerial), wOpcoes.Regional).Texto;
+    c.Hora = TFormato_Numero(wOpcoes.Regional.Hora_Curta).Formatar(TValor::De_Numero(wSerial), wOpcoes.Regional).Texto;
     c.Fonte = wEstilos->Fonte_Padrao();
     const double e = h.wAlinhar_Margens ? p.Margem_Esquerda : 0.5 * 72;
     const double d = p.Largura_Papel - (h.wAlinhar_Margens ? p.Margem_Direita : 0.5 * 72);

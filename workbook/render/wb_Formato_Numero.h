@@ -18,6 +18,7 @@ struct TRegional_Formato {
   QChar Data = u'/';                                // shown for "/" in date formats
   QChar Hora = u':';                                // shown for ":" in time formats
   QString Data_Curta = QStringLiteral("m/d/yyyy");  // built-in format 14 (and the date part of 22)
+  QString Hora_Curta = QStringLiteral("h:mm");      // the time of "&T" in headers and footers
   QString Moeda = QStringLiteral("$");              // currency of the built-in formats 5 to 8, 42 and 44
   QStringList Meses, Meses_Abreviados;              // 12 names each
   QStringList Dias, Dias_Abreviados;                // 7 names each, Sunday first
