@@ -57,21 +57,14 @@ int main(int argc, char **argv) {
   QStringList wNomes = {wPasta.filePath("bench"), wPasta.filePath("bench")};
   t.wDialogo_Salvar = [&](const QString &, const QString &, const QString &) { return wNomes.takeFirst(); };
   // The template names the period values: give them as parameters of no query.
-  TParametro_Teste a, b;
+  TParametro_Relatorio a, b;
   a.Sequencia = 1, a.Nome = "dtINICIAL", a.Descricao = "De", a.Tipo = 1, a.Valor_Inicial = "D.DIA";
   b = a, b.Sequencia = 2, b.Nome = "dtFINAL";
   r.Parametros = {a, b};
   const QByteArray wTemplate = Ler_Recurso_Teste(r.Recurso_Template);
-  QList<TConsultas> wConsultas;
-  for (const TConsulta_Teste &x : r.Consultas)
-    wConsultas.append({x.Nome, x.Descricao, x.Comandos, x.Modo_Linha, x.Apagar, x.Referencia});
-  QList<TParametro_Relatorio> wParametros;
-  for (const TParametro_Teste &x : r.Parametros)
-    wParametros.append({x.Sequencia, x.Nome, x.Descricao, x.Tipo, x.Tamanho, x.Minimo, x.Maximo, x.Obrig, x.Maiusculas,
-                        x.Consulta, x.Valores_Lista, x.Resultado_Lista, x.Valor_Inicial});
   QElapsedTimer c;
   c.start();
-  if (!t.Prepara_Tela(wTemplate, *Gravar_Arquivo_Consultas(wConsultas), *Gravar_Arquivo_Parametros(wParametros),
+  if (!t.Prepara_Tela(wTemplate, *Gravar_Arquivo_Consultas(r.Consultas), *Gravar_Arquivo_Parametros(r.Parametros),
                       Para_Ansi(r.Comentarios), -1))
     return 1;
   Imprimir("prepara_tela", c.restart());

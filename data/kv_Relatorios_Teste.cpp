@@ -32,7 +32,7 @@ QList<TRelatorio_Teste> Montar() {
                    Linhas({"SELECT codPROD, DESCRICAO, cstMP, cstPS, cstSP, cstMP + cstPS + cstSP cstTOTAL",
                            "FROM KZ4_PRODUTOS", "WHERE codPROD = :CODIGO"}),
                    true, false, QStringLiteral("=$1:$28")}};
-  TParametro_Teste p;
+  TParametro_Relatorio p;
   p.Sequencia = 1;
   p.Nome = QStringLiteral("Codigo");
   p.Descricao = QStringLiteral("Código do produto");
@@ -63,19 +63,19 @@ QList<TRelatorio_Teste> Montar() {
                            "WHERE DATE(dtNF) BETWEEN DATE(:dtINICIAL) AND DATE(:dtFINAL)",
                            "GROUP BY I.codPROD, V.codCLIENTE, C.NOME", "ORDER BY I.codPROD, C.NOME"}),
                    true, false, QStringLiteral("=$8:$8")}};
-  TParametro_Teste p1 = p;
+  TParametro_Relatorio p1 = p;
   p1.Descricao = QStringLiteral("Código do produto (branco = todos):");
   p1.Obrig = false;
   p1.Consulta = QStringLiteral("PRODUTO");
   p1.Valores_Lista = Linhas({"SELECT codPROD, DESCRICAO", "FROM KZ4_PRODUTOS", "ORDER BY DESCRICAO"});
-  TParametro_Teste p2;
+  TParametro_Relatorio p2;
   p2.Sequencia = 2;
   p2.Nome = QStringLiteral("dtINICIAL");
   p2.Descricao = QStringLiteral("Data inicial");
   p2.Tipo = 1;
   p2.Obrig = true;
   p2.Valor_Inicial = QStringLiteral("D.DIA-D030");
-  TParametro_Teste p3 = p2;
+  TParametro_Relatorio p3 = p2;
   p3.Sequencia = 3;
   p3.Nome = QStringLiteral("dtFINAL");
   p3.Descricao = QStringLiteral("DAta final");
@@ -95,10 +95,10 @@ QList<TRelatorio_Teste> Montar() {
        Linhas({"SELECT dtNF, SUM(vlrTOTAL) VENDAS", "FROM KZ4_NOTAS",
                "WHERE DATE(dtNF) BETWEEN DATE(:dtINICIAL) AND DATE(:dtFINAL)", "GROUP BY dtNF", "ORDER BY dtNF"}),
        true, true, QStringLiteral("=$5:$5")}};
-  TParametro_Teste q1 = p2;
+  TParametro_Relatorio q1 = p2;
   q1.Sequencia = 1;
   q1.Descricao = QStringLiteral("Totalizar do dia");
-  TParametro_Teste q2 = p3;
+  TParametro_Relatorio q2 = p3;
   q2.Sequencia = 2;
   q2.Descricao = QStringLiteral("Totalizar até o dia");
   q2.Valor_Inicial = QStringLiteral("D.DiA");
@@ -132,16 +132,9 @@ TResultado<QList<TColuna_Valor>> Linha_Relatorio_Teste(const TRelatorio_Teste &r
   if (wIcone.isEmpty()) return R::Falha(QStringLiteral("Ícone não encontrado: ") + r.Recurso_Icone);
   const TResultado<QByteArray> wTemplate = Comprimir_Template(wPlanilha);
   if (!wTemplate) return R::Falha(wTemplate.erro);
-  QList<TConsultas> wLista_Consultas;
-  for (const TConsulta_Teste &c : r.Consultas)
-    wLista_Consultas.append({c.Nome, c.Descricao, c.Comandos, c.Modo_Linha, c.Apagar, c.Referencia});
-  const TResultado<QByteArray> wConsultas = Gravar_Arquivo_Consultas(wLista_Consultas);
+  const TResultado<QByteArray> wConsultas = Gravar_Arquivo_Consultas(r.Consultas);
   if (!wConsultas) return R::Falha(wConsultas.erro);
-  QList<TParametro_Relatorio> wLista_Parametros;
-  for (const TParametro_Teste &p : r.Parametros)
-    wLista_Parametros.append({p.Sequencia, p.Nome, p.Descricao, p.Tipo, p.Tamanho, p.Minimo, p.Maximo, p.Obrig,
-                              p.Maiusculas, p.Consulta, p.Valores_Lista, p.Resultado_Lista, p.Valor_Inicial});
-  const TResultado<QByteArray> wParametros = Gravar_Arquivo_Parametros(wLista_Parametros);
+  const TResultado<QByteArray> wParametros = Gravar_Arquivo_Parametros(r.Parametros);
   if (!wParametros) return R::Falha(wParametros.erro);
 
   const QDateTime wCriacao(QDate(2018, 7, 9), QTime(0, 0));

@@ -6,43 +6,16 @@
 #include <QString>
 #include <QVariant>
 
+#include "data/kv_Definicao_Modelo.h"
 #include "data/kv_Resultado.h"
-
-// One query of a definition (the fields of TConsultas, kv_Definicao_Modelo.h, whose header the
-// data-layer units cannot include beside theirs).
-struct TConsulta_Teste {
-  QString Nome;
-  QString Descricao;
-  QString Comandos;  // SQL lines joined by CR LF
-  bool Modo_Linha = true;
-  bool Apagar = false;
-  QString Referencia;
-};
-
-// One row of a definition's parameter table (the fields of TParametro_Relatorio).
-struct TParametro_Teste {
-  int Sequencia = 0;
-  QString Nome;
-  QString Descricao;
-  int Tipo = 0;  // 1 date, 6 choice from a query
-  int Tamanho = 0;
-  QString Minimo;
-  QString Maximo;
-  bool Obrig = false;
-  bool Maiusculas = false;
-  QString Consulta;
-  QString Valores_Lista;  // type 6: the lookup query, lines joined by CR LF
-  QString Resultado_Lista;
-  QString Valor_Inicial;
-};
 
 struct TRelatorio_Teste {
   int csID = 0;
   QString csDESCRICAO;
   QString csRESUMO;
   QString Comentarios;  // instructions, lines joined by CR LF
-  QList<TConsulta_Teste> Consultas;
-  QList<TParametro_Teste> Parametros;
+  QList<TConsultas> Consultas;  // Comandos: SQL lines joined by CR LF
+  QList<TParametro_Relatorio> Parametros;
   QString csNOME;            // template file name
   QString Recurso_Template;  // Qt resource path of the template workbook (.xlsx)
   QString Recurso_Icone;     // Qt resource path of the 256 x 256 PNG icon

@@ -48,15 +48,8 @@ class Banco_Teste : public testing::Test {
     TFonte_Dados f;
     f.Definir_Consulta(wDados.vt_Banco.Nova_Consulta());
     Preparar_Consulta(f, {wSQL}, wNomes, wValores, false);
-    TConsulta &c = *f.Consulta();
-    c.Abrir();
-    QList<QVariantList> wLinhas;
-    for (; !c.Eof(); c.Proximo()) {
-      QVariantList l;
-      for (int i = 0; i < c.Campos().size(); ++i) l << c.Valor(i);
-      wLinhas << l;
-    }
-    return wLinhas;
+    f.Consulta()->Abrir();
+    return teste::Ler_Linhas(*f.Consulta());
   }
   int Contar(const QString &wTabela) { return Linhas("SELECT COUNT(*) FROM KZ4." + wTabela).value(0).value(0).toInt(); }
   void Executar(const QString &wSQL, const QStringList &wNomes = {}, const QList<TValor> &wValores = {}) {
@@ -204,7 +197,7 @@ TEST_F(Banco_Teste, RelatoriosDeAmostraRetornamLinhas) {
     const TRelatorio_Teste &wDefinicao = Relatorios_Teste()[wLinha[0].toInt() - 1];
     QStringList wNomes;
     QList<TValor> wValores;
-    for (const TParametro_Teste &p : wDefinicao.Parametros) {
+    for (const TParametro_Relatorio &p : wDefinicao.Parametros) {
       wNomes << p.Nome;
       if (p.Tipo == 1) {
         const std::optional<QDate> d = Macro_Data(p.Valor_Inicial, wHoje);

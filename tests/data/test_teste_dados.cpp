@@ -156,8 +156,7 @@ TEST(Relatorios_Teste, TemplatesEIconesEmbutidos) {
     ASSERT_EQ(wCodigo, 0) << wSaida.toStdString();
     const QString wTexto = QString::fromUtf8(wSaida);
     EXPECT_TRUE(wTexto.contains("=SUM(")) << "a total row";
-    for (const TConsulta_Teste &c : r.Consultas)
-      EXPECT_TRUE(wTexto.contains("<#" + c.Nome + ".")) << c.Nome.toStdString();
+    for (const TConsultas &c : r.Consultas) EXPECT_TRUE(wTexto.contains("<#" + c.Nome + ".")) << c.Nome.toStdString();
   }
 }
 
@@ -200,7 +199,7 @@ TEST(Relatorios_Teste, ArquivosDaLinha) {
         << wSaida.toStdString();
     QString wEsperado = QStringLiteral("Consultas=%1").arg(r.Consultas.size());
     for (int i = 0; i < r.Consultas.size(); ++i) {
-      const TConsulta_Teste &q = r.Consultas[i];
+      const TConsultas &q = r.Consultas[i];
       const QString s = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
       wEsperado += QStringLiteral(" C_%1=%2 M_%1=L L_%1=%3 R_%1=%4").arg(s, q.Nome, q.Apagar ? "A" : "N", q.Referencia);
     }
@@ -221,7 +220,7 @@ TEST(Relatorios_Teste, ArquivosDaLinha) {
     EXPECT_EQ(wTabela.Declarados().size(), 13);
     ASSERT_EQ(wTabela.Quantidade_Registros(), r.Parametros.size());
     for (int i = 0; i < r.Parametros.size(); ++i) {
-      const TParametro_Teste &e = r.Parametros[i];
+      const TParametro_Relatorio &e = r.Parametros[i];
       EXPECT_EQ(wTabela.Valor(i, "Sequencia").toInt(), e.Sequencia);
       EXPECT_EQ(wTabela.Valor(i, "Nome").toString(), e.Nome);
       EXPECT_EQ(wTabela.Valor(i, "Descricao").toString(), e.Descricao);

@@ -26,15 +26,8 @@ class Dados_Teste_Backend : public testing::TestWithParam<TFabrica_Backend> {
     TFonte_Dados f;
     EXPECT_TRUE(Definir_Destino(f, wDados, wServicos));
     Preparar_Consulta(f, {wSQL}, {}, {}, false);
-    TConsulta &c = *f.Consulta();
-    c.Abrir();
-    QList<QVariantList> wLinhas;
-    for (; !c.Eof(); c.Proximo()) {
-      QVariantList l;
-      for (int i = 0; i < c.Campos().size(); ++i) l << c.Valor(i);
-      wLinhas << l;
-    }
-    return wLinhas;
+    f.Consulta()->Abrir();
+    return teste::Ler_Linhas(*f.Consulta());
   }
   QString T(const char *wTabela) const { return wEstado.wSchema + '.' + QLatin1String(wTabela); }
 

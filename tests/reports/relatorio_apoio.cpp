@@ -45,30 +45,16 @@ void Criar_Tabelas_Amostra(TConexao &c, const QString &s) {
           {x.nNF, x.nITEM, x.codPROD, std::round(x.vlrUNITARIO * 100) / 100, x.qtdVENDA});
 }
 
-QList<TConsultas> Consultas(const QList<TConsulta_Teste> &c) {
-  QList<TConsultas> r;
-  for (const TConsulta_Teste &x : c) r.append({x.Nome, x.Descricao, x.Comandos, x.Modo_Linha, x.Apagar, x.Referencia});
-  return r;
-}
-
-QList<TParametro_Relatorio> Parametros(const QList<TParametro_Teste> &p) {
-  QList<TParametro_Relatorio> r;
-  for (const TParametro_Teste &x : p)
-    r.append({x.Sequencia, x.Nome, x.Descricao, x.Tipo, x.Tamanho, x.Minimo, x.Maximo, x.Obrig, x.Maiusculas,
-              x.Consulta, x.Valores_Lista, x.Resultado_Lista, x.Valor_Inicial});
-  return r;
-}
-
 TPartes Partes(const TRelatorio_Teste &r) {
   return Partes(Ler_Recurso_Teste(r.Recurso_Template), r.Consultas, r.Parametros, r.Comentarios);
 }
 
-TPartes Partes(const QByteArray &wTemplate, const QList<TConsulta_Teste> &wConsultas,
-               const QList<TParametro_Teste> &wParametros, const QString &wComentarios) {
+TPartes Partes(const QByteArray &wTemplate, const QList<TConsultas> &wConsultas,
+               const QList<TParametro_Relatorio> &wParametros, const QString &wComentarios) {
   TPartes p;
   p.wTemplate = wTemplate;
-  p.wQuerys = *Gravar_Arquivo_Consultas(Consultas(wConsultas));
-  p.wParametros = *Gravar_Arquivo_Parametros(Parametros(wParametros));
+  p.wQuerys = *Gravar_Arquivo_Consultas(wConsultas);
+  p.wParametros = *Gravar_Arquivo_Parametros(wParametros);
   p.wComentarios = Para_Ansi(wComentarios);
   return p;
 }
@@ -80,13 +66,8 @@ QList<QList<QVariant>> Executar(TConexao &c, const QString &wSQL, const QList<TV
   const QStringList n = wNomes.isEmpty() ? q->Nomes_Parametros() : wNomes;
   for (int i = 0; i < n.size() && i < wValores.size(); ++i) q->Atribuir_Valor(n[i], wValores[i]);
   q->Abrir();
-  QList<QList<QVariant>> r;
-  for (q->Primeiro(); !q->Eof(); q->Proximo()) {
-    QList<QVariant> l;
-    for (int i = 0; i < q->Campos().size(); ++i) l << q->Valor(i);
-    r << l;
-  }
-  return r;
+  q->Primeiro();
+  return teste::Ler_Linhas(*q);
 }
 
 TAmbiente::TAmbiente() {

@@ -18,18 +18,14 @@ namespace teste_relatorio {
 // Creates the four sample tables under wSchema on the connection and writes the sample rows of today.
 void Criar_Tabelas_Amostra(TConexao &wConexao, const QString &wSchema);
 
-// The sample definitions' queries and parameters in the definition model's records.
-QList<TConsultas> Consultas(const QList<TConsulta_Teste> &wConsultas);
-QList<TParametro_Relatorio> Parametros(const QList<TParametro_Teste> &wParametros);
-
 // What the catalogue hands to Prepara_Tela for a definition.
 struct TPartes {
   QByteArray wTemplate, wQuerys, wParametros, wComentarios;
 };
 TPartes Partes(const TRelatorio_Teste &wRelatorio);
 // Parts of a definition of my own: a template workbook, queries and parameters.
-TPartes Partes(const QByteArray &wTemplate, const QList<TConsulta_Teste> &wConsultas,
-               const QList<TParametro_Teste> &wParametros, const QString &wComentarios = {});
+TPartes Partes(const QByteArray &wTemplate, const QList<TConsultas> &wConsultas,
+               const QList<TParametro_Relatorio> &wParametros, const QString &wComentarios = {});
 
 // Runs a statement on the connection and gives every row of its result.
 QList<QList<QVariant>> Executar(TConexao &wConexao, const QString &wSQL, const QList<TValor> &wValores = {},

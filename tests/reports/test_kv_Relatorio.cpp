@@ -247,20 +247,20 @@ TEST_F(Relatorio, ResumoDiarioEDuasExecucoes) {
 }
 
 TEST_F(Relatorio, ValidacaoNaTelaFocaOCampo) {
-  TParametro_Teste n;
+  TParametro_Relatorio n;
   n.Sequencia = 1, n.Nome = "N", n.Descricao = "Quantidade", n.Tipo = 2, n.Minimo = "1", n.Maximo = "10";
-  TParametro_Teste d;
+  TParametro_Relatorio d;
   d.Sequencia = 2, d.Nome = "D", d.Descricao = "Dia", d.Tipo = 1, d.Maximo = "2023/01/15";
-  TParametro_Teste t;
+  TParametro_Relatorio t;
   t.Sequencia = 3, t.Nome = "T", t.Descricao = "Nome", t.Tipo = 0, t.Tamanho = 5, t.Obrig = true;
-  TParametro_Teste c;
+  TParametro_Relatorio c;
   c.Sequencia = 4, c.Nome = "C", c.Descricao = "Ativo", c.Tipo = 4, c.Valor_Inicial = "verdadeiro";
-  TParametro_Teste l;
+  TParametro_Relatorio l;
   l.Sequencia = 5, l.Nome = "L", l.Descricao = "Opção", l.Tipo = 5, l.Valores_Lista = "Sim\r\nNão",
   l.Resultado_Lista = "S\r\nN", l.Valor_Inicial = "N";
-  TConsulta_Teste q{"Q", {}, "SELECT :N N, :T T, :C C, :L L", true, false, "=$3:$3"};
+  TConsultas q{"Q", {}, "SELECT :N N, :T T, :C C, :L L", true, false, "=$3:$3"};
   // The template names Titulo and Q.N/Q.T only.
-  TParametro_Teste ti;
+  TParametro_Relatorio ti;
   ti.Sequencia = 6, ti.Nome = "Titulo", ti.Descricao = "Título", ti.Valor_Inicial = "x", ti.Tamanho = 10;
   ASSERT_TRUE(Preparar(a, Partes(Fixture("quatro_folhas.xlsx"), {q}, {n, d, t, c, l, ti})));
   EXPECT_TRUE(qobject_cast<QCheckBox *>(a.wTela->Editor("Campo_3"))->isChecked());
@@ -303,8 +303,8 @@ TEST_F(Relatorio, ValidacaoNaTelaFocaOCampo) {
 // A query that fails on a later run of the same report: R01, the parameter page stays, btParam_Next
 // and the test state as they were, the previous result untouched (nothing half-filled replaces it).
 TEST_F(Relatorio, R01DeixaOResultadoAnterior) {
-  TConsulta_Teste q{"Q", {}, "SELECT nNF N, :Titulo T FROM KZ4.KZ4_NOTAS", true, false, "=$3:$3"};
-  TParametro_Teste ti;
+  TConsultas q{"Q", {}, "SELECT nNF N, :Titulo T FROM KZ4.KZ4_NOTAS", true, false, "=$3:$3"};
+  TParametro_Relatorio ti;
   ti.Sequencia = 1, ti.Nome = "Titulo", ti.Descricao = "Título", ti.Tamanho = 20;
   ASSERT_TRUE(Preparar(a, Partes(Fixture("quatro_folhas.xlsx"), {q}, {ti})));
   int wTestes_Ok = 0;
@@ -345,7 +345,7 @@ TEST_F(Relatorio, R01DeixaOResultadoAnterior) {
     }
   }
   // A report whose first run fails has no result, and nothing is offered for saving.
-  TConsulta_Teste ruim{"Q", {}, "SELECT * FROM TABELA_INEXISTENTE", true, false, "=$3:$3"};
+  TConsultas ruim{"Q", {}, "SELECT * FROM TABELA_INEXISTENTE", true, false, "=$3:$3"};
   ASSERT_TRUE(Preparar(a, Partes(Fixture("quatro_folhas.xlsx"), {ruim}, {ti})));
   EXPECT_EQ(a.wTela->Resultado(), nullptr);  // nothing of the previous report survives
   Digitar(*a.wTela, "Campo_0", "terceiro");
@@ -398,19 +398,19 @@ TEST_F(Relatorio, EtapasDaPreparacaoComSeusCodigos) {
   const QString R03 = "Ocorreu o erro abaixo durante a preparação dos parâmetros (R03):\r\n",
                 R04 = "Ocorreu o erro abaixo durante a incialização dos parâmetros (R04):\r\n",
                 R05 = "Ocorreu o erro abaixo durante a obtenção dos dados da consulta (R05):\r\n";
-  TConsulta_Teste q{"Q", {}, "SELECT :P0 N", true, false, "=$3:$3"};
-  QList<TParametro_Teste> wMuitos;
+  TConsultas q{"Q", {}, "SELECT :P0 N", true, false, "=$3:$3"};
+  QList<TParametro_Relatorio> wMuitos;
   for (int i = 0; i < 1001; ++i) {
-    TParametro_Teste p;
+    TParametro_Relatorio p;
     p.Sequencia = i + 1, p.Nome = QStringLiteral("P%1").arg(i), p.Descricao = p.Nome, p.Tamanho = 5;
     wMuitos << p;
   }
-  TParametro_Teste t;
+  TParametro_Relatorio t;
   t.Sequencia = 1, t.Nome = "P0", t.Descricao = "Texto", t.Tamanho = 5;
-  TParametro_Teste l = t;
+  TParametro_Relatorio l = t;
   l.Sequencia = 2, l.Nome = "L", l.Descricao = "Cliente", l.Tipo = 6, l.Valor_Inicial = "<",
   l.Valores_Lista = "SELECT NOME FROM KZ4.TABELA_INEXISTENTE";
-  TParametro_Teste u = t;
+  TParametro_Relatorio u = t;
   u.Sequencia = 3, u.Nome = "U", u.Descricao = "Último";
   struct TCaso {
     const char *wNome;
@@ -446,7 +446,7 @@ TEST_F(Relatorio, EtapasDaPreparacaoComSeusCodigos) {
 }
 
 TEST_F(Relatorio, SemParametrosRodaDeImediato) {
-  TConsulta_Teste q{"Q", {}, "SELECT 5 N, 'cinco' T", true, false, "=$3:$3"};
+  TConsultas q{"Q", {}, "SELECT 5 N, 'cinco' T", true, false, "=$3:$3"};
   auto p = Partes(Fixture("quatro_folhas.xlsx"), {q}, {});
   p.wComentarios = "\r\n\r\n";  // line breaks only: no instructions
   // The template names <#Titulo>, which no parameter gives: the run fails with R01 on the result page.

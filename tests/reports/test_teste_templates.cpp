@@ -78,7 +78,7 @@ TEST_P(Templates_Teste, PreenchidoComOsDadosDeTeste) {
   // Parameters at their defaults; a query list takes its first row.
   QStringList wNomes;
   QList<TValor> wValores;
-  for (const TParametro_Teste &p : r.Parametros) {
+  for (const TParametro_Relatorio &p : r.Parametros) {
     wNomes << p.Nome;
     QString wTexto;
     if (p.Tipo == 1) {
@@ -99,7 +99,7 @@ TEST_P(Templates_Teste, PreenchidoComOsDadosDeTeste) {
   wb::TPasta_Trabalho &wPasta = **wAberta.wValor;
   std::vector<std::unique_ptr<wb::TFonte_Memoria>> wFontes;
   double wTotal = 0;
-  for (const TConsulta_Teste &q : r.Consultas) {
+  for (const TConsultas &q : r.Consultas) {
     wFontes.push_back(Executar(q.Comandos, wNomes, wValores));
     ASSERT_GT(wFontes.back()->Quantidade_Registros(), 0) << q.Nome.toStdString();
     wMotor.Adicionar_Tabela(q.Nome, *wFontes.back());

@@ -1,9 +1,10 @@
 #pragma once
 // Helpers shared by the test programs.
 #include <QByteArray>
+#include <QList>
 #include <QString>
-
 #include <QStringList>
+#include <QVariant>
 #include <ostream>
 
 // Readable QString values in GoogleTest messages.
@@ -28,5 +29,17 @@ int Executar(const QString &wPrograma, const QStringList &wArgumentos, QByteArra
 
 // True when the program is found on PATH.
 bool Existe_Programa(const QString &wPrograma);
+
+// Every row of an open query of the data layer, from where it stands, each value as the query reads it.
+template <class TConsulta_Aberta>
+QList<QVariantList> Ler_Linhas(TConsulta_Aberta &c) {
+  QList<QVariantList> wLinhas;
+  for (; !c.Eof(); c.Proximo()) {
+    QVariantList l;
+    for (int i = 0; i < c.Campos().size(); ++i) l << c.Valor(i);
+    wLinhas << l;
+  }
+  return wLinhas;
+}
 
 }  // namespace teste
