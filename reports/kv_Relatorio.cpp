@@ -87,10 +87,6 @@ wb::render::TOpcoes_Render Opcoes_Render(const TRegional &r) {
   return o;
 }
 
-namespace {
-
-}  // namespace
-
 TkvRelatorio::TkvRelatorio(TServicos &wServicos, TDados &wDados, QWidget *parent)
     : QWidget(parent), wServicos(wServicos), wDados(wDados), ui(std::make_unique<Ui::TkvRelatorio>()) {
   ui->setupUi(this);
