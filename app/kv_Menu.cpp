@@ -71,6 +71,9 @@ TkvMenu::TkvMenu(TServico_Dialogos *wDialogos, QWidget *parent)
     this->wDialogos = wDialogos_Proprios.get();
   }
   ui->setupUi(this);
+  // One style sheet for every screen the window hosts (palette, button bars, headings).
+  QFile wEstilo(QStringLiteral(":/quadrivo.qss"));
+  if (wEstilo.open(QIODevice::ReadOnly)) setStyleSheet(QString::fromUtf8(wEstilo.readAll()));
   FormCreate();
 }
 

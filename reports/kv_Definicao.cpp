@@ -98,6 +98,8 @@ TkvDefinicao::TkvDefinicao(TServicos &wServicos, TDados &wDados, TIniciar_Relato
   Layout1 = new QWidget(pg_Relatorios);
   Layout1->setObjectName(QStringLiteral("Layout1"));
   Layout1->setFixedHeight(50);
+  Layout1->setProperty("papel", QStringLiteral("barra"));
+  Layout1->setAttribute(Qt::WA_StyledBackground);
   auto *wBarra = new QHBoxLayout(Layout1);
   bt_Menu = Novo_Botao(Layout1, "bt_Menu", QStringLiteral("Menu"));
   wBarra->addWidget(bt_Menu);

@@ -126,6 +126,8 @@ void TkvRelatorio::FormCreate() {
   Layout1 = new QWidget;
   Layout1->setObjectName(QStringLiteral("Layout1"));
   Layout1->setFixedHeight(54);
+  Layout1->setProperty("papel", QStringLiteral("barra"));
+  Layout1->setAttribute(Qt::WA_StyledBackground);
   auto *b1 = new QHBoxLayout(Layout1);
   b1->setContentsMargins(2, 2, 2, 2);
   btParam_Back = Botao(QStringLiteral("btParam_Back"), QStringLiteral("Voltar"), QStringLiteral("go-previous"),
@@ -170,6 +172,8 @@ void TkvRelatorio::FormCreate() {
   Layout2 = new QWidget;
   Layout2->setObjectName(QStringLiteral("Layout2"));
   Layout2->setFixedHeight(54);
+  Layout2->setProperty("papel", QStringLiteral("barra"));
+  Layout2->setAttribute(Qt::WA_StyledBackground);
   auto *b2 = new QHBoxLayout(Layout2);
   b2->setContentsMargins(2, 2, 2, 2);
   b2->setSpacing(2);
