@@ -1,6 +1,8 @@
 // Stored formats: table stream save and load of 100,000 records with the field kinds of the report
-// definitions, and string cipher encrypt/decrypt of 1 MiB, each beside a plain copy of the same bytes.
-// Prints "name: value unit" and "name-ratio: value" (time against the copy's time).
+// definitions, and string cipher encrypt/decrypt of 1 MiB, each beside a plain copy of the same bytes;
+// then the local test database as the program loads it at login and saves it at "Sair" (its four .DAT
+// files, 100,000 log rows), beside a plain read and a plain write (temporary file and rename) of the
+// same files. Prints "name: value unit" and "name-ratio: value" (time against the plain side's time).
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <chrono>
@@ -8,21 +10,63 @@
 #include <cstring>
 #include <functional>
 
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include "bench/bench_apoio.h"
+#include "data/kv_Banco_Teste.h"
 #include "data/kv_Cifra.h"
 #include "data/kv_Tabela_Stream.h"
+#include "data/kv_Teste.h"
 
 namespace {
 
-// Best of wVezes runs, in milliseconds.
+// Median of wVezes runs (one in the short mode), in milliseconds.
 double Medir(int wVezes, const std::function<void()> &wAcao) {
-  double wMelhor = 1e300;
-  for (int i = 0; i < wVezes; ++i) {
-    const auto wInicio = std::chrono::steady_clock::now();
+  bench::TAmostras a;
+  if (bench::Curto()) wVezes = 1;
+  for (int i = 0; i < std::max(wVezes, 5); ++i) {
+    if (bench::Curto() && i > 0) break;
+    const double t0 = bench::Agora();
     wAcao();
-    const std::chrono::duration<double, std::milli> d = std::chrono::steady_clock::now() - wInicio;
-    wMelhor = std::min(wMelhor, d.count());
+    a.wValores.push_back((bench::Agora() - t0) * 1000);
   }
-  return wMelhor;
+  return a.Mediana();
+}
+
+// Reads every file of the folder whole, as a plain copy would.
+qint64 Ler_Pasta(const QString &wPasta, QList<QByteArray> &wConteudos) {
+  qint64 n = 0;
+  wConteudos.clear();
+  for (const QString &a : Arquivos_Tabelas_Teste()) {
+    QFile f(QDir(wPasta).filePath(a));
+    if (!f.open(QIODevice::ReadOnly)) continue;
+    wConteudos << f.readAll();
+    n += wConteudos.last().size();
+  }
+  return n;
+}
+
+bool Gravar_Pasta(const QString &wPasta, const QList<QByteArray> &wConteudos) {
+  for (qsizetype i = 0; i < wConteudos.size(); ++i) {
+    QSaveFile f(QDir(wPasta).filePath(QStringLiteral("copia_%1.DAT").arg(i)));
+    if (!f.open(QIODevice::WriteOnly) || f.write(wConteudos[i]) != wConteudos[i].size() || !f.commit()) return false;
+  }
+  return true;
+}
+
+// The test database's tables at their design, with wLogs rows in the log table.
+bool Banco_Com_Logs(TBanco_Teste &b, int wLogs) {
+  if (!Garantir_Tabelas_Teste(b, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEF")).isEmpty()) return false;
+  b.Executar_Script(QStringLiteral(
+                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                        "INSERT INTO KZ4.KZ4_LOGS (lgDATA_OPERACAO, usID_USUARIO, lgOPERACAO, lgDESCRICAO, "
+                        "lgHISTORICO, lgID) SELECT datetime('2026-01-01', '+' || i || ' minutes'), i % 7, 'R', "
+                        "'Relatório gerado em PDF', 'Custo de produtos - Teste: ' || i, i FROM n;")
+                        .arg(wLogs));
+  return true;
 }
 
 double Copiar(const QByteArray &wOrigem, int wVezes) {
@@ -105,5 +149,40 @@ int main(int argc, char **argv) {
   Linha("cipher-memcpy-1MiB", wCopia_Cifra, "ms");
   Razao("cipher-encrypt-1MiB", wCifrar / wCopia_Cifra);
   Razao("cipher-decrypt-1MiB", wDecifrar / wCopia_Cifra);
+
+  // The test database's files: "Sair" writes them, the login reads them.
+  const int wLogs = bench::Curto() ? 2000 : 100000;
+  QTemporaryDir wPasta;
+  TBanco_Teste wBanco;
+  if (!Banco_Com_Logs(wBanco, wLogs)) {
+    std::fprintf(stderr, "cannot build the test database\n");
+    return 1;
+  }
+  QString wFalha;
+  const double wSalvar_Dat = Medir(5, [&] { wFalha = Salvar_Tabelas_Teste(wBanco, wPasta.path()); });
+  TBanco_Teste wOutro;
+  if (!Banco_Com_Logs(wOutro, 0) || !wFalha.isEmpty()) {
+    std::fprintf(stderr, "test database save failed: %s\n", qPrintable(wFalha));
+    return 1;
+  }
+  const double wCarregar_Dat = Medir(5, [&] { wFalha = Carregar_Tabelas_Teste(wOutro, wPasta.path()); });
+  if (!wFalha.isEmpty()) {
+    std::fprintf(stderr, "test database load failed: %s\n", qPrintable(wFalha));
+    return 1;
+  }
+  QList<QByteArray> wConteudos;
+  qint64 wBytes_Dat = 0;
+  const double wLer_Simples = Medir(5, [&] { wBytes_Dat = Ler_Pasta(wPasta.path(), wConteudos); });
+  QTemporaryDir wCopia;
+  bool wGravou = true;
+  const double wGravar_Simples = Medir(5, [&] { wGravou = Gravar_Pasta(wCopia.path(), wConteudos) && wGravou; });
+  if (!wGravou) return 1;
+  std::printf("dat-files: %d log rows, %.2f MiB in 4 files\n", wLogs, double(wBytes_Dat) / 1048576.0);
+  Linha("dat-load", wCarregar_Dat, "ms");
+  Linha("dat-plain-read", wLer_Simples, "ms");
+  Linha("dat-save", wSalvar_Dat, "ms");
+  Linha("dat-plain-write", wGravar_Simples, "ms");
+  Razao("dat-load", wCarregar_Dat / wLer_Simples);
+  Razao("dat-save", wSalvar_Dat / wGravar_Simples);
   return 0;
 }

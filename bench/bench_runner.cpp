@@ -1,5 +1,5 @@
 // A report whose query returns 100,000 rows, through the runner: query and fill, first page of the
-// preview drawn, PDF written, workbook written. Prints each stage's time in milliseconds.
+// preview drawn, PDF written, workbook written. Prints each stage's median time in milliseconds.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "bench/bench_apoio.h"
 #include "data/kv_Ansi.h"
 #include "data/kv_Dados.h"
 #include "data/kv_Relatorios_Teste.h"
@@ -28,7 +29,6 @@ class TServicos_Bench : public TServicos {
   TEstado_Login wEstado;
 };
 
-void Imprimir(const char *wNome, qint64 wMs) { std::printf("%s: %lld ms\n", wNome, static_cast<long long>(wMs)); }
 
 }  // namespace
 
@@ -45,7 +45,8 @@ int main(int argc, char **argv) {
       "CREATE TABLE KZ4.KZ4_NOTAS (nNF INTEGER PRIMARY KEY, dtNF TIMESTAMP, codCLIENTE INTEGER, vlrTOTAL "
       "DECIMAL(12,2));"
       "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99999) "
-      "INSERT INTO KZ4.KZ4_NOTAS SELECT i, datetime('1800-01-01', '+' || i || ' days'), 1, (i % 997) * 1.25 FROM n;"));
+      "INSERT INTO KZ4.KZ4_NOTAS SELECT i, datetime('1800-01-01', '+' || i || ' days'), 1, (i % 997) * 1.25 FROM n;")
+                                   .replace(QStringLiteral("99999"), QString::number(bench::Curto() ? 1999 : 99999)));
   TRelatorio_Teste r = Relatorios_Teste()[2];
   r.Parametros.clear();
   r.Consultas[0].Comandos = QStringLiteral("SELECT dtNF, vlrTOTAL VENDAS FROM KZ4_NOTAS ORDER BY dtNF");
@@ -54,33 +55,40 @@ int main(int argc, char **argv) {
   t.resize(1000, 800);
   t.show();
   QTemporaryDir wPasta;
-  QStringList wNomes = {wPasta.filePath("bench"), wPasta.filePath("bench")};
-  t.wDialogo_Salvar = [&](const QString &, const QString &, const QString &) { return wNomes.takeFirst(); };
+  t.wDialogo_Salvar = [&](const QString &, const QString &, const QString &) { return wPasta.filePath("bench"); };
   // The template names the period values: give them as parameters of no query.
   TParametro_Relatorio a, b;
   a.Sequencia = 1, a.Nome = "dtINICIAL", a.Descricao = "De", a.Tipo = 1, a.Valor_Inicial = "D.DIA";
   b = a, b.Sequencia = 2, b.Nome = "dtFINAL";
   r.Parametros = {a, b};
   const QByteArray wTemplate = Ler_Recurso_Teste(r.Recurso_Template);
-  QElapsedTimer c;
-  c.start();
-  if (!t.Prepara_Tela(wTemplate, *Gravar_Arquivo_Consultas(r.Consultas), *Gravar_Arquivo_Parametros(r.Parametros),
-                      Para_Ansi(r.Comentarios), -1))
-    return 1;
-  Imprimir("prepara_tela", c.restart());
-  t.btExecutarClick();
-  if (!t.Resultado()) return 1;
-  Imprimir("consulta_e_preenchimento", c.restart());
-  t.Previsualizador()->repaint();
-  app.processEvents();
-  Imprimir("primeira_pagina", c.restart());
-  std::printf("paginas: %d\n", t.Previsualizador()->Quantidade_Paginas());
-  std::printf("desenhadas: %d\n", t.Previsualizador()->Paginas_Desenhadas());
-  t.btPDFClick();
-  Imprimir("pdf", c.restart());
-  t.btXLSClick();
-  Imprimir("xlsx", c.restart());
-  std::printf("pdf_bytes: %lld\n", static_cast<long long>(QFileInfo(wPasta.filePath("bench.PDF")).size()));
-  std::printf("xlsx_bytes: %lld\n", static_cast<long long>(QFileInfo(wPasta.filePath("bench.XLSx")).size()));
+  bench::TAmostras wPrepara, wConsulta, wPrimeira, wPdf, wXlsx;
+  int wPaginas = 0;
+  for (int i = 0; i < bench::Rodadas(); ++i) {
+    double t0 = bench::Agora();
+    if (!t.Prepara_Tela(wTemplate, *Gravar_Arquivo_Consultas(r.Consultas), *Gravar_Arquivo_Parametros(r.Parametros),
+                        Para_Ansi(r.Comentarios), -1))
+      return 1;
+    wPrepara.wValores.push_back((bench::Agora() - t0) * 1000), t0 = bench::Agora();
+    t.btExecutarClick();
+    if (!t.Resultado()) return 1;
+    wConsulta.wValores.push_back((bench::Agora() - t0) * 1000), t0 = bench::Agora();
+    t.Previsualizador()->repaint();
+    app.processEvents();
+    wPrimeira.wValores.push_back((bench::Agora() - t0) * 1000), t0 = bench::Agora();
+    wPaginas = t.Previsualizador()->Quantidade_Paginas();
+    t.btPDFClick();
+    wPdf.wValores.push_back((bench::Agora() - t0) * 1000), t0 = bench::Agora();
+    t.btXLSClick();
+    wXlsx.wValores.push_back((bench::Agora() - t0) * 1000);
+  }
+  bench::Imprimir("runner-prepare", wPrepara, "ms");
+  bench::Imprimir("runner-query-and-fill", wConsulta, "ms");
+  bench::Imprimir("runner-first-page", wPrimeira, "ms");
+  bench::Imprimir("runner-pdf", wPdf, "ms");
+  bench::Imprimir("runner-xlsx", wXlsx, "ms");
+  std::printf("runner-pages: %d\n", wPaginas);
+  std::printf("runner-pdf-bytes: %lld\n", static_cast<long long>(QFileInfo(wPasta.filePath("bench.PDF")).size()));
+  std::printf("runner-xlsx-bytes: %lld\n", static_cast<long long>(QFileInfo(wPasta.filePath("bench.XLSx")).size()));
   return 0;
 }

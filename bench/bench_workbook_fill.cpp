@@ -1,77 +1,127 @@
-// Fills a template's one-row band of 8 columns with 100,000 records and saves it, beside libxlsxwriter
-// (constant-memory mode) writing the same 800,000 cells from scratch. Each side runs in a child process
-// of its own, so that each one's peak memory is its own.
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+// Template fill against libxlsxwriter, the same work on both sides: a sheet with a title, a styled
+// header row, a band of 8 typed columns with number formats and a SUM below it. The engine opens the
+// template, fills the band with the records and saves the workbook; libxlsxwriter (constant-memory
+// mode) writes the same styled cells and the SUM with its cached value. The input values are made
+// before the clock starts on both sides. Each side runs in a child process of its own, so that each
+// one's peak memory is its own.
 #include <xlsxwriter.h>
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
-#include <chrono>
-#include <functional>
 #include <cstdio>
+#include <string>
+#include <vector>
 
+#include "bench/bench_apoio.h"
 #include "workbook/model/wb_Pasta.h"
 #include "workbook/report/wb_Relatorio.h"
 
 namespace {
 
-constexpr int cRegistros = 100000;
 constexpr int cCampos = 8;
 const char *const cCidades[] = {"Recife", "Natal", "Fortaleza", "Salvador", "Belém", "Manaus", "Curitiba", "Goiânia"};
+// Number format of each band column (text columns use the general format).
+const char *const cFormatos[cCampos] = {"#,##0", "@", "dd/mm/yyyy", "#,##0.00", "@", "General", "0", "@"};
 
-// The same values on both sides: a number, a unique text, a date, a number, a repeated text, a Boolean,
+// The values of one record: a number, a unique text, a date, a number, a repeated text, a Boolean,
 // a number and a unique text.
-wb::TValor Valor(qsizetype r, int c) {
-  switch (c) {
-    case 0: return wb::TValor::Numero(double(r + 1));
-    case 1: return wb::TValor::Texto(QStringLiteral("Cliente número %1").arg(r + 1));
-    case 2: return wb::TValor::Data_Hora(QDateTime(QDate(2020, 1, 1).addDays(r % 1500), QTime(0, 0)));
-    case 3: return wb::TValor::Numero(double(r % 1000) * 1.25 + 0.5);
-    case 4: return wb::TValor::Texto(QString::fromUtf8(cCidades[r % 8]));
-    case 5: return wb::TValor::Booleano(r % 3 == 0);
-    case 6: return wb::TValor::Numero(double(r % 97));
-    default: return wb::TValor::Texto(QStringLiteral("COD-%1-X").arg(r * 7919 % 1000003));
+struct TEntrada {
+  std::vector<wb::TValor> wValores;      // the engine's side, record-major
+  std::vector<std::string> wTextos_Utf8;  // libxlsxwriter's side: the texts in UTF-8, same order
+  std::vector<lxw_datetime> wDatas;
+  double wSoma = 0;  // of column D, the SUM's cached value
+};
+
+TEntrada Gerar(int wRegistros) {
+  TEntrada e;
+  e.wValores.reserve(size_t(wRegistros) * cCampos);
+  for (int r = 0; r < wRegistros; ++r) {
+    const QDate d = QDate(2020, 1, 1).addDays(r % 1500);
+    const double wD = double(r % 1000) * 1.25 + 0.5;
+    e.wSoma += wD;
+    e.wValores.push_back(wb::TValor::Numero(double(r + 1)));
+    e.wValores.push_back(wb::TValor::Texto(QStringLiteral("Cliente número %1").arg(r + 1)));
+    e.wValores.push_back(wb::TValor::Data_Hora(QDateTime(d, QTime(0, 0))));
+    e.wValores.push_back(wb::TValor::Numero(wD));
+    e.wValores.push_back(wb::TValor::Texto(QString::fromUtf8(cCidades[r % 8])));
+    e.wValores.push_back(wb::TValor::Booleano(r % 3 == 0));
+    e.wValores.push_back(wb::TValor::Numero(double(r % 97)));
+    e.wValores.push_back(wb::TValor::Texto(QStringLiteral("COD-%1-X").arg(r * 7919 % 1000003)));
+    e.wTextos_Utf8.push_back(QStringLiteral("Cliente número %1").arg(r + 1).toStdString());
+    e.wTextos_Utf8.push_back(cCidades[r % 8]);
+    e.wTextos_Utf8.push_back(QStringLiteral("COD-%1-X").arg(r * 7919 % 1000003).toStdString());
+    e.wDatas.push_back(lxw_datetime{d.year(), d.month(), d.day(), 0, 0, 0});
   }
+  return e;
 }
 
 class TFonte_Gerada : public wb::TFonte_Registros {
  public:
+  TFonte_Gerada(const TEntrada &e, int n) : e(e), n(n) {}
   int Quantidade_Campos() const override { return cCampos; }
   QString Nome_Campo(int c) const override { return QStringLiteral("C%1").arg(c + 1); }
-  qsizetype Quantidade_Registros() const override { return cRegistros; }
-  wb::TValor Valor(qsizetype r, int c) const override { return ::Valor(r, c); }
+  qsizetype Quantidade_Registros() const override { return n; }
+  wb::TValor Valor(qsizetype r, int c) const override { return e.wValores[size_t(r) * cCampos + size_t(c)]; }
+
+ private:
+  const TEntrada &e;
+  int n;
 };
 
-double Agora() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+struct TFormatos_Lxw {
+  lxw_format *wTitulo, *wCabecalho, *wTotal;
+  lxw_format *wColuna[cCampos];
+};
+
+TFormatos_Lxw Criar_Formatos(lxw_workbook *wb) {
+  TFormatos_Lxw f{};
+  f.wTitulo = workbook_add_format(wb);
+  format_set_bold(f.wTitulo);
+  format_set_font_size(f.wTitulo, 16);
+  format_set_font_color(f.wTitulo, 0x003399);
+  f.wCabecalho = workbook_add_format(wb);
+  format_set_bold(f.wCabecalho);
+  format_set_bg_color(f.wCabecalho, 0xDCE6F1);
+  format_set_border(f.wCabecalho, LXW_BORDER_THIN);
+  f.wTotal = workbook_add_format(wb);
+  format_set_bold(f.wTotal);
+  format_set_num_format(f.wTotal, "#,##0.00");
+  for (int c = 0; c < cCampos; ++c) {
+    f.wColuna[c] = workbook_add_format(wb);
+    format_set_num_format(f.wColuna[c], cFormatos[c]);
+  }
+  return f;
 }
 
-// The template: headers, the band row of tags, a total that grows with the band.
+void Cabecalhos(lxw_worksheet *ws, const TFormatos_Lxw &f) {
+  worksheet_write_string(ws, 0, 0, "Relatório de vendas por cliente", f.wTitulo);
+  for (int c = 0; c < cCampos; ++c)
+    worksheet_write_string(ws, 2, lxw_col_t(c), QStringLiteral("Campo %1").arg(c + 1).toUtf8().constData(),
+                           f.wCabecalho);
+}
+
+// The template: the title, the header row, the band row of tags with the columns' formats, the total
+// below the band. The band is row 4 (the name __Dados__), the total in D5 grows with it.
 bool Escrever_Modelo(const QString &wArquivo) {
   lxw_workbook *wb = workbook_new(wArquivo.toUtf8().constData());
   lxw_worksheet *ws = workbook_add_worksheet(wb, "Dados");
-  for (int c = 0; c < cCampos; ++c) {
-    worksheet_write_string(ws, 0, lxw_col_t(c), QStringLiteral("Campo %1").arg(c + 1).toUtf8().constData(), nullptr);
-    worksheet_write_string(ws, 1, lxw_col_t(c), QStringLiteral("<#Dados.C%1>").arg(c + 1).toUtf8().constData(), nullptr);
-  }
-  worksheet_write_formula(ws, 2, 3, "=SUM(D2:D2)", nullptr);
-  workbook_define_name(wb, "__Dados__", "=Dados!$2:$2");
+  const TFormatos_Lxw f = Criar_Formatos(wb);
+  Cabecalhos(ws, f);
+  for (int c = 0; c < cCampos; ++c)
+    worksheet_write_string(ws, 3, lxw_col_t(c), QStringLiteral("<#Dados.C%1>").arg(c + 1).toUtf8().constData(),
+                           f.wColuna[c]);
+  worksheet_write_formula(ws, 4, 3, "=SUM(D4:D4)", f.wTotal);
+  workbook_define_name(wb, "__Dados__", "=Dados!$4:$4");
   return workbook_close(wb) == LXW_NO_ERROR;
 }
 
-double Lado_Motor(const QString &wModelo, const QString &wSaida) {
-  QFile f(wModelo);
-  if (!f.open(QIODevice::ReadOnly)) return -1;
-  const QByteArray wBytes = f.readAll();
-  TFonte_Gerada wFonte;
-  const double t0 = Agora();
-  auto p = wb::TPasta_Trabalho::Abrir(wBytes);
+double Lado_Motor(const QByteArray &wModelo, const TEntrada &e, int n, const QString &wSaida) {
+  TFonte_Gerada wFonte(e, n);
+  const double t0 = bench::Agora();
+  auto p = wb::TPasta_Trabalho::Abrir(wModelo);
   if (!p.Ok()) return -1;
   wb::TMotor_Relatorio m;
   m.Adicionar_Tabela(QStringLiteral("Dados"), wFonte);
@@ -80,87 +130,94 @@ double Lado_Motor(const QString &wModelo, const QString &wSaida) {
   if (!s.Ok()) return -1;
   QSaveFile g(wSaida);
   if (!g.open(QIODevice::WriteOnly) || g.write(*s.wValor) != s.wValor->size() || !g.commit()) return -1;
-  return Agora() - t0;
+  return bench::Agora() - t0;
 }
 
-double Lado_Libxlsxwriter(const QString &wDir, const QString &wSaida) {
-  const double t0 = Agora();
+double Lado_Libxlsxwriter(const QString &wDir, const TEntrada &e, int n, const QString &wSaida) {
+  const double t0 = bench::Agora();
   const QByteArray wTmp = wDir.toUtf8();
   lxw_workbook_options o = {};
   o.constant_memory = LXW_TRUE;
   o.tmpdir = const_cast<char *>(wTmp.constData());
   lxw_workbook *wb = workbook_new_opt(wSaida.toUtf8().constData(), &o);
   lxw_worksheet *ws = workbook_add_worksheet(wb, "Dados");
-  lxw_format *wData = workbook_add_format(wb);
-  format_set_num_format_index(wData, 14);
-  for (int c = 0; c < cCampos; ++c)
-    worksheet_write_string(ws, 0, lxw_col_t(c), QStringLiteral("Campo %1").arg(c + 1).toUtf8().constData(), nullptr);
-  for (int r = 0; r < cRegistros; ++r) {
-    for (int c = 0; c < cCampos; ++c) {
-      const wb::TValor v = Valor(r, c);
-      const lxw_row_t l = lxw_row_t(r + 1);
-      switch (v.wTipo) {
-        case wb::TValor::TTipo::Numero: worksheet_write_number(ws, l, lxw_col_t(c), v.wNumero, nullptr); break;
-        case wb::TValor::TTipo::Booleano: worksheet_write_boolean(ws, l, lxw_col_t(c), v.wNumero != 0, nullptr); break;
-        case wb::TValor::TTipo::Data_Hora: {
-          lxw_datetime d = {v.wData_Hora.date().year(), v.wData_Hora.date().month(), v.wData_Hora.date().day(), 0, 0, 0};
-          worksheet_write_datetime(ws, l, lxw_col_t(c), &d, wData);
-          break;
-        }
-        default: worksheet_write_string(ws, l, lxw_col_t(c), v.wTexto.toUtf8().constData(), nullptr);
-      }
-    }
+  const TFormatos_Lxw f = Criar_Formatos(wb);
+  Cabecalhos(ws, f);
+  size_t t = 0;
+  for (int r = 0; r < n; ++r) {
+    const lxw_row_t l = lxw_row_t(r + 3);
+    const wb::TValor *v = &e.wValores[size_t(r) * cCampos];
+    worksheet_write_number(ws, l, 0, v[0].wNumero, f.wColuna[0]);
+    worksheet_write_string(ws, l, 1, e.wTextos_Utf8[t++].c_str(), f.wColuna[1]);
+    worksheet_write_datetime(ws, l, 2, const_cast<lxw_datetime *>(&e.wDatas[size_t(r)]), f.wColuna[2]);
+    worksheet_write_number(ws, l, 3, v[3].wNumero, f.wColuna[3]);
+    worksheet_write_string(ws, l, 4, e.wTextos_Utf8[t++].c_str(), f.wColuna[4]);
+    worksheet_write_boolean(ws, l, 5, v[5].wNumero != 0, f.wColuna[5]);
+    worksheet_write_number(ws, l, 6, v[6].wNumero, f.wColuna[6]);
+    worksheet_write_string(ws, l, 7, e.wTextos_Utf8[t++].c_str(), f.wColuna[7]);
   }
-  worksheet_write_formula(ws, cRegistros + 1, 3, "=SUM(D2:D100001)", nullptr);
+  const QByteArray wSoma = QStringLiteral("=SUM(D4:D%1)").arg(n + 3).toUtf8();
+  worksheet_write_formula_num(ws, lxw_row_t(n + 3), 3, wSoma.constData(), f.wTotal, e.wSoma);
   if (workbook_close(wb) != LXW_NO_ERROR) return -1;
-  return Agora() - t0;
+  return bench::Agora() - t0;
 }
 
-// Runs one side in a child; its time comes back through a pipe, its peak memory from wait4.
-bool Medir(const std::function<double()> &wLado, double &wTempo, double &wPico_MB) {
-  int p[2];
-  if (pipe(p) != 0) return false;
-  pid_t k = fork();
-  if (k == 0) {
-    close(p[0]);
-    double t = wLado();
-    if (write(p[1], &t, sizeof t) != sizeof t) _exit(2);
-    _exit(t < 0 ? 1 : 0);
-  }
-  close(p[1]);
-  double t = -1;
-  if (read(p[0], &t, sizeof t) != sizeof t) t = -1;
-  close(p[0]);
-  int st = 0;
-  rusage ru{};
-  wait4(k, &st, 0, &ru);
-  wTempo = t;
-  wPico_MB = double(ru.ru_maxrss) / 1024.0;
-  return t >= 0 && WIFEXITED(st) && WEXITSTATUS(st) == 0;
-}
+double Tamanho_MB(const QString &f) { return double(QFile(f).size()) / 1048576.0; }
 
 }  // namespace
 
 int main() {
+  const bool wCurto = bench::Curto();
+  const int wRegistros = wCurto ? 2000 : 100000;
+  const int wGrande = wCurto ? 20000 : 1000000;
   QTemporaryDir d;
-  const QString wModelo = d.filePath(QStringLiteral("modelo.xlsx"));
-  if (!Escrever_Modelo(wModelo)) {
+  const QString wArquivo_Modelo = d.filePath(QStringLiteral("modelo.xlsx"));
+  if (!Escrever_Modelo(wArquivo_Modelo)) {
     std::fprintf(stderr, "cannot write the template\n");
     return 1;
   }
-  double t1, m1, t2, m2;
-  if (!Medir([&] { return Lado_Motor(wModelo, d.filePath(QStringLiteral("motor.xlsx"))); }, t1, m1) ||
-      !Medir([&] { return Lado_Libxlsxwriter(d.path(), d.filePath(QStringLiteral("lxw.xlsx"))); }, t2, m2)) {
-    std::fprintf(stderr, "a side failed\n");
-    return 1;
+  QFile f(wArquivo_Modelo);
+  if (!f.open(QIODevice::ReadOnly)) return 1;
+  const QByteArray wModelo = f.readAll();
+  const QString wMotor = d.filePath(QStringLiteral("motor.xlsx")), wLxw = d.filePath(QStringLiteral("lxw.xlsx"));
+
+  // Time: interleaved runs of both sides on the same input.
+  bench::TAmostras t1, t2, m1, m2;
+  {
+    const TEntrada e = Gerar(wRegistros);
+    for (int i = 0; i < bench::Rodadas(); ++i) {
+      double t, m;
+      if (!bench::Medir_Processo([&] { return Lado_Motor(wModelo, e, wRegistros, wMotor); }, t, m)) {
+        std::fprintf(stderr, "the engine's side failed\n");
+        return 1;
+      }
+      t1.wValores.push_back(t), m1.wValores.push_back(m);
+      if (!bench::Medir_Processo([&] { return Lado_Libxlsxwriter(d.path(), e, wRegistros, wLxw); }, t, m)) {
+        std::fprintf(stderr, "libxlsxwriter's side failed\n");
+        return 1;
+      }
+      t2.wValores.push_back(t), m2.wValores.push_back(m);
+    }
   }
-  std::printf("fill-cells: %d cells\n", cRegistros * cCampos);
-  std::printf("fill-time: %.3f s\n", t1);
-  std::printf("libxlsxwriter-time: %.3f s\n", t2);
-  std::printf("fill-vs-libxlsxwriter-ratio: %.2f\n", t1 / t2);
-  std::printf("fill-peak-memory: %.1f MB\n", m1);
-  std::printf("libxlsxwriter-peak-memory: %.1f MB\n", m2);
-  std::printf("fill-output-size: %.1f MB\n", double(QFile(d.filePath(QStringLiteral("motor.xlsx"))).size()) / 1048576.0);
-  std::printf("libxlsxwriter-output-size: %.1f MB\n", double(QFile(d.filePath(QStringLiteral("lxw.xlsx"))).size()) / 1048576.0);
+  std::printf("fill-cells: %d cells (%d records x %d fields)\n", wRegistros * cCampos, wRegistros, cCampos);
+  bench::Imprimir("fill-time", t1, "s");
+  bench::Imprimir("libxlsxwriter-time", t2, "s");
+  bench::Imprimir_Razao("fill", t1.Mediana() / t2.Mediana());
+  std::printf("fill-output-size: %.2f MB\n", Tamanho_MB(wMotor));
+  std::printf("libxlsxwriter-output-size: %.2f MB\n", Tamanho_MB(wLxw));
+  std::printf("fill-peak-rss-%d: %.1f MB above the input\n", wRegistros, m1.Mediana());
+  std::printf("libxlsxwriter-peak-rss-%d: %.1f MB above the input\n", wRegistros, m2.Mediana());
+
+  // Memory at the large size, one run each (the input itself is counted on both sides).
+  {
+    const TEntrada e = Gerar(wGrande);
+    double t, m;
+    if (bench::Medir_Processo([&] { return Lado_Motor(wModelo, e, wGrande, wMotor); }, t, m))
+      std::printf("fill-peak-rss-%d: %.1f MB above the input (%.2f s)\n", wGrande, m, t);
+    else
+      std::printf("fill-peak-rss-%d: failed\n", wGrande);
+    if (bench::Medir_Processo([&] { return Lado_Libxlsxwriter(d.path(), e, wGrande, wLxw); }, t, m))
+      std::printf("libxlsxwriter-peak-rss-%d: %.1f MB above the input (%.2f s)\n", wGrande, m, t);
+  }
   return 0;
 }

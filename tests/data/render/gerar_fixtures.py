@@ -3,6 +3,7 @@
 
     gerar_fixtures.py [FOLDER]            the small fixtures of tests/render (default: this folder)
     gerar_fixtures.py --bench FILE PAGES  a filled workbook of about PAGES printed pages, for bench_render
+    gerar_fixtures.py --bench-one-row FILE  the same workbook with one row (LibreOffice's start-up)
 """
 import datetime
 import os
@@ -191,7 +192,7 @@ def formats(folder):
     save(wb, folder, "formatos.xlsx")
 
 
-def bench(path, pages):
+def bench(path, pages, rows=None):
     # a filled report: 45 rows of 8 columns fit an A4 page
     wb = Workbook()
     ws = wb.active
@@ -202,7 +203,7 @@ def bench(path, pages):
     ws.print_title_rows = "1:1"
     ws.oddFooter.center.text = "Página &P de &N"
     day = datetime.date(2024, 1, 1)
-    for r in range(2, pages * 47 + 2):
+    for r in range(2, (rows if rows is not None else pages * 47) + 2):
         ws.cell(r, 1, r)
         ws.cell(r, 2, day + datetime.timedelta(days=r % 365)).number_format = "dd/mm/yyyy"
         ws.cell(r, 3, "Cliente %05d" % (r % 9973))
@@ -217,6 +218,9 @@ def bench(path, pages):
 if __name__ == "__main__":
     if len(sys.argv) >= 2 and sys.argv[1] == "--bench":
         bench(sys.argv[2], int(sys.argv[3]))
+        sys.exit(0)
+    if len(sys.argv) >= 2 and sys.argv[1] == "--bench-one-row":
+        bench(sys.argv[2], 0, rows=1)
         sys.exit(0)
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     for f in (fit_width, print_area, titles, breaks, landscape, sheets, formats):

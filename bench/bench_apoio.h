@@ -1,0 +1,98 @@
+#pragma once
+// What every benchmark here shares: the short mode that CI runs, repeated runs reported as median
+// and spread, and a side run in a child process so that its peak memory is its own.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace bench {
+
+// QUADRIVO_BENCH_SHORT=1 (bench/run --short): small sizes and one run, to prove the benchmark works.
+inline bool Curto() {
+  const char *v = std::getenv("QUADRIVO_BENCH_SHORT");
+  return v && *v && *v != '0';
+}
+inline int Rodadas() { return Curto() ? 1 : 5; }
+
+inline double Agora() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct TAmostras {
+  std::vector<double> wValores;
+  double Mediana() const {
+    if (wValores.empty()) return 0;
+    std::vector<double> v = wValores;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  }
+  double Minimo() const { return wValores.empty() ? 0 : *std::min_element(wValores.begin(), wValores.end()); }
+  double Maximo() const { return wValores.empty() ? 0 : *std::max_element(wValores.begin(), wValores.end()); }
+};
+
+// "name: median unit (min..max, n runs)".
+inline void Imprimir(const char *wNome, const TAmostras &a, const char *wUnidade) {
+  std::printf("%s: %.3f %s (spread %.3f..%.3f, %zu runs)\n", wNome, a.Mediana(), wUnidade, a.Minimo(), a.Maximo(),
+              a.wValores.size());
+}
+inline void Imprimir_Razao(const char *wNome, double wValor) { std::printf("%s-ratio: %.2f\n", wNome, wValor); }
+
+// A line "Key: N kB" of /proc/self/status, in MB.
+inline double Status_MB(const char *wChave) {
+  FILE *f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char l[256];
+  long kb = 0;
+  const size_t n = std::strlen(wChave);
+  while (std::fgets(l, sizeof l, f))
+    if (std::strncmp(l, wChave, n) == 0 && l[n] == ':') {
+      kb = std::atol(l + n + 1);
+      break;
+    }
+  std::fclose(f);
+  return double(kb) / 1024.0;
+}
+
+// Runs wLado in a child process. The child resets its peak-memory mark at its start, so the peak it
+// reports (VmHWM less VmRSS at the start, in MB) is what the side itself added above the input it
+// inherits. The seconds wLado returns (negative = failure) and that peak come back through a pipe.
+// False when the side failed.
+inline bool Medir_Processo(const std::function<double()> &wLado, double &wTempo, double &wPico_MB) {
+  std::fflush(stdout);
+  int p[2];
+  if (pipe(p) != 0) return false;
+  const pid_t k = fork();
+  if (k < 0) return false;
+  if (k == 0) {
+    close(p[0]);
+    if (FILE *c = std::fopen("/proc/self/clear_refs", "w")) {
+      std::fputs("5", c);
+      std::fclose(c);
+    }
+    const double wInicial = Status_MB("VmRSS");
+    double r[2];
+    r[0] = wLado();
+    r[1] = std::max(0.0, Status_MB("VmHWM") - wInicial);
+    if (write(p[1], r, sizeof r) != sizeof r) _exit(2);
+    _exit(r[0] < 0 ? 1 : 0);
+  }
+  close(p[1]);
+  double r[2] = {-1, 0};
+  if (read(p[0], r, sizeof r) != sizeof r) r[0] = -1;
+  close(p[0]);
+  int st = 0;
+  waitpid(k, &st, 0);
+  wTempo = r[0];
+  wPico_MB = r[1];
+  return r[0] >= 0 && WIFEXITED(st) && WEXITSTATUS(st) == 0;
+}
+
+}  // namespace bench
