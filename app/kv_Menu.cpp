@@ -291,6 +291,11 @@ void TkvMenu::Criar_Modulos() {
   Embutir(wConfiguracao->Layout_Tela(), ui->Layout_Configuracao);
   wImagens = std::make_unique<TkvImagens>(*this);
   Embutir(wImagens->Layout_Tela(), ui->Layout_Imagens);
+  // Every way out of the gallery returns to the definition editor.
+  wImagens->wAo_Sair = [this] {
+    ui->Layout_Imagens->hide();
+    ui->Layout_Definicao->show();
+  };
   wArquivos = std::make_unique<TkvArquivos>(*this);
   Embutir(wArquivos->Layout_Tela(), ui->Layout_Arquivos);
   wSQL = std::make_unique<TkvSQL>(*this);
