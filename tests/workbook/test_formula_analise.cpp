@@ -52,6 +52,7 @@ TEST(Formula_Analise, Ida_E_Volta) {
       {"operador_intervalo", u"SUM(A1:B2:C3)", nullptr},
       {"matriz", u"SUM({1,2;-3,4})", nullptr},
       {"espacos", u" SUM( A1 , 2 ) ", u"SUM(A1,2)"},
+      {"espacos_no_intervalo_de_celulas", u"A1 : B2", u"A1:B2"},
       {"minusculas", u"sum(a1:b2)", u"sum(A1:B2)"},
       {"funcao_com_ponto", u"_xlfn.STDEV.S(A1:A5)", nullptr},
       {"funcao_parece_celula", u"LOG10(100)", nullptr},
@@ -64,6 +65,30 @@ TEST(Formula_Analise, Ida_E_Volta) {
     ASSERT_TRUE(a.wRaiz) << a.wErro.toStdString();
     const QString wEsperada = c.wImpressa ? QString::fromUtf16(c.wImpressa) : wEntrada;
     EXPECT_EQ(Imprimir_Formula(*a.wRaiz).toStdString(), wEsperada.toStdString());
+  }
+}
+
+// A blank after ":" that keeps a name apart from the next one stays in the print: without it the text
+// reads back as one column range. Inputs the fuzzer found.
+TEST(Formula_Analise, EspacoQueSeparaOperandosDoIntervaloFica) {
+  const TCaso cCasos[] = {
+      {"nome_dois_pontos_nome", u"S: t ", u"S: t"},
+      {"numero_nome_nome", u"3:C: e", u"3:C: e"},
+      {"numero_nome_nome_minusculo", u"3:c: C", u"3:c: C"},
+      {"espacos_antes", u"C  :CjC ", u"C: CjC"},
+      {"funcao_depois", u"S: C(1)", u"S:C(1)"},
+      {"planilha_nome", u"Folha!S: t", u"Folha!S: t"},
+  };
+  for (const TCaso &c : cCasos) {
+    SCOPED_TRACE(c.wNome);
+    const TArvore a = Analisar_Formula(QString::fromUtf16(c.wEntrada));
+    ASSERT_TRUE(a.wRaiz) << a.wErro.toStdString();
+    const QString wImpressa = Imprimir_Formula(*a.wRaiz);
+    EXPECT_EQ(wImpressa.toStdString(), QString::fromUtf16(c.wImpressa).toStdString());
+    const TArvore b = Analisar_Formula(wImpressa);
+    ASSERT_TRUE(b.wRaiz) << b.wErro.toStdString();
+    EXPECT_EQ(Arvore_Texto(*b.wRaiz).toStdString(), Arvore_Texto(*a.wRaiz).toStdString());
+    EXPECT_EQ(Imprimir_Formula(*b.wRaiz).toStdString(), wImpressa.toStdString());
   }
 }
 

@@ -279,6 +279,63 @@ class TAnalisador {
   }
 };
 
+void Imprimir(const TNo &n, QString &w);
+
+QString Texto_De(const TNo &n) {
+  QString w;
+  Imprimir(n, w);
+  return w;
+}
+
+// The last single token of a printed operand (a leaf at its right end), or nullptr when it ends in a
+// bracket or "%", which nothing can join.
+const TNo *Folha_Direita(const TNo &n) {
+  if (n.wTipo == TNo::TTipo::Binario) return Folha_Direita(*n.wFilhos[1]);
+  if (n.wTipo == TNo::TTipo::Unario) return Folha_Direita(*n.wFilhos[0]);
+  if (n.wFilhos.empty() && n.wTipo != TNo::TTipo::Vazio && n.wTipo != TNo::TTipo::Funcao) return &n;
+  return nullptr;
+}
+
+const TNo *Folha_Esquerda(const TNo &n) {
+  if (n.wTipo == TNo::TTipo::Binario || n.wTipo == TNo::TTipo::Percentual) return Folha_Esquerda(*n.wFilhos[0]);
+  return n.wFilhos.empty() && n.wTipo != TNo::TTipo::Vazio && n.wTipo != TNo::TTipo::Funcao ? &n : nullptr;
+}
+
+// The first token's text of a printed operand: a leaf, or a function's name with its "(".
+QString Inicio_De(const TNo &n) {
+  switch (n.wTipo) {
+    case TNo::TTipo::Binario:
+    case TNo::TTipo::Percentual:
+      return Inicio_De(*n.wFilhos[0]);
+    case TNo::TTipo::Funcao:
+      return n.wTexto + u'(';
+    case TNo::TTipo::Numero:
+    case TNo::TTipo::Texto:
+    case TNo::TTipo::Logico:
+    case TNo::TTipo::Erro:
+    case TNo::TTipo::Referencia:
+    case TNo::TTipo::Nome:
+      return Texto_De(n);
+    default:
+      return {};
+  }
+}
+
+// True when "a:b" written without a blank reads back as other tokens: "S:t" or "3:C:e" become one
+// column range, where the text had a name, ":" and a name. The blank after ":" keeps them apart.
+bool Intervalo_Precisa_Espaco(const TNo &a, const TNo &b) {
+  const TNo *wFim = Folha_Direita(a);
+  const QString wInicio = Inicio_De(b);
+  if (!wFim || wInicio.isEmpty()) return false;
+  // Two references joined are the same area ("A1 : B2" is "A1:B2").
+  const TNo *wComeco = Folha_Esquerda(b);
+  if (wFim->wTipo == TNo::TTipo::Referencia && wComeco && wComeco->wTipo == TNo::TTipo::Referencia) return false;
+  const QString wAntes = Texto_De(*wFim);
+  const size_t wSeparados = Tokenizar(wAntes).wTokens.size() + 1 + Tokenizar(wInicio).wTokens.size();
+  const TTokens wJuntos = Tokenizar(wAntes + u':' + wInicio);
+  return !wJuntos.wErro.isEmpty() || wJuntos.wTokens.size() != wSeparados;
+}
+
 void Imprimir(const TNo &n, QString &w) {
   switch (n.wTipo) {
     case TNo::TTipo::Numero:
@@ -323,6 +380,7 @@ void Imprimir(const TNo &n, QString &w) {
     case TNo::TTipo::Binario:
       Imprimir(*n.wFilhos[0], w);
       w += n.wTexto;
+      if (n.wTexto == u":" && Intervalo_Precisa_Espaco(*n.wFilhos[0], *n.wFilhos[1])) w += u' ';
       Imprimir(*n.wFilhos[1], w);
       break;
     case TNo::TTipo::Parenteses:

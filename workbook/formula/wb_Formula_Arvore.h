@@ -47,7 +47,8 @@ struct TArvore {
 // Parses formula text without "=".
 TArvore Analisar_Formula(const QString &wFormula);
 
-// Canonical text: no white space, everything else as written.
+// Canonical text: no white space, everything else as written; a blank stays after a ":" whose
+// operands would otherwise read back as one reference ("S: t", not "S:t").
 QString Imprimir_Formula(const TNo &wNo);
 
 }  // namespace wb::formula
