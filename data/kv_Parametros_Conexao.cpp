@@ -2,7 +2,8 @@
 #include "data/kv_Parametros_Conexao.h"
 
 #include <QFile>
-#include <QSaveFile>
+
+#include "data/kv_Gravacao.h"
 
 namespace {
 
@@ -233,15 +234,8 @@ TResultado<std::optional<TLista_Parametros>> Abrir_Envelope(const TCifra &wCifra
 TErro Gravar_Arquivo_Envelope(const QString &wCaminho, const TCifra &wCifra, const TLista_Parametros &wLista) {
   const auto wSelado = Selar_Envelope(wCifra, wLista);
   if (!wSelado) return wSelado.erro;
-  QSaveFile wArquivo(wCaminho);
-  if (!wArquivo.open(QIODevice::WriteOnly)) return wArquivo.errorString();
-  const QByteArray wConteudo = wSelado->toLatin1() + "\r\n";
-  if (wArquivo.write(wConteudo) != wConteudo.size()) {
-    wArquivo.cancelWriting();
-    return wArquivo.errorString();
-  }
-  if (!wArquivo.commit()) return wArquivo.errorString();
-  return {};
+  // Settings and the remembered login hold secrets: only their owner reads them.
+  return Gravar_Arquivo(wCaminho, wSelado->toLatin1() + "\r\n", true);
 }
 
 TResultado<std::optional<TLista_Parametros>> Ler_Arquivo_Envelope(const QString &wCaminho, const TCifra &wCifra) {

@@ -6,5 +6,6 @@
 // location + "Quadrivo" (on Linux ~/.local/share/Quadrivo). Not created here.
 QString Pasta_Produto();
 
-// Creates the folder with any missing parents; true when it exists afterwards.
+// Creates the folder (mode 0700) with any missing parents; true when it exists afterwards. A folder
+// that exists already is left as it is.
 bool Garantir_Pasta(const QString &wPasta);

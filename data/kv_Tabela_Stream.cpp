@@ -2,12 +2,12 @@
 #include "data/kv_Tabela_Stream.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
 
 #include "data/kv_Ansi.h"
+#include "data/kv_Gravacao.h"
 #include "data/kv_Tabela_Xml.h"
 
 namespace {
@@ -363,15 +363,7 @@ TErro Carregar_Tabela(TTabela_Memoria &wTabela, const QByteArray &wStream, bool 
 }
 
 TErro Salvar_Tabela_Arquivo(const TTabela_Memoria &wTabela, const QString &wArquivo, bool wStoreFields) {
-  QSaveFile wSaida(wArquivo);
-  if (!wSaida.open(QIODevice::WriteOnly)) return wSaida.errorString();
-  const QByteArray wBytes = Salvar_Tabela(wTabela, wStoreFields);
-  if (wSaida.write(wBytes) != wBytes.size()) {
-    wSaida.cancelWriting();
-    return wSaida.errorString();
-  }
-  if (!wSaida.commit()) return wSaida.errorString();
-  return {};
+  return Gravar_Arquivo(wArquivo, Salvar_Tabela(wTabela, wStoreFields));
 }
 
 TErro Carregar_Tabela_Arquivo(TTabela_Memoria &wTabela, const QString &wArquivo, bool wLoadFields,

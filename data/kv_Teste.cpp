@@ -12,6 +12,7 @@
 #include "data/kv_Dados.h"
 #include "data/kv_Dados_Teste.h"
 #include "data/kv_Direitos.h"
+#include "data/kv_Gravacao.h"
 #include "data/kv_Relatorios_Teste.h"
 #include "data/kv_Servicos.h"
 #include "data/kv_Teste_Arquivos.h"
@@ -344,13 +345,13 @@ TErro Salvar_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wPasta) {
   } catch (const std::exception &e) {
     return cErro_M10 + Texto_Excecao(e);
   }
+  // All four or none: a full disk leaves the old files, never new tables beside old ones.
   const QDir wDir(wPasta);
-  for (int i = 0; i < cOrdem_Gravacao.size(); ++i) {
-    const QString wNome = Nome_Arquivo(cOrdem_Gravacao[i]);
-    const TErro wErro = Gravar_Arquivo_Tabela(wDir.filePath(wNome), wTabelas[i]);
-    if (!wErro.isEmpty()) return cErro_M10 + wNome + ": " + wErro;
-  }
-  return {};
+  QList<TArquivo_Gravar> wArquivos;
+  for (int i = 0; i < cOrdem_Gravacao.size(); ++i)
+    wArquivos.append({wDir.filePath(Nome_Arquivo(cOrdem_Gravacao[i])), Bytes_Arquivo_Tabela(wTabelas[i])});
+  const TErro wErro = Gravar_Arquivos(wArquivos);
+  return wErro.isEmpty() ? TErro() : cErro_M10 + wErro;
 }
 
 TErro Criar_Dados_Teste(TDados &wDados, TServicos &wServicos, const QDate &wHoje) {

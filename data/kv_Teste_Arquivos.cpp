@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include "data/kv_Gravacao.h"
 #include "data/kv_Tabela.h"
 #include "data/kv_Tabela_Stream.h"
 
@@ -85,7 +86,7 @@ TErro Ler_Arquivo_Tabela(const QString &wArquivo, TTabela_Arquivo &wTabela) {
   return {};
 }
 
-TErro Gravar_Arquivo_Tabela(const QString &wArquivo, const TTabela_Arquivo &wTabela) {
+QByteArray Bytes_Arquivo_Tabela(const TTabela_Arquivo &wTabela) {
   TTabela_Memoria t;
   for (const TCampo_Arquivo &c : wTabela.wCampos) t.Definir_Campo(c.wNome, c.wTipo, c.wTamanho);
   for (const QVariantList &wRegistro : wTabela.wRegistros) {
@@ -93,5 +94,9 @@ TErro Gravar_Arquivo_Tabela(const QString &wArquivo, const TTabela_Arquivo &wTab
     for (int i = 0; i < wTabela.wCampos.size() && i < wRegistro.size(); ++i)
       t.Definir_Valor_Bruto(r, i, Valor_Do_Campo(wTabela.wCampos[i], wRegistro[i]));
   }
-  return Salvar_Tabela_Arquivo(t, wArquivo, true);
+  return Salvar_Tabela(t, true);
+}
+
+TErro Gravar_Arquivo_Tabela(const QString &wArquivo, const TTabela_Arquivo &wTabela) {
+  return Gravar_Arquivo(wArquivo, Bytes_Arquivo_Tabela(wTabela));
 }

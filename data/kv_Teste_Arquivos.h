@@ -39,3 +39,5 @@ TErro Ler_Arquivo_Tabela(const QString &wArquivo, TTabela_Arquivo &wTabela);
 // Writes the table with its field definitions and no declared fields, through a temporary file
 // renamed over the old one: a failed write leaves the old file.
 TErro Gravar_Arquivo_Tabela(const QString &wArquivo, const TTabela_Arquivo &wTabela);
+// The bytes Gravar_Arquivo_Tabela writes.
+QByteArray Bytes_Arquivo_Tabela(const TTabela_Arquivo &wTabela);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstring>
 
 #include "data/kv_Ansi.h"
 #include "data/kv_Cifra.h"
@@ -363,7 +364,7 @@ TEST_F(Banco_Teste, SalvarComFalhaMantemOArquivoAntigo) {
   Executar("INSERT INTO KZ4.KZ4_LOGS (lgID) VALUES (9)");
 
   // Writes beyond a small size fail (as on a full disk): the users and log files still fit, the
-  // reports file with its templates does not.
+  // reports file with its templates does not, so no file is replaced.
   signal(SIGXFSZ, SIG_IGN);
   rlimit wAntes{};
   getrlimit(RLIMIT_FSIZE, &wAntes);
@@ -374,9 +375,8 @@ TEST_F(Banco_Teste, SalvarComFalhaMantemOArquivoAntigo) {
   setrlimit(RLIMIT_FSIZE, &wAntes);
   EXPECT_TRUE(e.startsWith("Ocorreu o erro abaixo ao salvar os dados de testes (M10): \r\nKZ4_REPORTS.DAT: "))
       << e.toStdString();
-  EXPECT_EQ(Ler(Arquivo("KZ4_REPORTS.DAT")), wAntigos["KZ4_REPORTS.DAT"]);
-  EXPECT_EQ(Ler(Arquivo("KZ4_CONFIG.DAT")), wAntigos["KZ4_CONFIG.DAT"]);  // after the failure: not written
-  EXPECT_NE(Ler(Arquivo("KZ4_LOGS.DAT")), wAntigos["KZ4_LOGS.DAT"]);      // before it: written
+  EXPECT_TRUE(e.endsWith(QString::fromLocal8Bit(std::strerror(EFBIG)))) << e.toStdString();
+  for (const QString &a : Arquivos_Tabelas_Teste()) EXPECT_EQ(Ler(Arquivo(a)), wAntigos[a]) << a.toStdString();
   EXPECT_EQ(QDir(wPasta.path()).entryList(QDir::Files).size(), 4) << "no temporary file left";
 
   // A table that cannot be read: nothing is written.
