@@ -184,17 +184,13 @@ void TkvMenu::Mostrar_Fundo(bool wMostrar) { ui->Im_Quadrivo->setVisible(wMostra
 
 void TkvMenu::Ler_Arquivo_Mascaras() {
   wEstado.wMascaras = TMascaras{};
-  if (!QFileInfo::exists(wPasta_Definicoes_Mascara)) return;
-  try {
-    QFile wArquivo(wPasta_Definicoes_Mascara);
-    if (!wArquivo.open(QIODevice::ReadOnly)) throw std::runtime_error(wArquivo.errorString().toStdString());
-    const QString wTexto = De_Ansi(wArquivo.readAll());
-    Aplicar_Mascaras(wTexto.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))), wEstado.wMascaras);
-  } catch (const std::exception &wErro) {
+  const TResultado<TMascaras> wLidas = ::Ler_Arquivo_Mascaras(wPasta_Definicoes_Mascara);
+  if (wLidas)
+    wEstado.wMascaras = *wLidas;
+  else
     Erro(
         QStringLiteral("Ocorreu o erro abaixo durante a leitura do arquivo de definições das máscaras (M06):\r\n\r\n") +
-        QString::fromStdString(wErro.what()));
-  }
+        wLidas.erro);
 }
 
 void TkvMenu::Compor_Ajuda() {
@@ -287,7 +283,9 @@ void TkvMenu::Criar_Modulos() {
   Embutir(wConexao->Layout_Tela(), ui->Layout_Conexao);
   wUsuarios = std::make_unique<TkvUsuarios>(*this);
   Embutir(wUsuarios->Layout_Tela(), ui->Layout_Usuarios);
-  wConfiguracao = std::make_unique<TkvConfiguracao>(*this);
+  wConfiguracao = std::make_unique<TkvConfiguracao>(
+      *this, TContexto_Configuracao{wDados, rmCrypt, wPasta_Configuracao, wPasta_Definicoes_Mascara,
+                                    [this] { Carregar_Definicoes_Senha(); }});
   Embutir(wConfiguracao->Layout_Tela(), ui->Layout_Configuracao);
   wImagens = std::make_unique<TkvImagens>(*this);
   Embutir(wImagens->Layout_Tela(), ui->Layout_Imagens);

@@ -1,7 +1,12 @@
 #include "data/kv_Mascaras.h"
 
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <array>
 #include <utility>
+
+#include "data/kv_Ansi.h"
 
 namespace {
 
@@ -53,4 +58,39 @@ QStringList Linhas_Mascaras(const TMascaras &wMascaras) {
   for (const auto &[wNome, wCampo] : Campos()) wLinhas << QLatin1String(wNome) + QLatin1Char('=') + wMascaras.*wCampo;
   if (wMascaras.wBotoes_Rodape) wLinhas << QStringLiteral("cfg_Botoes_Rodape=S");
   return wLinhas;
+}
+
+QByteArray Bytes_Mascaras(const TMascaras &wMascaras) {
+  QByteArray wBytes;
+  for (const QString &wLinha : Linhas_Mascaras(wMascaras)) wBytes += Para_Ansi(wLinha) + "\r\n";
+  return wBytes;
+}
+
+TMascaras Ler_Mascaras(const QByteArray &wBytes, TMascaras wBase) {
+  static const QRegularExpression cQuebra(QStringLiteral("\r\n|\n|\r"));
+  Aplicar_Mascaras(De_Ansi(wBytes).split(cQuebra), wBase);
+  return wBase;
+}
+
+TErro Gravar_Arquivo_Mascaras(const QString &wCaminho, const TMascaras &wMascaras) {
+  QSaveFile wArquivo(wCaminho);
+  const QByteArray wBytes = Bytes_Mascaras(wMascaras);
+  if (!wArquivo.open(QIODevice::WriteOnly) || wArquivo.write(wBytes) != wBytes.size()) {
+    const QString wErro = wArquivo.errorString();
+    wArquivo.cancelWriting();
+    return wErro;
+  }
+  if (!wArquivo.commit()) return wArquivo.errorString();
+  return {};
+}
+
+TResultado<TMascaras> Ler_Arquivo_Mascaras(const QString &wCaminho, TMascaras wBase) {
+  using R = TResultado<TMascaras>;
+  QFile wArquivo(wCaminho);
+  if (!wArquivo.exists()) return R::Ok(std::move(wBase));
+  if (!wArquivo.open(QIODevice::ReadOnly)) return R::Falha(wArquivo.errorString());
+  constexpr qint64 cLimite = 1024 * 1024;
+  const QByteArray wBytes = wArquivo.read(cLimite + 1);
+  if (wBytes.size() > cLimite) return R::Falha(QStringLiteral("O arquivo %1 é grande demais.").arg(wCaminho));
+  return R::Ok(Ler_Mascaras(wBytes, std::move(wBase)));
 }

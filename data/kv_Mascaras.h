@@ -1,10 +1,14 @@
 #pragma once
-// The masks file Quadrivo.MSK: plain "key=value" lines (CR LF, ANSI code page) holding the export
-// masks of the fixed-width text and CSV exports and the position of the button bars.
+// The masks file Quadrivo.MSK: plain "key=value" lines (CR LF, Windows-1252) holding the export
+// masks of the fixed-width text and CSV exports and the position of the button bars. Written in a
+// fixed order, 13 lines plus "cfg_Botoes_Rodape=S" when the bars are at the bottom; read with the
+// keys in any order and letter case, the value being everything after the first "=" (one blank
+// is a value). A key missing from the file keeps the value it had.
 #include <QByteArray>
 #include <QStringList>
 
 #include "data/kv_Estado.h"
+#include "data/kv_Resultado.h"
 
 // Applies every known key found in wLinhas to wMascaras (keys in any order and letter case; the
 // value is everything after the first "="); keys not found keep their current values.
@@ -12,3 +16,14 @@ void Aplicar_Mascaras(const QStringList &wLinhas, TMascaras &wMascaras);
 
 // The file's lines in their fixed order; cfg_Botoes_Rodape=S only when the bars are at the bottom.
 QStringList Linhas_Mascaras(const TMascaras &wMascaras);
+
+// The file's bytes: the lines in Windows-1252, each ended by CR LF.
+QByteArray Bytes_Mascaras(const TMascaras &wMascaras);
+// wBase with the keys found in the bytes applied (lines ended by CR LF, LF or CR).
+TMascaras Ler_Mascaras(const QByteArray &wBytes, TMascaras wBase = TMascaras{});
+
+// Writes the file whole (temporary file renamed over the old one). Empty on success.
+TErro Gravar_Arquivo_Mascaras(const QString &wCaminho, const TMascaras &wMascaras);
+// Reads the file over wBase; a missing file gives wBase. A file that cannot be read, or of more
+// than 1 MiB, is an error.
+TResultado<TMascaras> Ler_Arquivo_Mascaras(const QString &wCaminho, TMascaras wBase = TMascaras{});
