@@ -24,6 +24,7 @@
 #include "data/kv_Pastas.h"
 #include "data/kv_Tabelas.h"
 #include "data/kv_Teste.h"
+#include "data/kv_Versao.h"
 #include "login/kv_Conexao.h"
 #include "login/kv_Configuracao.h"
 #include "login/kv_Usuarios.h"
@@ -35,18 +36,6 @@
 #include "ui_kv_Menu.h"
 
 namespace {
-
-const char *const wVersao = "V.1.1.15";
-
-QString Rotulo_Plataforma() {
-#if defined(Q_OS_WIN)
-  return QStringLiteral("Win64");
-#elif defined(Q_OS_MACOS)
-  return QStringLiteral("macOS");
-#else
-  return QStringLiteral("Linux");
-#endif
-}
 
 // Draws an icon of the desktop's theme, or nothing when the theme lacks it.
 QPixmap Icone_Tema(const QString &wNome, const QSize &wTamanho) { return QIcon::fromTheme(wNome).pixmap(wTamanho); }
@@ -125,7 +114,7 @@ void TkvMenu::FormCreate() {
   Ocultar_Layouts(false);
   ui->pnHelp->hide();
   ui->Texto_Aviso->hide();
-  ui->lbVersao->setText(QStringLiteral("%1 (%2)").arg(QLatin1String(wVersao), Rotulo_Plataforma()));
+  ui->lbVersao->setText(QStringLiteral("V.%1 (%2)").arg(Versao_Programa(), Plataforma_Compilacao()));
   ui->btContinuar->setIcon(QIcon::fromTheme(QStringLiteral("dialog-ok")));
   connect(ui->btContinuar, &QToolButton::clicked, this, &TkvMenu::btContinuarClick);
 

@@ -233,6 +233,37 @@ std::optional<QString> Resolver_Lista_Fixa(const QString &wValor, const QString 
   return wEscolha;
 }
 
+QString Texto_Regional(const QVariant &v, TTipo_Campo wTipo, const TRegional &r) {
+  if (!v.isValid() || v.isNull()) return {};
+  auto Data_Hora = [&r](const QDateTime &d) {
+    const QString t = d.date().toString(r.wFormato_Data_Curta);
+    return d.time() == QTime(0, 0) ? t : t + QLatin1Char(' ') + d.time().toString(r.wFormato_Hora);
+  };
+  switch (v.typeId()) {
+    case QMetaType::Bool:
+      return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QDate:
+      return v.toDate().toString(r.wFormato_Data_Curta);
+    case QMetaType::QDateTime:
+      return Data_Hora(v.toDateTime());
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return Formatar_Numero_Geral(v.toDouble(), r);
+    case QMetaType::QString:
+      if (wTipo == TTipo_Campo::Data_Hora) {
+        const QDateTime d = Ler_Data_Hora(v.toString());
+        if (d.isValid()) return Data_Hora(d);
+      } else if (wTipo == TTipo_Campo::Real || wTipo == TTipo_Campo::Decimal) {
+        bool ok = false;
+        const double x = v.toString().trimmed().toDouble(&ok);
+        if (ok) return Formatar_Numero_Geral(x, r);
+      }
+      return v.toString();
+    default:
+      return v.toString();
+  }
+}
+
 QString Resolver_Lista_Consulta(const QString &wValor, const QStringList &wPrimeira_Coluna) {
   if (wPrimeira_Coluna.isEmpty()) return {};
   if (wValor == QLatin1String("<")) return wPrimeira_Coluna.front();

@@ -53,6 +53,12 @@ bool Valor_Caixa(const QString &wValor);
 std::optional<QString> Resolver_Lista_Fixa(const QString &wValor, const QString &wValores_Lista,
                                            const QString &wResultado_Lista, const TTradutor &wTraduzir);
 
+// A field value as the user sees it: a date in the short date format (with the time when it has one),
+// a number with the regional decimal separator, a Boolean "True"/"False"; wTipo tells a date or a
+// number that the driver gave as text. NULL gives the empty text.
+enum class TTipo_Campo;  // data/kv_Consulta.h
+QString Texto_Regional(const QVariant &wValor, TTipo_Campo wTipo, const TRegional &wFormato);
+
 // The first-column text that the initial value of a query list selects among the lookup rows, in
 // their order: "<" the first, ">" the last, else the first starting with wValor (case-sensitive).
 // Empty when no row matches or there are no rows.

@@ -52,6 +52,19 @@ TRegional TRegional::Do_Sistema() {
   return wRegional;
 }
 
+QString Formato_Data_Editor(const TRegional &r) {
+  const QString s(r.wSeparador_Data);
+  switch (r.wOrdem_Data) {
+    case TOrdem_Data::MDA:
+      return QStringLiteral("MM") + s + QStringLiteral("dd") + s + QStringLiteral("yyyy");
+    case TOrdem_Data::AMD:
+      return QStringLiteral("yyyy") + s + QStringLiteral("MM") + s + QStringLiteral("dd");
+    case TOrdem_Data::DMA:
+      break;
+  }
+  return QStringLiteral("dd") + s + QStringLiteral("MM") + s + QStringLiteral("yyyy");
+}
+
 const TRegional &Regional() {
   if (!Atual()) Atual() = TRegional::Do_Sistema();
   return *Atual();

@@ -21,6 +21,10 @@ struct TRegional {
   static TRegional Do_Sistema();
 };
 
+// The form of a date editor: the user's date order and separator, day and month with two digits and
+// always four-digit years ("MM/dd/yyyy" for "M/d/yy"), so a year is never guessed from two digits.
+QString Formato_Data_Editor(const TRegional &wRegional);
+
 // The settings in force: Do_Sistema() until Definir_Regional replaces them. Main thread only.
 const TRegional &Regional();
 void Definir_Regional(const TRegional &wRegional);

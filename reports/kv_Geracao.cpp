@@ -7,10 +7,12 @@
 #include "data/kv_Dados.h"
 #include "data/kv_Tabelas.h"
 #include "data/kv_Valor.h"
+#include "data/kv_Versao.h"
 #include "workbook/report/wb_Relatorio.h"
 
 const QString wTitulo_Documento = QStringLiteral("Quadrivo");
-const QString wAutor_Documento = QStringLiteral("Gerado pelo Quadrivo - versão 1.1.15 (Win64)");
+const QString wAutor_Documento = QStringLiteral("Gerado pelo Quadrivo - versão ") + Versao_Programa() +
+                                 QStringLiteral(" (") + Plataforma_Compilacao() + QLatin1Char(')');
 
 #ifndef QUADRIVO_ENDERECO_FABRICANTE
 #define QUADRIVO_ENDERECO_FABRICANTE "https://quadrivo.example"
@@ -105,57 +107,60 @@ QList<TDados_Grid> Montar_Dados_Grid(const QList<TParametro_Relatorio> &wParamet
   return g;
 }
 
+std::optional<TFalha_Validacao> Validar_Campo(const TDados_Grid &g, const QVariant &v, int j,
+                                              const TRegional &wFormato) {
+  if (g.Tipo < 0 || g.Tipo == wTipo_Caixa || g.Tipo > wTipo_Tabela) return std::nullopt;
+  const bool wTem_Min = !Em_Branco(g.Minimo), wTem_Max = !Em_Branco(g.Maximo);
+  if (!wTem_Min && !wTem_Max && !g.Obrigatorio) return std::nullopt;
+  QVariant wMin, wMax;
+  if (wTem_Min) Retorna_Limite(g.Tipo, g.Minimo, wMin, wFormato);
+  if (wTem_Max) Retorna_Limite(g.Tipo, g.Maximo, wMax, wFormato);
+  const QString D = Citado(g.Descricao);
+  const QString wMaior = QStringLiteral("O parâmetro ") + D + QStringLiteral(" deve ser maior ou igual a ");
+  const QString wMenor = QStringLiteral("O parâmetro ") + D + QStringLiteral(" deve ser menor ou igual a ");
+  const QString wInformar = QStringLiteral("Você deve informar um valor para o parâmetro ") + D;
+  auto Falha = [j](QString t) { return std::optional<TFalha_Validacao>(TFalha_Validacao{j, std::move(t)}); };
+  switch (g.Tipo) {
+    case wTipo_Texto: {
+      QString t = v.toString();
+      if (g.Maiusculas) t = QLocale().toUpper(t);
+      if (wTem_Min && t < wMin.toString()) return Falha(wMaior + g.Minimo);
+      if (wTem_Max && t > wMax.toString()) return Falha(wMenor + g.Maximo);
+      if (g.Obrigatorio && Em_Branco(t)) return Falha(wInformar);
+      break;
+    }
+    case wTipo_Data: {
+      const QDate d = v.toDate().isValid() ? v.toDate() : wData_Vazia;
+      if (wTem_Min && d < wMin.toDate()) return Falha(wMaior + Data_Texto(wMin.toDate(), wFormato));
+      if (wTem_Max && d > wMax.toDate()) return Falha(wMenor + Data_Texto(wMax.toDate(), wFormato));
+      if (g.Obrigatorio && d < QDate(1900, 1, 1)) return Falha(wInformar);
+      break;
+    }
+    case wTipo_Inteiro: {
+      const qint32 i = v.toInt();
+      if (wTem_Min && i < wMin.toInt()) return Falha(wMaior + QString::number(wMin.toInt()));
+      if (wTem_Max && i > wMax.toInt()) return Falha(wMenor + QString::number(wMax.toInt()));
+      break;
+    }
+    case wTipo_Numero: {
+      const double x = v.toDouble();
+      if (wTem_Min && x < wMin.toDouble()) return Falha(wMaior + Formatar_Numero_Geral(wMin.toDouble(), wFormato));
+      if (wTem_Max && x > wMax.toDouble()) return Falha(wMenor + Formatar_Numero_Geral(wMax.toDouble(), wFormato));
+      break;
+    }
+    case wTipo_Lista:
+    case wTipo_Tabela:
+      if (g.Obrigatorio && Em_Branco(v.toString()))
+        return Falha(QStringLiteral("Você precisa selecionar um valor para o parâmetro ") + D);
+      break;
+  }
+  return std::nullopt;
+}
+
 std::optional<TFalha_Validacao> Validar_Parametros(const QList<TDados_Grid> &wGrid, const QList<QVariant> &wValores,
                                                    const TRegional &wFormato) {
-  for (int j = 0; j < wGrid.size() && j < wValores.size(); ++j) {
-    const TDados_Grid &g = wGrid[j];
-    if (g.Tipo < 0 || g.Tipo == wTipo_Caixa || g.Tipo > wTipo_Tabela) continue;
-    const bool wTem_Min = !Em_Branco(g.Minimo), wTem_Max = !Em_Branco(g.Maximo);
-    if (!wTem_Min && !wTem_Max && !g.Obrigatorio) continue;
-    QVariant wMin, wMax;
-    if (wTem_Min) Retorna_Limite(g.Tipo, g.Minimo, wMin, wFormato);
-    if (wTem_Max) Retorna_Limite(g.Tipo, g.Maximo, wMax, wFormato);
-    const QString D = Citado(g.Descricao);
-    const QString wMaior = QStringLiteral("O parâmetro ") + D + QStringLiteral(" deve ser maior ou igual a ");
-    const QString wMenor = QStringLiteral("O parâmetro ") + D + QStringLiteral(" deve ser menor ou igual a ");
-    const QString wInformar = QStringLiteral("Você deve informar um valor para o parâmetro ") + D;
-    auto Falha = [j](QString t) { return std::optional<TFalha_Validacao>(TFalha_Validacao{j, std::move(t)}); };
-    const QVariant &v = wValores[j];
-    switch (g.Tipo) {
-      case wTipo_Texto: {
-        QString t = v.toString();
-        if (g.Maiusculas) t = QLocale().toUpper(t);
-        if (wTem_Min && t < wMin.toString()) return Falha(wMaior + g.Minimo);
-        if (wTem_Max && t > wMax.toString()) return Falha(wMenor + g.Maximo);
-        if (g.Obrigatorio && Em_Branco(t)) return Falha(wInformar);
-        break;
-      }
-      case wTipo_Data: {
-        const QDate d = v.toDate().isValid() ? v.toDate() : wData_Vazia;
-        if (wTem_Min && d < wMin.toDate()) return Falha(wMaior + Data_Texto(wMin.toDate(), wFormato));
-        if (wTem_Max && d > wMax.toDate()) return Falha(wMenor + Data_Texto(wMax.toDate(), wFormato));
-        if (g.Obrigatorio && d < QDate(1900, 1, 1)) return Falha(wInformar);
-        break;
-      }
-      case wTipo_Inteiro: {
-        const qint32 i = v.toInt();
-        if (wTem_Min && i < wMin.toInt()) return Falha(wMaior + QString::number(wMin.toInt()));
-        if (wTem_Max && i > wMax.toInt()) return Falha(wMenor + QString::number(wMax.toInt()));
-        break;
-      }
-      case wTipo_Numero: {
-        const double x = v.toDouble();
-        if (wTem_Min && x < wMin.toDouble()) return Falha(wMaior + Formatar_Numero_Geral(wMin.toDouble(), wFormato));
-        if (wTem_Max && x > wMax.toDouble()) return Falha(wMenor + Formatar_Numero_Geral(wMax.toDouble(), wFormato));
-        break;
-      }
-      case wTipo_Lista:
-      case wTipo_Tabela:
-        if (g.Obrigatorio && Em_Branco(v.toString()))
-          return Falha(QStringLiteral("Você precisa selecionar um valor para o parâmetro ") + D);
-        break;
-    }
-  }
+  for (int j = 0; j < wGrid.size() && j < wValores.size(); ++j)
+    if (auto f = Validar_Campo(wGrid[j], wValores[j], j, wFormato)) return f;
   return std::nullopt;
 }
 
@@ -174,7 +179,9 @@ namespace {
 TValor Valor_Ligacao(const TDados_Grid &g, const QVariant &v, const TParametro &P) {
   switch (g.Tipo) {
     case wTipo_Data:
-      return v.toDate().isValid() ? TValor(v.toDate()) : TValor::Nulo();
+      // An empty date is the zero date, as the definitions shared with the host product expect
+      // (WHERE dt >= :INI lists every row when INI is left empty).
+      return TValor(v.toDate().isValid() ? v.toDate() : wData_Vazia);
     case wTipo_Inteiro:
       return TValor(v.toInt());
     case wTipo_Numero:

@@ -59,6 +59,10 @@ struct TFalha_Validacao {
   int wCampo = -1;
   QString wTexto;
 };
+// Checks field j (wCampo, its value wValor) against its limits and mandatory flag in the order of its
+// type's checks; the first that fails, nullopt when all pass.
+std::optional<TFalha_Validacao> Validar_Campo(const TDados_Grid &wCampo, const QVariant &wValor, int j,
+                                              const TRegional &wFormato);
 // Checks every field in order against its limits and mandatory flag; nullopt when all pass.
 // REQUIRES: wValores has one entry per grid entry.
 std::optional<TFalha_Validacao> Validar_Parametros(const QList<TDados_Grid> &wGrid, const QList<QVariant> &wValores,
@@ -71,8 +75,8 @@ TResultado<QString> Retorno_Lista(const QString &wTexto, const QString &wValores
 
 // Binds every SQL parameter of wConsulta from the fields whose Nome matches (upper-cased), in two
 // passes over the fields in screen order: first those whose Consulta is wNome_Consulta, then every one
-// of that name; the last binding wins. Raises TErro_Dados for a value that does not convert, and
-// for a fixed list without returned lines.
+// of that name; the last binding wins. An empty date binds the zero date 30/12/1899. Raises TErro_Dados for a value
+// that does not convert, and for a fixed list without returned lines.
 void Ligar_Parametros(TConsulta &wConsulta, const QString &wNome_Consulta, const QList<TDados_Grid> &wGrid,
                       const QList<QVariant> &wValores);
 
@@ -82,7 +86,7 @@ QString Texto_Campo(const TDados_Grid &wCampo, const QVariant &wValor, const TRe
 
 // Document properties of every filled workbook.
 extern const QString wTitulo_Documento;  // "Quadrivo"
-extern const QString wAutor_Documento;   // "Gerado pelo Quadrivo - versão 1.1.15 (Win64)"
+extern const QString wAutor_Documento;   // "Gerado pelo Quadrivo - versão 1.1.15 (Linux)": this build's platform
 QString Comentarios_Documento();         // three lines joined by CR LF
 
 struct TEntrada_Geracao {

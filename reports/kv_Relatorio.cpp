@@ -10,12 +10,13 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollArea>
-#include <QStandardPaths>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <cmath>
 #include <stdexcept>
@@ -25,6 +26,8 @@
 #include "data/kv_Direitos.h"
 #include "data/kv_Servicos.h"
 #include "data/kv_Tabelas.h"
+#include "data/kv_Versao.h"
+#include "reports/kv_Editor_Data.h"
 #include "ui_kv_Relatorio.h"
 #include "workbook/render/wb_Documento_Render.h"
 #include "workbook/render/wb_Exportar_Pdf.h"
@@ -58,14 +61,22 @@ QString Texto_Ansi(const QByteArray &b) {
   return De_Ansi(n < 0 ? b : b.left(n));
 }
 
-// Replaces the extension of a chosen name ("relatorio.pdf", "relatorio") by wExtensao (".PDF").
+}  // namespace
+
 QString Trocar_Extensao(const QString &wNome, const QString &wExtensao) {
   const QFileInfo f(wNome);
-  const QString wBase = f.completeSuffix().isEmpty() ? f.fileName() : f.completeBaseName();
+  QString wBase = f.completeSuffix().isEmpty() ? f.fileName() : f.completeBaseName();
+  // "relatorio." has an empty extension: the dot goes with it.
+  while (wBase.endsWith(QLatin1Char('.'))) wBase.chop(1);
   return QDir(f.path()).filePath(wBase + wExtensao);
 }
 
-}  // namespace
+QString Pasta_Proposta(const QString &wPasta_Anterior) {
+  if (!wPasta_Anterior.isEmpty() && QFileInfo(wPasta_Anterior).isDir()) return wPasta_Anterior;
+  const QString wDocumentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!wDocumentos.isEmpty() && QFileInfo(wDocumentos).isDir()) return wDocumentos;
+  return QDir::homePath();
+}
 
 // The pages are drawn with the user's separators, short date and short time: day and month with
 // two digits when the user's short date has them ("dd/MM/yyyy" gives 05/12/2026).
@@ -81,7 +92,7 @@ wb::render::TOpcoes_Render Opcoes_Render(const TRegional &r) {
                           : r.wOrdem_Data == TOrdem_Data::AMD ? QStringLiteral("yyyy/") + m + u'/' + d
                                                               : m + u'/' + d + QStringLiteral("/yyyy");
   const bool wAm_Pm = r.wFormato_Hora.contains(u'a', Qt::CaseInsensitive);
-  o.Regional.Hora_Curta = wAm_Pm                                           ? QStringLiteral("h:mm AM/PM")
+  o.Regional.Hora_Curta = wAm_Pm                                            ? QStringLiteral("h:mm AM/PM")
                           : r.wFormato_Hora.startsWith(QLatin1String("HH")) ? QStringLiteral("hh:mm")
                                                                             : QStringLiteral("h:mm");
   return o;
@@ -142,6 +153,7 @@ void TkvRelatorio::FormCreate() {
   b1->addWidget(btParam_Next);
   gd_DigitaParametros = new QWidget;
   gd_DigitaParametros->setObjectName(QStringLiteral("gd_DigitaParametros"));
+  gd_DigitaParametros->installEventFilter(this);
   wForm = new QFormLayout(gd_DigitaParametros);
   wForm->setVerticalSpacing(5);
   wForm->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
@@ -259,6 +271,7 @@ void TkvRelatorio::Limpar_Tela() {
   vtParametros.clear();
   Template_Excel.clear();
   FlexCelPreviewer1->Definir_Documento(nullptr);
+  FlexCelPreviewer1->Definir_Zoom(1.0);  // each report opens at 100 %
   wXLS.reset();
   btParam_Next->setVisible(false);
   csCOMENTARIOS->clear();
@@ -373,7 +386,9 @@ bool TkvRelatorio::Construir_Campos(int &wPrimeiro_Erro) {
           q->Definir_SQL(Linhas_Texto(p.Valores_Lista));
           q->Abrir();
           wAberta = !q->Campos().isEmpty();
-          for (q->Primeiro(); wAberta && !q->Eof(); q->Proximo()) wColuna << q->Valor(0).toString();
+          // The first column as the user sees it: dates and numbers in the regional forms.
+          for (q->Primeiro(); wAberta && !q->Eof(); q->Proximo())
+            wColuna << Texto_Regional(q->Valor(0), q->Campos().front().wTipo, wFormato_Limites);
         } catch (const std::exception &) {
           q->Fechar();
           wAberta = false;
@@ -402,6 +417,14 @@ bool TkvRelatorio::Construir_Campos(int &wPrimeiro_Erro) {
         wqrbLK.push_back(std::move(q));
         break;
       }
+      case wTipo_Data: {
+        auto *d = new TEditor_Data(wFormato_Limites);
+        d->setFixedWidth(140);
+        if (wInicial) d->Definir_Data(wInicial->toDate());
+        connect(d, &QDateEdit::dateChanged, this, Ao_Mudar);
+        e = d;
+        break;
+      }
       default: {
         auto *l = new QLineEdit;
         if (p.Tipo == wTipo_Inteiro) {
@@ -411,10 +434,6 @@ bool TkvRelatorio::Construir_Campos(int &wPrimeiro_Erro) {
         } else if (p.Tipo == wTipo_Numero) {
           l->setFixedWidth(120);
           if (wInicial) l->setText(Formatar_Numero_Geral(wInicial->toDouble(), wFormato_Limites));
-        } else if (p.Tipo == wTipo_Data) {
-          l->setFixedWidth(120);
-          l->setPlaceholderText(wFormato_Limites.wFormato_Data_Curta.toUpper());
-          if (wInicial) l->setText(wInicial->toDate().toString(wFormato_Limites.wFormato_Data_Curta));
         } else {
           const int t = std::max(1, p.Tamanho);
           l->setMaxLength(t);
@@ -427,6 +446,7 @@ bool TkvRelatorio::Construir_Campos(int &wPrimeiro_Erro) {
     }
     e->setObjectName(g.FieldName);
     e->setToolTip(g.Hint);
+    e->installEventFilter(this);
     auto *d = new QLabel(wDados_Grid[2 * n + 1].Hint);
     d->setObjectName(wDados_Grid[2 * n + 1].FieldName);
     d->setWordWrap(true);
@@ -436,6 +456,7 @@ bool TkvRelatorio::Construir_Campos(int &wPrimeiro_Erro) {
     f.setPointSizeF(std::max(6.0, f.pointSizeF() - 2));
     d->setFont(f);
     d->setAttribute(Qt::WA_TranslucentBackground);
+    d->installEventFilter(this);
     wForm->addRow(Traduzir(p.Descricao), e);
     wForm->addRow(QString(), d);
     wEditores << e << d;
@@ -460,12 +481,11 @@ QList<QVariant> TkvRelatorio::Valores() const {
       v << c->isChecked();
     } else if (auto *c = qobject_cast<QComboBox *>(e)) {
       v << c->currentText();
+    } else if (auto *d = qobject_cast<TEditor_Data *>(e)) {
+      v << QVariant(d->Data());
     } else if (auto *l = qobject_cast<QLineEdit *>(e)) {
       const QString t = l->text();
-      if (g.Tipo == wTipo_Data) {
-        const QDate d = QDate::fromString(t.trimmed(), wFormato_Limites.wFormato_Data_Curta);
-        v << (d.isValid() ? QVariant(d) : QVariant(QDate()));
-      } else if (g.Tipo == wTipo_Inteiro) {
+      if (g.Tipo == wTipo_Inteiro) {
         v << Ler_Inteiro(t).value_or(0);
       } else if (g.Tipo == wTipo_Numero) {
         v << Ler_Numero(t, wFormato_Limites).value_or(0.0);
@@ -479,22 +499,26 @@ QList<QVariant> TkvRelatorio::Valores() const {
   return v;
 }
 
-// A date or number that does not read is refused before the limits are looked at.
+// Field by field, stopping at the first failure: a number that does not read is refused, then the
+// field's own checks run, before the next field is looked at.
 std::optional<TFalha_Validacao> TkvRelatorio::Validar_Entradas(const QList<QVariant> &wValores) const {
-  for (int j = 0; j < wDados_Grid.size() && j < wEditores.size(); ++j) {
+  for (int j = 0; j < wDados_Grid.size() && j < wEditores.size() && j < wValores.size(); ++j) {
     const TDados_Grid &g = wDados_Grid[j];
     auto *l = qobject_cast<QLineEdit *>(wEditores[j]);
-    if (!l || Em_Branco(l->text())) continue;
-    const QString D = QLatin1Char('"') + g.Descricao + QLatin1Char('"');
-    if (g.Tipo == wTipo_Data && !wValores[j].toDate().isValid())
-      return TFalha_Validacao{
-          j, QStringLiteral("O valor informado para o parâmetro ") + D + QStringLiteral(" não é uma data válida")};
-    if ((g.Tipo == wTipo_Inteiro && !Ler_Inteiro(l->text())) ||
-        (g.Tipo == wTipo_Numero && !Ler_Numero(l->text(), wFormato_Limites)))
-      return TFalha_Validacao{
-          j, QStringLiteral("O valor informado para o parâmetro ") + D + QStringLiteral(" não é um número válido")};
+    if (l && !Em_Branco(l->text()) &&
+        ((g.Tipo == wTipo_Inteiro && !Ler_Inteiro(l->text())) ||
+         (g.Tipo == wTipo_Numero && !Ler_Numero(l->text(), wFormato_Limites))))
+      return TFalha_Validacao{j, QStringLiteral("O valor informado para o parâmetro \"") + g.Descricao +
+                                     QStringLiteral("\" não é um número válido")};
+    if (auto f = Validar_Campo(g, wValores[j], j, wFormato_Limites)) return f;
   }
-  return Validar_Parametros(wDados_Grid, wValores, wFormato_Limites);
+  return std::nullopt;
+}
+
+// A click anywhere on the parameter panel hides btParam_Next, as an edited value does.
+bool TkvRelatorio::eventFilter(QObject *wObjeto, QEvent *wEvento) {
+  if (wEvento->type() == QEvent::MouseButtonPress) Apaga_Botao();
+  return QWidget::eventFilter(wObjeto, wEvento);
 }
 
 void TkvRelatorio::btExecutarClick() {
@@ -547,22 +571,24 @@ bool TkvRelatorio::Gera_Planilha() {
 void TkvRelatorio::bt100Click() { FlexCelPreviewer1->Definir_Zoom(1.0); }
 void TkvRelatorio::btToFitClick() { FlexCelPreviewer1->Ajustar(wb::render::TAjuste::Pagina_Inteira); }
 void TkvRelatorio::btToWidthClick() { FlexCelPreviewer1->Ajustar(wb::render::TAjuste::Largura); }
-// Steps of a tenth, kept on the tenths so that eight steps from 1.0 reach 1.8 exactly.
+// Steps of a tenth from the zoom in force (a fitted zoom such as 0.73 goes to 0.83), within 0.1 and 1.8.
 void TkvRelatorio::btZoomInClick() {
-  const double z = std::round(FlexCelPreviewer1->Zoom() * 10 + 1) / 10;
+  const double z = FlexCelPreviewer1->Zoom() + 0.1;
   FlexCelPreviewer1->Definir_Zoom(z >= 1.8 ? 1.8 : z);
 }
 void TkvRelatorio::btZoomOutClick() {
-  const double z = std::round(FlexCelPreviewer1->Zoom() * 10 - 1) / 10;
+  const double z = FlexCelPreviewer1->Zoom() - 0.1;
   FlexCelPreviewer1->Definir_Zoom(z <= 0.1 ? 0.1 : z);
 }
 
 QString TkvRelatorio::Escolher_Arquivo(const QString &wTitulo, const QString &wFiltro, const QString &wExtensao) {
   if (wDialogo_Salvar) return wDialogo_Salvar(wTitulo, wFiltro, wExtensao);
-  // Opens in the user's documents folder, then where the last file was saved.
-  static QString wPasta_Anterior = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  QFileDialog d(this, wTitulo, wPasta_Anterior, wFiltro);
+  // Opens in the user's documents folder, then where the last file was saved; the name starts empty.
+  static QString wPasta_Anterior;
+  QFileDialog d(this, wTitulo, QString(), wFiltro);
   d.setAcceptMode(QFileDialog::AcceptSave);
+  d.setDirectory(Pasta_Proposta(wPasta_Anterior));
+  d.selectFile(QString());
   d.setDefaultSuffix(wExtensao);
   d.setOption(QFileDialog::DontConfirmOverwrite, true);
   if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return QString();
@@ -586,7 +612,8 @@ void TkvRelatorio::btPDFClick() {
   p.Titulo = QStringLiteral("Quadrivo");
   p.Autor = QStringLiteral("Gerado pelo Quadrivo");
   p.Palavras_Chave = wXLS->Propriedades().wComentarios;
-  p.Criador = QStringLiteral("Quadrivo - versão 1.1.15 (Win64)");
+  p.Criador = QStringLiteral("Quadrivo - versão ") + Versao_Programa() + QStringLiteral(" (") +
+              Plataforma_Compilacao() + QLatin1Char(')');
   const QString e = Escolher_Arquivo(
       QStringLiteral("Exportar a consulta no formato PDF"),
       QStringLiteral("Arquivos Portable Document Format (*.PDF);;Todos os arquivos (*.*)"), QStringLiteral("PDF"));

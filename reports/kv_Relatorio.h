@@ -36,6 +36,13 @@ namespace Ui {
 class TkvRelatorio;
 }
 
+// A chosen file name with its extension replaced by wExtensao (".PDF"), or appended when it has none;
+// a name ending in a dot loses it ("relatorio." gives "relatorio.PDF").
+QString Trocar_Extensao(const QString &wNome, const QString &wExtensao);
+// The folder a save dialog opens in: wPasta_Anterior when it still exists, else the documents folder
+// when it exists, else the home folder.
+QString Pasta_Proposta(const QString &wPasta_Anterior);
+
 // How the preview and the PDF draw dates, times and numbers under the user's regional settings.
 wb::render::TOpcoes_Render Opcoes_Render(const TRegional &wFormato);
 
@@ -110,6 +117,7 @@ class TkvRelatorio : public QWidget {
 
  protected:
   void showEvent(QShowEvent *wEvento) override;
+  bool eventFilter(QObject *wObjeto, QEvent *wEvento) override;
 
  private:
   void FormCreate();

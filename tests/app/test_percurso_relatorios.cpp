@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -38,9 +39,19 @@ struct TBackend_Percurso {
   const char *wNome;
   const char *wVariavel;  // the server's URL (empty: no server)
   int wTipo_BD;           // entry of "Tipo SGDB"
+  bool wEn_US = false;    // the user's regional settings are en-US (two-digit years), else pt-BR
 };
 
-QString Data(QDate d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+// The regional settings of a system set to en-US: month first, two-digit years in the short date.
+TRegional En_US() {
+  TRegional r;
+  r.wOrdem_Data = TOrdem_Data::MDA;
+  r.wFormato_Data_Curta = QStringLiteral("M/d/yy");
+  r.wFormato_Hora = QStringLiteral("h:mm:ss AP");
+  r.wSeparador_Decimal = QLatin1Char('.');
+  r.wSeparador_Milhar = QLatin1Char(',');
+  return r;
+}
 
 class Percurso : public ::testing::TestWithParam<TBackend_Percurso> {
  protected:
@@ -49,7 +60,7 @@ class Percurso : public ::testing::TestWithParam<TBackend_Percurso> {
     wPasta = QDir(wTemporaria.path()).filePath(QStringLiteral("Quadrivo"));
     qputenv("QUADRIVO_DATA_DIR", wPasta.toLocal8Bit());
     qunsetenv("QUADRIVO_KEY");
-    Definir_Regional(TRegional::Pt_BR());
+    Definir_Regional(GetParam().wEn_US ? En_US() : TRegional::Pt_BR());
     wCapturas = qEnvironmentVariable("QUADRIVO_CAPTURAS");
     if (!wCapturas.isEmpty()) QDir().mkpath(wCapturas);
     if (!*GetParam().wVariavel) return;
@@ -73,6 +84,7 @@ class Percurso : public ::testing::TestWithParam<TBackend_Percurso> {
     }
   }
   void TearDown() override {
+    Definir_Regional(TRegional::Pt_BR());
     const QString wAdm = wBanco + QStringLiteral("_adm");
     if (wCriado) {
       QSqlDatabase wAdmin = QSqlDatabase::database(wAdm);
@@ -101,8 +113,15 @@ class Percurso : public ::testing::TestWithParam<TBackend_Percurso> {
     if (auto *l = qobject_cast<QLineEdit *>(e)) l->clear();
     if (auto *p = qobject_cast<QPlainTextEdit *>(e)) p->clear();
     e->setFocus();
+    if (auto *d = qobject_cast<QDateEdit *>(e)) d->setSelectedSection(d->sectionAt(0));
     QTest::keyClicks(e, wTexto);
   }
+  // A date as the user types it into a date picker (four digits of year in the user's order), and as
+  // the report shows it (the user's short date).
+  QString Digitada(QDate d) const {
+    return d.toString(GetParam().wEn_US ? QStringLiteral("MM/dd/yyyy") : QStringLiteral("dd/MM/yyyy"));
+  }
+  QString Data(QDate d) const { return d.toString(Regional().wFormato_Data_Curta); }
   void Capturar(TkvMenu &wMenu, const QString &wPasso) {
     if (wCapturas.isEmpty()) return;
     QCoreApplication::processEvents();
@@ -287,13 +306,18 @@ TEST_P(Percurso, CadaRelatorioDoCatalogoAteOsArquivos) {
       ASSERT_EQ(c->currentText(), wCodigo);
       wEsperado << QStringLiteral("C5") << wCodigo;
     } else if (n == 1) {
-      Digitar(wRelatorio.Editor(QStringLiteral("Campo_1")), Data(h.addDays(-20)));
-      Digitar(wRelatorio.Editor(QStringLiteral("Campo_2")), Data(h.addDays(-5)));
+      Digitar(wRelatorio.Editor(QStringLiteral("Campo_1")), Digitada(h.addDays(-20)));
+      Digitar(wRelatorio.Editor(QStringLiteral("Campo_2")), Digitada(h.addDays(-5)));
+      for (const char *c : {"Campo_1", "Campo_2"})
+        EXPECT_TRUE(qobject_cast<QDateEdit *>(wRelatorio.Editor(QLatin1String(c)))
+                        ->text()
+                        .endsWith(QString::number(h.addDays(-20).year())))
+            << c;
       wEsperado << QStringLiteral("B2")
                 << QStringLiteral("Período de %1 a %2").arg(Data(h.addDays(-20)), Data(h.addDays(-5)));
     } else {
-      Digitar(wRelatorio.Editor(QStringLiteral("Campo_0")), Data(h.addDays(-10)));
-      Digitar(wRelatorio.Editor(QStringLiteral("Campo_1")), Data(h.addDays(-1)));
+      Digitar(wRelatorio.Editor(QStringLiteral("Campo_0")), Digitada(h.addDays(-10)));
+      Digitar(wRelatorio.Editor(QStringLiteral("Campo_1")), Digitada(h.addDays(-1)));
     }
     Capturar(*wMenu, QStringLiteral("relatorio_%1_parametros").arg(n + 1));
 
@@ -349,7 +373,9 @@ TEST_P(Percurso, CadaRelatorioDoCatalogoAteOsArquivos) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, Percurso,
                          ::testing::Values(TBackend_Percurso{"Testes", "", 0},
-                                           TBackend_Percurso{"PostgreSQL", "QUADRIVO_TEST_PG", 5}),
+                                           TBackend_Percurso{"Testes_en_US", "", 0, true},
+                                           TBackend_Percurso{"PostgreSQL", "QUADRIVO_TEST_PG", 5},
+                                           TBackend_Percurso{"PostgreSQL_en_US", "QUADRIVO_TEST_PG", 5, true}),
                          [](const auto &wInfo) { return std::string(wInfo.param.wNome); });
 
 }  // namespace

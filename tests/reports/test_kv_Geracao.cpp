@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/kv_Dados.h"
+#include "data/kv_Versao.h"
 #include "relatorio_apoio.h"
 #include "reports/kv_Geracao.h"
 #include "test_support.h"
@@ -271,7 +272,7 @@ TEST(Geracao, DuasExecucoesPartemDoMesmoTemplate) {
     EXPECT_EQ(Celula(*p, 0, 5, 1).toDouble(), k);
     EXPECT_EQ(Celula(*p, 0, 6, 1).toDouble(), 3 + k);  // the total follows the band
     EXPECT_EQ(p->Propriedades().wTitulo, "Quadrivo");
-    EXPECT_EQ(p->Propriedades().wAutor, "Gerado pelo Quadrivo - versão 1.1.15 (Win64)");
+    EXPECT_EQ(p->Propriedades().wAutor, "Gerado pelo Quadrivo - versão 1.1.15 (" + Plataforma_Compilacao() + ")");
     EXPECT_TRUE(p->Propriedades().wComentarios.startsWith("Gerado pelo Quadrivo.\r\nPara maiores"));
   }
 }

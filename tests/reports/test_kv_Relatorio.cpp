@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,11 +17,14 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "data/kv_Dicionario.h"
 #include "data/kv_Sistema_BD.h"
+#include "data/kv_Versao.h"
 #include "data/kv_Zip.h"
 #include "relatorio_apoio.h"
+#include "reports/kv_Editor_Data.h"
 #include "workbook/model/wb_Pasta.h"
 #include "workbook/render/wb_Previsualizador.h"
 
@@ -37,12 +42,24 @@ void Clicar(TkvRelatorio &t, const char *wNome) {
   QTest::mouseClick(b, Qt::LeftButton);
 }
 
+// Types into a field as a user does; a date picker is typed over from its first section, and an empty
+// text empties it (Delete).
 void Digitar(TkvRelatorio &t, const QString &wCampo, const QString &wTexto) {
   QWidget *e = t.Editor(wCampo);
   ASSERT_NE(e, nullptr) << wCampo.toStdString();
   if (auto *l = qobject_cast<QLineEdit *>(e)) l->clear();
   e->setFocus();
+  if (auto *d = qobject_cast<QDateEdit *>(e)) {
+    d->setSelectedSection(d->sectionAt(0));
+    if (wTexto.isEmpty()) QTest::keyClick(e, Qt::Key_Delete);
+  }
   QTest::keyClicks(e, wTexto);
+}
+
+// The date a date picker holds; invalid when it is empty or the field is no date picker.
+QDate Data_Editor(TkvRelatorio &t, const QString &wCampo) {
+  auto *d = qobject_cast<TEditor_Data *>(t.Editor(wCampo));
+  return d ? d->Data() : QDate();
 }
 
 QString Data(QDate d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
@@ -167,8 +184,8 @@ TEST_F(Relatorio, ProdutosPorCliente) {
   ASSERT_EQ(a.wTela->wDados_Grid_().size(), 6);
   // Initial values: D.DIA-D030 and D.DIA.
   const QDate h = QDate::currentDate();
-  EXPECT_EQ(qobject_cast<QLineEdit *>(a.wTela->Editor("Campo_1"))->text(), Data(h.addDays(-30)));
-  EXPECT_EQ(qobject_cast<QLineEdit *>(a.wTela->Editor("Campo_2"))->text(), Data(h));
+  EXPECT_EQ(Data_Editor(*a.wTela, "Campo_1"), h.addDays(-30));
+  EXPECT_EQ(Data_Editor(*a.wTela, "Campo_2"), h);
   const QDate i = h.addDays(-20), f = h.addDays(-5);
   Digitar(*a.wTela, "Campo_1", Data(i));
   Digitar(*a.wTela, "Campo_2", Data(f));
@@ -276,7 +293,8 @@ TEST_F(Relatorio, ValidacaoNaTelaFocaOCampo) {
       {"Campo_0", "11", "O parâmetro \"Quantidade\" deve ser menor ou igual a 10"},
       {"Campo_0", "10", "Você deve informar um valor para o parâmetro \"Nome\""},
       {"Campo_1", "16/01/2023", "O parâmetro \"Dia\" deve ser menor ou igual a 15/01/2023"},
-      {"Campo_1", "31/02/2023", "O valor informado para o parâmetro \"Dia\" não é uma data válida"},
+      // The picker holds only real dates; emptied, the optional date passes its upper limit.
+      {"Campo_1", "", "Você deve informar um valor para o parâmetro \"Nome\""},
       {"Campo_1", "15/01/2023", "Você deve informar um valor para o parâmetro \"Nome\""},
       {"Campo_2", "abcdefgh", {}},
   };
@@ -473,6 +491,17 @@ TEST_F(Relatorio, ZoomDoPrevisualizador) {
   EXPECT_EQ(v->Ajuste(), wb::render::TAjuste::Largura);
   a.wTela->bt100Click();
   EXPECT_DOUBLE_EQ(v->Zoom(), 1.0);
+  // Steps of exactly a tenth from a fitted zoom, not rounded to the tenths.
+  v->Definir_Zoom(0.73);
+  a.wTela->btZoomInClick();
+  EXPECT_NEAR(v->Zoom(), 0.83, 1e-12);
+  a.wTela->btZoomOutClick();
+  a.wTela->btZoomOutClick();
+  EXPECT_NEAR(v->Zoom(), 0.63, 1e-12);
+  // The next report opens at 100 %, whatever the last one was left at.
+  a.wTela->btZoomInClick();
+  ASSERT_TRUE(Preparar(a, Partes(Relatorios_Teste()[2])));
+  EXPECT_DOUBLE_EQ(v->Zoom(), 1.0);
 }
 
 // Dates of the built-in short format and the time of "&T" follow the user's settings.
@@ -615,7 +644,7 @@ class RelatorioPostgreSQL : public ::testing::Test {
   void Rodar_Resumo(int wID) {
     const TPartes x = Partes(Relatorios_Teste()[2]);
     ASSERT_TRUE(t->Prepara_Tela(x.wTemplate, x.wQuerys, x.wParametros, x.wComentarios, wID));
-    qobject_cast<QLineEdit *>(t->Editor("Campo_0"))->setText(Data(QDate::currentDate().addDays(-5)));
+    qobject_cast<TEditor_Data *>(t->Editor("Campo_0"))->Definir_Data(QDate::currentDate().addDays(-5));
     t->btExecutarClick();
     ASSERT_NE(t->Resultado(), nullptr);
   }
@@ -735,4 +764,258 @@ TEST_F(Relatorio, Capturas) {
     a.wTela->btXLSClick();
     EXPECT_TRUE(QFileInfo::exists(wBase + ".PDF") && QFileInfo::exists(wBase + ".XLSx")) << i;
   }
+}
+
+namespace {
+
+// Regional settings as a system with that locale gives them.
+struct TLocal {
+  const char *wNome;
+  TOrdem_Data wOrdem;
+  QChar wSeparador;
+  const char *wData_Curta;
+  QChar wDecimal;
+};
+const TLocal cLocais[] = {
+    {"pt_BR", TOrdem_Data::DMA, '/', "dd/MM/yyyy", ','},
+    {"en_US", TOrdem_Data::MDA, '/', "M/d/yy", '.'},
+    {"de_DE", TOrdem_Data::DMA, '.', "dd.MM.yy", ','},
+    {"pt_PT", TOrdem_Data::DMA, '/', "dd/MM/yy", ','},
+};
+TRegional Regional_De(const TLocal &l) {
+  TRegional r;
+  r.wOrdem_Data = l.wOrdem;
+  r.wSeparador_Data = l.wSeparador;
+  r.wFormato_Data_Curta = QString::fromLatin1(l.wData_Curta);
+  r.wSeparador_Decimal = l.wDecimal;
+  r.wSeparador_Milhar = l.wDecimal == ',' ? QLatin1Char('.') : QLatin1Char(',');
+  return r;
+}
+// A date as a user of that order types it, with four digits of year.
+QString Digitada(const TLocal &l, QDate d) {
+  const QString s(l.wSeparador);
+  switch (l.wOrdem) {
+    case TOrdem_Data::MDA:
+      return d.toString("MM" + s + "dd" + s + "yyyy");
+    case TOrdem_Data::AMD:
+      return d.toString("yyyy" + s + "MM" + s + "dd");
+    default:
+      return d.toString("dd" + s + "MM" + s + "yyyy");
+  }
+}
+
+class Relatorio_Locais : public ::testing::TestWithParam<TLocal> {
+ protected:
+  void SetUp() override { Definir_Regional(Regional_De(GetParam())); }
+  void TearDown() override { Definir_Regional(TRegional::Pt_BR()); }
+};
+
+}  // namespace
+
+// Date parameters are date pickers showing and reading four-digit years under every locale, including
+// those whose short date has two (where "12/16/26" read back as 1926); an optional date left empty
+// binds the zero date, so "dtNF >= :E" lists every row.
+TEST_P(Relatorio_Locais, DatasComQuatroDigitosEDataVazia) {
+  TAmbiente a;
+  TParametro_Relatorio d;
+  const QString s(GetParam().wSeparador);  // the "/" of a stored limit is the regional date separator
+  d.Sequencia = 1, d.Nome = "D", d.Descricao = "Dia", d.Tipo = 1, d.Valor_Inicial = "D.DIA",
+  d.Maximo = "2100" + s + "01" + s + "01";
+  TParametro_Relatorio e;
+  e.Sequencia = 2, e.Nome = "E", e.Descricao = "Desde", e.Tipo = 1;
+  TConsultas q{"Q",
+               {},
+               "SELECT CAST(strftime('%Y', :D) AS INTEGER) * 10000 + CAST(strftime('%m%d', :D) AS INTEGER) N, "
+               "(SELECT COUNT(*) FROM KZ4.KZ4_NOTAS WHERE dtNF >= :E) T",
+               true,
+               false,
+               "=$3:$3"};
+  TParametro_Relatorio ti;
+  ti.Sequencia = 3, ti.Nome = "Titulo", ti.Descricao = "Título", ti.Valor_Inicial = "x", ti.Tamanho = 10;
+  ASSERT_TRUE(Preparar(a, Partes(Fixture("quatro_folhas.xlsx"), {q}, {d, e, ti})));
+  auto *wDia = qobject_cast<TEditor_Data *>(a.wTela->Editor("Campo_0"));
+  ASSERT_NE(wDia, nullptr);
+  const QDate h = QDate::currentDate();
+  EXPECT_EQ(wDia->text(), Digitada(GetParam(), h));  // the initial value, four digits of year
+  EXPECT_TRUE(qobject_cast<TEditor_Data *>(a.wTela->Editor("Campo_1"))->text().trimmed().isEmpty());
+  const QDate wTipo(2026, 12, 16);
+  Digitar(*a.wTela, "Campo_0", Digitada(GetParam(), wTipo));
+  EXPECT_EQ(Data_Editor(*a.wTela, "Campo_0"), wTipo);
+  EXPECT_EQ(wDia->text(), Digitada(GetParam(), wTipo));
+  Clicar(*a.wTela, "btExecutar");
+  ASSERT_NE(a.wTela->Resultado(), nullptr)
+      << a.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro).join("|").toStdString()
+      << a.wServicos.wDialogos.Textos(TTipo_Dialogo::Alerta).join("|").toStdString();
+  EXPECT_EQ(Celula(*a.wTela->Resultado(), 0, 3, 1).toInt(), 20261216);
+  const auto n = Executar(a.wDados.vt_Banco, "SELECT COUNT(*) FROM KZ4.KZ4_NOTAS");
+  ASSERT_GT(n[0][0].toInt(), 0);
+  EXPECT_EQ(Celula(*a.wTela->Resultado(), 0, 3, 2).toInt(), n[0][0].toInt());
+  // Above the upper limit: the warning names the limit with four digits of year too.
+  Digitar(*a.wTela, "Campo_0", Digitada(GetParam(), QDate(2100, 1, 2)));
+  Clicar(*a.wTela, "btExecutar");
+  EXPECT_EQ(a.wServicos.wDialogos.Textos(TTipo_Dialogo::Alerta),
+            QStringList{"O parâmetro \"Dia\" deve ser menor ou igual a 01" + s + "01" + s + "2100"});
+}
+
+// The first column of a lookup list as the user sees it: dates in the short date format, numbers
+// with the regional decimal separator (not the driver's ISO text and decimal point).
+TEST_P(Relatorio_Locais, ListaDeConsultaNaFormaDoUsuario) {
+  TAmbiente a;
+  TParametro_Relatorio d;
+  d.Sequencia = 1, d.Nome = "D", d.Descricao = "Data", d.Tipo = 6,
+  d.Valores_Lista = "SELECT DISTINCT dtNF FROM KZ4.KZ4_NOTAS ORDER BY dtNF";
+  TParametro_Relatorio v;
+  v.Sequencia = 2, v.Nome = "V", v.Descricao = "Valor", v.Tipo = 6,
+  v.Valores_Lista = "SELECT 10.5 UNION SELECT 1234.25 UNION SELECT 3";
+  TConsultas q{"Q", {}, "SELECT 1 N, :D || ' ' || :V T", true, false, "=$3:$3"};
+  TParametro_Relatorio ti;
+  ti.Sequencia = 3, ti.Nome = "Titulo", ti.Descricao = "Título", ti.Valor_Inicial = "x", ti.Tamanho = 10;
+  ASSERT_TRUE(Preparar(a, Partes(Fixture("quatro_folhas.xlsx"), {q}, {d, v, ti})));
+  auto *cd = qobject_cast<QComboBox *>(a.wTela->Editor("Campo_0"));
+  auto *cv = qobject_cast<QComboBox *>(a.wTela->Editor("Campo_1"));
+  ASSERT_TRUE(cd && cv);
+  const TRegional r = Regional_De(GetParam());
+  QStringList wDatas, wObtidas;
+  for (const auto &l : Executar(a.wDados.vt_Banco, d.Valores_Lista))
+    wDatas << Ler_Data_Hora(l[0].toString()).date().toString(r.wFormato_Data_Curta);
+  for (int i = 0; i < cd->count(); ++i) wObtidas << cd->itemText(i);
+  ASSERT_GT(wDatas.size(), 1);
+  EXPECT_EQ(wObtidas, wDatas);
+  const QString s(GetParam().wDecimal);
+  QStringList wValores;
+  for (int i = 0; i < cv->count(); ++i) wValores << cv->itemText(i);
+  EXPECT_EQ(wValores, (QStringList{"3", "10" + s + "5", "1234" + s + "25"}));
+  // The text shown is the text the run hands on.
+  cd->setCurrentIndex(0);
+  cv->setCurrentIndex(1);
+  Clicar(*a.wTela, "btExecutar");
+  ASSERT_NE(a.wTela->Resultado(), nullptr) << a.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro).join("|").toStdString();
+  EXPECT_EQ(Celula(*a.wTela->Resultado(), 0, 3, 2).toString(), wDatas[0] + " 10" + s + "5");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locais, Relatorio_Locais, ::testing::ValuesIn(cLocais),
+                         [](const auto &i) { return std::string(i.param.wNome); });
+
+// Validation goes field by field: a field's own checks run before a later field's number is read.
+TEST_F(Relatorio, ValidacaoCampoACampo) {
+  TParametro_Relatorio i;
+  i.Nome = "I", i.Descricao = "Inteiro", i.Tipo = 2, i.Minimo = "5";
+  TParametro_Relatorio n;
+  n.Nome = "X", n.Descricao = "Número", n.Tipo = 3;
+  TConsultas q{"Q", {}, "SELECT :I N, :X T", true, false, "=$3:$3"};
+  const QString wLimite = "O parâmetro \"Inteiro\" deve ser maior ou igual a 5";
+  const QString wNumero = "O valor informado para o parâmetro \"Número\" não é um número válido";
+  struct TCaso {
+    const char *wNome;
+    bool wInteiro_Primeiro;
+    QString wAviso;
+  };
+  for (const TCaso &c : {TCaso{"inteiro antes", true, wLimite}, TCaso{"número antes", false, wNumero}}) {
+    i.Sequencia = c.wInteiro_Primeiro ? 1 : 2;
+    n.Sequencia = c.wInteiro_Primeiro ? 2 : 1;
+    ASSERT_TRUE(
+        Preparar(a, Partes(Fixture("quatro_folhas.xlsx"), {q}, c.wInteiro_Primeiro ? QList{i, n} : QList{n, i})));
+    a.wServicos.wDialogos.wVistos.clear();
+    const char *wCampo_I = c.wInteiro_Primeiro ? "Campo_0" : "Campo_1";
+    const char *wCampo_N = c.wInteiro_Primeiro ? "Campo_1" : "Campo_0";
+    Digitar(*a.wTela, wCampo_I, "1");
+    Digitar(*a.wTela, wCampo_N, "abc");
+    Clicar(*a.wTela, "btExecutar");
+    EXPECT_EQ(a.wServicos.wDialogos.Textos(TTipo_Dialogo::Alerta), QStringList{c.wAviso}) << c.wNome;
+    EXPECT_EQ(QApplication::focusWidget(), a.wTela->Editor(c.wAviso == wLimite ? wCampo_I : wCampo_N)) << c.wNome;
+  }
+}
+
+// A click on the parameter panel, like an edited value, hides btParam_Next.
+TEST_F(Relatorio, CliqueNoPainelApagaOProximo) {
+  for (const char *wAlvo : {"gd_DigitaParametros", "lb_Campo_0", "Campo_1"}) {
+    ASSERT_TRUE(Preparar(a, Partes(Relatorios_Teste()[2])));
+    Clicar(*a.wTela, "btExecutar");
+    ASSERT_NE(a.wTela->Resultado(), nullptr);
+    Clicar(*a.wTela, "btConsulta_Back");
+    ASSERT_FALSE(Botao(*a.wTela, "btParam_Next")->isHidden()) << wAlvo;
+    QWidget *w = a.wTela->findChild<QWidget *>(QString::fromLatin1(wAlvo));
+    ASSERT_NE(w, nullptr) << wAlvo;
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_TRUE(Botao(*a.wTela, "btParam_Next")->isHidden()) << wAlvo;
+  }
+}
+
+// The extension of the chosen name is replaced, or appended; a name ending in a dot does not keep it.
+TEST_F(Relatorio, NomeDoArquivoComAExtensao) {
+  ASSERT_TRUE(Preparar(a, Partes(Relatorios_Teste()[2])));
+  Clicar(*a.wTela, "btExecutar");
+  ASSERT_NE(a.wTela->Resultado(), nullptr);
+  struct TCaso {
+    const char *wEscolhido, *wPdf, *wXls;
+  };
+  for (const TCaso &c :
+       {TCaso{"a.", "a.PDF", "a.XLSx"}, TCaso{"b..", "b.PDF", "b.XLSx"}, TCaso{"c.pdf", "c.PDF", "c.XLSx"},
+        TCaso{"d.v2.xls", "d.v2.PDF", "d.v2.XLSx"}, TCaso{"e", "e.PDF", "e.XLSx"}}) {
+    a.wArquivos_Escolhidos << wPasta.filePath(c.wEscolhido) << wPasta.filePath(c.wEscolhido);
+    a.wTela->btPDFClick();
+    a.wTela->btXLSClick();
+    EXPECT_TRUE(QFileInfo::exists(wPasta.filePath(c.wPdf))) << c.wEscolhido;
+    EXPECT_TRUE(QFileInfo::exists(wPasta.filePath(c.wXls))) << c.wEscolhido;
+  }
+  EXPECT_EQ(QDir(wPasta.path()).entryList(QDir::Files).size(), 10);
+  // The PDF names the platform this program was built for, as its version label does.
+  QByteArray wInfo;
+  ASSERT_EQ(teste::Executar("pdfinfo", {wPasta.filePath("a.PDF")}, &wInfo), 0);
+  EXPECT_TRUE(wInfo.contains(("Quadrivo - versão 1.1.15 (" + Plataforma_Compilacao() + ")\n").toUtf8()))
+      << wInfo.toStdString();
+#if defined(Q_OS_LINUX)
+  EXPECT_EQ(Plataforma_Compilacao(), "Linux");
+#endif
+}
+
+// The save dialog opens in the documents folder when there is one, else in the home folder, with an
+// empty name: never a folder's name as the name of the file.
+TEST_F(Relatorio, DialogoDeSalvarPropoePastaENomeVazio) {
+  ASSERT_TRUE(Preparar(a, Partes(Relatorios_Teste()[2])));
+  Clicar(*a.wTela, "btExecutar");
+  ASSERT_NE(a.wTela->Resultado(), nullptr);
+  a.wTela->wDialogo_Salvar = nullptr;
+  const QByteArray wHome = qgetenv("HOME"), wConfig = qgetenv("XDG_CONFIG_HOME");
+  qputenv("HOME", wPasta.path().toLocal8Bit());
+  qputenv("XDG_CONFIG_HOME", wPasta.filePath("config").toLocal8Bit());
+  for (bool wDocumentos : {false, true}) {
+    if (wDocumentos) {
+      ASSERT_TRUE(QDir(wPasta.path()).mkpath("Documents"));
+    }
+    QString wPasta_Vista, wNome_Visto = "?";
+    QTimer wEspera;
+    QObject::connect(&wEspera, &QTimer::timeout, [&] {
+      auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+      if (!d) return;
+      wPasta_Vista = d->directory().absolutePath();
+      if (auto *e = d->findChild<QLineEdit *>("fileNameEdit")) wNome_Visto = e->text();
+      d->reject();
+    });
+    wEspera.start(20);
+    a.wTela->btPDFClick();
+    wEspera.stop();
+    EXPECT_EQ(wPasta_Vista, wDocumentos ? wPasta.filePath("Documents") : QDir(wPasta.path()).absolutePath());
+    EXPECT_EQ(wNome_Visto, QString()) << wDocumentos;
+  }
+  qputenv("HOME", wHome);
+  if (wConfig.isNull())
+    qunsetenv("XDG_CONFIG_HOME");
+  else
+    qputenv("XDG_CONFIG_HOME", wConfig);
+  EXPECT_TRUE(QDir(wPasta.path()).entryList(QDir::Files).isEmpty());
+}
+
+// On a server an empty optional date binds the zero date too: "dtNF >= :E" lists every row.
+TEST_F(RelatorioPostgreSQL, DataVaziaListaTodasAsLinhas) {
+  TParametro_Relatorio e;
+  e.Sequencia = 1, e.Nome = "E", e.Descricao = "Desde", e.Tipo = 1;
+  TParametro_Relatorio ti;
+  ti.Sequencia = 2, ti.Nome = "Titulo", ti.Descricao = "Título", ti.Valor_Inicial = "x", ti.Tamanho = 10;
+  TConsultas c{"Q", {}, "SELECT COUNT(*) N, 'x' T FROM KZ4_NOTAS WHERE dtNF >= :E", true, false, "=$3:$3"};
+  const TPartes x = Partes(Fixture("quatro_folhas.xlsx"), {c}, {e, ti});
+  ASSERT_TRUE(t->Prepara_Tela(x.wTemplate, x.wQuerys, x.wParametros, x.wComentarios, -1));
+  t->btExecutarClick();
+  ASSERT_NE(t->Resultado(), nullptr) << s.wDialogos.Textos(TTipo_Dialogo::Erro).join("|").toStdString();
+  EXPECT_EQ(Celula(*t->Resultado(), 0, 3, 1).toInt(), 2);
 }

@@ -1,0 +1,28 @@
+#pragma once
+// The date editor of the parameter page: a date picker with a calendar that always shows and reads
+// four-digit years in the user's date order and separator (Formato_Data_Editor), whatever the locale's
+// short date does with years. It may be empty: the empty date is the zero date 30/12/1899, shown as
+// a blank; Delete empties it, and typing or the calendar fills it again.
+#include <QDate>
+#include <QDateEdit>
+
+#include "data/kv_Regional.h"
+
+class TEditor_Data : public QDateEdit {
+  Q_OBJECT
+ public:
+  explicit TEditor_Data(const TRegional &wRegional, QWidget *parent = nullptr);
+
+  // The date typed or chosen; invalid when empty.
+  QDate Data() const;
+  // Shows wData; an invalid date (or the zero date) empties the editor.
+  void Definir_Data(QDate wData);
+  bool Vazia() const { return date() == minimumDate(); }
+
+ protected:
+  void keyPressEvent(QKeyEvent *wEvento) override;
+  void focusInEvent(QFocusEvent *wEvento) override;
+
+ private:
+  bool wAvancou = false;  // the last digit filled its section and the cursor moved on
+};
