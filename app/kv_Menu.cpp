@@ -270,7 +270,8 @@ void TkvMenu::Criar_Modulos() {
   };
   wConexao = std::make_unique<TkvConexao>(*this, *this);
   Embutir(wConexao->Layout_Tela(), ui->Layout_Conexao);
-  wUsuarios = std::make_unique<TkvUsuarios>(*this);
+  wUsuarios = std::make_unique<TkvUsuarios>(*this, wDados, rmCrypt);
+  wUsuarios->wAo_Alterar_Senha = [this] { Troca_Senha_Concluida(); };
   Embutir(wUsuarios->Layout_Tela(), ui->Layout_Usuarios);
   wConfiguracao = std::make_unique<TkvConfiguracao>(
       *this, TContexto_Configuracao{wDados, rmCrypt, wPasta_Configuracao, wPasta_Definicoes_Mascara,
