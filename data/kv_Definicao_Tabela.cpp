@@ -27,6 +27,59 @@ void Carregar_Blob(TFonte_Dados &wFonte, const QString &wNome, const QByteArray 
     throw TErro_Dados(QStringLiteral("Não foi possível carregar o parâmetro ") + wNome);
 }
 
+constexpr int cTentativas_Insercao = 5;
+
+// MAX(csID) + 1; 1 in an empty table.
+int Proximo_ID(TFonte_Dados &wFonte, const TEstado_Login &wEstado) {
+  Preparar_Consulta(wFonte, {"SELECT MAX(csID) FROM " + Tabela(wEstado)}, {}, {}, false);
+  TConsulta &c = *wFonte.Consulta();
+  c.Abrir();
+  const QVariant wMaximo = c.Eof() ? QVariant() : c.Valor(0);
+  c.Fechar();
+  return (wMaximo.isValid() ? wMaximo.toInt() : 0) + 1;
+}
+
+bool Existe_ID(TFonte_Dados &wFonte, const TEstado_Login &wEstado, int wID) {
+  Preparar_Consulta(wFonte, {"SELECT csID FROM " + Tabela(wEstado) + " WHERE csID = :csID"}, {"csID"}, {TValor(wID)},
+                    false);
+  TConsulta &c = *wFonte.Consulta();
+  c.Abrir();
+  const bool wExiste = !c.Eof();
+  c.Fechar();
+  return wExiste;
+}
+
+void Preparar_Insercao(TFonte_Dados &wFonte, const TEstado_Login &wEstado, int wID, const QDateTime &wAgora) {
+  Preparar_Consulta(
+      wFonte,
+      {"INSERT INTO " + Tabela(wEstado) +
+           " (csID, csDATA_CRIACAO, csVERSAO, csQTDE_EXEC, csDESCRICAO, csRESUMO, csCOMENTARIOS, csDIREITO_USO,",
+       "csSENHA, csNOME, csMOBILE, csDATA_INICIAL, csDATA_FINAL, csTEMPLATE, csQUERYS, csPARAMETROS, csMENU, "
+       "csTESTE_OK, csIMAGEM, csSTATUS)",
+       "VALUES (:csID, :csDATA_CRIACAO, 1, 0, :csDESCRICAO, :csRESUMO, :csCOMENTARIOS, :csDIREITO_USO,",
+       ":csSENHA, :csNOME, :csMOBILE, :csDATA_INICIAL, :csDATA_FINAL, :csTEMPLATE, :csQUERYS, :csPARAMETROS, 0, "
+       ":csTESTE_OK, :csIMAGEM, :csSTATUS)"},
+      {"csID", "csDATA_CRIACAO"}, {TValor(wID), TValor(wAgora)}, false);
+}
+
+// The value parameters and blobs of both statements. A definition without a template is never
+// active, whatever the caller says.
+void Definir_Valores(TFonte_Dados &wFonte, const TDefinicao &d) {
+  const bool wAtivo = d.csSTATUS && Arquivo_Presente(d.csTEMPLATE);
+  Definir_Parametros(
+      wFonte,
+      {"csDESCRICAO", "csRESUMO", "csDIREITO_USO", "csNOME", "csMOBILE", "csSTATUS", "csTESTE_OK", "csSENHA",
+       "csDATA_INICIAL", "csDATA_FINAL"},
+      {Texto(d.csDESCRICAO), Texto(d.csRESUMO), TValor(d.csDIREITO_USO), Texto(d.csNOME), TValor(true), TValor(wAtivo),
+       TValor(d.csTESTE_OK), Texto(d.csSENHA), TValor(Meia_Noite(Data_Inicial_Gravada(d.csDATA_INICIAL.date()))),
+       TValor(Meia_Noite(Data_Final_Gravada(d.csDATA_FINAL.date())))},
+      false);
+  Carregar_Blob(wFonte, "csCOMENTARIOS", Texto_Gravado(d.csCOMENTARIOS));
+  Carregar_Blob(wFonte, "csTEMPLATE", d.csTEMPLATE);
+  Carregar_Blob(wFonte, "csQUERYS", d.csQUERYS);
+  Carregar_Blob(wFonte, "csPARAMETROS", d.csPARAMETROS);
+}
+
 }  // namespace
 
 QDate Data_Inicial_Gravada(QDate wData) { return !wData.isValid() || wData <= wPrimeiro_Dia ? wPrimeiro_Dia : wData; }
@@ -49,37 +102,26 @@ int Gravar_Definicao(TFonte_Dados &wFonte, const TEstado_Login &wEstado, const T
          "csPARAMETROS = :csPARAMETROS, csTESTE_OK = :csTESTE_OK, csIMAGEM = :csIMAGEM, csSTATUS = :csSTATUS WHERE "
          "csID = :csID"},
         {"csDATA_ALTERACAO", "csID"}, {TValor(wAgora), TValor(wID)}, false);
+    Definir_Valores(wFonte, d);
+    Atribuir_Parametro(wFonte, "csIMAGEM", d.csIMAGEM, true);
   } else {
-    Preparar_Consulta(wFonte, {"SELECT MAX(csID) FROM " + Tabela(wEstado)}, {}, {}, false);
-    TConsulta &c = *wFonte.Consulta();
-    c.Abrir();
-    const QVariant wMaximo = c.Eof() ? QVariant() : c.Valor(0);
-    wID = (wMaximo.isValid() ? wMaximo.toInt() : 0) + 1;
-    c.Fechar();
-    Preparar_Consulta(
-        wFonte,
-        {"INSERT INTO " + Tabela(wEstado) +
-             " (csID, csDATA_CRIACAO, csVERSAO, csQTDE_EXEC, csDESCRICAO, csRESUMO, csCOMENTARIOS, csDIREITO_USO,",
-         "csSENHA, csNOME, csMOBILE, csDATA_INICIAL, csDATA_FINAL, csTEMPLATE, csQUERYS, csPARAMETROS, csMENU, "
-         "csTESTE_OK, csIMAGEM, csSTATUS)",
-         "VALUES (:csID, :csDATA_CRIACAO, 1, 0, :csDESCRICAO, :csRESUMO, :csCOMENTARIOS, :csDIREITO_USO,",
-         ":csSENHA, :csNOME, :csMOBILE, :csDATA_INICIAL, :csDATA_FINAL, :csTEMPLATE, :csQUERYS, :csPARAMETROS, 0, "
-         ":csTESTE_OK, :csIMAGEM, :csSTATUS)"},
-        {"csID", "csDATA_CRIACAO"}, {TValor(wID), TValor(wAgora)}, false);
+    wID = Proximo_ID(wFonte, wEstado);
+    Preparar_Insercao(wFonte, wEstado, wID, wAgora);
+    Definir_Valores(wFonte, d);
+    // Another save may take the same number between the read of MAX and the insert; its row then
+    // holds the number and this insert fails on the key: take the next number and try again.
+    for (int wTentativa = 1;; ++wTentativa) {
+      try {
+        Atribuir_Parametro(wFonte, "csIMAGEM", d.csIMAGEM, true);
+        break;
+      } catch (const TErro_Dados &) {
+        if (wTentativa >= cTentativas_Insercao || !Existe_ID(wFonte, wEstado, wID)) throw;
+      }
+      wID = Proximo_ID(wFonte, wEstado);
+      Preparar_Insercao(wFonte, wEstado, wID, wAgora);
+      Definir_Valores(wFonte, d);
+    }
   }
-  Definir_Parametros(wFonte,
-                     {"csDESCRICAO", "csRESUMO", "csDIREITO_USO", "csNOME", "csMOBILE", "csSTATUS", "csTESTE_OK",
-                      "csSENHA", "csDATA_INICIAL", "csDATA_FINAL"},
-                     {Texto(d.csDESCRICAO), Texto(d.csRESUMO), TValor(d.csDIREITO_USO), Texto(d.csNOME), TValor(true),
-                      TValor(d.csSTATUS), TValor(d.csTESTE_OK), Texto(d.csSENHA),
-                      TValor(Meia_Noite(Data_Inicial_Gravada(d.csDATA_INICIAL.date()))),
-                      TValor(Meia_Noite(Data_Final_Gravada(d.csDATA_FINAL.date())))},
-                     false);
-  Carregar_Blob(wFonte, "csCOMENTARIOS", Texto_Gravado(d.csCOMENTARIOS));
-  Carregar_Blob(wFonte, "csTEMPLATE", d.csTEMPLATE);
-  Carregar_Blob(wFonte, "csQUERYS", d.csQUERYS);
-  Carregar_Blob(wFonte, "csPARAMETROS", d.csPARAMETROS);
-  Atribuir_Parametro(wFonte, "csIMAGEM", d.csIMAGEM, true);
   // A save that touched no row did not happen.
   if (wFonte.Consulta()->Linhas_Afetadas() == 0)
     throw TErro_Dados(QStringLiteral("A definição %1 não foi encontrada na tabela de relatórios").arg(wID));

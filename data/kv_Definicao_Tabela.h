@@ -46,7 +46,10 @@ QDate Data_Final_Gravada(QDate wData);
 // The editor's save. With csID 0: csID := MAX(csID) + 1 (1 in an empty table), then the insert
 // (csVERSAO 1, csQTDE_EXEC 0, csMENU 0, csDATA_CRIACAO wAgora); otherwise the update of that row
 // (csVERSAO + 1 in the statement, csDATA_ALTERACAO wAgora; csID, csDATA_CRIACAO and csQTDE_EXEC kept).
-// csMOBILE is always true and the validity bounds are stored as above. Returns the row's csID.
+// csMOBILE is always true, csSTATUS is false whenever csTEMPLATE is absent (10 bytes or less), and the
+// validity bounds are stored as above. An insert whose number another save took meanwhile (the insert
+// fails and a row of that number exists) takes the next number and tries again, a few times at most.
+// Returns the row's csID.
 // REQUIRES: wFonte bound by Definir_Destino. Raises TErro_Dados on failure, also when the statement
 // touched no row (an update of a row that is gone).
 int Gravar_Definicao(TFonte_Dados &wFonte, const TEstado_Login &wEstado, const TDefinicao &wDefinicao,

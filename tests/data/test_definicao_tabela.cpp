@@ -2,7 +2,11 @@
 // parameter archives, on every back-end of the data layer (each case in a schema of its own).
 #include <gtest/gtest.h>
 
+#include <QSqlError>
+#include <QSqlQuery>
+
 #include "dados_apoio.h"
+#include "data/kv_Conexao_Direta.h"
 #include "data/kv_Definicao_Modelo.h"
 #include "data/kv_Definicao_Tabela.h"
 #include "data/kv_Dicionario.h"
@@ -148,6 +152,79 @@ TEST_P(Definicao_Tabela, ArquivosDeDezBytesOuMenosAusentes) {
 TEST_P(Definicao_Tabela, AtualizarLinhaInexistenteFalha) {
   TDefinicao d = teste_definicao::Definicao_Exemplo();
   d.csID = 42;
+  EXPECT_THROW(Gravar_Definicao(wFonte_, wEstado_, d, wAgora), TErro_Dados);
+  EXPECT_EQ(Contar("csID > 0"), 0);
+}
+
+// Whatever the caller says, a definition without a template is stored inactive, on insert and update.
+TEST_P(Definicao_Tabela, SemModeloNuncaAtiva) {
+  TDefinicao d = teste_definicao::Definicao_Exemplo();
+  d.csSTATUS = true;
+  d.csTEMPLATE = QByteArray(10, 'x');  // 10 bytes count as no template
+  d.csID = Gravar_Definicao(wFonte_, wEstado_, d, wAgora);
+  EXPECT_FALSE(Ler(d.csID).csSTATUS);
+  d.csTEMPLATE.clear();
+  Gravar_Definicao(wFonte_, wEstado_, d, wDepois);
+  EXPECT_FALSE(Ler(d.csID).csSTATUS);
+  d.csTEMPLATE = teste_definicao::Definicao_Exemplo().csTEMPLATE;
+  Gravar_Definicao(wFonte_, wEstado_, d, wDepois);
+  EXPECT_TRUE(Ler(d.csID).csSTATUS);
+}
+
+// A dataset of the direct connection that lets another save take the new number just before the
+// INSERT runs, as a second user saving at the same moment would.
+class TConsulta_Com_Rival : public TConsulta {
+ public:
+  TConsulta_Com_Rival(QSqlDatabase wBanco, QString wTabela, int wRivais)
+      : wBanco(std::move(wBanco)), wTabela(std::move(wTabela)), wRivais(wRivais) {}
+  int wInsercoes = 0;
+
+ protected:
+  TResultado_Comando Executar_Comando(const TSQL_Posicional &wSQL, const QList<TParametro> &wValores,
+                                      bool wAbrir) override {
+    (void)wAbrir;
+    if (wSQL.wTexto.startsWith(QLatin1String("INSERT")) && wInsercoes++ < wRivais) {
+      QSqlQuery q(wBanco);
+      q.prepare("INSERT INTO " + wTabela + " (csID, csDESCRICAO) VALUES (?, ?)");
+      q.addBindValue(wValores.at(0).wValor);
+      q.addBindValue(QStringLiteral("Rival"));
+      if (!q.exec()) throw TErro_Dados(q.lastError().text());
+    }
+    return Executar_Qt_SQL(wBanco, wSQL.wTexto, wValores);
+  }
+
+ private:
+  QSqlDatabase wBanco;
+  QString wTabela;
+  int wRivais;
+};
+
+TEST_P(Definicao_Tabela, NumeroTomadoPorOutraGravacao) {
+  if (!wBackend_->Direto()) GTEST_SKIP() << "a rival save needs the direct connection";
+  const QString wTabela = wEstado_.wSchema + ".KZ4_REPORTS";
+  TDefinicao d = teste_definicao::Definicao_Exemplo();
+  EXPECT_EQ(Gravar_Definicao(wFonte_, wEstado_, d, wAgora), 1);
+  // Two rivals in a row: numbers 2 and 3 are taken, the save gets 4.
+  auto wRival = std::make_unique<TConsulta_Com_Rival>(wDados_.un_Corvantine.Banco(), wTabela, 2);
+  TConsulta_Com_Rival *r = wRival.get();
+  wFonte_.Definir_Consulta(std::move(wRival));
+  EXPECT_EQ(Gravar_Definicao(wFonte_, wEstado_, d, wAgora), 4);
+  EXPECT_EQ(r->wInsercoes, 3);
+  EXPECT_EQ(Contar("csDESCRICAO = 'Rival'"), 2);
+  EXPECT_EQ(Ler(4).csDESCRICAO, d.csDESCRICAO);
+  // A rival at every attempt: after a few the save gives up with the key error, storing nothing.
+  wFonte_.Definir_Consulta(std::make_unique<TConsulta_Com_Rival>(wDados_.un_Corvantine.Banco(), wTabela, 1000));
+  EXPECT_THROW(Gravar_Definicao(wFonte_, wEstado_, d, wAgora), TErro_Dados);
+  EXPECT_EQ(Contar("csID > 4"), Contar("csID > 4 AND csDESCRICAO = 'Rival'"));
+  EXPECT_GT(Contar("csID > 4"), 1);
+  EXPECT_EQ(Contar("csDESCRICAO <> 'Rival'"), 2);
+}
+
+// An insert that fails for another reason than a taken number is not tried again.
+TEST_P(Definicao_Tabela, FalhaDeInsercaoNaoRepete) {
+  TDefinicao d = teste_definicao::Definicao_Exemplo();
+  d.csDESCRICAO = QString(200, u'x');  // longer than the column (the test database does not check)
+  if (wEstado_.wModo_Testes) GTEST_SKIP() << "the test database keeps any text length";
   EXPECT_THROW(Gravar_Definicao(wFonte_, wEstado_, d, wAgora), TErro_Dados);
   EXPECT_EQ(Contar("csID > 0"), 0);
 }
