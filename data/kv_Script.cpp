@@ -1,0 +1,57 @@
+#include "data/kv_Script.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include "data/kv_Ansi.h"
+
+namespace {
+
+constexpr qint64 cLimite_Script = qint64(64) * 1024 * 1024;
+
+}  // namespace
+
+QString Texto_Script(const QByteArray &wBytes) {
+  QString t;
+  if (wBytes.startsWith("\xEF\xBB\xBF")) {
+    t = QString::fromUtf8(wBytes.mid(3));
+  } else if (wBytes.startsWith("\xFF\xFE") || wBytes.startsWith("\xFE\xFF")) {
+    QStringDecoder d(wBytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+    t = d(wBytes.mid(2));
+  } else {
+    t = De_Ansi(wBytes);
+  }
+  t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+  t.replace(u'\t', QLatin1String("    "));
+  return t;
+}
+
+QByteArray Bytes_Script(const QString &wTexto) {
+  QString t = wTexto;
+  t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+  QStringList wLinhas = t.split(u'\n');
+  for (QString &l : wLinhas) {
+    qsizetype n = l.size();
+    while (n > 0 && (l[n - 1] == u' ' || l[n - 1] == u'\t')) --n;
+    l.truncate(n);
+  }
+  return Para_Ansi(wLinhas.join(QLatin1String("\r\n")));
+}
+
+TResultado<QString> Ler_Script(const QString &wArquivo) {
+  QFile f(wArquivo);
+  if (!f.open(QIODevice::ReadOnly)) return TResultado<QString>::Falha(f.errorString());
+  if (f.size() > cLimite_Script)
+    return TResultado<QString>::Falha(QStringLiteral("O arquivo excede o tamanho de um script (64 MiB)"));
+  const QByteArray b = f.readAll();
+  if (f.error() != QFileDevice::NoError) return TResultado<QString>::Falha(f.errorString());
+  return TResultado<QString>::Ok(Texto_Script(b));
+}
+
+TErro Gravar_Script(const QString &wArquivo, const QString &wTexto) {
+  QSaveFile f(wArquivo);
+  const QByteArray b = Bytes_Script(wTexto);
+  if (!f.open(QIODevice::WriteOnly) || f.write(b) != b.size() || !f.commit()) return f.errorString();
+  return {};
+}

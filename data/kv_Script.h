@@ -1,0 +1,18 @@
+#pragma once
+// SQL script files: plain text lines in Windows-1252 with CR LF line ends. A file that starts with a
+// byte-order mark (UTF-8, UTF-16 LE or BE) is read in that encoding.
+#include <QByteArray>
+#include <QString>
+
+#include "data/kv_Resultado.h"
+
+// The text of a script file's bytes: lines joined by LF, each tab character expanded to 4 blanks.
+QString Texto_Script(const QByteArray &wBytes);
+// The bytes of a script: every line without its trailing blanks, ended by CR LF except the last.
+QByteArray Bytes_Script(const QString &wTexto);
+
+// Reads a script file (at most 64 MiB); erro is the system's message.
+TResultado<QString> Ler_Script(const QString &wArquivo);
+// Writes a script file through a temporary file renamed over the old one, so a failed write keeps
+// the old file. Returns the error text, empty on success.
+TErro Gravar_Script(const QString &wArquivo, const QString &wTexto);
