@@ -288,27 +288,34 @@ void TkvMenu::Criar_Modulos() {
   Embutir(wArquivos->Layout_Tela(), ui->Layout_Arquivos);
   wSQL = std::make_unique<TkvSQL>(*this);
   Embutir(wSQL->Layout_Tela(), ui->Layout_SQL);
-  // A report picked from the list goes to the runner, which starts each report afresh.
-  wDefinicao = std::make_unique<TkvDefinicao>(*this, Dados(), [this](const TPartes_Relatorio &wPartes) {
-    TInicio_Relatorio wInicio;
-    if (!wRelatorio) {
-      wInicio.wErro = QStringLiteral("O módulo de emissão não está disponível.");
+  // A report picked from the list (test flag 0) or the editor's test run (flag 1) goes to the runner.
+  const auto Iniciar = [this](int wTag) {
+    return [this, wTag](const TPartes_Relatorio &wPartes) {
+      TInicio_Relatorio wInicio;
+      if (!wRelatorio) {
+        wInicio.wErro = QStringLiteral("O módulo de emissão não está disponível.");
+        return wInicio;
+      }
+      wRelatorio->Definir_Tag_Teste(wTag);
+      if (!wRelatorio->Prepara_Tela(wPartes.wTemplate, wPartes.wQuerys, wPartes.wParametros, wPartes.wComentarios, -1))
+        return wInicio;
+      ui->Layout_Definicao->hide();
+      ui->Layout_Relatorio->show();
+      wInicio.wIniciado = true;
       return wInicio;
-    }
-    wRelatorio->Definir_Tag_Teste(0);
-    if (!wRelatorio->Prepara_Tela(wPartes.wTemplate, wPartes.wQuerys, wPartes.wParametros, wPartes.wComentarios, -1))
-      return wInicio;
-    ui->Layout_Definicao->hide();
-    ui->Layout_Relatorio->show();
-    wInicio.wIniciado = true;
-    return wInicio;
-  });
+    };
+  };
+  wDefinicao = std::make_unique<TkvDefinicao>(*this, Dados(), Iniciar(0));
+  wDefinicao->wIniciar_Teste = Iniciar(1);
+  wDefinicao->Definir_Cifra(&rmCrypt);
   Embutir(wDefinicao->Layout_Tela(), ui->Layout_Definicao);
   wRelatorio = std::make_unique<TkvRelatorio>(*this, wDados);
   // Names, summaries, prompts and list lines show the host product's words in host mode.
   const auto wTraduzir = [this](const QString &wTexto) { return Traduzir_Labels(wTexto); };
   wDefinicao->wTraduzir = wTraduzir;
   wRelatorio->wTraduzir = wTraduzir;
+  // A successful test run marks the definition in the editor tested.
+  wRelatorio->wAo_Teste_Ok = [this] { wDefinicao->Definir_Estado_Teste(QStringLiteral("Ok")); };
   wRelatorio->wAo_Sair = [this] {
     ui->Layout_Relatorio->hide();
     ui->Layout_Definicao->show();

@@ -12,11 +12,12 @@
 #include "data/kv_Dados.h"
 #include "data/kv_Direitos.h"
 #include "data/kv_Servicos.h"
+#include "data/kv_Tabelas.h"
 #include "ui_kv_Definicao.h"
 
 namespace {
 
-enum TPapel { cPapel_ID = Qt::UserRole, cPapel_Nome, cPapel_Resumo };
+enum TPapel { cPapel_ID = Qt::UserRole, cPapel_Nome, cPapel_Resumo, cPapel_Nome_Gravado };
 constexpr int cAltura_Linha = 90, cLargura_Icone = 60, cAltura_Nome = 42;
 
 // One row of the list: the icon at the left, the name on top (dark blue, bold), the summary below it,
@@ -79,18 +80,10 @@ TkvDefinicao::TkvDefinicao(TServicos &wServicos, TDados &wDados, TIniciar_Relato
   ui->setupUi(this);
 
   // Two pages without tab headers: the list and the editor.
-  pg_Rels = new QStackedWidget(ui->Layout_Tela);
-  pg_Rels->setObjectName(QStringLiteral("pg_Rels"));
-  ui->layoutTela->addWidget(pg_Rels);
-  pg_Relatorios = new QWidget;
-  pg_Relatorios->setObjectName(QStringLiteral("pg_Relatorios"));
-  pg_Relatorios->setWindowTitle(QStringLiteral("Relatórios cadastrados"));
-  pg_Definicoes = new QWidget;
-  pg_Definicoes->setObjectName(QStringLiteral("pg_Definicoes"));
-  pg_Definicoes->setWindowTitle(QStringLiteral("Definições do relatório"));
+  pg_Rels = ui->pg_Rels;
+  pg_Relatorios = ui->pg_Relatorios;
+  pg_Definicoes = ui->pg_Definicoes;
   pg_Definicoes->setEnabled(false);
-  pg_Rels->addWidget(pg_Relatorios);
-  pg_Rels->addWidget(pg_Definicoes);
   pg_Rels->setCurrentWidget(pg_Relatorios);
 
   wPagina_Lista = new QVBoxLayout(pg_Relatorios);
@@ -112,10 +105,8 @@ TkvDefinicao::TkvDefinicao(TServicos &wServicos, TDados &wDados, TIniciar_Relato
   btExcluir = Novo_Botao(Layout3, "btExcluir", QStringLiteral("Excluir"));
   btExportar = Novo_Botao(Layout3, "btExportar", QStringLiteral("Exportar"));
   btImportar = Novo_Botao(Layout3, "btImportar", QStringLiteral("Importar"));
-  for (QPushButton *b : {btIncluir, btAlterar, btExcluir, btExportar, btImportar}) {
-    wManutencao->addWidget(b);
-    b->setEnabled(false);  // the editor's commands are wired by the editor
-  }
+  for (QPushButton *b : {btIncluir, btAlterar, btExcluir, btExportar, btImportar}) wManutencao->addWidget(b);
+  for (QPushButton *b : {btExportar, btImportar}) b->setEnabled(false);  // the exchange file's commands
   wBarra->addWidget(Layout3);
   wBarra->addStretch();
   btPreview = Novo_Botao(Layout1, "btPreview", QStringLiteral("Visualizar"));
@@ -143,6 +134,10 @@ TkvDefinicao::TkvDefinicao(TServicos &wServicos, TDados &wDados, TIniciar_Relato
   connect(btPreview, &QPushButton::clicked, this, [this] { btPreviewClick(); });
   connect(bt_Menu, &QPushButton::clicked, this, [this] { bt_MenuClick(); });
   connect(wwLayoutGrid1, &QListWidget::itemDoubleClicked, this, [this] { wwLayoutGrid1DblClick(); });
+  connect(btIncluir, &QPushButton::clicked, this, [this] { btIncluirClick(); });
+  connect(btAlterar, &QPushButton::clicked, this, [this] { btAlterarClick(); });
+  connect(btExcluir, &QPushButton::clicked, this, [this] { btExcluirClick(); });
+  Criar_Editor();
 }
 
 TkvDefinicao::~TkvDefinicao() = default;
@@ -190,6 +185,7 @@ void TkvDefinicao::Carregar_Itens() {
   for (c.Primeiro(); !c.Eof(); c.Proximo()) {
     auto *i = new QListWidgetItem(wwLayoutGrid1);
     i->setData(cPapel_ID, c.Como_Inteiro(QStringLiteral("csID")));
+    i->setData(cPapel_Nome_Gravado, c.Como_Texto(QStringLiteral("csDESCRICAO")));
     i->setData(cPapel_Nome, wTraduzido(c.Como_Texto(QStringLiteral("csDESCRICAO"))));
     i->setData(cPapel_Resumo, wTraduzido(c.Como_Texto(QStringLiteral("csRESUMO"))));
     i->setToolTip(i->data(cPapel_Nome).toString());
@@ -217,6 +213,8 @@ void TkvDefinicao::Alinhar_Botoes() {
   const bool wRodape = wServicos.Estado().wMascaras.wBotoes_Rodape;
   wPagina_Lista->removeWidget(Layout1);
   wPagina_Lista->insertWidget(wRodape ? 1 : 0, Layout1);
+  ui->layEditor->removeWidget(ui->Layout2);
+  ui->layEditor->insertWidget(wRodape ? 1 : 0, ui->Layout2);
 }
 
 QList<int> TkvDefinicao::Ids_Listados() const {
@@ -242,7 +240,14 @@ QPushButton *TkvDefinicao::Botao(const QString &wNome) const {
   return ui->Layout_Tela->findChild<QPushButton *>(wNome);
 }
 
-void TkvDefinicao::wwLayoutGrid1DblClick() { btPreviewClick(); }
+// In the maintenance list a double click opens the definition in the editor (for those who may change
+// it); in the catalogue it runs the report.
+void TkvDefinicao::wwLayoutGrid1DblClick() {
+  if (!wPreview_Atual && Direito("350.CA"))
+    btAlterarClick();
+  else
+    btPreviewClick();
+}
 
 void TkvDefinicao::bt_MenuClick() { wServicos.Voltar_Menu(); }
 
@@ -280,4 +285,77 @@ void TkvDefinicao::btPreviewClick() {
     return;
   }
   wServicos.Aguarde(false);
+}
+
+// ---- Commands of the list page that open or remove a definition
+
+bool TkvDefinicao::Direito(const char *wCodigo) const {
+  return Possui_Direito(wServicos.Estado().wDireitos, QString::fromLatin1(wCodigo));
+}
+
+void TkvDefinicao::btIncluirClick() {
+  if (!Direito("350.CI")) return;
+  Limpar_Campos();
+  Mostrar_Editor();
+  wID_Definicao = 0;
+  Definir_Tag_Gravar(0);
+}
+
+void TkvDefinicao::btAlterarClick() {
+  if (!Direito("350.CA")) return;
+  QListWidgetItem *wItem = wwLayoutGrid1->currentItem();
+  if (!wItem) {
+    wServicos.Alerta(QStringLiteral("Não existem relatórios para serem alterados"));
+    return;
+  }
+  const int csID = wItem->data(cPapel_ID).toInt();
+  if (!Carrega_Consulta(csID)) return;
+  Mostrar_Editor();
+  wID_Definicao = csID;
+  Definir_Tag_Gravar(0);
+}
+
+void TkvDefinicao::btExcluirClick() {
+  if (!Direito("350.CE")) return;
+  QListWidgetItem *wItem = wwLayoutGrid1->currentItem();
+  if (!wItem) {
+    wServicos.Alerta(QStringLiteral("Não existem relatórios para serem excluídos"));
+    return;
+  }
+  const int csID = wItem->data(cPapel_ID).toInt();
+  const QString wGravado = wItem->data(cPapel_Nome_Gravado).toString();
+  if (!wServicos.Confirma(QStringLiteral("Confirma a eliminação do relatório \"") +
+                          wItem->data(cPapel_Nome).toString() + QStringLiteral("\"?")))
+    return;
+  const TEstado_Login &e = wServicos.Estado();
+  try {
+    if (!bd_Work.Consulta() && !Definir_Destino(bd_Work, wDados, wServicos)) return;
+    Preparar_Consulta(bd_Work,
+                      {QStringLiteral("DELETE FROM ") + e.wSchema + Tabela_Relatorios(e, true) +
+                       QStringLiteral(" WHERE csID = :csID")},
+                      {QStringLiteral("csID")}, {TValor(csID)}, true);
+  } catch (const std::exception &x) {
+    // Nothing was removed: no refresh and no log row.
+    wServicos.Erro(QStringLiteral("Ocorreu o erro abaixo durante a eliminação do relatório:\r\n\r\n") +
+                   QString::fromUtf8(x.what()));
+    return;
+  }
+  try {
+    Atualizar_Lista(0);
+  } catch (const std::exception &x) {
+    wServicos.Erro(QStringLiteral("Ocorreu o erro abaixo durante a atualização da lista de relatórios:\r\n\r\n") +
+                   QString::fromUtf8(x.what()));
+  }
+  Grava_Log(wDados, wServicos, QStringLiteral("R"), QStringLiteral("Eliminação relatório"), wGravado, true);
+  Ativar_Botoes();
+}
+
+// Reads the list again in its mode and selects the definition csID when it is listed. Raises
+// TErro_Dados.
+void TkvDefinicao::Atualizar_Lista(int csID) {
+  if (!Consulta_Ativa(bd_Consulta)) return;
+  Abrir_Lista(bd_Consulta, wServicos.Estado(), wPreview_Atual);
+  Carregar_Itens();
+  if (csID != 0) Selecionar(csID);
+  Ativar_Botoes();
 }

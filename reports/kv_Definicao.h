@@ -1,20 +1,34 @@
 #pragma once
 // Module screen TkvDefinicao: the list of report definitions (maintenance list or the report
-// catalogue) and the start of a run from it. Its root widget Layout_Tela is embedded in the main
-// window's container Layout_Definicao. The list statement and the read of a definition live in
-// kv_Catalogo.h; this class wires widgets.
+// catalogue), the start of a run from it, and the definition editor (page 1 of pg_Rels: the
+// definition's fields, its query tabs and its parameter grid). Its root widget Layout_Tela is
+// embedded in the main window's container Layout_Definicao. The list statement and the read of a
+// definition live in kv_Catalogo.h, the editor's checks in kv_Definicao_Regras.h, the row in
+// kv_Definicao_Tabela.h; this class wires widgets (the editor's half is kv_Definicao_Editor.cpp).
+#include <QHash>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "data/kv_Consulta.h"
+#include "data/kv_Definicao_Modelo.h"
 #include "reports/kv_Catalogo.h"
+#include "reports/kv_Definicao_Regras.h"
 
 class TServicos;
 class TDados;
+class TCifra;
+class TModelo_Parametros;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
 class QListWidget;
+class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
 class QStackedWidget;
+class QTabWidget;
 class QBoxLayout;
 namespace Ui {
 class TkvDefinicao;
@@ -65,9 +79,98 @@ class TkvDefinicao : public QWidget {
   bool Selecionar(int csID);
   QPushButton *Botao(const QString &wNome) const;
 
+  // ---- Editor
+  // The cipher of protection passwords (the main window's); without it a password can be neither
+  // stored nor checked. REQUIRES: outlives this screen.
+  void Definir_Cifra(const TCifra *wCifra) { wCifra_ = wCifra; }
+  // The editor's dialogs. Open: title, filter ("Name (*.EXT *.EXT)" entries joined by ";;") and default
+  // extension; the chosen file or empty when cancelled. Save: the same plus the proposed file name;
+  // the dialog does not ask before replacing (the editor asks). Password: title and prompt, masked;
+  // nullopt when cancelled. Unset: the platform's dialogs.
+  std::function<QString(const QString &wTitulo, const QString &wFiltro, const QString &wExtensao)> wDialogo_Abrir;
+  std::function<QString(const QString &wTitulo, const QString &wFiltro, const QString &wExtensao,
+                        const QString &wProposto)>
+      wDialogo_Salvar;
+  std::function<std::optional<QString>(const QString &wTitulo, const QString &wPergunta)> wPedir_Senha;
+  // The test run: hands the parts to the runner (test flag 1) and, when it is ready, shows it in place
+  // of Layout_Definicao. The runner sets the test state "Ok" (Definir_Estado_Teste) after a run.
+  TIniciar_Relatorio wIniciar_Teste;
+
+  // Loads definition wConsulta into the editor (asking its protection password); false when it is not
+  // found, the password is not given right, or it cannot be read (each reported).
+  bool Carrega_Consulta(int wConsulta);
+  bool Valida_Senha_Relatorio(const QString &wSenha_Gravada);
+  // Empties the editor for a new definition: one empty query, no parameter, tested.
+  void Limpar_Campos();
+  bool Valida_Parametros(bool wExibir_Erro);
+  // The query archive of the tabs into wBuffer (emptied first).
+  bool Valida_Querys(QByteArray &wBuffer, bool wExibir_Erro);
+  // The parameter archive of the grid into wBuffer (emptied first).
+  bool Retorna_Parametros(QByteArray &wBuffer);
+  void pg_SQLsInsertPage(int ANewPageIndex);
+  void pg_SQLsClosePage(int wIndice);
+  void pg_TemplateChangePage();
+  void btpAbrirClick();
+  void btpSalvarClick();
+  void btpExportarClick() {}
+  void btGravarClick();
+  void btIncluirClick();
+  void btAlterarClick();
+  void btExcluirClick();
+  void btCancelarClick();
+  void btOpenClick();
+  void btSaveClick();
+  void btTestClick();
+
+  // Editor state
+  int wID_Definicao_() const { return wID_Definicao; }
+  bool Editor_Visivel() const;
+  // "Ok" or "Testar": the image name of btTest.
+  QString Estado_Teste() const;
+  void Definir_Estado_Teste(const QString &wEstado);
+  // The unsaved-changes flag (the Tag of btGravar): 1 after a change.
+  int Tag_Gravar() const;
+  void Definir_Tag_Gravar(int wTag);
+  // Every change of the definition calls it: the icon commands too.
+  void Marcar_Alterado() { Definir_Tag_Gravar(1); }
+  // Queries, parameters and template changed: test state "Testar" and the flag set.
+  void Marcar_Nao_Testado();
+  // The icon (PNG bytes; null for none) and the picture that shows it.
+  QByteArray Icone() const { return wIcone; }
+  void Definir_Icone(const QByteArray &wPng);
+  QLabel *edIMAGEM_() const;
+  // The queries as the tabs hold them, in tab order.
+  QList<TConsultas> Consultas() const;
+  const QList<TParametro_Relatorio> &Parametros() const;
+  TModelo_Parametros *Modelo_Parametros() const { return wModelo; }
+  // The template workbook's bytes; empty when there is none.
+  const QByteArray &Template_Excel_() const { return Template_Excel; }
+  QTabWidget *pg_SQLs_() const;
+  // The controls of the query tab at wIndice; nullptr members when there is no such tab.
+  struct TControles_Aba {
+    QWidget *wPagina = nullptr;
+    QLineEdit *edConsulta = nullptr, *edDescricao_Consulta = nullptr, *edReferencia = nullptr;
+    QRadioButton *edLinha = nullptr, *edColuna = nullptr;
+    QCheckBox *edEliminar = nullptr;
+    QPlainTextEdit *edSQL = nullptr;
+  };
+  TControles_Aba Aba(int wIndice) const;
+
  private:
   void Carregar_Itens();
   void Alinhar_Botoes();
+  void Criar_Editor();
+  void Mostrar_Editor();
+  void Mostrar_Lista();
+  void Remover_Abas();
+  void edReferenciaExit(QLineEdit *wCampo);
+  bool Carregar_Campos(int wConsulta);
+  void Atualizar_Lista(int csID);
+  QString Escolher_Abrir(const QString &wTitulo, const QString &wFiltro, const QString &wExtensao);
+  QString Escolher_Salvar(const QString &wTitulo, const QString &wFiltro, const QString &wExtensao,
+                          const QString &wProposto);
+  bool Pode_Substituir(const QString &wArquivo);
+  bool Direito(const char *wCodigo) const;
 
   TServicos &wServicos;
   TDados &wDados;
@@ -84,4 +187,15 @@ class TkvDefinicao : public QWidget {
   QPushButton *bt_Menu = nullptr, *btIncluir = nullptr, *btAlterar = nullptr, *btExcluir = nullptr,
               *btExportar = nullptr, *btImportar = nullptr, *btPreview = nullptr;
   QListWidget *wwLayoutGrid1 = nullptr;
+
+  // Editor state
+  const TCifra *wCifra_ = nullptr;
+  int wID_Definicao = 0;
+  TConsultas wConsulta_Aba;  // what the next tab is built from
+  QByteArray Template_Excel;
+  QByteArray wIcone;
+  TAbas_Consultas wAbas;
+  QHash<int, TControles_Aba> wControles;  // by tab id
+  TModelo_Parametros *wModelo = nullptr;
+  bool wCarregando = false;
 };
