@@ -764,6 +764,15 @@ TEST_F(Relatorio, Capturas) {
     a.wTela->btXLSClick();
     EXPECT_TRUE(QFileInfo::exists(wBase + ".PDF") && QFileInfo::exists(wBase + ".XLSx")) << i;
   }
+  // Report 2 over a period without sales: its totals read 0.
+  ASSERT_TRUE(Preparar(a, Partes(Relatorios_Teste()[1])));
+  const QDate f = QDate::currentDate().addYears(5);
+  Digitar(*a.wTela, "Campo_1", Data(f));
+  Digitar(*a.wTela, "Campo_2", Data(f.addDays(3)));
+  a.wTela->grab().save(wDestino + "/relatorio_2_periodo_vazio_parametros.png");
+  Clicar(*a.wTela, "btExecutar");
+  QApplication::processEvents();
+  a.wTela->grab().save(wDestino + "/relatorio_2_periodo_vazio_resultado.png");
 }
 
 namespace {
@@ -1018,4 +1027,74 @@ TEST_F(RelatorioPostgreSQL, DataVaziaListaTodasAsLinhas) {
   t->btExecutarClick();
   ASSERT_NE(t->Resultado(), nullptr) << s.wDialogos.Textos(TTipo_Dialogo::Erro).join("|").toStdString();
   EXPECT_EQ(Celula(*t->Resultado(), 0, 3, 1).toInt(), 2);
+}
+
+// A date range that matches nothing: the totals over the empty bands read 0, in the result, in the
+// saved workbook (its formulas recalculated by LibreOffice and read by openpyxl) and in the PDF text;
+// no cell anywhere shows a reference error.
+TEST_F(Relatorio, TotaisDeUmPeriodoVazioSaoZero) {
+  for (int n : {1, 2}) {
+    SCOPED_TRACE(n);
+    ASSERT_TRUE(Preparar(a, Partes(Relatorios_Teste()[n])));
+    const QDate f = QDate::currentDate().addYears(5);
+    Digitar(*a.wTela, n == 1 ? "Campo_1" : "Campo_0", Data(f));
+    Digitar(*a.wTela, n == 1 ? "Campo_2" : "Campo_1", Data(f.addDays(3)));
+    Clicar(*a.wTela, "btExecutar");
+    ASSERT_NE(a.wTela->Resultado(), nullptr)
+        << a.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro).join("|").toStdString();
+    const wb::TPasta_Trabalho &w = *a.wTela->Resultado();
+    const wb::TPlanilha &s = w.Planilha(0);
+    QStringList wCelulas;
+    int wTotais = 0;
+    for (uint32_t l = 1; l <= s.Ultima_Linha(); ++l)
+      for (uint32_t c = 1; c <= 8; ++c) {
+        const QVariant v = Celula(w, 0, l, c);
+        if (v.isValid()) wCelulas << QStringLiteral("%1:%2=%3").arg(l).arg(c).arg(v.toString());
+        const wb::TCelula *x = s.Celula(l, c);
+        if (x && x->wFormula >= 0) {
+          ++wTotais;
+          EXPECT_FALSE(s.wFormulas[size_t(x->wFormula)].wTexto.contains("#REF!"))
+              << s.wFormulas[size_t(x->wFormula)].wTexto.toStdString();
+          EXPECT_EQ(v.toDouble(), 0) << l << " " << c << " " << s.wFormulas[size_t(x->wFormula)].wTexto.toStdString();
+        }
+      }
+    EXPECT_GT(wTotais, 0) << wCelulas.join(" | ").toStdString();
+    EXPECT_FALSE(wCelulas.join(" ").contains("#ERR")) << wCelulas.join(" | ").toStdString();
+    const QString wBase = wPasta.filePath(QStringLiteral("vazio_%1").arg(n));
+    a.wArquivos_Escolhidos << wBase << wBase;
+    a.wTela->btPDFClick();
+    a.wTela->btXLSClick();
+    QByteArray wTexto;
+    ASSERT_EQ(teste::Executar("pdftotext", {wBase + ".PDF", "-"}, &wTexto), 0);
+    EXPECT_FALSE(wTexto.contains("#REF")) << wTexto.toStdString();
+    // LibreOffice opens the workbook, recalculates it and saves it again; openpyxl reads the values.
+    QByteArray wSaida;
+    ASSERT_EQ(teste::Executar("soffice",
+                              {"--headless", "-env:UserInstallation=file://" + wPasta.filePath("lo"), "--convert-to",
+                               "xlsx:Calc MS Excel 2007 XML", "--outdir", wPasta.filePath("lo_saida"), wBase + ".XLSx"},
+                              &wSaida),
+              0)
+        << wSaida.toStdString();
+    ASSERT_EQ(teste::Executar("/usr/bin/python3",
+                              {"-c",
+                               "import openpyxl, sys\n"
+                               "f = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                               "v = openpyxl.load_workbook(sys.argv[2], data_only=True).worksheets[0]\n"
+                               "for r in f.iter_rows():\n"
+                               "  for c in r:\n"
+                               "    if isinstance(c.value, str) and c.value.startswith('='):\n"
+                               "      print(c.coordinate, c.value, v[c.coordinate].value, sep='\\t')\n",
+                               wBase + ".XLSx", wPasta.filePath(QStringLiteral("lo_saida/vazio_%1.xlsx").arg(n))},
+                              &wSaida),
+              0)
+        << wSaida.toStdString();
+    const QStringList wFormulas = QString::fromUtf8(wSaida).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(wFormulas.size(), wTotais) << wSaida.toStdString();
+    for (const QString &l : wFormulas) {
+      const QStringList x = l.split('\t');
+      ASSERT_EQ(x.size(), 3) << l.toStdString();
+      EXPECT_FALSE(x[1].contains("#REF")) << l.toStdString();
+      EXPECT_EQ(x[2], "0") << l.toStdString();
+    }
+  }
 }

@@ -204,13 +204,21 @@ TEST(Relatorio, Banda_Com_Tres_Registros) {
 
 TEST(Relatorio, Banda_Com_Um_Registro_E_Sem_Registros) {
   QJsonObject v = teste_wb::Folha(teste_wb::Despejar(Gerar_Vendas(1)), QStringLiteral("Vendas"));
-  Conferir(v, {{"A5", J("P1")}, {"D5", J("=B5*C5")}, {"A6", J("Total")}, {"D6", J("=SUM(D5:D5)")},
+  Conferir(v, {{"A5", J("P1")},
+               {"D5", J("=B5*C5")},
+               {"A6", J("Total")},
+               {"D6", J("=SUM(D5:D5)")},
                {"A8", J("Fim de Relatório")}});
   EXPECT_EQ(Lista(v, "condicionais"), QStringList{QStringLiteral("C5")});
-  // The band leaves no rows; what pointed only into it has nothing left to point at.
+  // The band leaves no rows; what pointed only into it points at empty cells (the sheet's last row),
+  // so the total is 0 and the formula stays valid.
   v = teste_wb::Folha(teste_wb::Despejar(Gerar_Vendas(0)), QStringLiteral("Vendas"));
-  Conferir(v, {{"A4", J("Produto")}, {"A5", J("Total")}, {"D5", J("=SUM(#REF!)")}, {"A6", Vazia},
-               {"A7", J("Fim de Relatório")}, {"A9", J("Observação")}});
+  Conferir(v, {{"A4", J("Produto")},
+               {"A5", J("Total")},
+               {"D5", J("=SUM(D1048576:D1048576)")},
+               {"A6", Vazia},
+               {"A7", J("Fim de Relatório")},
+               {"A9", J("Observação")}});
   EXPECT_TRUE(Lista(v, "condicionais").isEmpty());
   EXPECT_TRUE(Lista(v, "validacoes").isEmpty());
   EXPECT_EQ(v.value(QStringLiteral("area_impressao")).toArray(), QJsonArray{QStringLiteral("$A$1:$D$7")});
@@ -224,7 +232,7 @@ TEST(Relatorio, Banda_X_Termina_No_Ultimo_Registro) {
   } casos[] = {
       {3, {{"A3", J("n1")}, {"B5", 30}, {"A6", J("Soma")}, {"B6", J("=SUM(B3:B5)")}, {"A7", Vazia}}},
       {1, {{"A3", J("n1")}, {"A4", J("Soma")}, {"B4", J("=SUM(B3:B3)")}}},
-      {0, {{"A1", J("Nome")}, {"A3", J("Soma")}, {"B3", J("=SUM(#REF!)")}}},
+      {0, {{"A1", J("Nome")}, {"A3", J("Soma")}, {"B3", J("=SUM(B1048576:B1048576)")}}},
   };
   for (const auto &c : casos) {
     SCOPED_TRACE(c.n);
@@ -234,8 +242,15 @@ TEST(Relatorio, Banda_X_Termina_No_Ultimo_Registro) {
 
 TEST(Relatorio, Banda_De_Colunas) {
   QJsonObject v = teste_wb::Folha(teste_wb::Despejar(Gerar_Colunas()), QStringLiteral("Meses"));
-  Conferir(v, {{"A1", J("Mês")}, {"B1", J("Jan")}, {"C1", J("Fev")}, {"D1", J("Mar")}, {"B2", 1}, {"D2", 4},
-               {"E1", J("Total")}, {"E2", J("=SUM(B2:D2)")}, {"F1", J("Fim")}});
+  Conferir(v, {{"A1", J("Mês")},
+               {"B1", J("Jan")},
+               {"C1", J("Fev")},
+               {"D1", J("Mar")},
+               {"B2", 1},
+               {"D2", 4},
+               {"E1", J("Total")},
+               {"E2", J("=SUM(B2:D2)")},
+               {"F1", J("Fim")}});
   QJsonObject l = v.value(QStringLiteral("larguras")).toObject();
   EXPECT_EQ(l.value(QStringLiteral("B")).toDouble(), 14);
   EXPECT_EQ(l.value(QStringLiteral("D")).toDouble(), 14);
@@ -244,13 +259,25 @@ TEST(Relatorio, Banda_De_Colunas) {
 
 TEST(Relatorio, Banda_De_Detalhe) {
   Conferir(teste_wb::Folha(teste_wb::Despejar(Gerar_Detalhe(true)), QStringLiteral("Pedidos")),
-           {{"A3", J("Cliente: Ana")}, {"A4", J("p1")}, {"A5", J("p2")}, {"B5", 20}, {"A6", J("Subtotal")},
-            {"B6", J("=SUBTOTAL(9,B4:B5)")}, {"A8", J("Cliente: Bruno")}, {"A9", J("p3")},
-            {"B10", J("=SUBTOTAL(9,B9:B9)")}, {"A11", Vazia}, {"A13", J("Total geral")},
+           {{"A3", J("Cliente: Ana")},
+            {"A4", J("p1")},
+            {"A5", J("p2")},
+            {"B5", 20},
+            {"A6", J("Subtotal")},
+            {"B6", J("=SUBTOTAL(9,B4:B5)")},
+            {"A8", J("Cliente: Bruno")},
+            {"A9", J("p3")},
+            {"B10", J("=SUBTOTAL(9,B9:B9)")},
+            {"A11", Vazia},
+            {"A13", J("Total geral")},
             {"B13", J("=SUBTOTAL(9,B3:B11)")}});
   // Without a field of the same name every outer record gets all the detail records.
   Conferir(teste_wb::Folha(teste_wb::Despejar(Gerar_Detalhe(false)), QStringLiteral("Pedidos")),
-           {{"A4", J("x")}, {"A5", J("y")}, {"A8", J("Cliente: Bruno")}, {"A9", J("x")}, {"A10", J("y")},
+           {{"A4", J("x")},
+            {"A5", J("y")},
+            {"A8", J("Cliente: Bruno")},
+            {"A9", J("x")},
+            {"A10", J("y")},
             {"B11", J("=SUBTOTAL(9,B9:B10)")}});
 }
 
@@ -281,7 +308,7 @@ TEST(Relatorio, Planilha_De_Configuracao_E_Planilha_Excluida) {
   EXPECT_EQ(c->Celula(10, 1)->wTipo, TTipo_Celula::Vazia);
   EXPECT_EQ(c->Celula(10, 2)->wTipo, TTipo_Celula::Vazia);
   EXPECT_EQ(c->Celula(11, 1)->wTipo, TTipo_Celula::Vazia);  // keyword emptied even without a number
-  EXPECT_EQ(c->Texto(*c->Celula(11, 2)), u"texto");          // a text in column B stays
+  EXPECT_EQ(c->Texto(*c->Celula(11, 2)), u"texto");         // a text in column B stays
   EXPECT_EQ(c->Texto(*c->Celula(12, 1)), u"outra coisa");
   QJsonObject d = teste_wb::Despejar(Gerar_Configuracao());
   QStringList wFolhas;
@@ -337,7 +364,8 @@ TEST(Relatorio, Erros_Nomeiam_A_Marca_E_A_Celula) {
     if (c.wTabela) m.Adicionar_Tabela(QStringLiteral("Itens"), f);
     QString e;
     EXPECT_TRUE(Preencher("banda_simples.xlsx", m, &e).isEmpty()) << c.wCaso;
-    for (const char *t : c.wTrechos) EXPECT_TRUE(e.contains(QString::fromUtf8(t))) << c.wCaso << ": " << e.toStdString();
+    for (const char *t : c.wTrechos)
+      EXPECT_TRUE(e.contains(QString::fromUtf8(t))) << c.wCaso << ": " << e.toStdString();
   }
   // Bands that overlap without one holding the other.
   auto p = teste_wb::Abrir_Modelo(QStringLiteral("banda_x.xlsx"));
@@ -400,7 +428,7 @@ TEST(Relatorio, Banda_Alem_Da_Ultima_Linha_E_Coluna) {
     ASSERT_TRUE(s.Ok()) << wModelo << ": " << s.wErro.toStdString();
     const TPlanilha &k = p->Planilha(0);
     if (k.wNome == u"Folha") {
-      EXPECT_EQ(k.Texto(*k.Celula(13, 1)), u"b");  // second copy of the ten-row band
+      EXPECT_EQ(k.Texto(*k.Celula(13, 1)), u"b");               // second copy of the ten-row band
       EXPECT_EQ(k.Formula(*k.Celula(15, 2)), u"SUM(B13:B14)");  // the total inside the band, per copy
     } else {
       EXPECT_EQ(k.Texto(*k.Celula(1, 9)), u"b");  // second copy of the seven-column band

@@ -119,7 +119,8 @@ void Mapear_Anexos(TPlanilha &p, const std::vector<TEmissao> &wEm, const TLayout
   }
   std::vector<TElemento_Areas> wLinks;
   for (const TElemento_Areas &e : p.wLinks)
-    for (const TArea &a : Mapear_Areas(e.wAreas, wEm, L, wLinhas, wUltima)) wLinks.push_back(TElemento_Areas{{a}, e.wXml});
+    for (const TArea &a : Mapear_Areas(e.wAreas, wEm, L, wLinhas, wUltima))
+      wLinks.push_back(TElemento_Areas{{a}, e.wXml});
   p.wLinks = std::move(wLinks);
   std::vector<TQuebra> &q = wLinhas ? p.wQuebras_Linhas : p.wQuebras_Colunas;
   std::vector<TQuebra> n;
@@ -180,7 +181,9 @@ TStatus Expandir_Linhas(TPasta_Trabalho &wPasta, int wPlanilha, TExpansao_Planil
   const uint32_t wUltima = p.Ultima_Linha();
   TLayout &L = x.wLayout;
   const auto wEm_ = L.Expandir(r, wUltima);
-  if (!wEm_) return TStatus::Falha(QStringLiteral("O relatório excede o limite de linhas da planilha %1.").arg(Citar_Planilha(p.wNome)));
+  if (!wEm_)
+    return TStatus::Falha(
+        QStringLiteral("O relatório excede o limite de linhas da planilha %1.").arg(Citar_Planilha(p.wNome)));
   const std::vector<TEmissao> &wEm = *wEm_;
   std::vector<TLinha> wAntigas = std::move(p.Linhas_Editaveis());
   std::vector<TFormula> wFormulas = std::move(p.wFormulas);
@@ -243,7 +246,9 @@ TStatus Expandir_Colunas(TPasta_Trabalho &wPasta, int wPlanilha, TExpansao_Plani
   const uint32_t wUltima = p.Ultima_Coluna();
   TLayout &L = x.wLayout;
   const auto wEm_ = L.Expandir(r, wUltima);
-  if (!wEm_) return TStatus::Falha(QStringLiteral("O relatório excede o limite de colunas da planilha %1.").arg(Citar_Planilha(p.wNome)));
+  if (!wEm_)
+    return TStatus::Falha(
+        QStringLiteral("O relatório excede o limite de colunas da planilha %1.").arg(Citar_Planilha(p.wNome)));
   const std::vector<TEmissao> &wEm = *wEm_;
   std::vector<TFormula> wFormulas = std::move(p.wFormulas);
   p.wFormulas.clear();
@@ -285,7 +290,8 @@ TStatus Expandir_Colunas(TPasta_Trabalho &wPasta, int wPlanilha, TExpansao_Plani
         l.wCelulas.push_back(c);
       }
     }
-    std::sort(l.wCelulas.begin(), l.wCelulas.end(), [](const TCelula &a, const TCelula &b) { return a.wColuna < b.wColuna; });
+    std::sort(l.wCelulas.begin(), l.wCelulas.end(),
+              [](const TCelula &a, const TCelula &b) { return a.wColuna < b.wColuna; });
   }
   // Column formats: each written column takes its template column's; columns past the cells move along.
   std::vector<TColuna> wCols;
@@ -328,14 +334,21 @@ std::optional<TReferencia_Formula> Mapear_Ref(TReferencia_Formula r, const TLayo
   int &a = wLinhas ? r.wLinha1 : r.wColuna1;
   int &b = wLinhas ? r.wLinha2 : r.wColuna2;
   if (a < 1 || b < 1) return r;
+  // What a band left no row (column) for, such as the records of a band that came out empty, reads
+  // as empty cells: the last row (column) of the sheet, which no report writes. A total over it is 0,
+  // a count 0, an average its division error, and the formula stays valid where #REF! would not.
+  const int wVazia = wLinhas ? cMax_Linhas : cMax_Colunas;
   if (r.wTipo == T::Celula) {
     auto o = L.Mapear(uint32_t(a), k, TPapel::Celula);
-    if (!o) return std::nullopt;
-    a = b = int(*o);
+    a = b = o ? int(*o) : wVazia;
     return r;
   }
-  auto x = L.Mapear(uint32_t(std::min(a, b)), k, TPapel::Inicio), y = L.Mapear(uint32_t(std::max(a, b)), k, TPapel::Fim);
-  if (!x || !y || *x > *y) return std::nullopt;
+  auto x = L.Mapear(uint32_t(std::min(a, b)), k, TPapel::Inicio),
+       y = L.Mapear(uint32_t(std::max(a, b)), k, TPapel::Fim);
+  if (!x || !y || *x > *y) {
+    a = b = wVazia;
+    return r;
+  }
   a = int(*x);
   b = int(*y);
   return r;
