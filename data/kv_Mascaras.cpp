@@ -2,11 +2,11 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <array>
 #include <utility>
 
 #include "data/kv_Ansi.h"
+#include "data/kv_Gravacao.h"
 
 namespace {
 
@@ -73,15 +73,7 @@ TMascaras Ler_Mascaras(const QByteArray &wBytes, TMascaras wBase) {
 }
 
 TErro Gravar_Arquivo_Mascaras(const QString &wCaminho, const TMascaras &wMascaras) {
-  QSaveFile wArquivo(wCaminho);
-  const QByteArray wBytes = Bytes_Mascaras(wMascaras);
-  if (!wArquivo.open(QIODevice::WriteOnly) || wArquivo.write(wBytes) != wBytes.size()) {
-    const QString wErro = wArquivo.errorString();
-    wArquivo.cancelWriting();
-    return wErro;
-  }
-  if (!wArquivo.commit()) return wArquivo.errorString();
-  return {};
+  return Gravar_Arquivo(wCaminho, Bytes_Mascaras(wMascaras));
 }
 
 TResultado<TMascaras> Ler_Arquivo_Mascaras(const QString &wCaminho, TMascaras wBase) {

@@ -8,11 +8,11 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QRegularExpressionValidator>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include "data/kv_Dados.h"
 #include "data/kv_Direitos.h"
+#include "data/kv_Gravacao.h"
 #include "data/kv_Mascaras.h"
 #include "data/kv_Servicos.h"
 #include "data/kv_Tabelas.h"
@@ -36,27 +36,12 @@ QString Mensagem(const std::exception &wErro) {
 TErro Copiar_Configuracao(const QString &wOrigem, const QString &wDestino) {
   QFile wEntrada(wOrigem);
   if (!wEntrada.open(QIODevice::ReadOnly)) return wEntrada.errorString();
-  QSaveFile wSaida(wDestino);
-  if (!wSaida.open(QIODevice::WriteOnly)) return wSaida.errorString();
+  constexpr qint64 cLimite = 16 * 1024 * 1024;
+  const QByteArray wBytes = wEntrada.read(cLimite + 1);
+  if (wEntrada.error() != QFileDevice::NoError) return wEntrada.errorString();
+  if (wBytes.size() > cLimite) return QStringLiteral("O arquivo %1 é grande demais.").arg(wOrigem);
   // The copy holds the connection's secrets: only its owner may read it.
-  if (!wSaida.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-    wSaida.cancelWriting();
-    return QStringLiteral("Não foi possível proteger o arquivo ") + wDestino;
-  }
-  while (!wEntrada.atEnd()) {
-    const QByteArray wBloco = wEntrada.read(64 * 1024);
-    if (wBloco.isEmpty() && wEntrada.error() != QFileDevice::NoError) {
-      wSaida.cancelWriting();
-      return wEntrada.errorString();
-    }
-    if (wSaida.write(wBloco) != wBloco.size()) {
-      const QString wErro = wSaida.errorString();
-      wSaida.cancelWriting();
-      return wErro;
-    }
-  }
-  if (!wSaida.commit()) return wSaida.errorString();
-  return {};
+  return Gravar_Arquivo(wDestino, wBytes, true);
 }
 
 TkvConfiguracao::TkvConfiguracao(TServicos &wServicos, TContexto_Configuracao wContexto, QWidget *parent)

@@ -28,9 +28,9 @@ struct TContexto_Configuracao {
   std::function<void()> Carregar_Definicoes_Senha;
 };
 
-// Copies the connection-settings file to wDestino byte for byte: the copy is written whole under
-// a temporary name with mode 0600, then renamed over wDestino, so an existing target survives a
-// failed copy. Empty on success.
+// Copies the connection-settings file (at most 16 MiB) to wDestino byte for byte: the copy is
+// written whole under a temporary name with mode 0600, then renamed over wDestino, so an existing
+// target survives a failed copy. Empty on success.
 TErro Copiar_Configuracao(const QString &wOrigem, const QString &wDestino);
 
 class TkvConfiguracao : public QWidget {
