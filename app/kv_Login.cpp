@@ -248,13 +248,14 @@ void TkvMenu::Aplicar_Direitos_Menu() {
   ui->mn_Criar->setVisible(wMenu.wCriar);
   ui->mn_Visualizar->setVisible(wMenu.wVisualizar);
   ui->mn_SQL->setVisible(wMenu.wSQL);
-  ui->mn_Arquivos->setVisible(false);
+  ui->mn_Arquivos->setVisible(wMenu.wArquivos);
   ui->mn_Usuarios->setVisible(wMenu.wUsuarios);
   ui->mn_Configuracao->setVisible(wMenu.wConfiguracao);
   ui->mn_Trocar_Senha->setVisible(wMenu.wTrocar_Senha);
   ui->mn_Sair->setVisible(true);
   if (wTroca_Pendente) {
-    for (QWidget *wItem : {ui->mn_Criar, ui->mn_Visualizar, ui->mn_SQL, ui->mn_Usuarios, ui->mn_Configuracao})
+    for (QWidget *wItem :
+         {ui->mn_Criar, ui->mn_Visualizar, ui->mn_SQL, ui->mn_Arquivos, ui->mn_Usuarios, ui->mn_Configuracao})
       wItem->setVisible(false);
     ui->mn_Trocar_Senha->setVisible(true);
   }

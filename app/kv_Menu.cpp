@@ -285,6 +285,15 @@ void TkvMenu::Criar_Modulos() {
     ui->Layout_Definicao->show();
   };
   wArquivos = std::make_unique<TkvArquivos>(*this);
+  wArquivos->wAcoes.Mostrar = [this](TRetorno_Arquivos wRetorno) {
+    ui->Layout_Arquivos->hide();
+    if (wRetorno == TRetorno_Arquivos::Definicao)
+      ui->Layout_Definicao->show();
+    else if (wRetorno == TRetorno_Arquivos::SQL)
+      ui->Layout_SQL->show();
+    else
+      Voltar_Menu();
+  };
   Embutir(wArquivos->Layout_Tela(), ui->Layout_Arquivos);
   wSQL = std::make_unique<TkvSQL>(*this);
   Embutir(wSQL->Layout_Tela(), ui->Layout_SQL);
@@ -432,6 +441,12 @@ void TkvMenu::st_SQLClick() {
   if (!Entrada_Permitida(QStringLiteral("350.SQ"))) return;
   Abrir_Modulo([this] { return wSQL->Inicializa_Modulo(); }, ui->Layout_SQL,
                QStringLiteral("Ocorreu o erro abaixo durante a preparação do módulo de consultas SQL (M15):"));
+}
+
+void TkvMenu::st_ArquivosClick() {
+  if (!Entrada_Permitida(QStringLiteral("350.AR"))) return;
+  Abrir_Modulo([this] { return wArquivos->Inicializa_Grid_Arquivos(); }, ui->Layout_Arquivos,
+               QStringLiteral("Ocorreu o erro abaixo durante o acesso ao módulo de arquivos:"));
 }
 
 void TkvMenu::rt_UsuariosClick() {

@@ -60,7 +60,7 @@ class TkvMenu : public QWidget, public TServicos, public TAcoes_Conexao {
   void st_CriarClick();
   void st_VisualizarClick();
   void st_SQLClick();
-  void st_ArquivosClick() {}
+  void st_ArquivosClick();
   void rt_UsuariosClick();
   void st_ConfiguracaoClick();
   void rt_Trocar_SenhaClick();
@@ -98,6 +98,7 @@ class TkvMenu : public QWidget, public TServicos, public TAcoes_Conexao {
   TkvConexao *kvConexao() const { return wConexao.get(); }
   TkvUsuarios *kvUsuarios() const { return wUsuarios.get(); }
   TkvConfiguracao *kvConfiguracao() const { return wConfiguracao.get(); }
+  TkvArquivos *kvArquivos() const { return wArquivos.get(); }
   TkvSQL *kvSQL() const { return wSQL.get(); }
   TkvDefinicao *kvDefinicao() const { return wDefinicao.get(); }
   TkvRelatorio *kvRelatorio() const { return wRelatorio.get(); }

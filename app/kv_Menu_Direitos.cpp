@@ -15,13 +15,14 @@ TMenu_Direitos Direitos_Menu(const QString &wDireitos, int wID_Usuario, bool wHo
   }
   const QString &d = wMenu.wDireitos;
   if (d.contains(QLatin1String("RPT.AD-"))) {
-    wMenu.wCriar = wMenu.wVisualizar = wMenu.wSQL = wMenu.wUsuarios = wMenu.wConfiguracao = true;
+    wMenu.wCriar = wMenu.wVisualizar = wMenu.wSQL = wMenu.wUsuarios = wMenu.wConfiguracao = wMenu.wArquivos = true;
   } else {
     wMenu.wCriar = d.contains(QLatin1String("350.CG-"));
     wMenu.wVisualizar = d.contains(QLatin1String("350.CH-"));
     wMenu.wSQL = d.contains(QLatin1String("350.SQ-"));
     wMenu.wUsuarios = d.contains(QLatin1String("350.US-"));
     wMenu.wConfiguracao = d.contains(QLatin1String("500.CF-"));
+    wMenu.wArquivos = d.contains(QLatin1String("350.AR-"));
   }
   wMenu.wTrocar_Senha = wID_Usuario >= 0;
   if (wHost) wMenu.wUsuarios = false;

@@ -6,6 +6,7 @@ struct TMenu_Direitos {
   QString wDireitos;  // the rights in force (a host administrator becomes "RPT.AD-")
   bool wCriar = false, wVisualizar = false, wSQL = false, wUsuarios = false, wConfiguracao = false;
   bool wTrocar_Senha = false;
+  bool wArquivos = false;  // the file browser of the documents folder
 };
 
 // wNome_Digitado: the login name as typed (the host product marks its administrators with it).

@@ -113,10 +113,9 @@ TEST_F(Login, TestDatabaseLetsAnyoneInAsAdministrator) {
   EXPECT_EQ(wMenu->Estado().wDireitos, QStringLiteral("RPT.AD-"));
   EXPECT_EQ(wMenu->Estado().wSchema, QStringLiteral("KZ4"));
   EXPECT_TRUE(wMenu->Estado().wModo_Testes);
-  for (const char *wItem :
-       {"mn_Criar", "mn_Visualizar", "mn_SQL", "mn_Usuarios", "mn_Configuracao", "mn_Trocar_Senha", "mn_Sair"})
+  for (const char *wItem : {"mn_Criar", "mn_Visualizar", "mn_SQL", "mn_Arquivos", "mn_Usuarios", "mn_Configuracao",
+                            "mn_Trocar_Senha", "mn_Sair"})
     EXPECT_TRUE(Visivel(*wMenu, wItem)) << wItem;
-  EXPECT_FALSE(Visivel(*wMenu, "mn_Arquivos"));
   EXPECT_TRUE(Visivel(*wMenu, "Texto_Aviso"));
   EXPECT_TRUE(
       Filho<QLabel>(*wMenu, "Texto_Aviso")->text().contains(QStringLiteral("apenas para facilitar seus testes")));

@@ -1,0 +1,129 @@
+// The file browser in the main window: the menu entry "Arquivos" by its right, mode 9 over the
+// documents folder and the way back to the menu; the browser as its callers open it.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/kv_Menu.h"
+#include "reports/kv_Arquivos.h"
+#include "test_dialogos.h"
+
+namespace {
+
+class Arquivos_Menu : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(wTemporaria.isValid());
+    const QDir t(wTemporaria.path());
+    wPasta = t.filePath(QStringLiteral("Quadrivo"));
+    QDir().mkpath(wPasta);
+    qputenv("QUADRIVO_DATA_DIR", wPasta.toLocal8Bit());
+    qunsetenv("QUADRIVO_KEY");
+    // The documents folder of the platform, named in the user's XDG folders file.
+    wDocumentos = t.filePath(QStringLiteral("Documentos"));
+    const QString wConfig = t.filePath(QStringLiteral("config"));
+    QDir().mkpath(wConfig);
+    QFile f(QDir(wConfig).filePath(QStringLiteral("user-dirs.dirs")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("XDG_DOCUMENTS_DIR=\"" + wDocumentos.toUtf8() + "\"\n");
+    f.close();
+    qputenv("XDG_CONFIG_HOME", wConfig.toLocal8Bit());
+    for (const char *wNome : {"Vendas.xlsx", "custos.XLSX", "consulta.sql", "notas.TXT", "relatorio.pdf",
+                              "Quadrivo.ZXF", "Quadrivo.USR", "2026/marco/fechamento.xlsx", "2026/marco/itens.csv"}) {
+      const QString c = QDir(wDocumentos).filePath(QLatin1String(wNome));
+      QDir().mkpath(QFileInfo(c).absolutePath());
+      QFile a(c);
+      ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+      a.write(wNome);
+    }
+    wMenu = std::make_unique<TkvMenu>(&wDialogos);
+    wMenu->resize(1100, 750);
+    wMenu->show();
+    QTest::mouseClick(wMenu->findChild<QAbstractButton *>(QStringLiteral("btConectar")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !wMenu->Timer1->isActive(); }, 5000));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Visivel("sbMenu"));
+  }
+  void TearDown() override {
+    wMenu.reset();
+    qunsetenv("XDG_CONFIG_HOME");
+  }
+  bool Visivel(const char *wNome) { return wMenu->findChild<QWidget *>(QLatin1String(wNome))->isVisible(); }
+  void Ver(const QString &wNome) {
+    const QString wCapturas = qEnvironmentVariable("QUADRIVO_CAPTURAS");
+    if (wCapturas.isEmpty()) return;
+    QCoreApplication::processEvents();
+    wMenu->grab().save(QDir(wCapturas).filePath(wNome + QStringLiteral(".png")));
+  }
+  // Opens the browser as a caller does: the listing, then its container instead of the caller's.
+  void Abrir_Como_Chamador(const std::function<bool()> &wListagem) {
+    ASSERT_TRUE(wListagem());
+    wMenu->Ocultar_Layouts(false);
+    wMenu->findChild<QWidget *>(QStringLiteral("sbMenu"))->hide();
+    wMenu->findChild<QWidget *>(QStringLiteral("Layout_Arquivos"))->show();
+    QCoreApplication::processEvents();
+  }
+
+  QTemporaryDir wTemporaria;
+  QString wPasta, wDocumentos;
+  TDialogos_Roteiro wDialogos;
+  std::unique_ptr<TkvMenu> wMenu;
+};
+
+}  // namespace
+
+TEST_F(Arquivos_Menu, MenuEntryOpensTheDocumentsFolderAndGoesBack) {
+  ASSERT_TRUE(Visivel("mn_Arquivos"));
+  wMenu->st_ArquivosClick();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(Visivel("Layout_Arquivos")) << wDialogos.Textos(TTipo_Dialogo::Erro).join(u'\n').toStdString();
+  EXPECT_FALSE(Visivel("sbMenu"));
+  TkvArquivos *a = wMenu->kvArquivos();
+  EXPECT_EQ(a->Modo(), 9);
+  EXPECT_EQ(a->Entradas(),
+            (QStringList{QStringLiteral("2026/marco/fechamento.xlsx"), QStringLiteral("2026/marco/itens.csv"),
+                         QStringLiteral("consulta.sql"), QStringLiteral("custos.XLSX"), QStringLiteral("notas.TXT"),
+                         QStringLiteral("relatorio.pdf"), QStringLiteral("Vendas.xlsx")}));
+  Ver(QStringLiteral("arquivos_modo_9"));
+  // Deleting a file of a subfolder from here.
+  auto *wLista = a->Layout_Tela()->findChild<QListWidget *>(QStringLiteral("Lista_Arquivos"));
+  wLista->setCurrentRow(1);
+  wDialogos.wRespostas = {true};
+  QTest::mouseClick(a->Layout_Tela()->findChild<QAbstractButton *>(QStringLiteral("btApagar")), Qt::LeftButton);
+  EXPECT_FALSE(QFile::exists(QDir(wDocumentos).filePath(QStringLiteral("2026/marco/itens.csv"))));
+  EXPECT_FALSE(a->Entradas().contains(QStringLiteral("2026/marco/itens.csv")));
+  // Back to the menu.
+  QTest::mouseClick(a->Layout_Tela()->findChild<QAbstractButton *>(QStringLiteral("bt_Voltar")), Qt::LeftButton);
+  EXPECT_FALSE(Visivel("Layout_Arquivos"));
+  EXPECT_TRUE(Visivel("sbMenu"));
+  // Without "350.AR-" the entry is hidden and does nothing when called.
+  wMenu->Estado().wDireitos = QStringLiteral("350.SQ-");
+  wMenu->Aplicar_Direitos_Menu();
+  EXPECT_FALSE(Visivel("mn_Arquivos"));
+  wMenu->st_ArquivosClick();
+  EXPECT_FALSE(Visivel("Layout_Arquivos"));
+}
+
+TEST_F(Arquivos_Menu, CallersModesLookAndReturn) {
+  TkvArquivos *a = wMenu->kvArquivos();
+  Abrir_Como_Chamador([a] { return a->Inicializa_Grid_XLS(); });
+  EXPECT_EQ(a->Entradas(), (QStringList{QStringLiteral("2026/marco/fechamento.xlsx"), QStringLiteral("custos.XLSX"),
+                                        QStringLiteral("Vendas.xlsx")}));
+  Ver(QStringLiteral("arquivos_modo_1"));
+  a->bt_VoltarClick();
+  EXPECT_TRUE(Visivel("Layout_Definicao"));
+  EXPECT_FALSE(Visivel("Layout_Arquivos"));
+
+  Abrir_Como_Chamador([a] { return a->Inicializa_Grid_Salvar_TXT(4); });
+  a->Layout_Tela()->findChild<QLineEdit *>(QStringLiteral("edNOME"))->setText(QStringLiteral("nova_consulta.sql"));
+  Ver(QStringLiteral("arquivos_modo_4"));
+  a->bt_VoltarClick();
+  EXPECT_TRUE(Visivel("Layout_SQL"));
+  EXPECT_FALSE(Visivel("Layout_Arquivos"));
+}
