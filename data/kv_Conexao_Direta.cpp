@@ -14,7 +14,13 @@ namespace {
 
 QAtomicInt wSequencia;
 
-QString Texto_Erro(const QSqlError &wErro) {
+QString Texto_Erro(const QSqlError &wErro) { return Texto_Erro_Qt_SQL(wErro); }
+
+TCampo Campo_Qt(const QSqlField &f, bool wMySQL) { return Campo_Qt_SQL(f, wMySQL); }
+
+}  // namespace
+
+QString Texto_Erro_Qt_SQL(const QSqlError &wErro) {
   QString s = wErro.databaseText().trimmed();
   const QString d = wErro.driverText().trimmed();
   if (s.isEmpty()) return d;
@@ -22,7 +28,7 @@ QString Texto_Erro(const QSqlError &wErro) {
   return s;
 }
 
-TCampo Campo_Qt(const QSqlField &f, bool wMySQL) {
+TCampo Campo_Qt_SQL(const QSqlField &f, bool wMySQL) {
   TCampo c;
   c.wNome = f.name();
   c.wTipo_Declarado = QString::fromLatin1(f.metaType().name() ? f.metaType().name() : "");
@@ -70,6 +76,8 @@ TCampo Campo_Qt(const QSqlField &f, bool wMySQL) {
   if (c.wTipo == TTipo_Campo::Decimal) c.wDecimais = qMax(0, f.precision());
   return c;
 }
+
+namespace {
 
 class TConsulta_Direta : public TConsulta {
  public:

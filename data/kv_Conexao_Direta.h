@@ -38,3 +38,10 @@ class TConexao_Direta : public TConexao {
 // Runs one statement text with positional values on a Qt SQL connection (the direct connection's
 // datasets, and the remote-database server, which serves through Qt SQL too).
 TResultado_Comando Executar_Qt_SQL(QSqlDatabase &wBanco, const QString &wTexto, const QList<TParametro> &wValores);
+
+class QSqlField;
+class QSqlError;
+// A field of a Qt SQL result as the data layer types it (wMySQL: the driver is MySQL/MariaDB).
+TCampo Campo_Qt_SQL(const QSqlField &wCampo, bool wMySQL);
+// The message of a Qt SQL error: the database's text, with the driver's in front when it adds to it.
+QString Texto_Erro_Qt_SQL(const QSqlError &wErro);

@@ -210,8 +210,27 @@ QString Formatar_Real(double wValor, const QString &wMascara, const QString &wDe
   return Preencher(Formatar_Numero(wValor, wMascara, wSep_Decimal, wSep_Milhar), wMascara);
 }
 
+// A whole number goes through its own digits, not a double, so all 64 bits come out exactly.
 QString Formatar_Inteiro(qint64 wValor, const QString &wMascara, const QString &wDecimal, const QString &wMilhar) {
-  return Formatar_Real(double(wValor), wMascara, wDecimal, wMilhar);
+  const QChar wSep_Decimal = wDecimal.isEmpty() ? Regional().wSeparador_Decimal : wDecimal[0];
+  const QChar wSep_Milhar = wMilhar.isEmpty() ? QChar() : wMilhar[0];
+  const QStringList wSecoes = Separar_Secoes(wMascara);
+  const TSecao wPositiva = Ler_Secao(wSecoes[0]);
+  const quint64 wAbsoluto = wValor < 0 ? 0 - quint64(wValor) : quint64(wValor);
+  const QString wInteiros = wAbsoluto == 0 ? QString() : QString::number(wAbsoluto);
+  QString wTexto;
+  if (wValor < 0) {
+    const bool wPropria = wSecoes.size() >= 2 && !wSecoes[1].isEmpty();
+    const TSecao wNegativa = wPropria ? Ler_Secao(wSecoes[1]) : wPositiva;
+    wTexto = Aplicar_Secao(wNegativa, wInteiros, QString(wNegativa.Digitos_Fracao(), u'0'), wSep_Decimal, wSep_Milhar);
+    if (!wPropria) wTexto.prepend(u'-');
+  } else if (wValor > 0) {
+    wTexto = Aplicar_Secao(wPositiva, wInteiros, QString(wPositiva.Digitos_Fracao(), u'0'), wSep_Decimal, wSep_Milhar);
+  } else {
+    const TSecao wZero = (wSecoes.size() >= 3 && !wSecoes[2].isEmpty()) ? Ler_Secao(wSecoes[2]) : wPositiva;
+    wTexto = Aplicar_Secao(wZero, QString(), QString(wZero.Digitos_Fracao(), u'0'), wSep_Decimal, wSep_Milhar);
+  }
+  return Preencher(wTexto, wMascara);
 }
 
 QString Ajustar_Texto(const QString &wTexto, int wLargura) {

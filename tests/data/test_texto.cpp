@@ -1,6 +1,8 @@
 // Character filter and fixed-width formatters of the text export.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "data/kv_Regional.h"
 #include "data/kv_Texto.h"
 
@@ -38,7 +40,15 @@ TEST(Texto, FormatarInteiroEReal) {
   EXPECT_EQ(Formatar_Real(1234.5, cReal, cVirgula, cPonto).size(), 21);
   // More digits than the mask has places: longer than the mask, never cut.
   EXPECT_EQ(Formatar_Inteiro(Q_INT64_C(12345678901234567), QStringLiteral("#0"), cVirgula, cPonto),
-            QStringLiteral("12345678901234568"));  // through its double value
+            QStringLiteral("12345678901234567"));  // exact: not through a double
+  EXPECT_EQ(Formatar_Inteiro(std::numeric_limits<qint64>::max(), cInteiro, cVirgula, cPonto),
+            QStringLiteral("9.223.372.036.854.775.807"));
+  EXPECT_EQ(Formatar_Inteiro(std::numeric_limits<qint64>::min(), cInteiro, cVirgula, cPonto),
+            QStringLiteral("-9.223.372.036.854.775.808"));
+  EXPECT_EQ(Formatar_Inteiro(-42, QStringLiteral("0.00"), cVirgula, cPonto), QStringLiteral("-42,00"));
+  EXPECT_EQ(Formatar_Inteiro(0, QStringLiteral("#;(#);\"zero\""), cVirgula, cPonto),
+            QString(8, u' ') + QStringLiteral("zero"));
+  EXPECT_EQ(Formatar_Inteiro(-5, QStringLiteral("#;(#)"), cVirgula, cPonto), QStringLiteral("  (5)"));
   EXPECT_EQ(Formatar_Inteiro(1234567890123456, cInteiro, cVirgula, cPonto), QStringLiteral("1.234.567.890.123.456"));
   // Only the first character of a separator counts.
   EXPECT_EQ(Formatar_Real(1234.5, QStringLiteral("#,##0.00"), QStringLiteral(",x"), QStringLiteral(" y")),

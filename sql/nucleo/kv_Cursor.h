@@ -1,0 +1,50 @@
+#pragma once
+// Rows of a query result read one after the other, from the first to the last: what the exports
+// and the console's grid read. Two sources: an open dataset of the data layer (every back-end),
+// and a forward-only Qt SQL query that fetches from the server as it is read (the direct
+// connection), so a result of any size is read in flat memory.
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+#include <memory>
+
+#include "data/kv_Consulta.h"
+
+class TCursor_Linhas {
+ public:
+  virtual ~TCursor_Linhas() = default;
+  virtual const QList<TCampo> &Campos() const = 0;
+  // The next row into wLinha (one payload per field, invalid = NULL, the payloads of TParametro);
+  // false after the last. Raises TErro_Dados when the source fails.
+  virtual bool Proxima(QList<QVariant> &wLinha) = 0;
+};
+
+// The records of an open dataset from its first; the dataset's current record follows the reading
+// and stays on the last record at the end. The dataset must outlive the cursor.
+class TCursor_Consulta : public TCursor_Linhas {
+ public:
+  explicit TCursor_Consulta(TConsulta &wConsulta);
+  const QList<TCampo> &Campos() const override { return wConsulta_.Campos(); }
+  bool Proxima(QList<QVariant> &wLinha) override;
+
+ private:
+  TConsulta &wConsulta_;
+  int wProximo_ = 0;
+};
+
+// Runs wTexto (no parameters) on wBanco as a forward-only query; PostgreSQL then sends the rows one
+// by one. Raises TErro_Dados with the driver's message. While it is being read the connection
+// serves no other statement: give it a connection of its own
+// (a second TConexao_Direta with the same settings).
+class TCursor_Qt_SQL : public TCursor_Linhas {
+ public:
+  TCursor_Qt_SQL(const QSqlDatabase &wBanco, const QString &wTexto);
+  const QList<TCampo> &Campos() const override { return wCampos_; }
+  bool Proxima(QList<QVariant> &wLinha) override;
+
+ private:
+  QSqlQuery wQuery_;
+  QList<TCampo> wCampos_;
+  bool wFim_ = false;
+};

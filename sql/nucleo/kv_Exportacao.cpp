@@ -1,0 +1,495 @@
+// Export of a query result: field classes, date masks, the fixed-width text, CSV and HTML writers,
+// and the choice of writer by mode.
+#include "sql/nucleo/kv_Exportacao.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <cmath>
+
+#include "data/kv_Ansi.h"
+#include "data/kv_Regional.h"
+#include "data/kv_Texto.h"
+#include "sql/nucleo/kv_Cursor.h"
+
+namespace {
+
+// A file written through a temporary file, in pieces gathered into blocks.
+class TSaida {
+ public:
+  explicit TSaida(const QString &wArquivo) : wArquivo_(wArquivo) {}
+  TErro Abrir() {
+    if (!wArquivo_.open(QIODevice::WriteOnly)) return wArquivo_.errorString();
+    wBloco_.reserve(1 << 20);
+    return {};
+  }
+  void Escrever(const QByteArray &b) {
+    wBloco_.append(b);
+    if (wBloco_.size() >= (1 << 20)) Descarregar();
+  }
+  TErro Fechar() {
+    Descarregar();
+    if (!wErro_.isEmpty()) {
+      wArquivo_.cancelWriting();
+      return wErro_;
+    }
+    if (!wArquivo_.commit()) return wArquivo_.errorString();
+    return {};
+  }
+  // Drops the temporary file; an existing target stays as it was.
+  void Cancelar() { wArquivo_.cancelWriting(); }
+
+ private:
+  void Descarregar() {
+    if (wBloco_.isEmpty() || !wErro_.isEmpty()) return;
+    if (wArquivo_.write(wBloco_) != wBloco_.size()) wErro_ = wArquivo_.errorString();
+    wBloco_.clear();
+  }
+  QSaveFile wArquivo_;
+  QByteArray wBloco_;
+  TErro wErro_;
+};
+
+QString Maiusculas(const QString &s) { return s.toUpper(); }
+
+}  // namespace
+
+QDateTime Valor_Data_Hora(const QVariant &v) {
+  if (v.metaType().id() == QMetaType::QDateTime) return v.toDateTime();
+  if (v.metaType().id() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
+  if (v.metaType().id() == QMetaType::QTime) return QDateTime(Data_Hora_Zero().date(), v.toTime());
+  if (v.metaType().id() == QMetaType::QString) {
+    const QString t = v.toString();
+    const QDateTime d = Ler_Data_Hora(t);
+    if (d.isValid()) return d;
+    // a time alone, as the test database keeps a TIME column
+    for (const char *f : {"HH:mm:ss.zzz", "HH:mm:ss", "HH:mm"}) {
+      const QTime h = QTime::fromString(t.trimmed(), QLatin1String(f));
+      if (h.isValid()) return QDateTime(Data_Hora_Zero().date(), h);
+    }
+  }
+  return {};
+}
+
+namespace {
+
+QDateTime Como_Data(const QVariant &v) { return Valor_Data_Hora(v); }
+
+qint64 Como_Inteiro(const QVariant &v) {
+  if (v.metaType().id() == QMetaType::Double || v.metaType().id() == QMetaType::Float) {
+    const double d = v.toDouble();
+    return qint64(std::nearbyint(d));
+  }
+  if (v.metaType().id() == QMetaType::Bool) return v.toBool() ? 1 : 0;
+  return v.toLongLong();
+}
+
+// The field's width in the fixed-width text (0 for a text whose length is not declared: a memo).
+int Largura(const TCampo &c, TClasse_Campo k, const TMascaras &m, const QDateTime &wAgora) {
+  switch (k) {
+    case TClasse_Campo::Texto:
+      return c.wTamanho > 0 ? c.wTamanho + 1 : 0;
+    case TClasse_Campo::Inteiro:
+      return int(m.wTXT_Inteiro.size());
+    case TClasse_Campo::Booleano:
+      return 5;
+    case TClasse_Campo::Numero:
+      return int(m.wTXT_Float.size());
+    case TClasse_Campo::Data:
+      return int(Formatar_Data_Hora(wAgora, m.wTXT_Data).size());
+    case TClasse_Campo::Hora:
+      return int(Formatar_Data_Hora(wAgora, m.wTXT_Hora).size());
+    case TClasse_Campo::Data_Hora:
+      return int(Formatar_Data_Hora(wAgora, m.wTXT_Data_Hora).size());
+    case TClasse_Campo::Nenhuma:
+      break;
+  }
+  return 0;
+}
+
+// A memo goes out whole, on the record's own line.
+QString Em_Uma_Linha(QString s) {
+  s.replace(QLatin1String("\r\n"), QLatin1String(" "));
+  s.replace(u'\r', u' ');
+  s.replace(u'\n', u' ');
+  return s;
+}
+
+struct TColuna {
+  TClasse_Campo wClasse;
+  int wLargura;
+};
+
+class TEscritor_Texto {
+ public:
+  TEscritor_Texto(const QList<TCampo> &wCampos, bool wCSV, const TMascaras &m, const QDateTime &wAgora)
+      : wCSV_(wCSV), m_(m), wDecimal_Regional_(Regional().wSeparador_Decimal) {
+    for (const TCampo &c : wCampos) {
+      const TClasse_Campo k = Classe_Campo(c);
+      wColunas_.append({k, Largura(c, k, m, wAgora)});
+    }
+    wAspas_Dobradas_ = m.wCSV_Sep_Textos + m.wCSV_Sep_Textos;
+  }
+
+  QString Cabecalho(const QList<TCampo> &wCampos) const {
+    QString wLinha;
+    for (int i = 0; i < wColunas_.size(); ++i) {
+      const TColuna &k = wColunas_[i];
+      if (k.wClasse == TClasse_Campo::Nenhuma) continue;
+      if (i > 0) wLinha += Separador();
+      if (wCSV_)
+        wLinha += Entre_Aspas(wCampos[i].wNome);
+      else
+        wLinha += k.wLargura > 0 ? Ajustar_Texto(wCampos[i].wNome, k.wLargura) : wCampos[i].wNome;
+    }
+    return wLinha;
+  }
+
+  QString Linha(const QList<QVariant> &wValores) const {
+    QString wLinha;
+    for (int i = 0; i < wColunas_.size(); ++i) {
+      const TColuna &k = wColunas_[i];
+      if (k.wClasse == TClasse_Campo::Nenhuma) continue;
+      if (i > 0) wLinha += Separador();
+      const QVariant &v = wValores[i];
+      wLinha += wCSV_ ? Peca_CSV(k, v) : Peca_TXT(k, v);
+    }
+    return wLinha;
+  }
+
+ private:
+  const QString &Separador() const { return wCSV_ ? m_.wCSV_Sep_Campos : m_.wTXT_Sep_Campos; }
+
+  QString Entre_Aspas(QString s) const {
+    if (m_.wCSV_Sep_Textos.isEmpty()) return s;
+    s.replace(m_.wCSV_Sep_Textos, wAspas_Dobradas_);
+    return m_.wCSV_Sep_Textos + s + m_.wCSV_Sep_Textos;
+  }
+  // A number or date whose text holds the field separator is enclosed, so the line keeps its fields.
+  QString Protegido(const QString &s) const {
+    if (!m_.wCSV_Sep_Campos.isEmpty() && s.contains(m_.wCSV_Sep_Campos)) return Entre_Aspas(s);
+    return s;
+  }
+
+  QString Data(const TColuna &k, const QVariant &v, const QString &wMascara) const {
+    const QDateTime d = Como_Data(v);
+    if (!d.isValid()) return wCSV_ ? v.toString() : Ajustar_Texto(v.toString(), k.wLargura);
+    return Formatar_Data_Hora(d, wMascara);
+  }
+
+  QString Peca_TXT(const TColuna &k, const QVariant &v) const {
+    if (!v.isValid()) return QString(k.wLargura, u' ');
+    switch (k.wClasse) {
+      case TClasse_Campo::Texto:
+        return k.wLargura > 0 ? Ajustar_Texto(v.toString(), k.wLargura) : Em_Uma_Linha(v.toString());
+      case TClasse_Campo::Inteiro:
+        return Formatar_Inteiro(Como_Inteiro(v), m_.wTXT_Inteiro, m_.wTXT_Decimal, m_.wTXT_Milhar);
+      case TClasse_Campo::Booleano:
+        return v.toBool() ? QStringLiteral("TRUE ") : QStringLiteral("FALSE");
+      case TClasse_Campo::Numero:
+        return Formatar_Real(v.toDouble(), m_.wTXT_Float, m_.wTXT_Decimal, m_.wTXT_Milhar);
+      case TClasse_Campo::Data:
+        return Data(k, v, m_.wTXT_Data);
+      case TClasse_Campo::Hora:
+        return Data(k, v, m_.wTXT_Hora);
+      case TClasse_Campo::Data_Hora:
+        return Data(k, v, m_.wTXT_Data_Hora);
+      case TClasse_Campo::Nenhuma:
+        break;
+    }
+    return {};
+  }
+
+  QString Peca_CSV(const TColuna &k, const QVariant &v) const {
+    if (!v.isValid()) return {};
+    switch (k.wClasse) {
+      case TClasse_Campo::Texto:
+        return Entre_Aspas(v.toString());
+      case TClasse_Campo::Inteiro:
+        return Protegido(QString::number(Como_Inteiro(v)));
+      case TClasse_Campo::Booleano:
+        return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+      case TClasse_Campo::Numero:
+        return Protegido(
+            Formatar_Numero(v.toDouble(), QStringLiteral("###############0.###########"), wDecimal_Regional_, QChar()));
+      case TClasse_Campo::Data:
+        return Protegido(Data(k, v, m_.wCSV_Data));
+      case TClasse_Campo::Hora:
+        return Protegido(Data(k, v, m_.wCSV_Hora));
+      case TClasse_Campo::Data_Hora:
+        return Protegido(Data(k, v, m_.wCSV_Data_Hora));
+      case TClasse_Campo::Nenhuma:
+        break;
+    }
+    return {};
+  }
+
+  bool wCSV_;
+  const TMascaras &m_;
+  QChar wDecimal_Regional_;
+  QString wAspas_Dobradas_;
+  QList<TColuna> wColunas_;
+};
+
+QString Escapar_HTML(const QString &s) {
+  QString r;
+  r.reserve(s.size() + 8);
+  for (QChar c : s) {
+    switch (c.unicode()) {
+      case '&':
+        r += QLatin1String("&amp;");
+        break;
+      case '<':
+        r += QLatin1String("&lt;");
+        break;
+      case '>':
+        r += QLatin1String("&gt;");
+        break;
+      case '"':
+        r += QLatin1String("&quot;");
+        break;
+      case '\'':
+        r += QLatin1String("&#39;");
+        break;
+      case '\n':
+        r += QLatin1String("<br>");
+        break;
+      case '\r':
+        break;
+      default:
+        r += c;
+    }
+  }
+  return r;
+}
+
+// A cell of the page: the value as the workbook would show it, and whether it is aligned right.
+QString Celula_HTML(TClasse_Campo k, const QVariant &v, bool &wDireita) {
+  wDireita = false;
+  if (!v.isValid()) return {};
+  switch (k) {
+    case TClasse_Campo::Inteiro:
+      wDireita = true;
+      return QString::number(Como_Inteiro(v));
+    case TClasse_Campo::Numero:
+      wDireita = true;
+      return Formatar_Numero(v.toDouble(), QStringLiteral("0.##########"), Regional().wSeparador_Decimal, QChar());
+    case TClasse_Campo::Booleano:
+      return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case TClasse_Campo::Data:
+    case TClasse_Campo::Hora:
+    case TClasse_Campo::Data_Hora: {
+      const QDateTime d = Como_Data(v);
+      if (!d.isValid()) return Escapar_HTML(v.toString());
+      wDireita = true;
+      const char *f = k == TClasse_Campo::Data   ? "dd/MM/yyyy"
+                      : k == TClasse_Campo::Hora ? "HH:mm:ss"
+                                                 : "dd/MM/yyyy HH:mm";
+      return d.toString(QLatin1String(f));
+    }
+    case TClasse_Campo::Nenhuma:
+      if (v.metaType().id() == QMetaType::QByteArray) return {};
+      return Escapar_HTML(v.toString());
+    case TClasse_Campo::Texto:
+      break;
+  }
+  return Escapar_HTML(v.toString());
+}
+
+}  // namespace
+
+TClasse_Campo Classe_Campo(const TCampo &c) {
+  switch (c.wTipo) {
+    case TTipo_Campo::Texto:
+      return TClasse_Campo::Texto;
+    case TTipo_Campo::Inteiro:
+    case TTipo_Campo::Inteiro_Grande:
+      return TClasse_Campo::Inteiro;
+    case TTipo_Campo::Real:
+    case TTipo_Campo::Decimal:
+      return TClasse_Campo::Numero;
+    case TTipo_Campo::Booleano:
+      return TClasse_Campo::Booleano;
+    case TTipo_Campo::Data_Hora: {
+      const QString t = Maiusculas(c.wTipo_Declarado);
+      if (t == u"QDATE") return TClasse_Campo::Data;
+      if (t == u"QTIME") return TClasse_Campo::Hora;
+      const bool wData = t.contains(u"DATE"), wHora = t.contains(u"TIME");
+      if (wData && !wHora) return TClasse_Campo::Data;
+      if (wHora && !wData && !t.contains(u"STAMP")) return TClasse_Campo::Hora;
+      return TClasse_Campo::Data_Hora;
+    }
+    case TTipo_Campo::Blob:
+    case TTipo_Campo::Desconhecido:
+      break;
+  }
+  return TClasse_Campo::Nenhuma;
+}
+
+QString Formatar_Data_Hora(const QDateTime &wData, const QString &wMascara) {
+  const QDate d = wData.date();
+  const QTime t = wData.time();
+  const TRegional &r = Regional();
+  QString s;
+  bool wDepois_Hora = false;  // an hour code came last: "MM" means minutes
+  auto Dois = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+  const qsizetype n = wMascara.size();
+  for (qsizetype i = 0; i < n;) {
+    const QChar c = wMascara[i];
+    const QChar u = c.toUpper();
+    qsizetype k = 1;
+    while (i + k < n && wMascara[i + k].toUpper() == u) ++k;
+    if (c == u'"' || c == u'\'') {
+      const qsizetype f = wMascara.indexOf(c, i + 1);
+      const qsizetype ate = f < 0 ? n : f;
+      s += wMascara.mid(i + 1, ate - i - 1);
+      i = ate + 1;
+      continue;
+    }
+    switch (u.unicode()) {
+      case 'Y':
+        s += k <= 2 ? Dois(d.year() % 100) : QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'));
+        wDepois_Hora = false;
+        break;
+      case 'M':
+        if (wDepois_Hora && k <= 2)
+          s += k == 2 ? Dois(t.minute()) : QString::number(t.minute());
+        else if (k >= 4)
+          s += QLocale().monthName(d.month(), QLocale::LongFormat);
+        else if (k == 3)
+          s += QLocale().monthName(d.month(), QLocale::ShortFormat);
+        else
+          s += k == 2 ? Dois(d.month()) : QString::number(d.month());
+        wDepois_Hora = false;
+        break;
+      case 'D':
+        if (k >= 4)
+          s += QLocale().dayName(d.dayOfWeek(), QLocale::LongFormat);
+        else if (k == 3)
+          s += QLocale().dayName(d.dayOfWeek(), QLocale::ShortFormat);
+        else
+          s += k == 2 ? Dois(d.day()) : QString::number(d.day());
+        wDepois_Hora = false;
+        break;
+      case 'H':
+        s += k >= 2 ? Dois(t.hour()) : QString::number(t.hour());
+        wDepois_Hora = true;
+        break;
+      case 'N':
+        s += k >= 2 ? Dois(t.minute()) : QString::number(t.minute());
+        wDepois_Hora = false;
+        break;
+      case 'S':
+        s += k >= 2 ? Dois(t.second()) : QString::number(t.second());
+        wDepois_Hora = false;
+        break;
+      case 'Z':
+        s += k >= 3 ? QStringLiteral("%1").arg(t.msec(), 3, 10, QLatin1Char('0')) : QString::number(t.msec());
+        wDepois_Hora = false;
+        break;
+      case '/':
+        s += QString(k, r.wSeparador_Data);
+        break;
+      case ':':
+        s += QString(k, r.wSeparador_Hora);
+        break;
+      default:
+        s += wMascara.mid(i, k);
+        break;
+    }
+    i += k;
+  }
+  return s;
+}
+
+bool Modo_Exportacao_Valido(int wModo) { return wModo >= mdPlanilha && wModo <= mdHTML; }
+
+QString Arquivo_Exportacao(const QString &wArquivo, int wModo) {
+  static const char *const wPadrao[] = {".XLSx", ".TXT", ".CSV", ".HTML"};
+  const QString wDefault = QLatin1String(wPadrao[wModo - mdPlanilha]);
+  QStringList wAceitas{wDefault.toUpper()};
+  if (wModo == mdPlanilha) wAceitas << QStringLiteral(".XLS");
+  // The extension: from the last dot of the name part, the dot included.
+  qsizetype wBarra = qMax(wArquivo.lastIndexOf(u'/'), wArquivo.lastIndexOf(u'\\'));
+  const qsizetype wPonto = wArquivo.lastIndexOf(u'.');
+  const bool wTem = wPonto > wBarra;
+  const QString wExtensao = wTem ? wArquivo.mid(wPonto).toUpper() : QString();
+  if (wTem && wAceitas.contains(wExtensao)) return wArquivo;
+  return (wTem ? wArquivo.left(wPonto) : wArquivo) + wDefault;
+}
+
+TErro Exportar_Texto(TCursor_Linhas &wCursor, const QString &wArquivo, bool wCSV, const TMascaras &wMascaras,
+                     const QDateTime &wAgora) {
+  TSaida wSaida(wArquivo);
+  if (TErro e = wSaida.Abrir(); !e.isEmpty()) return e;
+  try {
+    const TEscritor_Texto wEscritor(wCursor.Campos(), wCSV, wMascaras, wAgora);
+    static const QByteArray wFim_Linha("\r\n");
+    wSaida.Escrever(Para_Ansi(wEscritor.Cabecalho(wCursor.Campos())) + wFim_Linha);
+    QList<QVariant> wLinha;
+    while (wCursor.Proxima(wLinha)) {
+      QByteArray b = Para_Ansi(wEscritor.Linha(wLinha));
+      b.append(wFim_Linha);
+      wSaida.Escrever(b);
+    }
+  } catch (const TErro_Dados &e) {
+    wSaida.Cancelar();
+    return e.Mensagem();
+  }
+  return wSaida.Fechar();
+}
+
+TErro Exportar_HTML(TCursor_Linhas &wCursor, const QString &wArquivo) {
+  TSaida wSaida(wArquivo);
+  if (TErro e = wSaida.Abrir(); !e.isEmpty()) return e;
+  try {
+    QList<TClasse_Campo> wClasses;
+    for (const TCampo &c : wCursor.Campos()) wClasses << Classe_Campo(c);
+    wSaida.Escrever(QByteArrayLiteral(
+        "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>Sheet1</title>\r\n"
+        "<style>\r\ntable { border-collapse: collapse; font-family: Calibri, Carlito, sans-serif; font-size: 11pt; "
+        "}\r\n"
+        "td { border: 1px solid #d0d7e5; padding: 1px 4px; vertical-align: bottom; white-space: nowrap; }\r\n"
+        "td.n { text-align: right; }\r\n</style>\r\n</head>\r\n<body>\r\n<table>\r\n"));
+    QList<QVariant> wLinha;
+    QString s;
+    while (wCursor.Proxima(wLinha)) {
+      s = QStringLiteral("<tr>");
+      for (int i = 0; i < wClasses.size(); ++i) {
+        bool wDireita;
+        const QString c = Celula_HTML(wClasses[i], wLinha[i], wDireita);
+        s += wDireita ? QLatin1String("<td class=\"n\">") : QLatin1String("<td>");
+        s += c;
+        s += QLatin1String("</td>");
+      }
+      s += QLatin1String("</tr>\r\n");
+      wSaida.Escrever(s.toUtf8());
+    }
+    wSaida.Escrever(QByteArrayLiteral("</table>\r\n</body>\r\n</html>\r\n"));
+  } catch (const TErro_Dados &e) {
+    wSaida.Cancelar();
+    return e.Mensagem();
+  }
+  return wSaida.Fechar();
+}
+
+double Serial_Planilha(const QDateTime &wData) {
+  static const QDate wZero(1899, 12, 30);
+  return double(wZero.daysTo(wData.date())) + double(wData.time().msecsSinceStartOfDay()) / 86400000.0;
+}
+
+TErro Exportar_Resultado(TCursor_Linhas &wCursor, const QString &wArquivo, int wModo, const TMascaras &wMascaras,
+                         const QDateTime &wAgora) {
+  switch (wModo) {
+    case mdPlanilha:
+      if (QFileInfo(wArquivo).suffix().toUpper() == u"XLS") return Exportar_Xls(wCursor, wArquivo);
+      return Exportar_Xlsx(wCursor, wArquivo);
+    case mdTexto:
+      return Exportar_Texto(wCursor, wArquivo, false, wMascaras, wAgora);
+    case mdCSV:
+      return Exportar_Texto(wCursor, wArquivo, true, wMascaras, wAgora);
+    case mdHTML:
+      return Exportar_HTML(wCursor, wArquivo);
+  }
+  return QStringLiteral("Modo de exportação desconhecido: %1").arg(wModo);
+}

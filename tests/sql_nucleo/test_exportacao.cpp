@@ -1,0 +1,419 @@
+// Exports of a query result: fixed-width text and CSV against reference files, workbooks read back
+// by openpyxl, xlrd and LibreOffice, the HTML page read back by Python's HTML parser, file names,
+// date masks, and a failed export that leaves the old file as it was.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include "data/kv_Banco_Teste.h"
+#include "data/kv_Regional.h"
+#include "sql/nucleo/kv_Cursor.h"
+#include "sql/nucleo/kv_Exportacao.h"
+#include "test_support.h"
+
+namespace {
+
+const QDateTime cAgora(QDate(2026, 3, 5), QTime(6, 7, 8));
+
+// A none-class field first, every class, a memo, NULLs, a delimiter and separators inside texts,
+// 64-bit extremes, an 8-bit integer, fractions, a character outside Windows-1252.
+const char *const cCriar = R"(
+CREATE TABLE KZ4.EXPORTA (ARQ BLOB, NOME VARCHAR(10), QTD INTEGER, GRANDE BIGINT, ATIVO BOOLEAN,
+  PRECO DOUBLE, PESO REAL, MINI TINYINT, DIA DATE, HORA TIME, MOMENTO TIMESTAMP, OBS TEXT);
+INSERT INTO KZ4.EXPORTA VALUES (x'0102', 'Ana', 1234567, 5000000000, 1, 1234.5, 0.25, 7,
+  '2026-03-05', '06:07:08', '2026-03-05 06:07:08', 'primeira' || char(13, 10) || 'segunda');
+INSERT INTO KZ4.EXPORTA VALUES (NULL, 'Zé "x", y; <b>&amp;', -3, 9223372036854775807, 0, -0.001, 1.5, -128,
+  '1999-12-31', '23:59:59', '2000-01-01 00:00:00', '');
+INSERT INTO KZ4.EXPORTA VALUES (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO KZ4.EXPORTA VALUES (NULL, '€ Ł', 0, -9223372036854775808, 1, 12345678.125, -2.75, 0,
+  '2024-02-29', '00:00:00', '2024-02-29 12:30:45', 'uma linha');
+)";
+
+TMascaras Mascaras_Proprias() {
+  TMascaras m;
+  m.wTXT_Data = QStringLiteral("YYYY-MM-DD");
+  m.wTXT_Hora = QStringLiteral("HH.MM");
+  m.wTXT_Data_Hora = QStringLiteral("DD/MM/YY HH:NN");
+  m.wTXT_Inteiro = QStringLiteral("0000000000");
+  m.wTXT_Float = QStringLiteral("#,##0.00");
+  m.wTXT_Milhar = QStringLiteral(" ");
+  m.wTXT_Decimal = QStringLiteral(".");
+  m.wTXT_Sep_Campos = QStringLiteral("|");
+  m.wCSV_Data = QStringLiteral("DD/MM/YYYY");
+  m.wCSV_Hora = QStringLiteral("HH:NN");
+  m.wCSV_Data_Hora = QStringLiteral("YYYY-MM-DD\"T\"HH:NN:SS");
+  m.wCSV_Sep_Textos = QStringLiteral("<'>");
+  m.wCSV_Sep_Campos = QStringLiteral(" ; ");
+  return m;
+}
+
+class Exportacao : public testing::Test {
+ protected:
+  void SetUp() override {
+    Definir_Regional(TRegional::Pt_BR());
+    wBanco.Executar_Script(QString::fromUtf8(cCriar));
+  }
+  void TearDown() override { Definir_Regional(wRegional_Anterior); }
+
+  std::unique_ptr<TConsulta> Abrir(const QString &wSQL) {
+    auto c = wBanco.Nova_Consulta();
+    c->Definir_SQL({wSQL});
+    c->Abrir();
+    return c;
+  }
+  QString Caminho(const QString &wNome) const { return wPasta.filePath(wNome); }
+  // Exports the query in the mode to a file of the name and returns the error text.
+  TErro Exportar(const QString &wSQL, int wModo, const QString &wNome, const TMascaras &m = TMascaras()) {
+    auto c = Abrir(wSQL);
+    TCursor_Consulta wCursor(*c);
+    return Exportar_Resultado(wCursor, Caminho(wNome), wModo, m, cAgora);
+  }
+  QByteArray Ler(const QString &wNome) const {
+    QFile f(Caminho(wNome));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << wNome.toStdString();
+    return f.readAll();
+  }
+
+  const TRegional wRegional_Anterior = Regional();
+  TBanco_Teste wBanco;
+  QTemporaryDir wPasta;
+};
+
+const QString cTudo = QStringLiteral("SELECT * FROM KZ4.EXPORTA ORDER BY rowid");
+
+TEST_F(Exportacao, TextAndCsvMatchTheReferenceFilesByteForByte) {
+  const struct {
+    const char *wReferencia;
+    int wModo;
+    TMascaras wMascaras;
+  } wCasos[] = {
+      {"padrao.txt", mdTexto, TMascaras()},
+      {"padrao.csv", mdCSV, TMascaras()},
+      {"mascaras.txt", mdTexto, Mascaras_Proprias()},
+      {"mascaras.csv", mdCSV, Mascaras_Proprias()},
+  };
+  for (const auto &c : wCasos) {
+    const QString wNome = QString::fromLatin1(c.wReferencia);
+    ASSERT_EQ(Exportar(cTudo, c.wModo, wNome, c.wMascaras), QString()) << c.wReferencia;
+    const QByteArray wGerado = Ler(wNome);
+    if (qEnvironmentVariableIsSet("QUADRIVO_GRAVAR_REFERENCIAS")) {
+      QFile f(teste::Pasta_Fixtures() + QStringLiteral("/sql/") + wNome);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(wGerado);
+    }
+    EXPECT_EQ(wGerado, teste::Ler_Fixture(QStringLiteral("sql/") + wNome)) << c.wReferencia;
+  }
+}
+
+TEST_F(Exportacao, LinesEndInCrLfInWindows1252WithoutByteOrderMark) {
+  ASSERT_EQ(Exportar(cTudo, mdCSV, QStringLiteral("a.csv")), QString());
+  const QByteArray b = Ler(QStringLiteral("a.csv"));
+  EXPECT_FALSE(b.startsWith("\xEF\xBB\xBF"));
+  EXPECT_EQ(b.count("\r\n"), 6);  // header, four rows, and the CR LF inside the memo of the first
+  EXPECT_TRUE(b.contains("\x80 ?")) << "euro sign as 0x80, a character outside the code page as ?";
+  EXPECT_TRUE(b.contains("\"Z\xE9 \"\"x\"\", y; <b>&amp;\"")) << "é as 0xE9, the delimiter doubled";
+}
+
+TEST_F(Exportacao, AnEmptyResultWritesOnlyTheHeaderLine) {
+  const QString wVazio = QStringLiteral("SELECT NOME, QTD, ARQ, ATIVO FROM KZ4.EXPORTA WHERE 1 = 0");
+  ASSERT_EQ(Exportar(wVazio, mdTexto, QStringLiteral("v.txt")), QString());
+  EXPECT_EQ(Ler(QStringLiteral("v.txt")), QByteArray("NOME        QTD             ATIVO\r\n"));
+  ASSERT_EQ(Exportar(wVazio, mdCSV, QStringLiteral("v.csv")), QString());
+  EXPECT_EQ(Ler(QStringLiteral("v.csv")), QByteArray("\"NOME\",\"QTD\",\"ATIVO\"\r\n"));
+}
+
+TEST_F(Exportacao, CsvNumbersFollowTheRegionalDecimalSeparatorAndAreEnclosedWhenItIsTheFieldSeparator) {
+  const QString wSQL = QStringLiteral("SELECT PRECO, QTD FROM KZ4.EXPORTA WHERE QTD = 1234567");
+  ASSERT_EQ(Exportar(wSQL, mdCSV, QStringLiteral("br.csv")), QString());
+  EXPECT_EQ(Ler(QStringLiteral("br.csv")), QByteArray("\"PRECO\",\"QTD\"\r\n\"1234,5\",1234567\r\n"));
+  TRegional r = TRegional::Pt_BR();
+  r.wSeparador_Decimal = u'.';
+  Definir_Regional(r);
+  ASSERT_EQ(Exportar(wSQL, mdCSV, QStringLiteral("us.csv")), QString());
+  EXPECT_EQ(Ler(QStringLiteral("us.csv")), QByteArray("\"PRECO\",\"QTD\"\r\n1234.5,1234567\r\n"));
+}
+
+TEST(Exportacao_Nomes, TheModeDecidesTheExtension) {
+  const struct {
+    const char *wArquivo;
+    int wModo;
+    const char *wEsperado;
+  } wCasos[] = {
+      {"/d/relatorio.xlsx", mdPlanilha, "/d/relatorio.xlsx"},
+      {"/d/relatorio.XLS", mdPlanilha, "/d/relatorio.XLS"},
+      {"/d/relatorio.xls", mdPlanilha, "/d/relatorio.xls"},
+      {"/d/relatorio.csv", mdPlanilha, "/d/relatorio.XLSx"},
+      {"/d/relatorio", mdPlanilha, "/d/relatorio.XLSx"},
+      {"/d/relatorio.htm", mdHTML, "/d/relatorio.HTML"},
+      {"/d/relatorio.html", mdHTML, "/d/relatorio.html"},
+      {"/d/relatorio.csv", mdTexto, "/d/relatorio.TXT"},
+      {"/d/relatorio.txt", mdTexto, "/d/relatorio.txt"},
+      {"/d/relatorio.Csv", mdCSV, "/d/relatorio.Csv"},
+      {"/d/relatorio.txt", mdCSV, "/d/relatorio.CSV"},
+      {"/d.x/relatorio", mdCSV, "/d.x/relatorio.CSV"},
+      {"/d/rel.2026.xlsx.bak", mdPlanilha, "/d/rel.2026.xlsx.XLSx"},
+  };
+  for (const auto &c : wCasos)
+    EXPECT_EQ(Arquivo_Exportacao(QString::fromLatin1(c.wArquivo), c.wModo), QString::fromLatin1(c.wEsperado))
+        << c.wArquivo << " mode " << c.wModo;
+  EXPECT_FALSE(Modo_Exportacao_Valido(4));
+  EXPECT_FALSE(Modo_Exportacao_Valido(9));
+}
+
+TEST(Exportacao_Datas, MasksOfDatesAndTimes) {
+  const TRegional wAnterior = Regional();
+  TRegional r = TRegional::Pt_BR();
+  r.wSeparador_Data = u'-';
+  r.wSeparador_Hora = u'h';
+  Definir_Regional(r);
+  const QDateTime d(QDate(2026, 3, 5), QTime(6, 7, 8, 9));
+  const struct {
+    const char *wMascara;
+    const char *wEsperado;
+  } wCasos[] = {
+      {"DD/MM/YYYY", "05-03-2026"},
+      {"dd/mm/yyyy hh:nn:ss", "05-03-2026 06h07h08"},
+      {"YYYYMMDD HHNNSS", "20260305 060708"},
+      {"HH:MM", "06h07"},                // MM right after an hour code: minutes
+      {"HH MM", "06 07"},                // a separator between them allowed
+      {"MM/DD HH", "03-05 06"},          // before the hour: the month
+      {"D/M/YY H:N:S", "5-3-26 6h7h8"},  // one letter: no leading zero
+      {"HH:NN:SS.ZZZ", "06h07h08.009"},
+      {"\"dia\" DD 'às' HH", "dia 05 às 06"},
+  };
+  for (const auto &c : wCasos)
+    EXPECT_EQ(Formatar_Data_Hora(d, QString::fromUtf8(c.wMascara)), QString::fromUtf8(c.wEsperado)) << c.wMascara;
+  Definir_Regional(wAnterior);
+}
+
+// A cursor that fails after its first row, as a server that drops the connection mid-result.
+class TCursor_Falho : public TCursor_Linhas {
+ public:
+  TCursor_Falho() { wCampos_ = {TCampo{QStringLiteral("A"), TTipo_Campo::Texto, 5, 0, {}}}; }
+  const QList<TCampo> &Campos() const override { return wCampos_; }
+  bool Proxima(QList<QVariant> &l) override {
+    if (wLidas_++ > 0) throw TErro_Dados(QStringLiteral("conexão perdida"));
+    l = {QStringLiteral("x")};
+    return true;
+  }
+
+ private:
+  QList<TCampo> wCampos_;
+  int wLidas_ = 0;
+};
+
+TEST_F(Exportacao, AFailedExportLeavesTheOldFileAsItWas) {
+  const struct {
+    const char *wNome;
+    int wModo;
+  } wCasos[] = {
+      {"v.TXT", mdTexto}, {"v.CSV", mdCSV}, {"v.HTML", mdHTML}, {"v.xlsx", mdPlanilha}, {"v.xls", mdPlanilha}};
+  for (const auto &c : wCasos) {
+    const QString wNome = QString::fromLatin1(c.wNome);
+    {
+      QFile f(Caminho(wNome));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("antigo");
+    }
+    TCursor_Falho wCursor;
+    EXPECT_EQ(Exportar_Resultado(wCursor, Caminho(wNome), c.wModo, TMascaras(), cAgora),
+              QStringLiteral("conexão perdida"))
+        << c.wNome;
+    EXPECT_EQ(Ler(wNome), QByteArray("antigo")) << c.wNome;
+  }
+  EXPECT_EQ(QDir(wPasta.path()).entryList(QDir::Files | QDir::Hidden).size(), 5) << "no temporary file left behind";
+}
+
+TEST_F(Exportacao, AnExportReplacesAnExistingFileOfEveryKind) {
+  for (const char *n : {"r.TXT", "r.CSV", "r.HTML", "r.xlsx", "r.xls"}) {
+    const QString wNome = QString::fromLatin1(n);
+    {
+      QFile f(Caminho(wNome));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("antigo");
+    }
+    const int wModo = wNome.endsWith(u"TXT")    ? mdTexto
+                      : wNome.endsWith(u"CSV")  ? mdCSV
+                      : wNome.endsWith(u"HTML") ? mdHTML
+                                                : mdPlanilha;
+    ASSERT_EQ(Exportar(cTudo, wModo, wNome), QString()) << n;
+    EXPECT_NE(Ler(wNome), QByteArray("antigo")) << n;
+  }
+}
+
+// --- Workbooks read back by independent readers.
+
+QString Script_Leitor() {
+  return QString::fromLocal8Bit(qgetenv("QUADRIVO_SOURCE_DIR")) + QStringLiteral("/tests/sql_nucleo/ler_planilha.py");
+}
+
+QJsonArray Ler_Planilha(const QString &wArquivo) {
+  QByteArray wSaida;
+  const int rc = teste::Executar(QStringLiteral("/usr/bin/python3"), {Script_Leitor(), wArquivo}, &wSaida);
+  EXPECT_EQ(rc, 0) << wSaida.toStdString();
+  const QJsonDocument j = QJsonDocument::fromJson(wSaida);
+  EXPECT_TRUE(j.isArray()) << wSaida.left(400).toStdString();
+  return j.array();
+}
+
+// Converts the workbook with LibreOffice to the other format ("xls" or "xlsx") and returns the new file.
+QString Converter_LibreOffice(const QString &wArquivo, const QString &wFormato, const QString &wPasta) {
+  const QStringList wArgs = {
+      QStringLiteral("-env:UserInstallation=file://") + wPasta + QStringLiteral("/perfil"),
+      QStringLiteral("--headless"),
+      QStringLiteral("--norestore"),
+      QStringLiteral("--convert-to"),
+      wFormato == u"xls" ? QStringLiteral("xls:MS Excel 97") : QStringLiteral("xlsx:Calc MS Excel 2007 XML"),
+      QStringLiteral("--outdir"),
+      wPasta + QStringLiteral("/lo"),
+      wArquivo};
+  QByteArray wSaida;
+  const int rc = teste::Executar(QStringLiteral("soffice"), wArgs, &wSaida, 300000);
+  EXPECT_EQ(rc, 0) << wSaida.toStdString();
+  return wPasta + QStringLiteral("/lo/") + QFileInfo(wArquivo).completeBaseName() + u'.' + wFormato;
+}
+
+QJsonValue N(double v) { return QJsonObject{{QStringLiteral("n"), v}}; }
+QJsonValue S(const QString &v) { return QJsonObject{{QStringLiteral("s"), v}}; }
+QJsonValue B(bool v) { return QJsonObject{{QStringLiteral("b"), v}}; }
+QJsonValue D(const char *v) { return QJsonObject{{QStringLiteral("d"), QString::fromLatin1(v)}}; }
+QJsonValue H(const char *v) { return QJsonObject{{QStringLiteral("h"), QString::fromLatin1(v)}}; }
+
+// The rows of EXPORTA as cells: no header row, the blob column empty, NULLs empty, whole numbers
+// past 2^53 kept exactly as text.
+QJsonArray Linhas_Esperadas() {
+  const QJsonValue _;
+  return QJsonArray{
+      QJsonArray{_, S(QStringLiteral("Ana")), N(1234567), N(5000000000.0), B(true), N(1234.5), N(0.25), N(7),
+                 D("2026-03-05T00:00:00"), H("06:07:08"), D("2026-03-05T06:07:08"),
+                 S(QStringLiteral("primeira\nsegunda"))},  // a line break in a cell is LF
+      QJsonArray{_, S(QStringLiteral("Zé \"x\", y; <b>&amp;")), N(-3), S(QStringLiteral("9223372036854775807")),
+                 B(false), N(-0.001), N(1.5), N(-128), D("1999-12-31T00:00:00"), H("23:59:59"),
+                 D("2000-01-01T00:00:00"), S(QString())},
+      QJsonArray{},
+      QJsonArray{_, S(QStringLiteral("€ Ł")), N(0), S(QStringLiteral("-9223372036854775808")), B(true), N(12345678.125),
+                 N(-2.75), N(0), D("2024-02-29T00:00:00"), H("00:00:00"), D("2024-02-29T12:30:45"),
+                 S(QStringLiteral("uma linha"))},
+  };
+}
+
+// Readers differ on an empty text cell (kept or dropped): compare with empty texts as empty cells.
+QJsonArray Sem_Textos_Vazios(const QJsonArray &wLinhas) {
+  QJsonArray r;
+  for (const QJsonValue &l : wLinhas) {
+    QJsonArray n;
+    for (const QJsonValue &c : l.toArray())
+      n.append(c.isObject() && c.toObject().value(QStringLiteral("s")) == QJsonValue(QString()) ? QJsonValue() : c);
+    while (!n.isEmpty() && n.last().isNull()) n.removeLast();
+    r.append(n);
+  }
+  return r;
+}
+
+QString Texto(const QJsonValue &v) {
+  return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+}
+
+TEST_F(Exportacao, WorkbooksReadBackWithEveryValueByOpenpyxlXlrdAndLibreOffice) {
+  const QJsonArray wEsperado = Sem_Textos_Vazios(Linhas_Esperadas());
+  for (const char *n : {"planilha.xlsx", "planilha.xls"}) {
+    const QString wNome = QString::fromLatin1(n);
+    ASSERT_EQ(Exportar(cTudo, mdPlanilha, wNome), QString()) << n;
+    const QJsonArray wLido = Ler_Planilha(Caminho(wNome));
+    ASSERT_EQ(wLido.size(), 1) << n;
+    EXPECT_EQ(Texto(Sem_Textos_Vazios(wLido[0].toObject()[QStringLiteral("linhas")].toArray())), Texto(wEsperado)) << n;
+    // LibreOffice opens it and saves it in the other format, which the other reader reads back.
+    const QString wOutro = Converter_LibreOffice(
+        Caminho(wNome), wNome.endsWith(u"xls") ? QStringLiteral("xlsx") : QStringLiteral("xls"), wPasta.path());
+    const QJsonArray wConvertido = Ler_Planilha(wOutro);
+    ASSERT_EQ(wConvertido.size(), 1) << n;
+    EXPECT_EQ(Texto(Sem_Textos_Vazios(wConvertido[0].toObject()[QStringLiteral("linhas")].toArray())), Texto(wEsperado))
+        << n << " through LibreOffice";
+  }
+}
+
+TEST_F(Exportacao, XlsGoesOnToFurtherSheetsAndKeepsLongTextsWhole) {
+  // 65,537 rows: the last one on a second sheet. Long texts span several records of the string table.
+  const QString wLongo_Latin(20000, u'ç'),
+      wLongo_Unicode = QString(5000, u'a') + QStringLiteral("€") + QString(4000, u'ã');
+  wBanco.Executar_Script(QStringLiteral("CREATE TABLE KZ4.LONGO (T TEXT); INSERT INTO KZ4.LONGO VALUES ('%1'), ('%2');")
+                             .arg(wLongo_Latin, wLongo_Unicode));
+  const QString wSQL = QStringLiteral(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 65537) "
+      "SELECT i, CASE WHEN i = 2 THEN (SELECT T FROM KZ4.LONGO WHERE rowid = 1) "
+      "WHEN i = 65537 THEN (SELECT T FROM KZ4.LONGO WHERE rowid = 2) ELSE 'linha ' || i END FROM n");
+  ASSERT_EQ(Exportar(wSQL, mdPlanilha, QStringLiteral("grande.xls")), QString());
+  const QJsonArray wFolhas = Ler_Planilha(Caminho(QStringLiteral("grande.xls")));
+  ASSERT_EQ(wFolhas.size(), 2);
+  const QJsonArray f1 = wFolhas[0].toObject()[QStringLiteral("linhas")].toArray();
+  const QJsonArray f2 = wFolhas[1].toObject()[QStringLiteral("linhas")].toArray();
+  ASSERT_EQ(f1.size(), 65536);
+  ASSERT_EQ(f2.size(), 1);
+  EXPECT_EQ(Texto(f1[0]), Texto(QJsonArray{N(1), S(QStringLiteral("linha 1"))}));
+  EXPECT_EQ(Texto(f1[1]), Texto(QJsonArray{N(2), S(wLongo_Latin)}));
+  EXPECT_EQ(Texto(f1[65535]), Texto(QJsonArray{N(65536), S(QStringLiteral("linha 65536"))}));
+  EXPECT_EQ(Texto(f2[0]), Texto(QJsonArray{N(65537), S(wLongo_Unicode)}));
+}
+
+TEST_F(Exportacao, AnEmptyResultGivesAnEmptySheet) {
+  for (const char *n : {"vazia.xlsx", "vazia.xls"}) {
+    ASSERT_EQ(Exportar(QStringLiteral("SELECT * FROM KZ4.EXPORTA WHERE 1 = 0"), mdPlanilha, QString::fromLatin1(n)),
+              QString());
+    const QJsonArray f = Ler_Planilha(Caminho(QString::fromLatin1(n)));
+    ASSERT_EQ(f.size(), 1) << n;
+    EXPECT_TRUE(f[0].toObject()[QStringLiteral("linhas")].toArray().isEmpty()) << n;
+  }
+}
+
+// --- The HTML page, read back by Python's own HTML parser.
+
+const char *const cLer_HTML = R"(
+import html.parser, json, sys
+class L(html.parser.HTMLParser):
+    def __init__(s):
+        super().__init__(convert_charrefs=True); s.linhas = []; s.cel = None
+    def handle_starttag(s, t, a):
+        if t == 'tr': s.linhas.append([])
+        elif t == 'td': s.cel = ''
+        elif t == 'br' and s.cel is not None: s.cel += '\n'
+        elif s.cel is not None: s.cel += '<' + t + '>'
+    def handle_endtag(s, t):
+        if t == 'td': s.linhas[-1].append(s.cel); s.cel = None
+    def handle_data(s, d):
+        if s.cel is not None: s.cel += d
+p = L(); p.feed(open(sys.argv[1], encoding='utf-8').read()); print(json.dumps(p.linhas, ensure_ascii=False))
+)";
+
+TEST_F(Exportacao, HtmlCellsAreEscapedAndReadBackAsTheValues) {
+  ASSERT_EQ(Exportar(cTudo, mdHTML, QStringLiteral("p.HTML")), QString());
+  const QByteArray wPagina = Ler(QStringLiteral("p.HTML"));
+  EXPECT_FALSE(wPagina.contains("<b>")) << "a value's markup stays text";
+  QByteArray wSaida;
+  ASSERT_EQ(
+      teste::Executar(QStringLiteral("/usr/bin/python3"),
+                      {QStringLiteral("-c"), QString::fromUtf8(cLer_HTML), Caminho(QStringLiteral("p.HTML"))}, &wSaida),
+      0)
+      << wSaida.toStdString();
+  const QJsonArray l = QJsonDocument::fromJson(wSaida).array();
+  ASSERT_EQ(l.size(), 4) << "no header row";
+  const QStringList wSegunda = [&] {
+    QStringList r;
+    for (const QJsonValue &v : l[1].toArray()) r << v.toString();
+    return r;
+  }();
+  EXPECT_EQ(wSegunda,
+            (QStringList{QString(), QStringLiteral("Zé \"x\", y; <b>&amp;"), QStringLiteral("-3"),
+                         QStringLiteral("9223372036854775807"), QStringLiteral("FALSE"), QStringLiteral("-0,001"),
+                         QStringLiteral("1,5"), QStringLiteral("-128"), QStringLiteral("31/12/1999"),
+                         QStringLiteral("23:59:59"), QStringLiteral("01/01/2000 00:00"), QString()}));
+  EXPECT_EQ(l[0].toArray()[11].toString(), QStringLiteral("primeira\nsegunda"));
+  for (const QJsonValue &v : l[2].toArray()) EXPECT_EQ(v.toString(), QString()) << "NULL is an empty cell";
+}
+
+}  // namespace
