@@ -250,7 +250,7 @@ TEST_F(Exportacao, AnExportReplacesAnExistingFileOfEveryKind) {
 // --- Workbooks read back by independent readers.
 
 QString Script_Leitor() {
-  return QString::fromLocal8Bit(qgetenv("QUADRIVO_SOURCE_DIR")) + QStringLiteral("/tests/sql_nucleo/ler_planilha.py");
+  return teste::Pasta_Fixtures() + QStringLiteral("/sql/ler_planilha.py");
 }
 
 QJsonArray Ler_Planilha(const QString &wArquivo) {
