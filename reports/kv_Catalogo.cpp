@@ -23,7 +23,7 @@ QStringList SQL_Lista(const TEstado_Login &wEstado) {
 
 QStringList Filtro_Catalogo(const QString &wDireitos) {
   return {QStringLiteral("WHERE (csDATA_INICIAL IS NULL OR csDATA_INICIAL <= :wAGORA) AND"),
-          QStringLiteral("(csDATA_FINAL IS NULL OR csDATA_FINAL >= :wHOJE) AND"),
+          QStringLiteral("(csDATA_FINAL IS NULL OR csDATA_FINAL >= :wAGORA) AND"),
           QStringLiteral("csTESTE_OK = :csTESTE_OK AND csSTATUS = :csSTATUS AND csIMAGEM IS NOT NULL AND "),
           QStringLiteral("csDIREITO_USO IN ") + Grupos_Uso(wDireitos)};
 }
@@ -32,10 +32,9 @@ void Abrir_Lista(TFonte_Dados &wFonte, const TEstado_Login &wEstado, bool wPrevi
   if (!Schema_Valido(wEstado.wSchema)) throw TErro_Dados(QStringLiteral("Schema inválido: ") + wEstado.wSchema);
   Preparar_Consulta(wFonte, SQL_Lista(wEstado), {}, {}, false);
   if (wPreview) {
-    Complementar_Consulta(
-        wFonte, Filtro_Catalogo(wEstado.wDireitos),
-        {QStringLiteral("wAGORA"), QStringLiteral("wHOJE"), QStringLiteral("csTESTE_OK"), QStringLiteral("csSTATUS")},
-        {TValor(wAgora), TValor(QDateTime(wAgora.date(), QTime(0, 0))), TValor(true), TValor(true)}, false);
+    Complementar_Consulta(wFonte, Filtro_Catalogo(wEstado.wDireitos),
+                          {QStringLiteral("wAGORA"), QStringLiteral("csTESTE_OK"), QStringLiteral("csSTATUS")},
+                          {TValor(wAgora), TValor(true), TValor(true)}, false);
   }
   Complementar_Consulta(wFonte, {QStringLiteral("ORDER BY csDESCRICAO")}, {}, {}, false);
   wFonte.Consulta()->Abrir();

@@ -18,9 +18,10 @@ QString Grupos_Uso(const QString &wDireitos);
 
 // The list statement: "SELECT csID, csDESCRICAO, csRESUMO, csIMAGEM FROM " + schema + reports table.
 QStringList SQL_Lista(const TEstado_Login &wEstado);
-// The catalogue's filter lines, with the parameters csTESTE_OK, csSTATUS (both true), wAGORA (the
-// current moment: a definition is listed from its first day) and wHOJE (today at 00:00: the last day
-// of validity is listed until the day ends). A NULL date never excludes a row.
+// The catalogue's filter lines, with the parameters csTESTE_OK, csSTATUS (both true) and wAGORA: both
+// dates are compared with the current moment of the program's clock, bound rather than the server's
+// CURRENT_TIMESTAMP (UTC on SQLite), so every installation on a database lists the same definitions;
+// one ending today at 00:00 is no longer listed during the day. A NULL date never excludes a row.
 QStringList Filtro_Catalogo(const QString &wDireitos);
 
 // Closes the list dataset and opens it again in the mode: the list statement, the catalogue filter

@@ -189,6 +189,9 @@ void TkvDefinicao::Carregar_Itens() {
     i->setData(cPapel_Nome, wTraduzido(c.Como_Texto(QStringLiteral("csDESCRICAO"))));
     i->setData(cPapel_Resumo, wTraduzido(c.Como_Texto(QStringLiteral("csRESUMO"))));
     i->setToolTip(i->data(cPapel_Nome).toString());
+    // The rows are drawn: screen readers get the name and the summary shown.
+    i->setData(Qt::AccessibleTextRole, i->data(cPapel_Nome));
+    i->setData(Qt::AccessibleDescriptionRole, i->data(cPapel_Resumo));
     QPixmap wIcone;
     if (!c.Nulo(QStringLiteral("csIMAGEM"))) wIcone.loadFromData(c.Como_Blob(QStringLiteral("csIMAGEM")));
     i->setData(Qt::DecorationRole, wIcone);

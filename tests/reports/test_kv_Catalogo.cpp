@@ -2,6 +2,7 @@
 // local test database and on PostgreSQL, the drawing of the list, and the start of a run from it.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -79,7 +80,8 @@ struct TDefinicao_Caso {
 };
 
 QList<TDefinicao_Caso> Definicoes() {
-  const QDateTime wHoje(QDate::currentDate(), QTime(0, 0));
+  const QDateTime wAgora = QDateTime::currentDateTime();
+  const QDateTime wHoje(wAgora.date(), QTime(0, 0));
   const QVariant wNulo;
   const auto c = [](const char *n, const QVariant &v) { return TColuna_Valor{QString::fromLatin1(n), v}; };
   return {
@@ -91,11 +93,14 @@ QList<TDefinicao_Caso> Definicoes() {
       {6, "F grupo 12", {c("csDIREITO_USO", 12)}, true},
       {7, "G grupo 7", {c("csDIREITO_USO", 7)}, false},
       {8, "H datas nulas", {c("csDATA_INICIAL", wNulo), c("csDATA_FINAL", wNulo)}, true},
-      {9, "I termina hoje", {c("csDATA_FINAL", wHoje)}, true},
+      // The dates are compared with the current moment: one ending today at midnight is over.
+      {9, "I termina hoje à meia-noite", {c("csDATA_FINAL", wHoje)}, false},
       {10, "J terminou ontem", {c("csDATA_FINAL", wHoje.addDays(-1))}, false},
       {11, "K começa hoje", {c("csDATA_INICIAL", wHoje)}, true},
       {12, "L começa amanhã", {c("csDATA_INICIAL", wHoje.addDays(1))}, false},
       {13, "M grupo 50", {c("csDIREITO_USO", 50)}, false},
+      {14, "N termina daqui a uma hora", {c("csDATA_FINAL", wAgora.addSecs(3600))}, true},
+      {15, "O terminou há um minuto", {c("csDATA_FINAL", wAgora.addSecs(-60))}, false},
   };
 }
 
@@ -130,6 +135,16 @@ TEST_P(Lista, CatalogoSegueCadaFiltro) {
   for (const TDefinicao_Caso &d : Definicoes())
     if (d.wNo_Catalogo) wEsperados << d.csID;
   EXPECT_EQ(wTela->Ids_Listados(), wEsperados);
+  // Each row carries its visible name for screen readers.
+  QAccessibleInterface *wLista = QAccessible::queryAccessibleInterface(wTela->Lista());
+  ASSERT_NE(wLista, nullptr);
+  QStringList wNomes, wLidos;
+  for (const TDefinicao_Caso &d : Definicoes())
+    if (d.wNo_Catalogo) wNomes << QString::fromUtf8(d.wNome);
+  for (int i = 0; i < wLista->childCount(); ++i)
+    if (QAccessibleInterface *c = wLista->child(i); c && c->role() == QAccessible::ListItem)
+      wLidos << c->text(QAccessible::Name);
+  EXPECT_EQ(wLidos, wNomes);
   // Catalogue mode: no maintenance buttons, even for an administrator.
   EXPECT_FALSE(wTela->Botao("btIncluir")->isVisibleTo(wTela.get()));
   EXPECT_TRUE(wTela->Botao("btPreview")->isVisibleTo(wTela.get()));
@@ -137,14 +152,14 @@ TEST_P(Lista, CatalogoSegueCadaFiltro) {
   // The maintenance list has every definition, sorted by name.
   Servicos().wEstado.wDireitos = QStringLiteral("RPT.AD-");
   ASSERT_TRUE(wTela->Inicializa_Modulo(false));
-  EXPECT_EQ(wTela->Ids_Listados(), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+  EXPECT_EQ(wTela->Ids_Listados(), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
   EXPECT_TRUE(wTela->Botao("btIncluir")->isVisibleTo(wTela.get()));
 
   // An administrator's catalogue: every group; "600.00-" the same; no group right: group 0 alone.
   for (const auto &[wDireitos, wIds] :
-       {std::pair{QStringLiteral("RPT.AD-"), QList<int>{1, 5, 6, 7, 8, 9, 11, 13}},
-        std::pair{QStringLiteral("350.CH-600.00-"), QList<int>{1, 5, 6, 7, 8, 9, 11, 13}},
-        std::pair{QStringLiteral("350.CH-"), QList<int>{1, 8, 9, 11}}}) {
+       {std::pair{QStringLiteral("RPT.AD-"), QList<int>{1, 5, 6, 7, 8, 11, 13, 14}},
+        std::pair{QStringLiteral("350.CH-600.00-"), QList<int>{1, 5, 6, 7, 8, 11, 13, 14}},
+        std::pair{QStringLiteral("350.CH-"), QList<int>{1, 8, 11, 14}}}) {
     Servicos().wEstado.wDireitos = wDireitos;
     wTela->Fechar_Consultas();
     ASSERT_TRUE(wTela->Inicializa_Modulo(true));
