@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -14,8 +16,11 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QUuid>
 
 #include "app/kv_Menu.h"
@@ -24,6 +29,7 @@
 #include "data/kv_Parametros_Conexao.h"
 #include "data/kv_Sistema_BD.h"
 #include "login/kv_Senhas.h"
+#include "login/kv_Usuarios_Regras.h"
 #include "rdb_servidor_teste.h"
 #include "test_dialogos.h"
 
@@ -359,6 +365,133 @@ TEST_P(Login_Servidor, FirstConnectionCreatesTheTablesThenUsersLogIn) {
   EXPECT_TRUE(Visivel(*wMenu, "mn_Sair"));
   wMenu->st_SQLClick();
   EXPECT_FALSE(Visivel(*wMenu, "Layout_SQL"));
+}
+
+// Users added and changed on the users screen, then the login as each of them: a new user logs in,
+// an expired date gives M21 until it is lifted, and a forced change leads to the password page and,
+// once the password is changed, to the full menu; the old password no longer works.
+TEST_P(Login_Servidor, UsersFromTheUsersScreenLogIn) {
+  auto wMenu = Iniciar();
+  wDialogos.wRespostas = {true};
+  Conectar(*wMenu, QStringLiteral("admin"), QStringLiteral("x"));
+  ASSERT_TRUE(Visivel(*wMenu, "sbMenu")) << wDialogos.Textos(TTipo_Dialogo::Erro).join(u'\n').toStdString();
+  auto Clicar = [&](const char *wBotao) {
+    auto *b = Filho<QAbstractButton>(*wMenu, wBotao);
+    ASSERT_TRUE(b->isVisible()) << wBotao;
+    b->click();
+  };
+  auto Digitar = [&](const char *wCampo, const QString &wTexto) {
+    auto *e = Filho<QLineEdit>(*wMenu, wCampo);
+    e->clear();
+    QTest::keyClicks(e, wTexto);
+  };
+  auto Alternar = [&](const QString &wCodigo) {
+    auto *t = Filho<QTreeWidget>(*wMenu, "usDIREITOS");
+    int i = 0;
+    for (QTreeWidgetItemIterator it(t); *it; ++it, ++i)
+      if (Arvore_Direitos()[i].wCodigo == wCodigo) t->setCurrentItem(*it);
+    QTest::keyClick(t, Qt::Key_Space);
+  };
+  auto Selecionar = [&](const QString &wNome) {
+    auto *g = Filho<QTableWidget>(*wMenu, "gdUSUARIOS");
+    for (int r = 0; r < g->rowCount(); ++r)
+      if (g->item(r, 1)->text() == wNome) g->setCurrentCell(r, 1);
+  };
+  auto Incluir = [&](const QString &wNome, const QString &wSenha, const QStringList &wCodigos, bool wForcar,
+                     const QDate &wBloquear_Apos) {
+    Clicar("btIncluir");
+    Digitar("usNOME", wNome);
+    Digitar("usCOMPLEMENTO", QStringLiteral("Conta de ") + wNome);
+    Digitar("usSENHA", wSenha);
+    Digitar("usSENHA_CONF", wSenha);
+    Filho<QCheckBox>(*wMenu, "usFORCAR_TROCA")->setChecked(wForcar);
+    Filho<QCheckBox>(*wMenu, "usBLOQUEAR")->setChecked(wBloquear_Apos.isValid());
+    if (wBloquear_Apos.isValid()) Filho<QDateEdit>(*wMenu, "usVALIDO_ATE")->setDate(wBloquear_Apos);
+    for (const QString &c : wCodigos) Alternar(c);
+    Clicar("btGravar");
+  };
+  wMenu->rt_UsuariosClick();
+  ASSERT_TRUE(Visivel(*wMenu, "Layout_Usuarios"));
+  Incluir(QStringLiteral("ana"), QStringLiteral("Segredo1"),
+          {QStringLiteral("350.CH-"), QStringLiteral("350.US-"), QStringLiteral("350.UA-")}, false, QDate());
+  Incluir(QStringLiteral("bia"), QStringLiteral("Segredo2"), {QStringLiteral("350.SQ-")}, true, QDate());
+  Incluir(QStringLiteral("caio"), QStringLiteral("Segredo3"), {QStringLiteral("350.SQ-")}, false,
+          QDate::currentDate().addDays(-1));
+  ASSERT_TRUE(wDialogos.Textos(TTipo_Dialogo::Alerta).isEmpty())
+      << wDialogos.Textos(TTipo_Dialogo::Alerta)[0].toStdString();
+  ASSERT_TRUE(wDialogos.Textos(TTipo_Dialogo::Erro).isEmpty())
+      << wDialogos.Textos(TTipo_Dialogo::Erro)[0].toStdString();
+  EXPECT_EQ(Filho<QTableWidget>(*wMenu, "gdUSUARIOS")->rowCount(), 3);
+  Capturar(*wMenu, QStringLiteral("usuario_") + QLatin1String(GetParam().wNome));
+  Clicar("bt_Menu");
+  Clicar("bt_Menu");
+  EXPECT_TRUE(Visivel(*wMenu, "sbMenu"));
+  wMenu->rt_SairClick();
+
+  // The new user logs in with the rights given on the screen.
+  Conectar(*wMenu, QStringLiteral("ana"), QStringLiteral("Segredo1"));
+  ASSERT_TRUE(Visivel(*wMenu, "sbMenu")) << wDialogos.Textos(TTipo_Dialogo::Erro).join(u'\n').toStdString();
+  EXPECT_TRUE(Visivel(*wMenu, "mn_Visualizar"));
+  EXPECT_TRUE(Visivel(*wMenu, "mn_Usuarios"));
+  EXPECT_FALSE(Visivel(*wMenu, "mn_SQL"));
+  wMenu->rt_SairClick();
+
+  // Valid until yesterday: refused.
+  const QString wM21 = QStringLiteral("Sua conta de usuário está inativa (M21)");
+  Conectar(*wMenu, QStringLiteral("caio"), QStringLiteral("Segredo3"));
+  EXPECT_EQ(wDialogos.Textos(TTipo_Dialogo::Erro), QStringList{wM21});
+  EXPECT_TRUE(Visivel(*wMenu, "Layout_Conexao"));
+
+  // Forced change: the warning, the password page alone, then the full menu of the account.
+  wDialogos.wVistos.clear();
+  Conectar(*wMenu, QStringLiteral("bia"), QStringLiteral("Segredo2"));
+  EXPECT_EQ(wDialogos.Textos(TTipo_Dialogo::Alerta),
+            QStringList{QStringLiteral("Você precisa alterar a sua senha de acesso.")});
+  ASSERT_TRUE(Visivel(*wMenu, "Layout_Usuarios"));
+  EXPECT_TRUE(Visivel(*wMenu, "usSENHA_ATUAL"));
+  EXPECT_TRUE(wMenu->Troca_Pendente());
+  Digitar("usSENHA_ATUAL", QStringLiteral("Segredo2"));
+  Digitar("usSENHA_ALT", QStringLiteral("Trocada9"));
+  Digitar("usSENHA_CONF_ALT", QStringLiteral("Trocada9"));
+  Capturar(*wMenu, QStringLiteral("troca_forcada_") + QLatin1String(GetParam().wNome));
+  Clicar("btGravar");
+  ASSERT_EQ(wDialogos.Textos(TTipo_Dialogo::Informacao).size(), 1);
+  EXPECT_TRUE(wDialogos.Textos(TTipo_Dialogo::Informacao)[0].startsWith(QStringLiteral("Senha alterada com sucesso.")));
+  EXPECT_FALSE(wMenu->Troca_Pendente());
+  EXPECT_FALSE(Visivel(*wMenu, "Layout_Usuarios"));
+  EXPECT_TRUE(Visivel(*wMenu, "sbMenu"));
+  EXPECT_TRUE(Visivel(*wMenu, "mn_SQL"));
+  wMenu->st_SQLClick();
+  EXPECT_TRUE(Visivel(*wMenu, "Layout_SQL"));
+  wMenu->rt_SairClick();
+  const QString wM20 =
+      QStringLiteral("Não existe usuário com o nome informado ou a senha digitada está incorreta (M20)");
+  wDialogos.wVistos.clear();
+  Conectar(*wMenu, QStringLiteral("bia"), QStringLiteral("Segredo2"));
+  EXPECT_EQ(wDialogos.Textos(TTipo_Dialogo::Erro), QStringList{wM20});
+  wDialogos.wVistos.clear();
+  Conectar(*wMenu, QStringLiteral("bia"), QStringLiteral("Trocada9"));
+  ASSERT_TRUE(Visivel(*wMenu, "sbMenu"));
+  EXPECT_TRUE(wDialogos.wVistos.isEmpty());
+  EXPECT_FALSE(wMenu->Troca_Pendente());
+  wMenu->rt_SairClick();
+
+  // A user who may change users lifts the expired date; that account logs in again.
+  Conectar(*wMenu, QStringLiteral("ana"), QStringLiteral("Segredo1"));
+  wMenu->rt_UsuariosClick();
+  ASSERT_TRUE(Visivel(*wMenu, "Layout_Usuarios"));
+  EXPECT_FALSE(Visivel(*wMenu, "btIncluir"));
+  EXPECT_FALSE(Visivel(*wMenu, "btExcluir"));
+  Selecionar(QStringLiteral("CAIO"));
+  Clicar("btAlterar");
+  Filho<QCheckBox>(*wMenu, "usBLOQUEAR")->setChecked(false);
+  Clicar("btGravar");
+  EXPECT_TRUE(wDialogos.Textos(TTipo_Dialogo::Alerta).isEmpty());
+  wMenu->rt_SairClick();
+  wDialogos.wVistos.clear();
+  Conectar(*wMenu, QStringLiteral("caio"), QStringLiteral("Segredo3"));
+  ASSERT_TRUE(Visivel(*wMenu, "sbMenu")) << wDialogos.Textos(TTipo_Dialogo::Erro).join(u'\n').toStdString();
+  EXPECT_TRUE(Visivel(*wMenu, "mn_SQL"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servidores, Login_Servidor,
