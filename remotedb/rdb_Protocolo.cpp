@@ -18,10 +18,9 @@ struct TNome_Tipo {
   const char *wNome;
 };
 constexpr TNome_Tipo wNomes_Tipos[] = {
-    {TTipo::Nulo, "nulo"},         {TTipo::Inteiro, "inteiro"}, {TTipo::Real, "real"},
-    {TTipo::Decimal, "decimal"},   {TTipo::Booleano, "booleano"}, {TTipo::Texto, "texto"},
-    {TTipo::Data, "data"},         {TTipo::Hora, "hora"},       {TTipo::Data_Hora, "data_hora"},
-    {TTipo::Blob, "blob"},
+    {TTipo::Nulo, "nulo"},           {TTipo::Inteiro, "inteiro"}, {TTipo::Real, "real"}, {TTipo::Decimal, "decimal"},
+    {TTipo::Booleano, "booleano"},   {TTipo::Texto, "texto"},     {TTipo::Data, "data"}, {TTipo::Hora, "hora"},
+    {TTipo::Data_Hora, "data_hora"}, {TTipo::Blob, "blob"},
 };
 
 // Integers travel as JSON numbers while a double holds them exactly, else as decimal text.
@@ -118,7 +117,7 @@ QTime Hora_De_Texto(const QString &wTexto) {
 // Reads the bare form of a value of the given kind.
 std::optional<QVariant> Bruto_De_Json(const QJsonValue &wJson, TTipo wTipo, QString *wErro) {
   const auto Falha = [&](const char *wO_Que) -> std::optional<QVariant> {
-    *wErro = QStringLiteral("Valor inválido para o tipo %1: %2").arg(Nome_Tipo(wTipo), QLatin1String(wO_Que));
+    *wErro = QStringLiteral("Valor inválido para o tipo %1: %2").arg(Nome_Tipo(wTipo), QString::fromUtf8(wO_Que));
     return std::nullopt;
   };
   if (wJson.isNull()) return Nulo_Do_Tipo(wTipo);
@@ -155,7 +154,8 @@ std::optional<QVariant> Bruto_De_Json(const QJsonValue &wJson, TTipo wTipo, QStr
     }
     case TTipo::Blob: {
       if (!wJson.isString()) return Falha("esperado um texto Base64");
-      auto wBytes = QByteArray::fromBase64Encoding(wJson.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+      auto wBytes =
+          QByteArray::fromBase64Encoding(wJson.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
       if (!wBytes) return Falha("Base64 inválido");
       return QVariant(Bytes_Nao_Nulos(*wBytes));
     }
@@ -328,8 +328,54 @@ QByteArray Gravar_Pedido(const TPedido &wPedido) {
   return Compacto(wObjeto);
 }
 
+namespace {
+
+int Hexa(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The position of the first "\\u" escape of a surrogate without its pair ("\\ud800ABC"), or -1. The
+// JSON reader takes such an escape and changes the text around it.
+qsizetype Surrogate_Isolado(const QByteArray &wJson) {
+  const auto Codigo = [&](qsizetype i) -> int {  // the escape "\\uXXXX" at i, or -1
+    if (i + 6 > wJson.size() || wJson.at(i) != '\\' || wJson.at(i + 1) != 'u') return -1;
+    int c = 0;
+    for (qsizetype k = i + 2; k < i + 6; ++k) {
+      const int h = Hexa(wJson.at(k));
+      if (h < 0) return -1;
+      c = c * 16 + h;
+    }
+    return c;
+  };
+  for (qsizetype i = 0; i < wJson.size(); ++i) {
+    if (wJson.at(i) != '\\') continue;
+    const int c = Codigo(i);
+    if (c < 0) {
+      ++i;  // another escape: skip the character it escapes
+      continue;
+    }
+    if (c >= 0xDC00 && c <= 0xDFFF) return i;
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      const int d = Codigo(i + 6);
+      if (d < 0xDC00 || d > 0xDFFF) return i;
+      i += 6;
+    }
+    i += 5;
+  }
+  return -1;
+}
+
+}  // namespace
+
 TResultado<TPedido> Ler_Pedido(const QByteArray &wCorpo) {
   TResultado<TPedido> wResultado;
+  if (const qsizetype wPosicao = Surrogate_Isolado(wCorpo); wPosicao >= 0) {
+    wResultado.wErro = QStringLiteral("JSON inválido na posição %1: surrogate UTF-16 sem par").arg(wPosicao);
+    return wResultado;
+  }
   QJsonParseError wFalha;
   const QJsonDocument wDoc = QJsonDocument::fromJson(wCorpo, &wFalha);
   if (wFalha.error != QJsonParseError::NoError) {
@@ -343,8 +389,8 @@ TResultado<TPedido> Ler_Pedido(const QByteArray &wCorpo) {
   const QJsonObject wObjeto = wDoc.object();
   const QJsonValue wVersao = wObjeto.value(QStringLiteral("versao"));
   if (!wVersao.isDouble() || wVersao.toDouble() != wVersao_Protocolo) {
-    wResultado.wErro = QStringLiteral("Versão do protocolo não suportada (o servidor fala a versão %1)")
-                           .arg(wVersao_Protocolo);
+    wResultado.wErro =
+        QStringLiteral("Versão do protocolo não suportada (o servidor fala a versão %1)").arg(wVersao_Protocolo);
     return wResultado;
   }
   TPedido wPedido;
@@ -375,6 +421,12 @@ TResultado<TPedido> Ler_Pedido(const QByteArray &wCorpo) {
       return wResultado;
     }
     wPedido.wSQL = wSQL.toString();
+    // One statement a request: a text such as "SELECT 1; DROP TABLE t" would run both on some systems.
+    if (wPedido.wOperacao != TOperacao::Script && Separar_Comandos(wPedido.wSQL).size() > 1) {
+      wResultado.wErro =
+          QStringLiteral("O pedido traz mais de um comando SQL: envie um por pedido, ou use a operação script");
+      return wResultado;
+    }
   }
   if (wPedido.wOperacao == TOperacao::Abrir || wPedido.wOperacao == TOperacao::Executar) {
     const QJsonValue wParametros = wObjeto.value(QStringLiteral("parametros"));
@@ -416,8 +468,8 @@ QByteArray Gravar_Conjunto(const TConjunto &wConjunto) {
   for (const QVariantList &wLinha : wConjunto.wLinhas) {
     QJsonArray wL;
     for (qsizetype i = 0; i < wLinha.size(); ++i)
-      wL.append(Celula_Para_Json(wLinha.at(i), i < wConjunto.wCampos.size() ? wConjunto.wCampos.at(i).wTipo
-                                                                            : TTipo::Texto));
+      wL.append(
+          Celula_Para_Json(wLinha.at(i), i < wConjunto.wCampos.size() ? wConjunto.wCampos.at(i).wTipo : TTipo::Texto));
     wLinhas.append(wL);
   }
   QJsonObject wObjeto = Objeto_Base();
