@@ -4,6 +4,7 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <cstdio>
+#include <cstring>
 
 #include "remotedb/server/rdb_Opcoes.h"
 #include "remotedb/server/rdb_Servidor.h"
@@ -54,6 +55,17 @@ int main(int argc, char **argv) {
     std::printf("%s", qPrintable(rdb::Uso()));
     return 0;
   }
+  // A password inside --database is in the process list for every user to read: blank it out of this
+  // process's arguments (what /proc shows) and say so.
+  for (int i = 1; i < argc; ++i) {
+    const QString wArgumento = QString::fromLocal8Bit(argv[i]);
+    if (!rdb::URL_Tem_Senha(wArgumento)) continue;
+    std::fprintf(stderr,
+                 "quadrivo-remotedb: warning: the --database URL carries a password, which other users "
+                 "can see in the process list; set %s instead\n",
+                 rdb::wVariavel_Senha_Banco);
+    std::memset(argv[i], 'x', std::strlen(argv[i]));
+  }
   const auto wOpcoes = rdb::Ler_Opcoes(wArgumentos, QProcessEnvironment::systemEnvironment());
   if (!wOpcoes.Ok()) return Falhar(wOpcoes.wErro, true);
   // The password has been read; children and later readers of the environment do not get it.
@@ -62,13 +74,15 @@ int main(int argc, char **argv) {
 
   const auto wDestino = rdb::Ler_Destino(wOpcoes.wValor->wBanco, wOpcoes.wValor->wSenha_Banco);
   if (!wDestino.Ok()) return Falhar(wDestino.wErro);
-  const auto wBanco = rdb::TBanco::Abrir(*wDestino.wValor);
-  if (!wBanco.Ok()) return Falhar(wBanco.wErro);
 
   rdb::TConfiguracao_Servidor wConfig;
   wConfig.wUsuario = wOpcoes.wValor->wUsuario;
   wConfig.wSenha = wOpcoes.wValor->wSenha;
   wConfig.wLimite_Pedido = wOpcoes.wValor->wLimite_Pedido;
+  wConfig.wMaximo_Conexoes = wOpcoes.wValor->wMaximo_Conexoes;
+  wConfig.wLimite_Pedido_ms = wOpcoes.wValor->wLimite_Pedido_ms;
+  wConfig.wLimite_Ocioso_ms = wOpcoes.wValor->wLimite_Ocioso_ms;
+  wConfig.wLimite_TLS_ms = wOpcoes.wValor->wLimite_TLS_ms;
   if (!wOpcoes.wValor->wCertificado.isEmpty()) {
     const auto wTLS = Ler_TLS(wOpcoes.wValor->wCertificado, wOpcoes.wValor->wChave);
     if (!wTLS.Ok()) return Falhar(wTLS.wErro);
@@ -76,10 +90,16 @@ int main(int argc, char **argv) {
   }
   const QHostAddress wEndereco = wOpcoes.wValor->wEndereco;
   if (!wEndereco.isLoopback() && !wConfig.wTLS)
-    std::fprintf(stderr, "quadrivo-remotedb: warning: listening beyond loopback without TLS; "
-                         "passwords and data travel in the clear\n");
+    std::fprintf(stderr,
+                 "quadrivo-remotedb: warning: listening beyond loopback without TLS; "
+                 "passwords and data travel in the clear\n");
 
-  rdb::TServidor wServidor(*wBanco.wValor, wConfig);
+  rdb::TServidor wServidor(wConfig);
+  // Answers may be as large as the largest request.
+  auto wPiscina = rdb::TPiscina::Abrir(*wDestino.wValor, wOpcoes.wValor->wTrabalhadores,
+                                       qMax(rdb::wLimite_Resposta_Padrao, wConfig.wLimite_Pedido), &wServidor);
+  if (!wPiscina.Ok()) return Falhar(wPiscina.wErro);
+  wServidor.Usar_Piscina(std::move(*wPiscina.wValor));
   const auto wPorta = wServidor.Escutar(wEndereco, wOpcoes.wValor->wPorta);
   if (!wPorta.Ok()) return Falhar(QStringLiteral("cannot listen: %1").arg(wPorta.wErro));
   const QString wHost = wEndereco.protocol() == QAbstractSocket::IPv6Protocol

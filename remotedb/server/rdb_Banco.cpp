@@ -193,6 +193,17 @@ qint64 Tamanho_Estimado(const QVariant &wValor) {
   }
 }
 
+int Autorizar_SQLite(void *, int wAcao, const char *, const char *, const char *, const char *) {
+  return wAcao == SQLITE_ATTACH || wAcao == SQLITE_DETACH ? SQLITE_DENY : SQLITE_OK;
+}
+
+// The SQLite file is locked by another program (SQLITE_BUSY, SQLITE_LOCKED and their extended codes).
+bool SQLite_Ocupado(const QSqlError &wErro) {
+  bool wOk = false;
+  const int wCodigo = wErro.nativeErrorCode().toInt(&wOk);
+  return wOk && ((wCodigo & 0xff) == SQLITE_BUSY || (wCodigo & 0xff) == SQLITE_LOCKED);
+}
+
 }  // namespace
 
 TSistema TDestino::Sistema() const {
@@ -230,12 +241,14 @@ TResultado<TDestino> Ler_Destino(const QString &wURL, const QString &wSenha_Ambi
   } else if (wEsquema == QLatin1String("mysql") || wEsquema == QLatin1String("mariadb")) {
     wDestino.wDriver = QStringLiteral("QMYSQL");
   } else {
-    wResultado.wErro = QStringLiteral("unknown database kind \"%1\" (use sqlite:, postgresql:// or mysql://)")
-                           .arg(wEsquema);
+    wResultado.wErro =
+        QStringLiteral("unknown database kind \"%1\" (use sqlite:, postgresql:// or mysql://)").arg(wEsquema);
     return wResultado;
   }
   if (!wUrl.isValid() || wUrl.host().isEmpty()) {
-    wResultado.wErro = QStringLiteral("database URL is not valid: %1").arg(wUrl.errorString());
+    // QUrl's message quotes the URL, password included: name the fault without it.
+    wResultado.wErro =
+        QStringLiteral("database URL is not valid (expected %1://user@host:port/database)").arg(wEsquema);
     return wResultado;
   }
   wDestino.wHost = wUrl.host();
@@ -281,8 +294,9 @@ TResultado<std::shared_ptr<TBanco>> TBanco::Abrir(const TDestino &wDestino) {
   QSqlDatabase wBD = QSqlDatabase::addDatabase(wDestino.wDriver, wNome);
   wBD.setDatabaseName(wDestino.wCaminho);
   if (wDestino.SQLite()) {
-    // Another program may hold the file for a moment: wait for it rather than fail.
-    wBD.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    // Another program may hold the file for a moment: wait a little, then answer 503 rather than hold
+    // the request (and the connection's worker) for long.
+    wBD.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(wEspera_SQLite_ms));
   } else {
     wBD.setHostName(wDestino.wHost);
     if (wDestino.wPorta > 0) wBD.setPort(wDestino.wPorta);
@@ -299,6 +313,13 @@ TResultado<std::shared_ptr<TBanco>> TBanco::Abrir(const TDestino &wDestino) {
     QSqlQuery wPragma(wBD);
     wPragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     wPragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // Clients reach no other file than the served one: no ATTACH (which creates files), no DETACH.
+    const QVariant wAlca = wBD.driver()->handle();
+    if (!wAlca.isValid() || qstrcmp(wAlca.typeName(), "sqlite3*") != 0) {
+      wResultado.wErro = QStringLiteral("cannot reach the SQLite connection to restrict it");
+      return wResultado;
+    }
+    sqlite3_set_authorizer(*static_cast<sqlite3 *const *>(wAlca.constData()), Autorizar_SQLite, nullptr);
   }
   wResultado.wValor = wBanco;
   return wResultado;
@@ -307,8 +328,9 @@ TResultado<std::shared_ptr<TBanco>> TBanco::Abrir(const TDestino &wDestino) {
 TResposta_HTTP TBanco::Atender(const TPedido &wPedido) {
   QSqlDatabase wBD = QSqlDatabase::database(wNome_Conexao, false);
   if (!wBD.isOpen() && !wBD.open())
-    return Erro_HTTP(503, QStringLiteral("O servidor não conseguiu abrir o banco de dados: %1")
-                              .arg(Texto_Erro(wBD.lastError())));
+    return Erro_HTTP(
+        503, QStringLiteral("O servidor não conseguiu abrir o banco de dados: %1").arg(Texto_Erro(wBD.lastError())));
+  wUltimo_Erro = QSqlError();
   TResposta_HTTP wResposta;
   switch (wPedido.wOperacao) {
     case TOperacao::Abrir:
@@ -324,12 +346,25 @@ TResposta_HTTP TBanco::Atender(const TPedido &wPedido) {
       wResposta = Script(wPedido);
       break;
   }
-  // A lost server connection is opened again at the next request.
+  if (wResposta.wStatus == 422 && wDestino.SQLite() && SQLite_Ocupado(wUltimo_Erro))
+    return Erro_HTTP(
+        503, QStringLiteral("O banco de dados está bloqueado por outro programa: %1").arg(Texto_Erro(wUltimo_Erro)));
+  // A failure on a server may be a lost connection: a statement that cannot fail tells. The request
+  // gets 503 with the cause, and the connection is opened again at once for the next one.
+  if (wResposta.wStatus == 422 && !wDestino.SQLite()) {
+    QSqlQuery wSonda(wBD);
+    wConexao_Perdida = !wSonda.exec(QStringLiteral("SELECT 1"));
+    if (wConexao_Perdida && Texto_Erro(wUltimo_Erro).isEmpty()) wUltimo_Erro = wSonda.lastError();
+  }
   if (wConexao_Perdida) {
+    QString wCausa = Texto_Erro(wUltimo_Erro);
+    if (wCausa.isEmpty()) wCausa = QStringLiteral("o servidor não responde");
     Esquecer_Preparadas();
     wAvulsa.reset();
     wBD.close();
     wConexao_Perdida = false;
+    wBD.open();
+    return Erro_HTTP(503, QStringLiteral("A conexão com o banco de dados foi perdida: %1").arg(wCausa));
   }
   return wResposta;
 }
@@ -342,8 +377,9 @@ void TBanco::Esquecer_Preparadas() {
 QSqlQuery *TBanco::Rodar(const TPedido &wPedido, QString *wErro) {
   QSqlDatabase wBD = QSqlDatabase::database(wNome_Conexao, false);
   const auto Falhou = [&](const QSqlQuery &wConsulta) {
+    wUltimo_Erro = wConsulta.lastError();
     *wErro = Texto_Erro(wConsulta.lastError());
-    if (wConsulta.lastError().type() == QSqlError::ConnectionError) wConexao_Perdida = true;
+    if (!wDestino.SQLite() && wConsulta.lastError().type() == QSqlError::ConnectionError) wConexao_Perdida = true;
   };
   if (wPedido.wParametros.isEmpty()) {
     // Without values the text runs as it is (PostgreSQL cannot prepare DDL); a DDL statement may change
@@ -404,10 +440,13 @@ TResposta_HTTP TBanco::Abrir_Consulta(const TPedido &wPedido) {
     }
     wConjunto.wLinhas.append(std::move(wLinha));
     if (wTamanho > wLimite_Resposta)
-      return Erro_HTTP(500, QStringLiteral("O resultado da consulta excede o limite de %1 bytes do servidor")
-                                .arg(wLimite_Resposta));
+      return Erro_HTTP(
+          500, QStringLiteral("O resultado da consulta excede o limite de %1 bytes do servidor").arg(wLimite_Resposta));
   }
-  if (wConsulta.lastError().isValid()) return Erro_HTTP(422, Texto_Erro(wConsulta.lastError()));
+  if (wConsulta.lastError().isValid()) {
+    wUltimo_Erro = wConsulta.lastError();
+    return Erro_HTTP(422, Texto_Erro(wConsulta.lastError()));
+  }
   return TResposta_HTTP{200, Gravar_Conjunto(wConjunto)};
 }
 
@@ -432,19 +471,24 @@ TResposta_HTTP TBanco::Tabelas(const TPedido &wPedido) {
       return Erro_HTTP(400, QStringLiteral("Esquema inválido: \"%1\"").arg(wEsquema.left(64)));
     const QString wMestre = wCom_Esquema ? QLatin1Char('"') + wEsquema + QStringLiteral("\".sqlite_master")
                                          : QStringLiteral("sqlite_master");
-    wSQL = QStringLiteral("SELECT name FROM %1 WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite\\_%' "
-                          "ESCAPE '\\' ORDER BY name")
+    wSQL = QStringLiteral(
+               "SELECT name FROM %1 WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite\\_%' "
+               "ESCAPE '\\' ORDER BY name")
                .arg(wMestre);
   } else {
-    const QString wAtual = wDestino.wDriver == QLatin1String("QPSQL") ? QStringLiteral("current_schema()")
-                                                                       : QStringLiteral("DATABASE()");
+    const QString wAtual =
+        wDestino.wDriver == QLatin1String("QPSQL") ? QStringLiteral("current_schema()") : QStringLiteral("DATABASE()");
     wSQL = QStringLiteral("SELECT table_name FROM information_schema.tables WHERE %1 ORDER BY table_name")
                .arg(wCom_Esquema ? QStringLiteral("LOWER(table_schema) = LOWER(?)")
                                  : QStringLiteral("table_schema = ") + wAtual);
   }
-  if (!wConsulta.prepare(wSQL)) return Erro_HTTP(422, Texto_Erro(wConsulta.lastError()));
-  if (wCom_Esquema && !wDestino.SQLite()) wConsulta.addBindValue(wEsquema);
-  if (!wConsulta.exec()) return Erro_HTTP(422, Texto_Erro(wConsulta.lastError()));
+  bool wOk = wConsulta.prepare(wSQL);
+  if (wOk && wCom_Esquema && !wDestino.SQLite()) wConsulta.addBindValue(wEsquema);
+  wOk = wOk && wConsulta.exec();
+  if (!wOk) {
+    wUltimo_Erro = wConsulta.lastError();
+    return Erro_HTTP(422, Texto_Erro(wConsulta.lastError()));
+  }
   QStringList wNomes;
   while (wConsulta.next()) wNomes.append(wConsulta.value(0).toString());
   return TResposta_HTTP{200, Gravar_Tabelas(wNomes, wDestino.Sistema())};
@@ -456,10 +500,12 @@ TResposta_HTTP TBanco::Script(const TPedido &wPedido) {
   Esquecer_Preparadas();
   for (qsizetype i = 0; i < wComandos.size(); ++i) {
     QSqlQuery wConsulta(wBD);
-    if (!wConsulta.exec(wComandos.at(i)))
+    if (!wConsulta.exec(wComandos.at(i))) {
+      wUltimo_Erro = wConsulta.lastError();
       return Erro_HTTP(422,
                        QStringLiteral("Comando %1 do script: %2").arg(i + 1).arg(Texto_Erro(wConsulta.lastError())),
                        int(i + 1));
+    }
   }
   return TResposta_HTTP{200, Gravar_Script(int(wComandos.size()))};
 }

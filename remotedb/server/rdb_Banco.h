@@ -2,6 +2,7 @@
 // The database a quadrivo-remotedb server serves, through Qt SQL: one connection, used by one thread,
 // so every statement (SQLite writes included) runs one after the other.
 #include <QByteArray>
+#include <QSqlError>
 #include <QString>
 #include <map>
 #include <memory>
@@ -17,7 +18,7 @@ namespace rdb {
 // become the driver's connection options ("?sslmode=require"). A password absent from the URL is taken
 // from the environment variable QUADRIVO_REMOTEDB_DATABASE_PASSWORD.
 struct TDestino {
-  QString wDriver;  // QSQLITE, QPSQL or QMYSQL
+  QString wDriver;   // QSQLITE, QPSQL or QMYSQL
   QString wCaminho;  // SQLite file, or the database name of a server
   QString wHost;
   int wPorta = -1;
@@ -35,6 +36,9 @@ struct TResposta_HTTP {
   QByteArray wCorpo;
 };
 
+// How long an SQLite statement waits for a file another program has locked before it answers 503.
+inline constexpr int wEspera_SQLite_ms = 1000;
+
 class TBanco {
  public:
   // Opens the database; the error text says why it could not.
@@ -44,7 +48,8 @@ class TBanco {
   TBanco &operator=(const TBanco &) = delete;
 
   // Runs one request: 200 with the answer, 422 when the database refused the statement (the database's
-  // message), 503 when the database cannot be reached, 500 when the answer would exceed wLimite_Resposta.
+  // message), 503 when the database cannot be reached, its connection was lost (opened again before
+  // returning) or the SQLite file is locked, 500 when the answer would exceed wLimite_Resposta.
   TResposta_HTTP Atender(const TPedido &wPedido);
 
   qint64 wLimite_Resposta = wLimite_Resposta_Padrao;
@@ -66,6 +71,7 @@ class TBanco {
   QStringList wOrdem_Preparadas;  // oldest first, for dropping one when the map is full
   std::unique_ptr<QSqlQuery> wAvulsa;
   bool wConexao_Perdida = false;
+  QSqlError wUltimo_Erro;  // of the request being answered
 };
 
 }  // namespace rdb

@@ -7,6 +7,8 @@ QString Uso() {
   return QStringLiteral(
       "usage: quadrivo-remotedb --listen HOST:PORT --database URL --user NAME\n"
       "                         [--tls-cert FILE --tls-key FILE] [--max-request BYTES]\n"
+      "                         [--max-connections N] [--workers N] [--request-timeout SECONDS]\n"
+      "                         [--idle-timeout SECONDS] [--tls-handshake-timeout SECONDS]\n"
       "  --listen HOST:PORT   address to listen on (default 127.0.0.1:8680; port 0 picks a free one)\n"
       "  --database URL       sqlite:PATH (default kind), postgresql://user:pass@host:port/db,\n"
       "                       mysql://user:pass@host:port/db\n"
@@ -14,8 +16,27 @@ QString Uso() {
       "  --tls-cert FILE      PEM certificate (chain) to serve https\n"
       "  --tls-key FILE       PEM private key of that certificate\n"
       "  --max-request BYTES  largest request body accepted (default 67108864)\n"
+      "  --max-connections N  open connections at most (default 256)\n"
+      "  --workers N          database connections answering requests at once (default 4)\n"
+      "  --request-timeout S  a request must arrive whole within S seconds of its first byte (default 30)\n"
+      "  --idle-timeout S     a connection without a request is closed after S seconds (default 60)\n"
+      "  --tls-handshake-timeout S  the TLS handshake must end within S seconds (default 5)\n"
       "The password is read from the environment variable QUADRIVO_REMOTEDB_PASSWORD.\n"
-      "A database URL without a password takes it from QUADRIVO_REMOTEDB_DATABASE_PASSWORD.\n");
+      "A database URL without a password takes it from QUADRIVO_REMOTEDB_DATABASE_PASSWORD\n"
+      "(better than a password in the URL, which other users can see in the process list).\n");
+}
+
+bool URL_Tem_Senha(const QString &wURL) {
+  // user:password@ between "://" and the host, the way a URL parser reads it; a malformed URL is
+  // looked at by hand so that it is warned about too.
+  const qsizetype wInicio = wURL.indexOf(QLatin1String("://"));
+  if (wInicio < 0) return false;
+  const qsizetype wFim_Autoridade = wURL.indexOf(QLatin1Char('/'), wInicio + 3);
+  const QString wAutoridade = wURL.mid(wInicio + 3, wFim_Autoridade < 0 ? -1 : wFim_Autoridade - wInicio - 3);
+  const qsizetype wArroba = wAutoridade.lastIndexOf(QLatin1Char('@'));
+  if (wArroba < 0) return false;
+  const qsizetype wDois_Pontos = wAutoridade.left(wArroba).indexOf(QLatin1Char(':'));
+  return wDois_Pontos >= 0 && wDois_Pontos + 1 < wArroba;
 }
 
 TResultado<std::pair<QHostAddress, quint16>> Ler_Endereco(const QString &wTexto) {
@@ -88,6 +109,26 @@ TResultado<TOpcoes> Ler_Opcoes(const QStringList &wArgumentos, const QProcessEnv
       wOpcoes.wLimite_Pedido = wValor.toLongLong(&wOk);
       if (!wOk || wOpcoes.wLimite_Pedido < 1024 || wOpcoes.wLimite_Pedido > 1024LL * 1024 * 1024)
         return Falha(QStringLiteral("--max-request: expected a number of bytes from 1024 to 1073741824"));
+    } else if (wNome == QLatin1String("--max-connections") || wNome == QLatin1String("--workers")) {
+      bool wOk = false;
+      const int n = wValor.toInt(&wOk);
+      const int wMaximo = wNome == QLatin1String("--workers") ? 64 : 100000;
+      if (!wOk || n < 1 || n > wMaximo)
+        return Falha(QStringLiteral("%1: expected a number from 1 to %2").arg(wNome).arg(wMaximo));
+      (wNome == QLatin1String("--workers") ? wOpcoes.wTrabalhadores : wOpcoes.wMaximo_Conexoes) = n;
+    } else if (wNome == QLatin1String("--request-timeout") || wNome == QLatin1String("--idle-timeout") ||
+               wNome == QLatin1String("--tls-handshake-timeout")) {
+      bool wOk = false;
+      const double s = wValor.toDouble(&wOk);
+      if (!wOk || !(s >= 0.1 && s <= 3600))
+        return Falha(QStringLiteral("%1: expected seconds from 0.1 to 3600").arg(wNome));
+      const int ms = int(s * 1000);
+      if (wNome == QLatin1String("--request-timeout"))
+        wOpcoes.wLimite_Pedido_ms = ms;
+      else if (wNome == QLatin1String("--idle-timeout"))
+        wOpcoes.wLimite_Ocioso_ms = ms;
+      else
+        wOpcoes.wLimite_TLS_ms = ms;
     } else if (wNome == QLatin1String("--password")) {
       return Falha(QStringLiteral("the password is never taken from the command line: set %1")
                        .arg(QLatin1String(wVariavel_Senha)));

@@ -1,7 +1,8 @@
 #pragma once
 // Command line of quadrivo-remotedb:
 //   quadrivo-remotedb --listen HOST:PORT --database URL --user NAME [--tls-cert FILE --tls-key FILE]
-//                     [--max-request BYTES]
+//                     [--max-request BYTES] [--max-connections N] [--workers N] [--request-timeout S]
+//                     [--idle-timeout S] [--tls-handshake-timeout S]
 // The password comes only from the environment variable QUADRIVO_REMOTEDB_PASSWORD.
 #include <QHostAddress>
 #include <QProcessEnvironment>
@@ -25,7 +26,15 @@ struct TOpcoes {
   QString wCertificado;  // PEM files; both or neither
   QString wChave;
   qint64 wLimite_Pedido = wLimite_Pedido_Padrao;
+  int wMaximo_Conexoes = 256;
+  int wTrabalhadores = 4;  // database connections, each on its own thread
+  int wLimite_Pedido_ms = 30000;
+  int wLimite_Ocioso_ms = 60000;
+  int wLimite_TLS_ms = 5000;
 };
+
+// True when a database URL carries a password ("postgresql://user:secret@host/db").
+bool URL_Tem_Senha(const QString &wURL);
 
 // HOST:PORT, [IPv6]:PORT or PORT alone (on 127.0.0.1); "localhost" is the loopback address; other
 // hosts must be IP addresses (0.0.0.0 or :: for every interface).

@@ -1,195 +1,31 @@
-// HTTP(S) front of quadrivo-remotedb. Qt HttpServer reads a whole request into memory before it calls
-// the handler, so a gate on each connection watches the bytes as they arrive (before the HTTP server
-// reads them) and answers 413 as soon as a request announces a body above the limit.
+// HTTP(S) front of quadrivo-remotedb. Each connection reads a request head, judges it (credentials,
+// method, size) before reading any body, reads the body, hands it to a database worker and answers;
+// only then does it read the next request, so pipelined requests are answered in order and a
+// connection never holds more than one body. Refusals are answered at once and close the connection.
 #include "remotedb/server/rdb_Servidor.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QCryptographicHash>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
-#include <QSslServer>
-#include <QTcpServer>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QSslSocket>
 #include <QTcpSocket>
-#include <QTimer>
+#include <cerrno>
+#include <cstring>
+
+#include "remotedb/rdb_HTTP.h"
 
 namespace rdb {
 
 namespace {
 
-constexpr qsizetype wLimite_Cabecalho = 64 * 1024;
-constexpr int wEspera_Descarte_ms = 10000;
-
-const char *Frase_Status(int wStatus) {
-  switch (wStatus) {
-    case 200:
-      return "OK";
-    case 400:
-      return "Bad Request";
-    case 401:
-      return "Unauthorized";
-    case 405:
-      return "Method Not Allowed";
-    case 411:
-      return "Length Required";
-    case 413:
-      return "Payload Too Large";
-    case 422:
-      return "Unprocessable Entity";
-    case 431:
-      return "Request Header Fields Too Large";
-    case 503:
-      return "Service Unavailable";
-    default:
-      return "Internal Server Error";
-  }
-}
-
-// Watches one connection's requests as their bytes arrive. Its slot runs before the HTTP server's
-// (it is connected first) and only peeks, so the HTTP server still reads every byte itself.
-// The HTTP server keeps each request in a read transaction until it is complete: when no transaction is
-// open, the buffer starts at a request's first byte; while one is open, everything before the bytes now
-// available has already been read (and seen here).
-class TPortao : public QObject {
- public:
-  TPortao(QTcpSocket *wSocket_, qint64 wLimite_) : QObject(wSocket_), wSocket(wSocket_), wLimite(wLimite_) {
-    connect(wSocket, &QIODevice::readyRead, this, &TPortao::Chegou);
-  }
-
- private:
-  enum class TEstado { Inicio, Cabecalho, Corpo, Descartando };
-
-  void Chegou() {
-    if (wEstado == TEstado::Descartando) {
-      wDescartados += wSocket->skip(wSocket->bytesAvailable());
-      if (wDescartados > wLimite_Descarte) wSocket->abort();
-      return;
-    }
-    if (!wSocket->isTransactionStarted()) {
-      wEstado = TEstado::Inicio;
-      wCabecalho.clear();
-    }
-    Examinar(wSocket->peek(wSocket->bytesAvailable()));
-  }
-
-  void Examinar(const QByteArray &wDados) {
-    qsizetype i = 0;
-    while (i < wDados.size() && wEstado != TEstado::Descartando) {
-      if (wEstado == TEstado::Inicio) {
-        const char c = wDados.at(i);
-        if (c == '\r' || c == '\n' || c == ' ' || c == '\t' || c == '\v') {
-          ++i;
-          continue;
-        }
-        wEstado = TEstado::Cabecalho;
-      }
-      if (wEstado == TEstado::Cabecalho) {
-        const qsizetype wAntes = wCabecalho.size();
-        wCabecalho.append(wDados.mid(i, wLimite_Cabecalho + 1 - wAntes));
-        const qsizetype wDe = qMax<qsizetype>(0, wAntes - 2);
-        qsizetype wFim = -1;
-        for (qsizetype j = wDe; j + 1 < wCabecalho.size(); ++j) {
-          if (wCabecalho.at(j) != '\n') continue;
-          if (wCabecalho.at(j + 1) == '\n') {
-            wFim = j + 2;
-            break;
-          }
-          if (wCabecalho.at(j + 1) == '\r' && j + 2 < wCabecalho.size() && wCabecalho.at(j + 2) == '\n') {
-            wFim = j + 3;
-            break;
-          }
-        }
-        if (wFim < 0) {
-          if (wCabecalho.size() > wLimite_Cabecalho)
-            return Recusar(431, QStringLiteral("Cabeçalho HTTP grande demais"));
-          return;
-        }
-        i += wFim - wAntes;
-        wCabecalho.truncate(wFim);
-        if (!Decidir()) return;
-        wCabecalho.clear();
-        wEstado = wRestante > 0 ? TEstado::Corpo : TEstado::Inicio;
-        continue;
-      }
-      const qsizetype wParte = qMin<qint64>(wRestante, wDados.size() - i);
-      i += wParte;
-      wRestante -= wParte;
-      if (wRestante == 0) wEstado = TEstado::Inicio;
-    }
-  }
-
-  // Reads the body length of the request whose header block is complete; refuses what cannot pass.
-  bool Decidir() {
-    const QList<QByteArray> wLinhas = wCabecalho.split('\n');
-    std::optional<qint64> wTamanho;
-    for (qsizetype k = 1; k < wLinhas.size(); ++k) {
-      const QByteArray wLinha = wLinhas.at(k).trimmed();
-      const qsizetype wDois_Pontos = wLinha.indexOf(':');
-      if (wDois_Pontos <= 0) continue;
-      const QByteArray wNome = wLinha.left(wDois_Pontos).trimmed().toLower();
-      const QByteArray wValor = wLinha.mid(wDois_Pontos + 1).trimmed();
-      if (wNome == "transfer-encoding" && wValor.toLower() != "identity") {
-        Recusar(411, QStringLiteral("Corpo em partes não é aceito: envie Content-Length"));
-        return false;
-      }
-      if (wNome == "content-length") {
-        bool wOk = false;
-        const qint64 wN = wValor.toLongLong(&wOk);
-        if (!wOk || wN < 0 || (wTamanho && *wTamanho != wN)) {
-          Recusar(400, QStringLiteral("Content-Length inválido"));
-          return false;
-        }
-        wTamanho = wN;
-      }
-    }
-    wRestante = wTamanho.value_or(0);
-    if (wRestante > wLimite) {
-      // Let the announced body arrive (and be dropped) so that the client gets to read the answer.
-      wLimite_Descarte = qMin<qint64>(wRestante, 4 * wLimite) + wLimite_Cabecalho;
-      Recusar(413, QStringLiteral("O pedido excede o limite de %1 bytes do servidor").arg(wLimite));
-      return false;
-    }
-    return true;
-  }
-
-  // Answers at once and closes: the HTTP server reads nothing more of this connection; what the client
-  // still sends is read and dropped (up to the limit, for a while) so that it can read the answer.
-  void Recusar(int wStatus, const QString &wTexto) {
-    const QByteArray wCorpo = Gravar_Erro(wTexto);
-    QByteArray wResposta = "HTTP/1.1 " + QByteArray::number(wStatus) + ' ' + Frase_Status(wStatus) +
-                           "\r\nContent-Type: application/json\r\nContent-Length: " +
-                           QByteArray::number(wCorpo.size()) + "\r\nConnection: close\r\n\r\n" + wCorpo;
-    QObject::disconnect(wSocket, &QIODevice::readyRead, nullptr, nullptr);
-    if (wSocket->isTransactionStarted()) wSocket->rollbackTransaction();
-    wEstado = TEstado::Descartando;
-    connect(wSocket, &QIODevice::readyRead, this, &TPortao::Chegou);
-    wSocket->write(wResposta);
-    wSocket->flush();
-    wDescartados = wSocket->skip(wSocket->bytesAvailable());
-    QTimer::singleShot(wEspera_Descarte_ms, wSocket, &QAbstractSocket::abort);
-  }
-
-  QTcpSocket *wSocket;
-  qint64 wLimite;
-  TEstado wEstado = TEstado::Inicio;
-  QByteArray wCabecalho;
-  qint64 wRestante = 0;
-  qint64 wDescartados = 0;
-  qint64 wLimite_Descarte = wLimite;
-};
-
-// A listening server that puts a gate on every connection before the HTTP server sees it.
-template <class TBase>
-class TEscuta : public TBase {
- public:
-  TEscuta(qint64 wLimite_, QObject *wPai) : TBase(wPai), wLimite(wLimite_) {}
-  QTcpSocket *nextPendingConnection() override {
-    QTcpSocket *wSocket = TBase::nextPendingConnection();
-    if (wSocket) new TPortao(wSocket, wLimite);
-    return wSocket;
-  }
-
- private:
-  qint64 wLimite;
-};
+constexpr int wEspera_Descarte_ms = 5000;       // how long a refused request's body is read and dropped
+constexpr qint64 wBuffer_Leitura = 256 * 1024;  // what Qt may hold of a connection's unread input
+constexpr int wMaximo_Aceitos_Por_Vez = 64;
 
 QByteArray Resumo(const QByteArray &wTexto) { return QCryptographicHash::hash(wTexto, QCryptographicHash::Sha256); }
 
@@ -197,8 +33,7 @@ QByteArray Resumo(const QByteArray &wTexto) { return QCryptographicHash::hash(wT
 std::optional<std::pair<QByteArray, QByteArray>> Ler_Basic(const QByteArray &wCabecalho) {
   const QByteArray wTexto = wCabecalho.trimmed();
   if (wTexto.size() < 6 || wTexto.left(6).toLower() != "basic ") return std::nullopt;
-  auto wDecodificado =
-      QByteArray::fromBase64Encoding(wTexto.mid(6).trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+  auto wDecodificado = QByteArray::fromBase64Encoding(wTexto.mid(6).trimmed(), QByteArray::AbortOnBase64DecodingErrors);
   if (!wDecodificado) return std::nullopt;
   const QByteArray &wPar = *wDecodificado;
   const qsizetype wDois_Pontos = wPar.indexOf(':');
@@ -217,70 +52,319 @@ bool Iguais_Tempo_Constante(const QByteArray &wA, const QByteArray &wB) {
   return wDiferenca == 0;
 }
 
-TServidor::TServidor(std::shared_ptr<TBanco> wBanco_, TConfiguracao_Servidor wConfiguracao, QObject *wPai)
-    : QAbstractHttpServer(wPai), wBanco(std::move(wBanco_)), wConfig(std::move(wConfiguracao)) {
-  wBanco->wLimite_Resposta = qMax(wBanco->wLimite_Resposta, wConfig.wLimite_Pedido);
+// One client connection. States: the TLS handshake; waiting for a request head; reading its body;
+// waiting for the database; sending the answer; dropping what a refused request still sends.
+class TConexao : public QObject {
+ public:
+  TConexao(TServidor *wServidor_, QTcpSocket *wSocket_, bool wTLS)
+      : QObject(wServidor_), wServidor(wServidor_), wSocket(wSocket_), wConfig(wServidor_->wConfig) {
+    wSocket->setParent(this);
+    wSocket->setReadBufferSize(wBuffer_Leitura);
+    wRelogio.setSingleShot(true);
+    connect(&wRelogio, &QTimer::timeout, this, &TConexao::Esgotou);
+    connect(wSocket, &QIODevice::readyRead, this, &TConexao::Processar);
+    connect(wSocket, &QIODevice::bytesWritten, this, &TConexao::Escreveu);
+    connect(wSocket, &QAbstractSocket::disconnected, this, &TConexao::Fechar);
+    connect(wSocket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+      // The peer closed its side: what it sent before still gets answered.
+      if (wSocket->state() != QAbstractSocket::ConnectedState) Fechar();
+    });
+    if (wTLS) {
+      auto *wSSL = static_cast<QSslSocket *>(wSocket);
+      wEstado = TEstado::Handshake;
+      connect(wSSL, &QSslSocket::encrypted, this, [this]() {
+        wEstado = TEstado::Cabecalho;
+        wRelogio.start(wConfig.wLimite_Ocioso_ms);
+        Processar();
+      });
+      connect(wSSL, &QSslSocket::sslErrors, this, &TConexao::Fechar);
+      wRelogio.start(wConfig.wLimite_TLS_ms);
+      wSSL->startServerEncryption();
+    } else {
+      wRelogio.start(wConfig.wLimite_Ocioso_ms);
+    }
+  }
+
+  // Handshaking, or waiting without having sent a byte of a request: the first to go when the server
+  // is full.
+  bool Ociosa() const {
+    return wEstado == TEstado::Handshake || (wEstado == TEstado::Cabecalho && !wIniciado && wEntrada.isEmpty());
+  }
+
+  void Fechar() {
+    if (wFechada) return;
+    wFechada = true;
+    wRelogio.stop();
+    wSocket->abort();
+    wServidor->Fechada(this);
+    deleteLater();
+  }
+
+ private:
+  enum class TEstado { Handshake, Cabecalho, Corpo, Banco, Enviando, Descartando };
+
+  void Processar() {
+    while (!wFechada) {
+      switch (wEstado) {
+        case TEstado::Handshake:
+        case TEstado::Banco:
+        case TEstado::Enviando:
+          return;
+        case TEstado::Descartando:
+          wDescartados += wSocket->skip(wSocket->bytesAvailable());
+          if (wDescartados >= wDescartar) Fechar_Depois_De_Enviar();
+          return;
+        case TEstado::Cabecalho:
+          if (!Ler_Cabecalho_Do_Pedido()) return;
+          break;
+        case TEstado::Corpo:
+          if (!Ler_Corpo()) return;
+          break;
+      }
+    }
+  }
+
+  // True when a head was read and judged (the state moved on).
+  bool Ler_Cabecalho_Do_Pedido() {
+    const qint64 wCabe = wLimite_Cabecalho_HTTP + 1 - wEntrada.size();
+    if (wCabe > 0 && wSocket->bytesAvailable() > 0) wEntrada += wSocket->read(wCabe);
+    if (wEntrada.isEmpty()) return false;
+    if (!wIniciado) {
+      // The whole request, body included, must arrive within its own limit from its first byte.
+      wIniciado = true;
+      wRelogio.start(wConfig.wLimite_Pedido_ms);
+    }
+    qsizetype wInicio = 0;
+    const qsizetype n = Tamanho_Cabecalho(wEntrada, &wInicio);
+    if (n == 0) {
+      if (wEntrada.size() > wLimite_Cabecalho_HTTP) Recusar(431, QStringLiteral("Cabeçalho HTTP grande demais"), 0);
+      return false;
+    }
+    const TLeitura_Cabecalho wLido = rdb::Ler_Cabecalho(wEntrada.mid(wInicio, n));
+    wEntrada.remove(0, wInicio + n);
+    if (!wLido.wCabecalho) {
+      Recusar(wLido.wStatus, wLido.wErro, 0);
+      return false;
+    }
+    wAtual = *wLido.wCabecalho;
+    // Judged from the head alone: the size, then the credentials, then the method. No body is read for
+    // a refused request.
+    if (wAtual.wTamanho_Corpo > wConfig.wLimite_Pedido) {
+      Recusar(413, QStringLiteral("O pedido excede o limite de %1 bytes do servidor").arg(wConfig.wLimite_Pedido),
+              wAtual.wTamanho_Corpo);
+      return false;
+    }
+    if (!wServidor->Autorizado(wAtual.Campo("authorization"))) {
+      Recusar(401, QStringLiteral("Usuário ou senha do servidor inválidos"), wAtual.wTamanho_Corpo);
+      return false;
+    }
+    if (wAtual.wMetodo != "POST") {
+      Recusar(405, QStringLiteral("Use o método POST"), wAtual.wTamanho_Corpo);
+      return false;
+    }
+    wEstado = TEstado::Corpo;
+    return true;
+  }
+
+  bool Ler_Corpo() {
+    const qint64 wFalta = wAtual.wTamanho_Corpo - wEntrada.size();
+    if (wFalta > 0 && wSocket->bytesAvailable() > 0) wEntrada += wSocket->read(wFalta);
+    if (wEntrada.size() < wAtual.wTamanho_Corpo) return false;
+    QByteArray wCorpo = wEntrada.left(wAtual.wTamanho_Corpo);
+    wEntrada.remove(0, wAtual.wTamanho_Corpo);
+    wEstado = TEstado::Banco;
+    wRelogio.stop();
+    QPointer<TConexao> wEu(this);
+    wServidor->wPiscina->Atender(std::move(wCorpo), [wEu](TResposta_HTTP r) {
+      if (wEu && !wEu->wFechada) wEu->Responder(r.wStatus, r.wCorpo);
+    });
+    return false;
+  }
+
+  QByteArray Resposta(int wStatus, const QByteArray &wCorpo, bool wManter) const {
+    QByteArray r = "HTTP/1.1 " + QByteArray::number(wStatus) + ' ' + Frase_Status(wStatus) +
+                   "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(wCorpo.size()) +
+                   "\r\n";
+    if (wStatus == 401) r += "WWW-Authenticate: Basic realm=\"quadrivo-remotedb\"\r\n";
+    if (wStatus == 405) r += "Allow: POST\r\n";
+    if (!wManter)
+      r += "Connection: close\r\n";
+    else if (!wAtual.wHTTP_1_1)
+      r += "Connection: keep-alive\r\n";
+    return r + "\r\n" + wCorpo;
+  }
+
+  void Responder(int wStatus, const QByteArray &wCorpo) {
+    wManter = wAtual.wManter;
+    wSocket->write(Resposta(wStatus, wCorpo, wManter));
+    wEstado = TEstado::Enviando;
+    wRelogio.start(wConfig.wLimite_Ocioso_ms);
+    Escreveu();
+  }
+
+  // Answers at once and closes; what the client still sends of the announced body is read and dropped
+  // for a while, so that it reads the answer instead of a reset connection.
+  void Recusar(int wStatus, const QString &wTexto, qint64 wCorpo_Anunciado) {
+    wSocket->write(Resposta(wStatus, Gravar_Erro(wTexto), false));
+    wEstado = TEstado::Descartando;
+    wEntrada.clear();
+    wDescartar = qMin<qint64>(wCorpo_Anunciado, 4 * wConfig.wLimite_Pedido);
+    wDescartados = 0;
+    wRelogio.start(qMin(wEspera_Descarte_ms, wConfig.wLimite_Pedido_ms));
+    Processar();
+  }
+
+  void Fechar_Depois_De_Enviar() {
+    if (wSocket->bytesToWrite() == 0) wSocket->disconnectFromHost();
+  }
+
+  void Escreveu() {
+    if (wFechada) return;
+    if (wEstado == TEstado::Descartando && wDescartados >= wDescartar) {
+      Fechar_Depois_De_Enviar();
+      return;
+    }
+    if (wEstado != TEstado::Enviando) return;
+    if (wSocket->bytesToWrite() > 0) {
+      wRelogio.start(wConfig.wLimite_Ocioso_ms);  // the client is reading: more time
+      return;
+    }
+    if (!wManter) {
+      wSocket->disconnectFromHost();
+      return;
+    }
+    // Sent: the next request, perhaps already here.
+    wEstado = TEstado::Cabecalho;
+    wIniciado = false;
+    wRelogio.start(wConfig.wLimite_Ocioso_ms);
+    Processar();
+  }
+
+  // A handshake, a request or an idle wait that took too long; a client that does not read its answer.
+  void Esgotou() { Fechar(); }
+
+  TServidor *wServidor;
+  QTcpSocket *wSocket;
+  const TConfiguracao_Servidor &wConfig;
+  TEstado wEstado = TEstado::Cabecalho;
+  QTimer wRelogio;
+  QByteArray wEntrada;  // read from the socket and not yet used: at most one head or one body
+  TCabecalho_HTTP wAtual;
+  bool wIniciado = false;  // a byte of the current request has arrived
+  bool wManter = true;
+  bool wFechada = false;
+  qint64 wDescartar = 0;
+  qint64 wDescartados = 0;
+};
+
+TServidor::TServidor(TConfiguracao_Servidor wConfiguracao, QObject *wPai)
+    : QObject(wPai), wConfig(std::move(wConfiguracao)) {
+  wEspera_Descritores.setSingleShot(true);
+  connect(&wEspera_Descritores, &QTimer::timeout, this, &TServidor::Retomar_Aceitacao);
+}
+
+TServidor::~TServidor() {
+  wPiscina.reset();  // no worker answers any more
+  for (TConexao *c : std::list<TConexao *>(wConexoes)) delete c;
+  if (wEscuta >= 0) ::close(wEscuta);
+}
+
+bool TServidor::Autorizado(const QByteArray &wAutorizacao) const {
+  const auto wCredenciais = Ler_Basic(wAutorizacao);
+  // Both comparisons always run, so a wrong user takes as long as a wrong password.
+  const bool wUsuario_Ok =
+      Iguais_Tempo_Constante(wCredenciais ? wCredenciais->first : QByteArray(), wConfig.wUsuario.toUtf8());
+  const bool wSenha_Ok =
+      Iguais_Tempo_Constante(wCredenciais ? wCredenciais->second : QByteArray(), wConfig.wSenha.toUtf8());
+  return wCredenciais && (wUsuario_Ok & wSenha_Ok);
 }
 
 TResultado<quint16> TServidor::Escutar(const QHostAddress &wEndereco, quint16 wPorta) {
   TResultado<quint16> wResultado;
-  QTcpServer *wEscuta = nullptr;
-  if (wConfig.wTLS) {
-    auto *wSSL = new TEscuta<QSslServer>(wConfig.wLimite_Pedido, this);
-    wSSL->setSslConfiguration(*wConfig.wTLS);
-    wEscuta = wSSL;
-  } else {
-    wEscuta = new TEscuta<QTcpServer>(wConfig.wLimite_Pedido, this);
-  }
-  if (!wEscuta->listen(wEndereco, wPorta)) {
-    wResultado.wErro = wEscuta->errorString();
-    delete wEscuta;
+  const auto Falha = [&](const char *wPasso) {
+    wResultado.wErro =
+        QStringLiteral("%1: %2").arg(QLatin1String(wPasso), QString::fromLocal8Bit(std::strerror(errno)));
+    if (wEscuta >= 0) ::close(wEscuta);
+    wEscuta = -1;
     return wResultado;
+  };
+  sockaddr_storage wEnd{};
+  socklen_t wTamanho = 0;
+  const bool wV6 = wEndereco.protocol() == QAbstractSocket::IPv6Protocol;
+  if (wV6) {
+    auto *a = reinterpret_cast<sockaddr_in6 *>(&wEnd);
+    a->sin6_family = AF_INET6;
+    a->sin6_port = htons(wPorta);
+    const Q_IPV6ADDR b = wEndereco.toIPv6Address();
+    std::memcpy(&a->sin6_addr, &b, sizeof b);
+    wTamanho = sizeof(sockaddr_in6);
+  } else {
+    auto *a = reinterpret_cast<sockaddr_in *>(&wEnd);
+    a->sin_family = AF_INET;
+    a->sin_port = htons(wPorta);
+    a->sin_addr.s_addr = htonl(wEndereco.toIPv4Address());
+    wTamanho = sizeof(sockaddr_in);
   }
-  bind(wEscuta);
-  wResultado.wValor = wEscuta->serverPort();
+  wEscuta = ::socket(wV6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (wEscuta < 0) return Falha("socket");
+  const int wSim = 1;
+  ::setsockopt(wEscuta, SOL_SOCKET, SO_REUSEADDR, &wSim, sizeof wSim);
+  if (::bind(wEscuta, reinterpret_cast<sockaddr *>(&wEnd), wTamanho) != 0) return Falha("bind");
+  if (::listen(wEscuta, 511) != 0) return Falha("listen");
+  if (::getsockname(wEscuta, reinterpret_cast<sockaddr *>(&wEnd), &wTamanho) != 0) return Falha("getsockname");
+  wResultado.wValor = ntohs(wV6 ? reinterpret_cast<sockaddr_in6 *>(&wEnd)->sin6_port
+                                : reinterpret_cast<sockaddr_in *>(&wEnd)->sin_port);
+  wAvisos = new QSocketNotifier(wEscuta, QSocketNotifier::Read, this);
+  connect(wAvisos, &QSocketNotifier::activated, this, &TServidor::Aceitar);
   return wResultado;
 }
 
-TResposta_HTTP TServidor::Responder(bool wPost, const QByteArray &wAutorizacao, const QByteArray &wCorpo) {
-  const auto wCredenciais = Ler_Basic(wAutorizacao);
-  // Both comparisons always run, so a wrong user takes as long as a wrong password.
-  const bool wUsuario_Ok = Iguais_Tempo_Constante(wCredenciais ? wCredenciais->first : QByteArray(),
-                                                  wConfig.wUsuario.toUtf8());
-  const bool wSenha_Ok = Iguais_Tempo_Constante(wCredenciais ? wCredenciais->second : QByteArray(),
-                                                wConfig.wSenha.toUtf8());
-  if (!wCredenciais || !(wUsuario_Ok & wSenha_Ok))
-    return TResposta_HTTP{401, Gravar_Erro(QStringLiteral("Usuário ou senha do servidor inválidos"))};
-  if (!wPost) return TResposta_HTTP{405, Gravar_Erro(QStringLiteral("Use o método POST"))};
-  const TResultado<TPedido> wPedido = Ler_Pedido(wCorpo);
-  if (!wPedido.Ok()) return TResposta_HTTP{400, Gravar_Erro(wPedido.wErro)};
-  return wBanco->Atender(*wPedido.wValor);
-}
-
-bool TServidor::handleRequest(const QHttpServerRequest &wPedido, QTcpSocket *wSocket) {
-  QByteArray wAutorizacao;
-  for (const auto &[wNome, wValor] : wPedido.headers())
-    if (wNome.compare("authorization", Qt::CaseInsensitive) == 0) wAutorizacao = wValor;
-  const TResposta_HTTP wResposta =
-      Responder(wPedido.method() == QHttpServerRequest::Method::Post, wAutorizacao, wPedido.body());
-  QHttpServerResponder wResponder = makeResponder(wPedido, wSocket);
-  const auto wStatus = static_cast<QHttpServerResponder::StatusCode>(wResposta.wStatus);
-  if (wResposta.wStatus == 401) {
-    wResponder.write(wResposta.wCorpo,
-                     {{"Content-Type", "application/json"}, {"WWW-Authenticate", "Basic realm=\"quadrivo-remotedb\""}},
-                     wStatus);
-  } else if (wResposta.wStatus == 405) {
-    wResponder.write(wResposta.wCorpo, {{"Content-Type", "application/json"}, {"Allow", "POST"}}, wStatus);
-  } else {
-    wResponder.write(wResposta.wCorpo, {{"Content-Type", "application/json"}}, wStatus);
+void TServidor::Aceitar() {
+  for (int k = 0; k < wMaximo_Aceitos_Por_Vez; ++k) {
+    const int wDescritor = ::accept4(wEscuta, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (wDescritor < 0) {
+      if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO) continue;
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        // No descriptor to spare: stop watching the listening socket (it would wake us at once, again
+        // and again) and look again later, serving the connections we have meanwhile.
+        wAvisos->setEnabled(false);
+        wEspera_ms = wEspera_ms ? qMin(wEspera_ms * 2, 1000) : 50;
+        wEspera_Descritores.start(wEspera_ms);
+      }
+      return;
+    }
+    wEspera_ms = 0;
+    if (int(wConexoes.size()) >= wConfig.wMaximo_Conexoes) {
+      // Full: the oldest connection that has not started a request makes room; when every one is busy
+      // with a request, the newcomer is turned away.
+      TConexao *wOciosa = nullptr;
+      for (TConexao *c : wConexoes)
+        if (c->Ociosa()) {
+          wOciosa = c;
+          break;
+        }
+      if (!wOciosa) {
+        ::close(wDescritor);
+        continue;
+      }
+      wOciosa->Fechar();
+    }
+    QTcpSocket *wSocket = wConfig.wTLS ? new QSslSocket : new QTcpSocket;
+    if (!wSocket->setSocketDescriptor(wDescritor)) {
+      ::close(wDescritor);
+      delete wSocket;
+      continue;
+    }
+    if (wConfig.wTLS) static_cast<QSslSocket *>(wSocket)->setSslConfiguration(*wConfig.wTLS);
+    wConexoes.push_back(new TConexao(this, wSocket, wConfig.wTLS.has_value()));
   }
-  return true;
 }
 
-void TServidor::missingHandler(const QHttpServerRequest &wPedido, QTcpSocket *wSocket) {
-  makeResponder(wPedido, wSocket)
-      .write(Gravar_Erro(QStringLiteral("Pedido não atendido")), {{"Content-Type", "application/json"}},
-             QHttpServerResponder::StatusCode::InternalServerError);
+void TServidor::Retomar_Aceitacao() {
+  wAvisos->setEnabled(true);
+  Aceitar();
 }
+
+void TServidor::Fechada(TConexao *wConexao) { wConexoes.remove(wConexao); }
 
 }  // namespace rdb

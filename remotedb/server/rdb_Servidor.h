@@ -1,15 +1,21 @@
 #pragma once
-// The HTTP(S) side of quadrivo-remotedb on Qt HttpServer: checks each request's size while it arrives,
-// its credentials and its body, then hands it to the database. Everything runs on the thread that owns
-// the server, one request at a time.
-#include <QAbstractHttpServer>
-#include <QByteArray>
+// The HTTP(S) side of quadrivo-remotedb: our own small HTTP/1.1 reader over Qt Network, so that a
+// request is judged from its head (credentials, method, size) before its body is read, and every
+// connection has a time limit in each state. Sockets live on the thread that owns the server; the
+// statements run on the database workers (rdb_Piscina.h), and each connection's answers go out in the
+// order of its requests.
 #include <QHostAddress>
+#include <QObject>
 #include <QSslConfiguration>
 #include <QString>
+#include <QTimer>
+#include <list>
 #include <memory>
+#include <optional>
 
-#include "remotedb/server/rdb_Banco.h"
+#include "remotedb/server/rdb_Piscina.h"
+
+class QSocketNotifier;
 
 namespace rdb {
 
@@ -17,31 +23,43 @@ struct TConfiguracao_Servidor {
   QString wUsuario;
   QString wSenha;
   qint64 wLimite_Pedido = wLimite_Pedido_Padrao;  // larger bodies are answered 413 before they are read
-  std::optional<QSslConfiguration> wTLS;           // https when set
+  std::optional<QSslConfiguration> wTLS;          // https when set
+  int wMaximo_Conexoes = 256;
+  int wLimite_Pedido_ms = 30000;  // from a request's first byte to its last
+  int wLimite_Ocioso_ms = 60000;  // a connection without a request, and an answer the client does not read
+  int wLimite_TLS_ms = 5000;      // the TLS handshake
 };
 
 // True when both texts are equal; the time taken does not depend on where they differ nor on their lengths.
 bool Iguais_Tempo_Constante(const QByteArray &wA, const QByteArray &wB);
 
-class TServidor : public QAbstractHttpServer {
+class TConexao;
+
+class TServidor : public QObject {
  public:
-  TServidor(std::shared_ptr<TBanco> wBanco, TConfiguracao_Servidor wConfiguracao, QObject *wPai = nullptr);
+  explicit TServidor(TConfiguracao_Servidor wConfiguracao, QObject *wPai = nullptr);
+  ~TServidor() override;
+  // The database workers, opened with this server as their answer object (TPiscina::Abrir's wRespostas).
+  // REQUIRES: called before Escutar.
+  void Usar_Piscina(std::unique_ptr<TPiscina> wPiscina_) { wPiscina = std::move(wPiscina_); }
 
   // Starts listening; returns the port (the one chosen by the system when wPorta is 0), or the error.
   TResultado<quint16> Escutar(const QHostAddress &wEndereco, quint16 wPorta);
 
-  // The answer to one complete request: method, the Authorization header and the body.
-  TResposta_HTTP Responder(bool wPost, const QByteArray &wAutorizacao, const QByteArray &wCorpo);
-
- protected:
-  bool handleRequest(const QHttpServerRequest &wPedido, QTcpSocket *wSocket) override;
-  void missingHandler(const QHttpServerRequest &wPedido, QTcpSocket *wSocket) override;
-
  private:
-  std::shared_ptr<TBanco> wBanco;
+  friend class TConexao;
+  void Aceitar();
+  void Retomar_Aceitacao();
+  void Fechada(TConexao *wConexao);
+  bool Autorizado(const QByteArray &wAutorizacao) const;
+
   TConfiguracao_Servidor wConfig;
-  QByteArray wResumo_Usuario;
-  QByteArray wResumo_Senha;
+  std::unique_ptr<TPiscina> wPiscina;
+  int wEscuta = -1;  // listening socket
+  QSocketNotifier *wAvisos = nullptr;
+  QTimer wEspera_Descritores;  // backing off while the process has no descriptor to spare
+  int wEspera_ms = 0;
+  std::list<TConexao *> wConexoes;  // oldest first
 };
 
 }  // namespace rdb

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QUrlQuery>
 #include <atomic>
 
 #include "data/kv_Conexao_Direta.h"
@@ -74,7 +75,9 @@ class Servidor : public testing::TestWithParam<const char *> {
     const QString wNome = QString::fromLatin1(GetParam());
     if (wNome == QLatin1String("sqlite")) {
       ASSERT_TRUE(wPasta.isValid());
-      wBackend = TBackend{"sqlite", QStringLiteral("sqlite:") + wPasta.filePath(QStringLiteral("banco.sqlite")), {},
+      wBackend = TBackend{"sqlite",
+                          QStringLiteral("sqlite:") + wPasta.filePath(QStringLiteral("banco.sqlite")),
+                          {},
                           QStringLiteral("i INTEGER, r DOUBLE, b BOOLEAN, t NVARCHAR(200), d DATE, "
                                          "dh TIMESTAMP, x BLOB, n DECIMAL(12,2)")};
     } else if (wNome == QLatin1String("postgresql")) {
@@ -110,8 +113,8 @@ class Servidor : public testing::TestWithParam<const char *> {
       ASSERT_TRUE(wCriado.Ok()) << wCriado.wErro.toStdString();
     }
     wTabela = wBackend.wEsquema + QStringLiteral("valores");
-    const auto wCriada = wCliente->Executar(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, %2)")
-                                                .arg(wTabela, wBackend.wDDL_Valores));
+    const auto wCriada = wCliente->Executar(
+        QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, %2)").arg(wTabela, wBackend.wDDL_Valores));
     ASSERT_TRUE(wCriada.Ok()) << wCriada.wErro.toStdString();
   }
 
@@ -257,13 +260,14 @@ TEST_P(Servidor, ErroDoBancoChegaAoChamadorComStatus422) {
 // A creation script of several statements, with ";" inside quotes and comments; then the table check.
 TEST_P(Servidor, ScriptCriaTabelasQueATabelaDeConferenciaEncontra) {
   const QString wE = wBackend.wEsquema;
-  const QString wScript = QStringLiteral(
-                              "CREATE TABLE %1KZ4_CONFIG (\n cfID INTEGER NOT NULL,\n cfTEXTO VARCHAR(20) DEFAULT 'a;b',\n"
-                              " CONSTRAINT KZ4_PK_CFG PRIMARY KEY (cfID)\n);\n"
-                              "-- a comment; with a semicolon\n"
-                              "CREATE INDEX KZ4_KEY_CFG ON %1KZ4_CONFIG (cfTEXTO);\n"
-                              "/* another; one */ INSERT INTO %1KZ4_CONFIG (cfID) VALUES (1);\n")
-                              .arg(wE);
+  const QString wScript =
+      QStringLiteral(
+          "CREATE TABLE %1KZ4_CONFIG (\n cfID INTEGER NOT NULL,\n cfTEXTO VARCHAR(20) DEFAULT 'a;b',\n"
+          " CONSTRAINT KZ4_PK_CFG PRIMARY KEY (cfID)\n);\n"
+          "-- a comment; with a semicolon\n"
+          "CREATE INDEX KZ4_KEY_CFG ON %1KZ4_CONFIG (cfTEXTO);\n"
+          "/* another; one */ INSERT INTO %1KZ4_CONFIG (cfID) VALUES (1);\n")
+          .arg(wE);
   const auto wRodado = wCliente->Script(wScript);
   ASSERT_TRUE(wRodado.Ok()) << wRodado.wErro.toStdString();
   EXPECT_EQ(*wRodado.wValor, 3);
@@ -318,10 +322,11 @@ struct TRecusa {
 TEST_P(Servidor, RecusaPedidosSemCredenciaisErradosGrandesOuMalFormados) {
   const QByteArray wInsert = rdb::Gravar_Pedido(
       rdb::TPedido{rdb::TOperacao::Executar, QStringLiteral("INSERT INTO %1 (id) VALUES (?)").arg(wTabela), {99}, {}});
-  QByteArray wGrande = rdb::Gravar_Pedido(rdb::TPedido{rdb::TOperacao::Executar,
-                                                       QStringLiteral("INSERT INTO %1 (id, t) VALUES (?, ?)").arg(wTabela),
-                                                       {98, QString(wLimite_Teste, QLatin1Char('a'))},
-                                                       {}});
+  QByteArray wGrande =
+      rdb::Gravar_Pedido(rdb::TPedido{rdb::TOperacao::Executar,
+                                      QStringLiteral("INSERT INTO %1 (id, t) VALUES (?, ?)").arg(wTabela),
+                                      {98, QString(wLimite_Teste, QLatin1Char('a'))},
+                                      {}});
   const QByteArray wCerto = Basic(wServidor->Usuario(), wServidor->Senha());
   const QUrl wEndereco = wServidor->Endereco();
   struct TCaso {
@@ -362,9 +367,10 @@ TEST_P(Servidor, DezesseisClientesAoMesmoTempoSemErroNemLinhaPerdida) {
   constexpr int wClientes = 16;
   constexpr int wComandos = 1000;
   const QString wLog = wBackend.wEsquema + QStringLiteral("log_concorrente");
-  ASSERT_TRUE(wCliente->Executar(QStringLiteral("CREATE TABLE %1 (cliente INTEGER NOT NULL, seq INTEGER NOT NULL, "
-                                                "texto VARCHAR(40), PRIMARY KEY (cliente, seq))")
-                                     .arg(wLog))
+  ASSERT_TRUE(wCliente
+                  ->Executar(QStringLiteral("CREATE TABLE %1 (cliente INTEGER NOT NULL, seq INTEGER NOT NULL, "
+                                            "texto VARCHAR(40), PRIMARY KEY (cliente, seq))")
+                                 .arg(wLog))
                   .Ok());
   std::atomic<int> wErros{0};
   QString wPrimeiro_Erro;
@@ -383,8 +389,9 @@ TEST_P(Servidor, DezesseisClientesAoMesmoTempoSemErroNemLinhaPerdida) {
           wOk = wR.Ok() && wR.wValor->wLinhas.value(0).value(0).toLongLong() == s - s / 50;
           wErro = wR.Ok() ? QStringLiteral("count mismatch") : wR.wErro;
         } else {
-          const auto wR = wProprio.Executar(QStringLiteral("INSERT INTO %1 (cliente, seq, texto) VALUES (?, ?, ?)").arg(wLog),
-                                            {c, s, QStringLiteral("cliente %1 comando %2").arg(c).arg(s)});
+          const auto wR =
+              wProprio.Executar(QStringLiteral("INSERT INTO %1 (cliente, seq, texto) VALUES (?, ?, ?)").arg(wLog),
+                                {c, s, QStringLiteral("cliente %1 comando %2").arg(c).arg(s)});
           wOk = wR.Ok() && *wR.wValor == 1;
           wErro = wR.wErro;
         }
@@ -401,7 +408,8 @@ TEST_P(Servidor, DezesseisClientesAoMesmoTempoSemErroNemLinhaPerdida) {
   const int wInserts_Por_Cliente = wComandos - wComandos / 50;
   EXPECT_EQ(Contar(wLog), qint64(wClientes) * wInserts_Por_Cliente);
   const auto wPor_Cliente = wCliente->Abrir(
-      QStringLiteral("SELECT cliente, COUNT(*), MIN(seq), MAX(seq) FROM %1 GROUP BY cliente ORDER BY cliente").arg(wLog));
+      QStringLiteral("SELECT cliente, COUNT(*), MIN(seq), MAX(seq) FROM %1 GROUP BY cliente ORDER BY cliente")
+          .arg(wLog));
   ASSERT_TRUE(wPor_Cliente.Ok()) << wPor_Cliente.wErro.toStdString();
   ASSERT_EQ(wPor_Cliente.wValor->wLinhas.size(), wClientes);
   for (const QVariantList &wLinha : wPor_Cliente.wValor->wLinhas) {
@@ -409,6 +417,90 @@ TEST_P(Servidor, DezesseisClientesAoMesmoTempoSemErroNemLinhaPerdida) {
     EXPECT_EQ(wLinha.at(2).toLongLong(), 0);
     EXPECT_EQ(wLinha.at(3).toLongLong(), wComandos - 2);
   }
+}
+
+// One statement a request on every system: a second one after ";" is refused (400) before anything
+// runs, so the table is still there; a ";" at the end or inside quotes is no second statement.
+TEST_P(Servidor, UmComandoPorPedido) {
+  struct TCaso {
+    const char *wNome;
+    const char *wSQL;
+    bool wAceito;
+  };
+  const TCaso wCasos[] = {
+      {"dois comandos", "SELECT 1; DROP TABLE %1", false},
+      {"sem espaço", "SELECT 1;DROP TABLE %1", false},
+      {"depois de comentário", "SELECT 1 /* ; */; DROP TABLE %1", false},
+      {"ponto e vírgula no fim", "SELECT COUNT(*) FROM %1;", true},
+      {"ponto e vírgula entre aspas", "SELECT ';' FROM %1", true},
+  };
+  for (const TCaso &wCaso : wCasos) {
+    SCOPED_TRACE(wCaso.wNome);
+    const QString wSQL = QString::fromUtf8(wCaso.wSQL).arg(wTabela);
+    const auto wExecutado = wCliente->Executar(wSQL);
+    const auto wAberto = wCliente->Abrir(wSQL);
+    EXPECT_EQ(wExecutado.Ok(), wCaso.wAceito) << wExecutado.wErro.toStdString();
+    EXPECT_EQ(wAberto.Ok(), wCaso.wAceito) << wAberto.wErro.toStdString();
+    if (!wCaso.wAceito) {
+      EXPECT_EQ(wExecutado.wStatus_HTTP, 400);
+      EXPECT_EQ(wAberto.wStatus_HTTP, 400);
+    }
+    EXPECT_EQ(Contar(wTabela), 0);
+  }
+}
+
+// The database server drops the connection (an administrator ends it): the next request gets 503 with
+// the cause, and the one after it runs on a new connection.
+TEST_P(Servidor, ConexaoPerdidaResponde503ComACausaEReconecta) {
+  if (wBackend.wSistema == rdb::TSistema::SQLite) GTEST_SKIP() << "SQLite has no connection to lose";
+  const bool wPG = wBackend.wSistema == rdb::TSistema::PostgreSQL;
+  const QString wMarca = Nome_Unico("rdb_perdida_");
+  QUrl wURL(wBackend.wURL);
+  if (wPG) {
+    QUrlQuery q(wURL);
+    q.addQueryItem(QStringLiteral("application_name"), wMarca);
+    wURL.setQuery(q);
+  }
+  teste::TServidor_Remoto wProprio(wURL.toString(), {QStringLiteral("--workers"), QStringLiteral("1")});
+  ASSERT_TRUE(wProprio.Iniciado()) << wProprio.Erro().toStdString();
+  auto c = wProprio.Cliente();
+  const QString wInsere = QStringLiteral("INSERT INTO %1 (id) VALUES (?)").arg(wTabela);
+  ASSERT_TRUE(c->Executar(wInsere, {1}).Ok());
+
+  TConexao_Direta wAdmin;
+  const auto p = Parametros_Da_URL(qEnvironmentVariable(wPG ? "QUADRIVO_TEST_PG" : "QUADRIVO_TEST_MYSQL"));
+  ASSERT_TRUE(p.has_value());
+  wAdmin.Configurar(*p);
+  ASSERT_NO_THROW(wAdmin.Conectar());
+  QSqlQuery q(wAdmin.Banco());
+  if (wPG) {
+    ASSERT_TRUE(
+        q.prepare(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = ?")));
+    q.addBindValue(wMarca);
+    ASSERT_TRUE(q.exec());
+    ASSERT_TRUE(q.next());
+  } else {
+    // The served database is this test case's own: its connections are the servers' of this case.
+    ASSERT_TRUE(q.prepare(QStringLiteral("SELECT id FROM information_schema.processlist WHERE db = ?")));
+    q.addBindValue(wBackend.wEsquema.chopped(1));
+    ASSERT_TRUE(q.exec());
+    QStringList wIds;
+    while (q.next()) wIds << q.value(0).toString();
+    ASSERT_FALSE(wIds.isEmpty());
+    for (const QString &wId : wIds) QSqlQuery(wAdmin.Banco()).exec(QStringLiteral("KILL ") + wId);
+  }
+  QThread::msleep(300);
+  const auto wPerdido = c->Executar(wInsere, {2});
+  EXPECT_FALSE(wPerdido.Ok());
+  EXPECT_EQ(wPerdido.wStatus_HTTP, 503);
+  EXPECT_TRUE(wPerdido.wErro.startsWith(QStringLiteral("A conexão com o banco de dados foi perdida: ")))
+      << wPerdido.wErro.toStdString();
+  EXPECT_GT(wPerdido.wErro.size(), 45);
+  const auto wDepois = c->Executar(wInsere, {3});
+  ASSERT_TRUE(wDepois.Ok()) << wDepois.wErro.toStdString();
+  const auto wLinhas = c->Abrir(QStringLiteral("SELECT id FROM %1 ORDER BY id").arg(wTabela));
+  ASSERT_TRUE(wLinhas.Ok()) << wLinhas.wErro.toStdString();
+  EXPECT_EQ(wLinhas.wValor->wLinhas, (QList<QVariantList>{{qlonglong(1)}, {qlonglong(3)}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Servidor, testing::Values("sqlite", "postgresql", "mariadb"),
@@ -422,20 +514,18 @@ TEST(ServidorTLS, CertificadoAutoassinadoConfiavelSomenteQuandoDado) {
   const QString wCertificado = wPasta.filePath(QStringLiteral("cert.pem"));
   const QString wChave = wPasta.filePath(QStringLiteral("key.pem"));
   QByteArray wSaida;
-  ASSERT_EQ(teste::Executar(QStringLiteral("openssl"),
-                            {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                             QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                             QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                             QStringLiteral("-keyout"), wChave, QStringLiteral("-out"), wCertificado,
-                             QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"),
-                             QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
-                             QStringLiteral("subjectAltName=IP:127.0.0.1")},
-                            &wSaida),
+  ASSERT_EQ(teste::Executar(
+                QStringLiteral("openssl"),
+                {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                 QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                 QStringLiteral("-keyout"), wChave, QStringLiteral("-out"), wCertificado, QStringLiteral("-days"),
+                 QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                 QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")},
+                &wSaida),
             0)
       << wSaida.toStdString();
-  teste::TServidor_Remoto wServidor(
-      QStringLiteral("sqlite:") + wPasta.filePath(QStringLiteral("tls.sqlite")),
-      {QStringLiteral("--tls-cert"), wCertificado, QStringLiteral("--tls-key"), wChave});
+  teste::TServidor_Remoto wServidor(QStringLiteral("sqlite:") + wPasta.filePath(QStringLiteral("tls.sqlite")),
+                                    {QStringLiteral("--tls-cert"), wCertificado, QStringLiteral("--tls-key"), wChave});
   ASSERT_TRUE(wServidor.Iniciado()) << wServidor.Erro().toStdString();
   EXPECT_EQ(wServidor.Endereco().scheme(), QStringLiteral("https"));
 
@@ -472,14 +562,17 @@ TEST(ServidorLinhaDeComando, RecusaIniciarSemSenhaNoAmbiente) {
     const char *wMensagem;
   };
   const TCaso wCasos[] = {
-      {"sem a variável de ambiente", {"--listen", "127.0.0.1:0", "--database", wBanco, "--user", "u"}, false,
+      {"sem a variável de ambiente",
+       {"--listen", "127.0.0.1:0", "--database", wBanco, "--user", "u"},
+       false,
        "QUADRIVO_REMOTEDB_PASSWORD"},
       {"senha na linha de comando",
-       {"--listen", "127.0.0.1:0", "--database", wBanco, "--user", "u", "--password", "x"}, true, "never"},
+       {"--listen", "127.0.0.1:0", "--database", wBanco, "--user", "u", "--password", "x"},
+       true,
+       "never"},
       {"sem usuário", {"--listen", "127.0.0.1:0", "--database", wBanco}, true, "--user"},
       {"certificado sem chave", {"--database", wBanco, "--user", "u", "--tls-cert", "c.pem"}, true, "--tls-key"},
-      {"endereço inválido", {"--listen", "nome.invalido:80", "--database", wBanco, "--user", "u"}, true,
-       "IP address"},
+      {"endereço inválido", {"--listen", "nome.invalido:80", "--database", wBanco, "--user", "u"}, true, "IP address"},
   };
   for (const TCaso &wCaso : wCasos) {
     SCOPED_TRACE(wCaso.wNome);
@@ -514,12 +607,14 @@ TEST(ServidorHospedeiro, TabelasDoProdutoHospedeiroServidasComoQualquerOutra) {
   ASSERT_TRUE(wTabelas.Ok()) << wTabelas.wErro.toStdString();
   for (const char *wNome : {"RAZI920V", "CRV0070A", "CRV0000Z", "CRV0072A", "CRV0000C", "CRV0000A"})
     EXPECT_TRUE(wTabelas.wValor->contains(QLatin1String(wNome), Qt::CaseInsensitive)) << wNome;
-  const auto wLabels = wCliente->Abrir(QStringLiteral(
-      "SELECT prNUMERO, prSINGULAR, prPLURAL, prGENERO, prRESUMIDO, prABREVIACAO FROM main.CRV0000C ORDER BY prNUMERO"));
+  const auto wLabels =
+      wCliente->Abrir(QStringLiteral("SELECT prNUMERO, prSINGULAR, prPLURAL, prGENERO, prRESUMIDO, prABREVIACAO FROM "
+                                     "main.CRV0000C ORDER BY prNUMERO"));
   ASSERT_TRUE(wLabels.Ok()) << wLabels.wErro.toStdString();
   ASSERT_EQ(wLabels.wValor->wLinhas.size(), 4);
   EXPECT_EQ(wLabels.wValor->wLinhas.at(1).at(1).toString(), QStringLiteral("Freguês"));
-  const auto wParametros = wCliente->Abrir(QStringLiteral("SELECT PrMOEDA1, PrSIMBOLO3, prSIMBOLO7 FROM main.CRV0000A"));
+  const auto wParametros =
+      wCliente->Abrir(QStringLiteral("SELECT PrMOEDA1, PrSIMBOLO3, prSIMBOLO7 FROM main.CRV0000A"));
   ASSERT_TRUE(wParametros.Ok()) << wParametros.wErro.toStdString();
   EXPECT_EQ(wParametros.wValor->Indice(QStringLiteral("prsimbolo3")), 1);
   EXPECT_EQ(wParametros.wValor->wLinhas.value(0).value(0).toString(), QStringLiteral("Dólar"));

@@ -2,6 +2,8 @@
 // Starts the real quadrivo-remotedb program on 127.0.0.1, port 0, in front of a database URL, and
 // reads the port it prints. The server stops when the object is destroyed.
 // Tests that use it link quadrivo_remotedb (quadrivo_data does).
+#include <sys/resource.h>
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -14,13 +16,19 @@ namespace teste {
 
 class TServidor_Remoto {
  public:
-  // wExtras: more command-line options (--max-request, --tls-cert, --tls-key).
-  explicit TServidor_Remoto(const QString &wURL_Banco, const QStringList &wExtras = {})
+  // wExtras: more command-line options (--max-request, --tls-cert, --tls-key...). wMaximo_Descritores:
+  // when above 0, the server process may open at most that many file descriptors.
+  explicit TServidor_Remoto(const QString &wURL_Banco, const QStringList &wExtras = {}, int wMaximo_Descritores = 0)
       : wSenha(QUuid::createUuid().toString(QUuid::Id128)) {
 #ifdef QUADRIVO_REMOTEDB_PROGRAMA
     QProcessEnvironment wAmbiente = QProcessEnvironment::systemEnvironment();
     wAmbiente.insert(QStringLiteral("QUADRIVO_REMOTEDB_PASSWORD"), wSenha);
     wProcesso.setProcessEnvironment(wAmbiente);
+    if (wMaximo_Descritores > 0)
+      wProcesso.setChildProcessModifier([wMaximo_Descritores]() {
+        const rlimit wLimite{rlim_t(wMaximo_Descritores), rlim_t(wMaximo_Descritores)};
+        setrlimit(RLIMIT_NOFILE, &wLimite);
+      });
     wProcesso.start(QStringLiteral(QUADRIVO_REMOTEDB_PROGRAMA),
                     QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--database"),
                                 wURL_Banco, QStringLiteral("--user"), wUsuario} +
@@ -55,6 +63,12 @@ class TServidor_Remoto {
   TServidor_Remoto &operator=(const TServidor_Remoto &) = delete;
 
   bool Iniciado() const { return wPorta != 0; }
+  qint64 Pid() const { return wProcesso.processId(); }
+  // What the server has written to its standard error so far.
+  QByteArray Erros() {
+    wErros += wProcesso.readAllStandardError();
+    return wErros;
+  }
   const QString &Erro() const { return wErro; }
   quint16 Porta() const { return wPorta; }
   const QString &Usuario() const { return wUsuario; }
@@ -81,6 +95,7 @@ class TServidor_Remoto {
   QString wEsquema = QStringLiteral("http");
   quint16 wPorta = 0;
   QString wErro;
+  QByteArray wErros;
 };
 
 }  // namespace teste

@@ -1,0 +1,493 @@
+// The real quadrivo-remotedb program under hostile clients: requests judged from their head, time
+// limits, the connection limit, the TLS handshake limit, pipelined requests, running out of file
+// descriptors, bad escapes, locked and attached SQLite files, passwords in the database URL. Raw
+// connections of our own write the bytes as given and read the answers as they come.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "rdb_servidor_teste.h"
+#include "remotedb/rdb_Protocolo.h"
+#include "test_support.h"
+
+namespace {
+
+QByteArray Basic(const teste::TServidor_Remoto &s, const QString &wSenha) {
+  return "Basic " + (s.Usuario() + QLatin1Char(':') + wSenha).toUtf8().toBase64();
+}
+
+QByteArray Cabecalho(const QByteArray &wAutorizacao, qint64 wTamanho, const QByteArray &wMetodo = "POST",
+                     const QByteArray &wExtra = {}) {
+  QByteArray h = wMetodo + " /main HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
+  if (!wAutorizacao.isEmpty()) h += "Authorization: " + wAutorizacao + "\r\n";
+  if (wTamanho >= 0) h += "Content-Length: " + QByteArray::number(wTamanho) + "\r\n";
+  return h + wExtra + "\r\n";
+}
+
+QByteArray Pedido_HTTP(const QByteArray &wAutorizacao, const QByteArray &wCorpo) {
+  return Cabecalho(wAutorizacao, wCorpo.size()) + wCorpo;
+}
+
+QByteArray Corpo(rdb::TOperacao wOperacao, const QString &wSQL, const QVariantList &wParametros = {}) {
+  return rdb::Gravar_Pedido(rdb::TPedido{wOperacao, wSQL, wParametros, {}});
+}
+
+struct TResposta_Lida {
+  int wStatus = 0;
+  QByteArray wCorpo;
+};
+
+// One client connection that writes what it is given and reads HTTP answers.
+class TConexao_Crua {
+ public:
+  explicit TConexao_Crua(quint16 wPorta, bool wTLS = false, const QList<QSslCertificate> &wConfiaveis = {}) {
+    if (wTLS) {
+      auto *s = new QSslSocket;
+      QSslConfiguration c = QSslConfiguration::defaultConfiguration();
+      c.addCaCertificates(wConfiaveis);
+      s->setSslConfiguration(c);
+      wSocket.reset(s);
+      s->connectToHostEncrypted(QStringLiteral("127.0.0.1"), wPorta);
+      wConectada = s->waitForEncrypted(15000);
+    } else {
+      wSocket = std::make_unique<QTcpSocket>();
+      wSocket->connectToHost(QStringLiteral("127.0.0.1"), wPorta);
+      wConectada = wSocket->waitForConnected(15000);
+    }
+  }
+  bool Conectada() const { return wConectada; }
+  void Enviar(const QByteArray &b) {
+    wSocket->write(b);
+    while (wSocket->bytesToWrite() > 0 && wSocket->waitForBytesWritten(5000)) {
+    }
+  }
+  // The next whole answer, or nullopt when none came within wEspera_ms (or the connection closed first).
+  std::optional<TResposta_Lida> Ler(int wEspera_ms = 15000) {
+    QElapsedTimer t;
+    t.start();
+    while (true) {
+      const qsizetype wFim = wEntrada.indexOf("\r\n\r\n");
+      if (wFim >= 0) {
+        const QByteArray h = wEntrada.left(wFim);
+        const qsizetype i = h.toLower().indexOf("content-length:");
+        const qint64 n = i < 0 ? 0 : h.mid(i + 15, h.indexOf('\r', i) - i - 15).trimmed().toLongLong();
+        if (wEntrada.size() >= wFim + 4 + n) {
+          TResposta_Lida r{h.mid(9, 3).toInt(), wEntrada.mid(wFim + 4, n)};
+          wEntrada.remove(0, wFim + 4 + n);
+          return r;
+        }
+      }
+      const int wResta = wEspera_ms - int(t.elapsed());
+      if (wResta <= 0) return std::nullopt;
+      if (!wSocket->waitForReadyRead(wResta) && wSocket->bytesAvailable() == 0) {
+        if (wSocket->state() != QAbstractSocket::ConnectedState) return std::nullopt;
+        continue;
+      }
+      wEntrada += wSocket->readAll();
+    }
+  }
+  // True when the server closes the connection within wEspera_ms (what it sends meanwhile is read).
+  bool Fechada_Pelo_Servidor(int wEspera_ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < wEspera_ms) {
+      if (wSocket->state() == QAbstractSocket::UnconnectedState) return true;
+      wSocket->waitForReadyRead(100);
+      wEntrada += wSocket->readAll();
+      if (wSocket->state() != QAbstractSocket::ConnectedState) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::unique_ptr<QTcpSocket> wSocket;
+  QByteArray wEntrada;
+  bool wConectada = false;
+};
+
+class Hostil : public testing::Test {
+ protected:
+  void Iniciar(const QStringList &wExtras = {}, int wDescritores = 0) {
+    ASSERT_TRUE(wPasta.isValid());
+    wArquivo = wPasta.filePath(QStringLiteral("hostil.sqlite"));
+    wServidor = std::make_unique<teste::TServidor_Remoto>(QStringLiteral("sqlite:") + wArquivo, wExtras, wDescritores);
+    ASSERT_TRUE(wServidor->Iniciado()) << wServidor->Erro().toStdString();
+    wCerto = Basic(*wServidor, wServidor->Senha());
+    const auto wCriada =
+        Cliente()->Executar(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, texto NVARCHAR(40))"));
+    ASSERT_TRUE(wCriada.Ok()) << wCriada.wErro.toStdString();
+  }
+  std::unique_ptr<rdb::TCliente> Cliente() const {
+    rdb::TConfiguracao_Cliente c = wServidor->Configuracao();
+    c.wCertificados_Confiaveis = wConfiaveis;
+    return std::make_unique<rdb::TCliente>(c);
+  }
+  qint64 Contar() {
+    const auto r = Cliente()->Abrir(QStringLiteral("SELECT COUNT(*) FROM t"));
+    EXPECT_TRUE(r.Ok()) << r.wErro.toStdString();
+    return r.Ok() ? r.wValor->wLinhas.value(0).value(0).toLongLong() : -1;
+  }
+  // A normal request on a new connection works.
+  void Servidor_Atende() {
+    TConexao_Crua c(wServidor->Porta(), !wConfiaveis.isEmpty(), wConfiaveis);
+    ASSERT_TRUE(c.Conectada());
+    c.Enviar(Pedido_HTTP(wCerto, Corpo(rdb::TOperacao::Abrir, QStringLiteral("SELECT 1"))));
+    const auto r = c.Ler();
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->wStatus, 200) << r->wCorpo.toStdString();
+  }
+  QTemporaryDir wPasta;
+  QString wArquivo;
+  std::unique_ptr<teste::TServidor_Remoto> wServidor;
+  QByteArray wCerto;
+  QList<QSslCertificate> wConfiaveis;  // set before Iniciar for a server with TLS
+};
+
+// Each head is answered before any byte of its body is sent, and the connection is closed after it.
+TEST_F(Hostil, PedidoJulgadoPeloCabecalhoAntesDoCorpo) {
+  // A refused body is dropped for as long as the request's time limit.
+  Iniciar({QStringLiteral("--max-request"), QStringLiteral("1048576"), QStringLiteral("--request-timeout"),
+           QStringLiteral("1")});
+  struct TCaso {
+    const char *wNome;
+    QByteArray wCabecalho;
+    int wStatus;
+  };
+  const TCaso wCasos[] = {
+      {"sem credenciais", Cabecalho({}, 900000), 401},
+      {"senha errada", Cabecalho(Basic(*wServidor, QStringLiteral("errada")), 900000), 401},
+      {"grande demais", Cabecalho(wCerto, 2 * 1048576), 413},
+      {"grande demais sem credenciais", Cabecalho({}, 60LL << 20), 413},
+      {"em partes", Cabecalho(wCerto, -1, "POST", "Transfer-Encoding: chunked\r\n"), 411},
+      {"tamanhos em conflito", Cabecalho(wCerto, 10, "POST", "Content-Length: 11\r\n"), 400},
+      {"tamanho que não é número", Cabecalho(wCerto, -1, "POST", "Content-Length: 1e3\r\n"), 400},
+      {"método GET", Cabecalho(wCerto, 0, "GET"), 405},
+      {"linha de pedido quebrada", "POST\r\n\r\n", 400},
+      {"cabeçalho enorme", "POST / HTTP/1.1\r\nX: " + QByteArray(70000, 'a') + "\r\n\r\n", 431},
+  };
+  for (const TCaso &wCaso : wCasos) {
+    SCOPED_TRACE(wCaso.wNome);
+    TConexao_Crua c(wServidor->Porta());
+    ASSERT_TRUE(c.Conectada());
+    c.Enviar(wCaso.wCabecalho);
+    const auto r = c.Ler();
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->wStatus, wCaso.wStatus) << r->wCorpo.toStdString();
+    EXPECT_FALSE(rdb::Ler_Erro(r->wCorpo).isEmpty());
+    EXPECT_TRUE(c.Fechada_Pelo_Servidor(15000));
+  }
+  Servidor_Atende();
+}
+
+// A request that does not arrive whole in time, and a connection that sends nothing, are closed;
+// half-sent bodies without credentials too.
+TEST_F(Hostil, PedidoIncompletoEConexaoOciosaSaoFechados) {
+  Iniciar({QStringLiteral("--request-timeout"), QStringLiteral("1"), QStringLiteral("--idle-timeout"),
+           QStringLiteral("1")});
+  const QByteArray wCorpo = Corpo(rdb::TOperacao::Executar, QStringLiteral("INSERT INTO t (id) VALUES (1)"));
+  struct TCaso {
+    const char *wNome;
+    QByteArray wEnviado;
+    bool wAntes_Resposta;  // the server answers (401) before it closes
+  };
+  const TCaso wCasos[] = {
+      {"nada enviado", {}, false},
+      {"meio cabeçalho", "POST /main HTTP/1.1\r\nAuthori", false},
+      {"meio corpo com credenciais", Cabecalho(wCerto, wCorpo.size()) + wCorpo.left(10), false},
+      {"meio corpo sem credenciais", Cabecalho({}, 60LL << 20) + QByteArray(100000, '{'), true},
+  };
+  for (const TCaso &wCaso : wCasos) {
+    SCOPED_TRACE(wCaso.wNome);
+    TConexao_Crua c(wServidor->Porta());
+    ASSERT_TRUE(c.Conectada());
+    if (!wCaso.wEnviado.isEmpty()) c.Enviar(wCaso.wEnviado);
+    if (wCaso.wAntes_Resposta) {
+      const auto r = c.Ler();
+      ASSERT_TRUE(r.has_value());
+      EXPECT_EQ(r->wStatus, 401);
+    }
+    EXPECT_TRUE(c.Fechada_Pelo_Servidor(15000));
+  }
+  EXPECT_EQ(Contar(), 0);
+  Servidor_Atende();
+}
+
+// With every place taken by connections that have not started a request, the oldest makes room; with
+// every place taken by requests under way, a newcomer is turned away and those requests still finish.
+TEST_F(Hostil, LimiteDeConexoes) {
+  Iniciar({QStringLiteral("--max-connections"), QStringLiteral("6")});
+  std::vector<std::unique_ptr<TConexao_Crua>> wOciosas;
+  for (int i = 0; i < 6; ++i) {
+    wOciosas.push_back(std::make_unique<TConexao_Crua>(wServidor->Porta()));
+    ASSERT_TRUE(wOciosas.back()->Conectada());
+  }
+  QThread::msleep(300);  // the server has taken them all
+  Servidor_Atende();
+  EXPECT_TRUE(wOciosas.front()->Fechada_Pelo_Servidor(5000));
+  wOciosas.clear();
+
+  const QByteArray wCorpo = Corpo(rdb::TOperacao::Abrir, QStringLiteral("SELECT 2"));
+  std::vector<std::unique_ptr<TConexao_Crua>> wOcupadas;
+  for (int i = 0; i < 6; ++i) {
+    wOcupadas.push_back(std::make_unique<TConexao_Crua>(wServidor->Porta()));
+    ASSERT_TRUE(wOcupadas.back()->Conectada());
+    wOcupadas.back()->Enviar(Cabecalho(wCerto, wCorpo.size()) + wCorpo.left(5));
+  }
+  QThread::msleep(300);
+  TConexao_Crua wRecusada(wServidor->Porta());
+  EXPECT_TRUE(wRecusada.Fechada_Pelo_Servidor(5000));
+  for (auto &c : wOcupadas) {
+    c->Enviar(wCorpo.mid(5));
+    const auto r = c->Ler();
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->wStatus, 200);
+  }
+}
+
+// A valid request followed in the same write by others: each is answered in order, the oversized one
+// last with 413, and nothing after it is read.
+TEST_F(Hostil, PedidosNaMesmaEscritaRespondidosEmOrdem) {
+  Iniciar({QStringLiteral("--max-request"), QStringLiteral("4096")});
+  TConexao_Crua c(wServidor->Porta());
+  ASSERT_TRUE(c.Conectada());
+  const QByteArray wInsere1 = Corpo(rdb::TOperacao::Executar, QStringLiteral("INSERT INTO t (id) VALUES (1)"));
+  const QByteArray wInsere2 = Corpo(rdb::TOperacao::Executar, QStringLiteral("INSERT INTO t (id) VALUES (2)"));
+  const QByteArray wDepois = Corpo(rdb::TOperacao::Executar, QStringLiteral("INSERT INTO t (id) VALUES (3)"));
+  c.Enviar(Pedido_HTTP(wCerto, wInsere1) + Pedido_HTTP(wCerto, wInsere2) + Cabecalho(wCerto, 100000) +
+           QByteArray(5000, ' ') + Pedido_HTTP(wCerto, wDepois));
+  for (const int wStatus : {200, 200, 413}) {
+    const auto r = c.Ler();
+    ASSERT_TRUE(r.has_value()) << wStatus;
+    EXPECT_EQ(r->wStatus, wStatus) << r->wCorpo.toStdString();
+  }
+  EXPECT_EQ(Contar(), 2);
+}
+
+// The TLS handshake has its own short limit; a crowd of connections that never start TLS does not
+// keep a real client out.
+TEST_F(Hostil, ConexoesQueNaoIniciamTLSNaoBarramClientes) {
+  if (!teste::Existe_Programa(QStringLiteral("openssl"))) GTEST_SKIP() << "openssl not installed";
+  const QString wCertificado = wPasta.filePath(QStringLiteral("cert.pem"));
+  const QString wChave = wPasta.filePath(QStringLiteral("key.pem"));
+  ASSERT_EQ(teste::Executar(QStringLiteral("openssl"),
+                            {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                             "-keyout", wChave, "-out", wCertificado, "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
+                             "subjectAltName=IP:127.0.0.1"}),
+            0);
+  QFile f(wCertificado);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  wConfiaveis = QSslCertificate::fromData(f.readAll(), QSsl::Pem);
+  Iniciar({QStringLiteral("--tls-cert"), wCertificado, QStringLiteral("--tls-key"), wChave,
+           QStringLiteral("--tls-handshake-timeout"), QStringLiteral("1"), QStringLiteral("--max-connections"),
+           QStringLiteral("10")});
+  TConexao_Crua wMuda(wServidor->Porta());
+  ASSERT_TRUE(wMuda.Conectada());
+  EXPECT_TRUE(wMuda.Fechada_Pelo_Servidor(15000));
+
+  std::vector<std::unique_ptr<TConexao_Crua>> wMultidao;
+  for (int i = 0; i < 40; ++i) {
+    wMultidao.push_back(std::make_unique<TConexao_Crua>(wServidor->Porta()));
+    ASSERT_TRUE(wMultidao.back()->Conectada());
+  }
+  Servidor_Atende();
+  EXPECT_EQ(Contar(), 0);
+}
+
+// Out of file descriptors the server backs off instead of spinning, keeps serving the connection it
+// has, and takes new clients again once descriptors are free.
+TEST_F(Hostil, SemDescritoresEsperaESegueAtendendo) {
+  Iniciar(
+      {QStringLiteral("--max-connections"), QStringLiteral("1000"), QStringLiteral("--workers"), QStringLiteral("1")},
+      40);
+  TConexao_Crua wAntiga(wServidor->Porta());
+  ASSERT_TRUE(wAntiga.Conectada());
+  const QByteArray wSelect = Pedido_HTTP(wCerto, Corpo(rdb::TOperacao::Abrir, QStringLiteral("SELECT 1")));
+  wAntiga.Enviar(wSelect);
+  ASSERT_TRUE(wAntiga.Ler().has_value());
+  // Far more connections than the server has descriptors: the kernel queues those it does not take.
+  std::vector<std::unique_ptr<TConexao_Crua>> wMultidao;
+  for (int i = 0; i < 80; ++i) wMultidao.push_back(std::make_unique<TConexao_Crua>(wServidor->Porta()));
+  const auto Tempo_CPU = [&]() {
+    QFile s(QStringLiteral("/proc/%1/stat").arg(wServidor->Pid()));
+    if (!s.open(QIODevice::ReadOnly)) return -1.0;
+    const QList<QByteArray> c = s.readAll().split(')').value(1).trimmed().split(' ');
+    return (c.value(11).toDouble() + c.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+  };
+  QThread::msleep(300);
+  const double wAntes = Tempo_CPU();
+  QThread::msleep(2000);
+  const double wDepois = Tempo_CPU();
+  ASSERT_GE(wAntes, 0);
+  EXPECT_LT(wDepois - wAntes, 0.5) << "the server spins while it has no descriptors";
+  wAntiga.Enviar(wSelect);
+  const auto r = wAntiga.Ler();
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->wStatus, 200);
+  wMultidao.clear();
+  Servidor_Atende();
+}
+
+// A lone surrogate escape is refused and stores nothing; a proper pair goes through unchanged.
+TEST_F(Hostil, EscapeComSurrogateIsoladoRecusado) {
+  Iniciar();
+  struct TCaso {
+    const char *wNome;
+    QByteArray wTexto;  // JSON text of the value, escapes as sent
+    int wStatus;
+  };
+  const TCaso wCasos[] = {
+      {"alto isolado antes de texto", "\\ud800ABC", 400},
+      {"alto no fim", "ABC\\uD800", 400},
+      {"baixo isolado", "\\udc00", 400},
+      {"alto seguido de outro escape", "\\ud800\\u0041", 400},
+      {"dois altos", "\\ud800\\ud800", 400},
+      {"barra invertida escapada", "\\\\ud800", 200},
+      {"par correto", "\\ud83d\\ude00", 200},
+  };
+  int wId = 0;
+  for (const TCaso &wCaso : wCasos) {
+    SCOPED_TRACE(wCaso.wNome);
+    ++wId;
+    const QByteArray wCorpo =
+        "{\"versao\":1,\"operacao\":\"executar\",\"sql\":\"INSERT INTO t (id, texto) VALUES (?, ?)\","
+        "\"parametros\":[{\"tipo\":\"inteiro\",\"valor\":" +
+        QByteArray::number(wId) + "},{\"tipo\":\"texto\",\"valor\":\"" + wCaso.wTexto + "\"}]}";
+    TConexao_Crua c(wServidor->Porta());
+    c.Enviar(Pedido_HTTP(wCerto, wCorpo));
+    const auto r = c.Ler();
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->wStatus, wCaso.wStatus) << r->wCorpo.toStdString();
+    const auto wLido = Cliente()->Abrir(QStringLiteral("SELECT texto FROM t WHERE id = ?"), {wId});
+    ASSERT_TRUE(wLido.Ok());
+    EXPECT_EQ(wLido.wValor->wLinhas.size(), wCaso.wStatus == 200 ? 1 : 0);
+  }
+  const auto wPar = Cliente()->Abrir(QStringLiteral("SELECT texto FROM t WHERE id = 7"));
+  ASSERT_TRUE(wPar.Ok());
+  EXPECT_EQ(wPar.wValor->wLinhas.value(0).value(0).toString(), QString::fromUtf8("\xF0\x9F\x98\x80"));
+}
+
+// Error texts keep their accents from the server's own messages and from the database's.
+TEST_F(Hostil, TextosDeErroNumaSoCodificacao) {
+  Iniciar();
+  auto c = Cliente();
+  const auto wBase64 =
+      c->Executar(QStringLiteral("INSERT INTO t (id, texto) VALUES (?, ?)"), {1, QVariant()});  // control: works
+  ASSERT_TRUE(wBase64.Ok()) << wBase64.wErro.toStdString();
+  TConexao_Crua wCru(wServidor->Porta());
+  wCru.Enviar(Pedido_HTTP(wCerto,
+                          "{\"versao\":1,\"operacao\":\"abrir\",\"sql\":\"SELECT ?\",\"parametros\":"
+                          "[{\"tipo\":\"blob\",\"valor\":\"@@\"}]}"));
+  const auto r = wCru.Ler();
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->wStatus, 400);
+  EXPECT_TRUE(rdb::Ler_Erro(r->wCorpo).contains(QString::fromUtf8("Base64 inválido"))) << r->wCorpo.toStdString();
+  const auto wTabela = c->Abrir(QString::fromUtf8("SELECT * FROM preço_ação"));
+  EXPECT_EQ(wTabela.wStatus_HTTP, 422);
+  EXPECT_TRUE(wTabela.wErro.contains(QString::fromUtf8("preço_ação"))) << wTabela.wErro.toStdString();
+}
+
+// No ATTACH (it creates files where the server's account can write), no DETACH, no copy elsewhere;
+// through a single statement or a script.
+TEST_F(Hostil, SQLiteNaoAnexaNemCriaOutrosArquivos) {
+  Iniciar();
+  const QString wFora = wPasta.filePath(QStringLiteral("fora.sqlite"));
+  auto c = Cliente();
+  const QStringList wComandos{QStringLiteral("ATTACH DATABASE '%1' AS x").arg(wFora),
+                              QStringLiteral("ATTACH '%1' AS x").arg(wFora), QStringLiteral("DETACH DATABASE main"),
+                              QStringLiteral("VACUUM INTO '%1'").arg(wFora)};
+  for (const QString &wSQL : wComandos) {
+    SCOPED_TRACE(wSQL.toStdString());
+    const auto e = c->Executar(wSQL);
+    EXPECT_FALSE(e.Ok());
+    EXPECT_EQ(e.wStatus_HTTP, 422);
+    const auto s = c->Script(QStringLiteral("SELECT 1;\n") + wSQL + QStringLiteral(";"));
+    EXPECT_FALSE(s.Ok());
+    EXPECT_FALSE(QFile::exists(wFora));
+  }
+  Servidor_Atende();
+}
+
+// While another program holds the SQLite file's write lock, a write answers 503 with the cause after a
+// short wait, and a read on another connection is answered meanwhile, not held behind it.
+TEST_F(Hostil, ArquivoSQLiteBloqueadoResponde503SemSegurarOsOutros) {
+  Iniciar();
+  sqlite3 *wOutro = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(wArquivo).constData(), &wOutro), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(wOutro, "BEGIN IMMEDIATE; INSERT INTO t (id) VALUES (100);", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  std::atomic<int> wOrdem{0};
+  int wOrdem_Escrita = 0;
+  rdb::TResultado<qint64> wEscrita;
+  const rdb::TConfiguracao_Cliente wConfig = wServidor->Configuracao();
+  std::unique_ptr<QThread> wEscritor(QThread::create([&]() {
+    rdb::TCliente c(wConfig);
+    wEscrita = c.Executar(QStringLiteral("INSERT INTO t (id) VALUES (1)"));
+    wOrdem_Escrita = ++wOrdem;
+  }));
+  wEscritor->start();
+  QThread::msleep(100);
+  const auto wLeitura = Cliente()->Abrir(QStringLiteral("SELECT COUNT(*) FROM t"));
+  const int wOrdem_Leitura = ++wOrdem;
+  ASSERT_TRUE(wEscritor->wait(30000));
+  sqlite3_exec(wOutro, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(wOutro);
+  ASSERT_TRUE(wLeitura.Ok()) << wLeitura.wErro.toStdString();
+  EXPECT_EQ(wOrdem_Leitura, 1) << "the read waited behind the locked write";
+  EXPECT_EQ(wOrdem_Escrita, 2);
+  EXPECT_EQ(wEscrita.wStatus_HTTP, 503);
+  EXPECT_TRUE(wEscrita.wErro.contains(QStringLiteral("locked"))) << wEscrita.wErro.toStdString();
+  EXPECT_EQ(Contar(), 0);
+  // Once the lock is gone the same write goes through.
+  EXPECT_TRUE(Cliente()->Executar(QStringLiteral("INSERT INTO t (id) VALUES (1)")).Ok());
+}
+
+// A password inside --database is warned about, blanked from the process list and never printed, also
+// when the URL is malformed.
+TEST(ServidorSenhaNaURL, AvisaENuncaMostraASenha) {
+#ifndef QUADRIVO_REMOTEDB_PROGRAMA
+  GTEST_SKIP() << "quadrivo-remotedb not built";
+#else
+  const QString wSegredo = QStringLiteral("Segredo%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+  const QStringList wURLs{QStringLiteral("postgresql://u:%1@[nao-e-endereco/db").arg(wSegredo),
+                          QStringLiteral("postgresql://u:%1@127.0.0.1:1/db").arg(wSegredo),
+                          QStringLiteral("mysql://u:%1@127.0.0.1:1/db?x=1;y").arg(wSegredo)};
+  for (const QString &wURL : wURLs) {
+    SCOPED_TRACE(wURL.toStdString());
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("QUADRIVO_REMOTEDB_PASSWORD"), QStringLiteral("s"));
+    p.setProcessEnvironment(e);
+    p.start(QStringLiteral(QUADRIVO_REMOTEDB_PROGRAMA),
+            {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--database"), wURL,
+             QStringLiteral("--user"), QStringLiteral("u")});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    const QByteArray wSaida = p.readAllStandardOutput() + p.readAllStandardError();
+    EXPECT_EQ(p.exitCode(), 2) << wSaida.toStdString();
+    EXPECT_TRUE(wSaida.contains("carries a password")) << wSaida.toStdString();
+    EXPECT_FALSE(wSaida.contains(wSegredo.toUtf8())) << wSaida.toStdString();
+  }
+  // A running server does not show it in its command line.
+  const QString wPG = qEnvironmentVariable("QUADRIVO_TEST_PG");
+  QUrl wUrl(wPG);
+  if (wPG.isEmpty() || wUrl.password().isEmpty()) GTEST_SKIP() << "QUADRIVO_TEST_PG with a password is not set";
+  teste::TServidor_Remoto wServidor(wPG);
+  ASSERT_TRUE(wServidor.Iniciado()) << wServidor.Erro().toStdString();
+  QFile wLinha(QStringLiteral("/proc/%1/cmdline").arg(wServidor.Pid()));
+  ASSERT_TRUE(wLinha.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(wLinha.readAll().contains(wUrl.password().toUtf8()));
+  EXPECT_TRUE(wServidor.Erros().contains("carries a password"));
+#endif
+}
+
+}  // namespace
