@@ -318,6 +318,12 @@ void TkvMenu::Criar_Modulos() {
   wDefinicao->wIniciar_Teste = Iniciar(1);
   wDefinicao->Definir_Cifra(&rmCrypt);
   Embutir(wDefinicao->Layout_Tela(), ui->Layout_Definicao);
+  // The editor's gallery button swaps its container for the gallery's, which hands back the icon.
+  wDefinicao->wAbrir_Galeria = [this] {
+    ui->Layout_Definicao->hide();
+    ui->Layout_Imagens->show();
+  };
+  wImagens->wAo_Selecionar = [this](const QByteArray &wPng) { wDefinicao->Definir_Icone(wPng); };
   wRelatorio = std::make_unique<TkvRelatorio>(*this, wDados);
   // Names, summaries, prompts and list lines show the host product's words in host mode.
   const auto wTraduzir = [this](const QString &wTexto) { return Traduzir_Labels(wTexto); };

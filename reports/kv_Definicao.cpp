@@ -106,7 +106,6 @@ TkvDefinicao::TkvDefinicao(TServicos &wServicos, TDados &wDados, TIniciar_Relato
   btExportar = Novo_Botao(Layout3, "btExportar", QStringLiteral("Exportar"));
   btImportar = Novo_Botao(Layout3, "btImportar", QStringLiteral("Importar"));
   for (QPushButton *b : {btIncluir, btAlterar, btExcluir, btExportar, btImportar}) wManutencao->addWidget(b);
-  for (QPushButton *b : {btExportar, btImportar}) b->setEnabled(false);  // the exchange file's commands
   wBarra->addWidget(Layout3);
   wBarra->addStretch();
   btPreview = Novo_Botao(Layout1, "btPreview", QStringLiteral("Visualizar"));
@@ -137,7 +136,10 @@ TkvDefinicao::TkvDefinicao(TServicos &wServicos, TDados &wDados, TIniciar_Relato
   connect(btIncluir, &QPushButton::clicked, this, [this] { btIncluirClick(); });
   connect(btAlterar, &QPushButton::clicked, this, [this] { btAlterarClick(); });
   connect(btExcluir, &QPushButton::clicked, this, [this] { btExcluirClick(); });
+  connect(btExportar, &QPushButton::clicked, this, [this] { btExportarClick(); });
+  connect(btImportar, &QPushButton::clicked, this, [this] { btImportarClick(); });
   Criar_Editor();
+  Criar_Botoes_Icone();
 }
 
 TkvDefinicao::~TkvDefinicao() = default;

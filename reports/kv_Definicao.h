@@ -43,6 +43,9 @@ struct TInicio_Relatorio {
 };
 using TIniciar_Relatorio = std::function<TInicio_Relatorio(const TPartes_Relatorio &)>;
 
+// The placeholder of a missing icon ("Vazio"): a transparent 256 x 256 PNG.
+const QByteArray &Icone_Vazio();
+
 class TkvDefinicao : public QWidget {
   Q_OBJECT
  public:
@@ -121,6 +124,19 @@ class TkvDefinicao : public QWidget {
   void btOpenClick();
   void btSaveClick();
   void btTestClick();
+  // The list's exchange-file commands (kv_Definicao_MKZ.cpp).
+  void btExportarClick();
+  void btImportarClick();
+  // The icon commands of the description page (kv_Definicao_Icones.cpp): PNG file, gallery, paste,
+  // clear, copy. Each but the copy sets the unsaved-changes flag.
+  void btAbrirClick();
+  void btBibliotecaClick();
+  void btLer_ClipClick();
+  void btLixoClick();
+  void btSalvar_ClipClick();
+  // The gallery's entry: hide Layout_Definicao, show Layout_Imagens (the main window's). The gallery
+  // hands its picture back through Definir_Icone.
+  std::function<void()> wAbrir_Galeria;
 
   // Editor state
   int wID_Definicao_() const { return wID_Definicao; }
@@ -170,6 +186,7 @@ class TkvDefinicao : public QWidget {
   QString Escolher_Salvar(const QString &wTitulo, const QString &wFiltro, const QString &wExtensao,
                           const QString &wProposto);
   bool Pode_Substituir(const QString &wArquivo);
+  void Criar_Botoes_Icone();
   bool Direito(const char *wCodigo) const;
 
   TServicos &wServicos;

@@ -48,8 +48,17 @@ const QString cXLS_Recusado =
     QStringLiteral("Templates no formato .XLS não são suportados; salve a planilha no formato .XLSX.");
 constexpr qint64 cLimite_Template = qint64(256) * 1024 * 1024;
 
-// The placeholder of a missing icon ("Vazio"): a transparent square, stored as the icon of a new
-// definition until one is chosen.
+
+QString Com_Mensagem(const QString &wTexto, const std::exception &x) {
+  return wTexto + QStringLiteral("\r\n\r\n") + QString::fromUtf8(x.what());
+}
+
+// A stored text (lines ended by CR LF) as the editor's memos hold it.
+QString Texto_Memo(QString t) { return t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n'); }
+
+}  // namespace
+
+// Stored as the icon of a new definition until one is chosen.
 const QByteArray &Icone_Vazio() {
   static const QByteArray wPng = [] {
     QImage i(256, 256, QImage::Format_ARGB32);
@@ -62,15 +71,6 @@ const QByteArray &Icone_Vazio() {
   }();
   return wPng;
 }
-
-QString Com_Mensagem(const QString &wTexto, const std::exception &x) {
-  return wTexto + QStringLiteral("\r\n\r\n") + QString::fromUtf8(x.what());
-}
-
-// A stored text (lines ended by CR LF) as the editor's memos hold it.
-QString Texto_Memo(QString t) { return t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n'); }
-
-}  // namespace
 
 void TkvDefinicao::Criar_Editor() {
   Ui::TkvDefinicao &u = *ui;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFile>
 #include <QIcon>
 #include <QListWidget>
 #include <QPainter>
@@ -28,8 +29,20 @@ class TDesenho_Celula : public QStyledItemDelegate {
     initStyleOption(&o, i);
     o.icon = QIcon();
     o.text.clear();
+    // A light mark of its own for the chosen cell: the style's solid panel would swallow the blue
+    // pictures, and it stays visible while the view has no focus.
+    const bool wSelecionada = o.state & QStyle::State_Selected;
+    o.state &= ~QStyle::State_Selected;
     const QWidget *w = o.widget;
     (w ? w->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &o, p, w);
+    if (wSelecionada) {
+      p->save();
+      p->setRenderHint(QPainter::Antialiasing);
+      p->setPen(QPen(QColor(0xFF1E6FC4), 2));
+      p->setBrush(QColor(0xFFCCE0F5));
+      p->drawRoundedRect(QRectF(o.rect).adjusted(1, 1, -1, -1), 6, 6);
+      p->restore();
+    }
     const QRect r = o.rect.adjusted(4, 4, -4, -4);
     const QPixmap x = i.data(Qt::DecorationRole).value<QIcon>().pixmap(r.size());
     const QSize t = x.size().scaled(r.size(), Qt::KeepAspectRatio);
@@ -80,10 +93,11 @@ QWidget *TkvImagens::Layout_Tela() const { return ui->Layout_Tela; }
 
 QListWidget *TkvImagens::Galeria() const { return ui->Galeria; }
 
-QImage TkvImagens::Imagem(int wIndice) {
+QByteArray TkvImagens::Imagem(int wIndice) {
   Registrar_Recursos();
-  if (wIndice < 0 || wIndice >= cQtde_Imagens) return QImage();
-  return QImage(Recurso(wIndice));
+  if (wIndice < 0 || wIndice >= cQtde_Imagens) return QByteArray();
+  QFile f(Recurso(wIndice));
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 int TkvImagens::Indice_Selecionado() const {

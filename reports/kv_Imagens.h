@@ -3,7 +3,7 @@
 // built into the program) from which the definition editor takes one. Its root widget Layout_Tela
 // is embedded in the main window's container Layout_Imagens; the editor enters it by swapping its
 // own container for that one, and every way out swaps them back. The selection stays between visits.
-#include <QImage>
+#include <QByteArray>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -23,13 +23,13 @@ class TkvImagens : public QWidget {
   // The screen's root widget; the main window moves it into its container.
   QWidget *Layout_Tela() const;
 
-  // The gallery's pictures, in cell order.
+  // The gallery's pictures as PNG bytes, in cell order; empty outside 0 to cQtde_Imagens - 1.
   static constexpr int cQtde_Imagens = 45;
-  static QImage Imagem(int wIndice);
+  static QByteArray Imagem(int wIndice);
 
   // What the screen asks of its callers. wAo_Selecionar: the editor's icon takes this picture.
   // wAo_Sair: back to the definition module (show Layout_Definicao, hide Layout_Imagens).
-  std::function<void(const QImage &)> wAo_Selecionar;
+  std::function<void(const QByteArray &wPng)> wAo_Selecionar;
   std::function<void()> wAo_Sair;
 
   // --- Handlers (public so that callers and tests can drive them like clicks)

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSet>
@@ -21,7 +22,7 @@ struct TGaleria {
     // Docked in a window of its own, as the main window docks it in its container.
     (new QVBoxLayout(&wJanela))->addWidget(wTela.Layout_Tela());
     wJanela.resize(1000, 640);
-    wTela.wAo_Selecionar = [this](const QImage &i) { wIcones << i; };
+    wTela.wAo_Selecionar = [this](const QByteArray &i) { wIcones << i; };
     wTela.wAo_Sair = [this] { ++wSaidas; };
   }
   void Clicar(const char *wBotao) {
@@ -32,7 +33,7 @@ struct TGaleria {
   TServicos_Teste wServicos;
   TkvImagens wTela{wServicos};
   QWidget wJanela;
-  QList<QImage> wIcones;
+  QList<QByteArray> wIcones;
   int wSaidas = 0;
 };
 
@@ -43,15 +44,15 @@ TEST(Galeria, QuarentaECincoImagensQuadradasDistintas) {
   EXPECT_EQ(l->objectName(), "Galeria");
   QSet<QByteArray> wDistintas;
   for (int n = 0; n < l->count(); ++n) {
-    const QImage i = TkvImagens::Imagem(n);
+    const QImage i = QImage::fromData(TkvImagens::Imagem(n), "PNG");
     ASSERT_EQ(i.size(), QSize(256, 256)) << n;
     wDistintas.insert(QByteArray(reinterpret_cast<const char *>(i.constBits()), i.sizeInBytes()));
     EXPECT_FALSE(l->item(n)->icon().isNull()) << n;
     EXPECT_EQ(l->item(n)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("Imagem %1").arg(n + 1));
   }
   EXPECT_EQ(wDistintas.size(), TkvImagens::cQtde_Imagens);
-  EXPECT_TRUE(TkvImagens::Imagem(-1).isNull());
-  EXPECT_TRUE(TkvImagens::Imagem(TkvImagens::cQtde_Imagens).isNull());
+  EXPECT_TRUE(TkvImagens::Imagem(-1).isEmpty());
+  EXPECT_TRUE(TkvImagens::Imagem(TkvImagens::cQtde_Imagens).isEmpty());
   EXPECT_EQ(g.wTela.Indice_Selecionado(), -1);  // nothing selected at the start
 }
 
