@@ -130,7 +130,9 @@ TResultado<bool> Confere_Senha(const TCifra &wCifra, bool wHost, const TEmbaralh
   const QString wEmbaralhada = Codificar_Senha_Externa(wConstantes, Maiusculas_Ascii(wDigitada));
   if (wArmazenada.size() % 4 != 0) return TResultado<bool>::Ok(wArmazenada == wEmbaralhada);
   if (wArmazenada == wEmbaralhada) return TResultado<bool>::Ok(true);
+  // A host value that is neither the scramble nor cipher text is just no match, so a wrong password
+  // reads like an unknown name.
   const TResultado<QString> wPlano = wCifra.Decrypt(wArmazenada);
-  if (!wPlano) return Falha(wPlano.erro);
+  if (!wPlano) return TResultado<bool>::Ok(false);
   return TResultado<bool>::Ok(Maiusculas_Ascii(*wPlano) == Maiusculas_Ascii(wDigitada));
 }

@@ -34,6 +34,6 @@ struct TEmbaralhamento {
 QString Codificar_Senha_Externa(const TEmbaralhamento &wConstantes, const QString &wTexto);
 
 // True when the typed password matches the stored value; erro (the M29 text) when the stored
-// value cannot be decrypted.
+// value cannot be decrypted outside host-product mode (on the host path such a value is no match).
 TResultado<bool> Confere_Senha(const TCifra &wCifra, bool wHost, const TEmbaralhamento &wConstantes,
                                const QString &wArmazenada, const QString &wDigitada);

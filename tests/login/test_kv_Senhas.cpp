@@ -132,6 +132,10 @@ TEST(Senhas, Comparison) {
   EXPECT_FALSE(*Confere_Senha(Cifra(), true, wConstantes, wEmbaralhada, QStringLiteral("senhas")));
   const QString wQuatro = Codificar_Senha_Externa(wConstantes, QStringLiteral("AB"));  // 4 characters
   EXPECT_TRUE(*Confere_Senha(Cifra(), true, wConstantes, wQuatro, QStringLiteral("ab")));
+  // A wrong password against a host scramble whose length is a multiple of 4: no match, no M29.
+  const auto wOutra = Confere_Senha(Cifra(), true, wConstantes, wQuatro, QStringLiteral("xy"));
+  ASSERT_TRUE(wOutra.ok()) << wOutra.erro.toStdString();
+  EXPECT_FALSE(*wOutra);
   EXPECT_TRUE(*Confere_Senha(Cifra(), true, wConstantes, wCifrada, QStringLiteral("SEGREDO1")));
 }
 
