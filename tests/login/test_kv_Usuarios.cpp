@@ -584,6 +584,20 @@ TEST_P(Usuarios, HostModeWritesOnlyThePassword) {
   EXPECT_FALSE(wTela->Inicializa_Modulo());
 }
 
+TEST_P(Usuarios, EntryNeedsTheUsersRightAndPlacesTheBarAsSet) {
+  Estado().wDireitos = QStringLiteral("350.CH-");
+  EXPECT_FALSE(wTela->Inicializa_Modulo());
+  Estado().wDireitos = QStringLiteral("350.US-");
+  auto *wLayout = wTela->Layout_Tela()->layout();
+  for (const bool wRodape : {true, false}) {
+    Estado().wMascaras.wBotoes_Rodape = wRodape;
+    ASSERT_TRUE(wTela->Inicializa_Modulo());
+    EXPECT_EQ(wLayout->indexOf(Filho("Layout1")), wRodape ? wLayout->count() - 1 : 0);
+    ASSERT_TRUE(wTela->Inicializa_Alteracao());
+    EXPECT_EQ(wLayout->indexOf(Filho("Layout1")), wRodape ? wLayout->count() - 1 : 0);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Bases, Usuarios, ::testing::Values(false, true),
                          [](const auto &i) { return i.param ? std::string("PostgreSQL") : std::string("Teste"); });
 
