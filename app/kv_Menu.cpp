@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLockFile>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
@@ -124,6 +125,16 @@ void TkvMenu::FormCreate() {
   // Paths: the product folder, created when missing; the installation's cipher key lives there.
   wPasta_Produto = ::Pasta_Produto();
   Garantir_Pasta(wPasta_Produto);
+  // One program at a time on a product folder: two would overwrite each other's test tables and
+  // settings. The second says so and opens nothing.
+  wTrava_Pasta = Travar_Pasta(wPasta_Produto);
+  if (!wTrava_Pasta) {
+    wPasta_Em_Uso = true;
+    Erro(QStringLiteral("A pasta de dados abaixo já está em uso por outro Quadrivo aberto neste computador:\r\n\r\n") +
+         QDir::toNativeSeparators(wPasta_Produto) +
+         QStringLiteral("\r\n\r\nFeche o outro programa antes de abrir este."));
+    return;
+  }
   Definir_Chave();
   wPasta_Definicoes_Mascara = QDir(wPasta_Produto).filePath(QStringLiteral("Quadrivo.MSK"));
   wPasta_Configuracao = QDir(wPasta_Produto).filePath(QStringLiteral("Quadrivo.ZXF"));
@@ -526,6 +537,10 @@ bool TkvMenu::Algum_Modulo_Visivel() const {
 }
 
 void TkvMenu::closeEvent(QCloseEvent *wEvento) {
+  if (wPasta_Em_Uso) {
+    wEvento->accept();
+    return;
+  }
   if (Algum_Modulo_Visivel() && !Confirma(QStringLiteral("Confirma o encerramento desta aplicação?"))) {
     wEvento->ignore();
     return;

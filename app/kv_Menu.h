@@ -23,6 +23,7 @@ class TkvSQL;
 class TkvDefinicao;
 class TkvRelatorio;
 class TAguarde;
+class QLockFile;
 namespace Ui {
 class TkvMenu;
 }
@@ -83,6 +84,8 @@ class TkvMenu : public QWidget, public TServicos, public TAcoes_Conexao {
   QTimer *Timer1 = nullptr;
 
   QString Pasta_Produto() const { return wPasta_Produto; }
+  // Another program holds the product folder: this window opened nothing and must not be shown.
+  bool Pasta_Em_Uso() const { return wPasta_Em_Uso; }
   QString Pasta_Definicoes_Mascara() const { return wPasta_Definicoes_Mascara; }
   // TAcoes_Conexao
   TLista_Parametros &Parametros_Edicao() override { return wParametros_Edicao; }
@@ -137,6 +140,8 @@ class TkvMenu : public QWidget, public TServicos, public TAcoes_Conexao {
   bool wWindows = false, wmacOS = false, wiOS = false, wQuarta_Plataforma = false;
 
   QString wPasta_Produto;
+  std::unique_ptr<QLockFile> wTrava_Pasta;
+  bool wPasta_Em_Uso = false;
   QString wPasta_Configuracao;
   QString wPasta_Definicoes_Mascara;
   QString wPasta_Manual;

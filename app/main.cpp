@@ -1,12 +1,15 @@
 // Quadrivo: starts the application and its one window.
 #include <QApplication>
 
+#include "app/kv_Idioma.h"
 #include "app/kv_Menu.h"
 
 int main(int argc, char *argv[]) {
   QApplication wApp(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quadrivo"));
+  const auto wTraducao = Instalar_Traducao_Qt();  // the file dialogs' buttons in Portuguese
   TkvMenu wMenu;
+  if (wMenu.Pasta_Em_Uso()) return 1;  // it has said so
   wMenu.show();
   return wApp.exec();
 }

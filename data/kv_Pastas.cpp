@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QStandardPaths>
 
 QString Pasta_Produto() {
@@ -19,4 +20,13 @@ bool Garantir_Pasta(const QString &wPasta) {
   if (!QDir().mkpath(QFileInfo(wCaminho).absolutePath())) return false;
   return QDir().mkdir(wCaminho, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner) ||
          QFileInfo(wCaminho).isDir();
+}
+
+std::unique_ptr<QLockFile> Travar_Pasta(const QString &wPasta) {
+  auto wTrava = std::make_unique<QLockFile>(QDir(wPasta).filePath(QStringLiteral("Quadrivo.LCK")));
+  // Never stale by age (a program may stay open for days); a lock whose program is no longer running
+  // is stale at once.
+  wTrava->setStaleLockTime(0);
+  if (!wTrava->tryLock(0)) return nullptr;
+  return wTrava;
 }

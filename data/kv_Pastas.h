@@ -1,6 +1,9 @@
 #pragma once
 // Where the program keeps its files.
 #include <QString>
+#include <memory>
+
+class QLockFile;
 
 // The product folder: $QUADRIVO_DATA_DIR when set, else the first writable generic data
 // location + "Quadrivo" (on Linux ~/.local/share/Quadrivo). Not created here.
@@ -9,3 +12,8 @@ QString Pasta_Produto();
 // Creates the folder (mode 0700) with any missing parents; true when it exists afterwards. A folder
 // that exists already is left as it is.
 bool Garantir_Pasta(const QString &wPasta);
+
+// The lock that keeps one program at a time on a product folder: held (Quadrivo.LCK in wPasta) until
+// the returned object goes; nullptr when a running program holds it. The lock of a program that
+// ended without letting go is taken over.
+std::unique_ptr<QLockFile> Travar_Pasta(const QString &wPasta);

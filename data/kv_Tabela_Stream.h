@@ -21,7 +21,8 @@ QByteArray Salvar_Tabela(const TTabela_Memoria &wTabela, bool wStoreFields);
 // wLoadFields the stream's definitions and declared fields become the table's (after the
 // declared-field checks when the table had declared fields); without, the table keeps its fields
 // and values are matched by name (without regard to case) and read by the table's field types.
-// wDecodeHTMLEntities applies to the XML form. On failure the records read so far stay.
+// wDecodeHTMLEntities applies to the XML form. A load that fails leaves the table as it was before
+// it, fields and records: nothing read so far replaces them.
 // Bounded: a count or length the stream cannot hold, or a stream over 256 MiB, is an error.
 TErro Carregar_Tabela(TTabela_Memoria &wTabela, const QByteArray &wStream, bool wLoadFields,
                       bool wDecodeHTMLEntities = true);

@@ -1,12 +1,14 @@
 // The main window: start-up, menu entries, dialogs, overlay, log-out and closing.
+#include <gtest/gtest.h>
+
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <stdexcept>
 
 #include "app/kv_Menu.h"
@@ -299,6 +301,52 @@ TEST_F(Menu, LogOutReturnsToTheConnectionScreen) {
   EXPECT_FALSE(Filho(*wMenu, "Layout_SQL")->isVisible());
   EXPECT_FALSE(Filho(*wMenu, "sbMenu")->isVisible());
   EXPECT_FALSE(Filho(*wMenu, "Texto_Aviso")->isVisible());
+}
+
+// One program at a time on a product folder: a second start, whether another program or another
+// window of this one holds the folder, says so and opens nothing; once the holder is gone (also when
+// it was killed and left its lock behind) the folder opens again.
+TEST_F(Menu, SecondStartOnAFolderInUseOpensNothing) {
+  QDir().mkpath(wPasta);
+  auto Recusado = [&](TkvMenu &wMenu) {
+    EXPECT_TRUE(wMenu.Pasta_Em_Uso());
+    EXPECT_EQ(wMenu.kvConexao(), nullptr);
+    const QStringList e = wDialogos.Textos(TTipo_Dialogo::Erro);
+    ASSERT_EQ(e.size(), 1);
+    EXPECT_TRUE(e[0].contains(QDir::toNativeSeparators(wPasta))) << e[0].toStdString();
+    EXPECT_TRUE(e[0].contains(QStringLiteral("já está em uso"))) << e[0].toStdString();
+  };
+  {
+    QProcess wOutro;
+    QProcessEnvironment wAmbiente = QProcessEnvironment::systemEnvironment();
+    wAmbiente.insert(QStringLiteral("QUADRIVO_DATA_DIR"), wPasta);
+    wAmbiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    wOutro.setProcessEnvironment(wAmbiente);
+    wOutro.start(QStringLiteral(QUADRIVO_PROGRAMA), {});
+    ASSERT_TRUE(wOutro.waitForStarted());
+    const QString wTrava = QDir(wPasta).filePath(QStringLiteral("Quadrivo.LCK"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(wTrava); }, 10000));
+    auto wSegundo = std::make_unique<TkvMenu>(&wDialogos);
+    Recusado(*wSegundo);
+    wSegundo.reset();
+    wOutro.kill();
+    ASSERT_TRUE(wOutro.waitForFinished());
+    ASSERT_TRUE(QFile::exists(wTrava));  // left behind by the killed program
+  }
+  wDialogos.wVistos.clear();
+  auto wPrimeiro = Iniciar();
+  EXPECT_FALSE(wPrimeiro->Pasta_Em_Uso());
+  EXPECT_TRUE(wDialogos.wVistos.isEmpty());
+  EXPECT_TRUE(Filho(*wPrimeiro, "Layout_Conexao")->isVisible());
+  {
+    TkvMenu wSegundo(&wDialogos);
+    Recusado(wSegundo);
+  }
+  wPrimeiro.reset();
+  wDialogos.wVistos.clear();
+  auto wTerceiro = Iniciar();
+  EXPECT_FALSE(wTerceiro->Pasta_Em_Uso());
+  EXPECT_TRUE(wDialogos.wVistos.isEmpty());
 }
 
 TEST_F(Menu, HelpPanelClosesWithItsButton) {

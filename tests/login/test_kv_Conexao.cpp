@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -177,8 +178,13 @@ TEST_F(Conexao, RememberedLogin) {
     EXPECT_FALSE(wServicos.wEstado.wModo_Testes);
     EXPECT_FALSE(wServicos.wEstado.wModo_UniDAC);
   }
-  const auto wLido = Ler_Arquivo_Envelope(QDir(wPasta.path()).filePath(QStringLiteral("Quadrivo.USR")), wAcoes.wCifra);
+  const QString wUsr = QDir(wPasta.path()).filePath(QStringLiteral("Quadrivo.USR"));
+  const auto wLido = Ler_Arquivo_Envelope(wUsr, wAcoes.wCifra);
   ASSERT_TRUE(wLido.ok() && wLido->has_value());
+  // It may hold a password: only its owner reads it.
+  EXPECT_EQ(QFileInfo(wUsr).permissions() &
+                (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+            QFileDevice::Permissions());
   EXPECT_EQ((*wLido)->Valor(QStringLiteral("MEM_SENHA")), QStringLiteral("N"));
   EXPECT_FALSE((*wLido)->Possui(QStringLiteral("SENHA")));
   auto wTela = Criar();
