@@ -9,7 +9,6 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <string>
@@ -126,10 +125,7 @@ double Lado_Motor(const QByteArray &wModelo, const TEntrada &e, int n, const QSt
   wb::TMotor_Relatorio m;
   m.Adicionar_Tabela(QStringLiteral("Dados"), wFonte);
   if (!m.Executar(**p.wValor).Ok()) return -1;
-  auto s = (*p.wValor)->Salvar();
-  if (!s.Ok()) return -1;
-  QSaveFile g(wSaida);
-  if (!g.open(QIODevice::WriteOnly) || g.write(*s.wValor) != s.wValor->size() || !g.commit()) return -1;
+  if (!(*p.wValor)->Salvar_Arquivo(wSaida).Ok()) return -1;
   return bench::Agora() - t0;
 }
 

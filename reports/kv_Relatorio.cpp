@@ -638,15 +638,9 @@ void TkvRelatorio::btXLSClick() {
   if (e.isEmpty()) return;
   const QString f = Nome_Final(e, QStringLiteral(".XLSx"));
   if (f.isEmpty()) return;
-  const auto b = wXLS->Salvar();
-  QString wErro = b.Ok() ? QString() : b.wErro;
-  if (wErro.isEmpty()) {
-    QSaveFile s(f);
-    if (!s.open(QIODevice::WriteOnly) || s.write(*b.wValor) != b.wValor->size() || !s.commit())
-      wErro = QStringLiteral("Não foi possível gravar o arquivo ") + f + QStringLiteral(": ") + s.errorString();
-  }
-  if (!wErro.isEmpty()) {
-    wServicos.Erro(wErro);
+  // Streamed into the file: a large result is never held twice in memory.
+  if (const wb::TStatus s = wXLS->Salvar_Arquivo(f); !s.Ok()) {
+    wServicos.Erro(QStringLiteral("Não foi possível gravar o arquivo ") + f + QStringLiteral(": ") + s.wErro);
     return;
   }
   Grava_Log(wDados, wServicos, QStringLiteral("R"), QStringLiteral("Exportar relatório em XLS"),

@@ -3,6 +3,7 @@
 // bytes of an .xlsx. Every part that the model does not know (themes, drawings, pictures, charts,
 // comments, printer settings, ...) is kept as read and written back. Sheet indexes are 0-based.
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -46,6 +47,11 @@ class TPasta_Trabalho {
   // An .xls file or anything that is not an .xlsx is refused with a clear error.
   static TResultado<std::unique_ptr<TPasta_Trabalho>> Abrir(const QByteArray &wBytes);
   TResultado<QByteArray> Salvar(const TOpcoes_Salvar &wOpcoes = {}) const;
+  // Saves straight into a file through a temporary file renamed over it (a failed save leaves the old
+  // file), the sheets streamed as they are written: memory does not grow with the sheet's size.
+  TStatus Salvar_Arquivo(const QString &wArquivo, const TOpcoes_Salvar &wOpcoes = {}) const;
+  // Saves onto a device open for writing and seekable.
+  TStatus Salvar_Em(QIODevice &wSaida, const TOpcoes_Salvar &wOpcoes = {}) const;
 
   // --- Sheets
   int Quantidade_Planilhas() const { return int(wPlanilhas.size()); }

@@ -14,11 +14,6 @@ auto Achar_Linha(V &wLinhas, uint32_t wLinha) {
                           [](const TLinha &l, uint32_t n) { return l.wNumero < n; });
 }
 
-const QString &Vazio() {
-  static const QString s;
-  return s;
-}
-
 }  // namespace
 
 QString TConfig_Pagina::Atributo(const QString &wNome) const {
@@ -131,9 +126,9 @@ void TPlanilha::Limpar_Celula(uint32_t wLinha, uint32_t wColuna) {
   c.wFormula = -1;
 }
 
-const QString &TPlanilha::Texto(const TCelula &c) const {
-  if (c.wTipo != TTipo_Celula::Texto && c.wTipo != TTipo_Celula::Erro) return Vazio();
-  if (c.wTexto >= wTextos_->Quantidade()) return Vazio();
+QString TPlanilha::Texto(const TCelula &c) const {
+  if (c.wTipo != TTipo_Celula::Texto && c.wTipo != TTipo_Celula::Erro) return QString();
+  if (c.wTexto >= wTextos_->Quantidade()) return QString();
   return wTextos_->Texto(c.wTexto);
 }
 

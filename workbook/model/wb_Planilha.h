@@ -105,7 +105,7 @@ class TPlanilha {
   // Removes value and formula; the cell keeps its format.
   void Limpar_Celula(uint32_t wLinha, uint32_t wColuna);
   // Text of a Texto or Erro cell, else empty.
-  const QString &Texto(const TCelula &wCelula) const;
+  QString Texto(const TCelula &wCelula) const;
   // Formula text of the cell, empty when it holds a constant.
   QString Formula(const TCelula &wCelula) const;
   // Last row that holds a cell or row record; 0 for an empty sheet.

@@ -1,10 +1,15 @@
-// Zip archive in memory through libzip: reads every entry with size limits, writes all of them deflated.
+// Zip archive in memory: libzip reads every entry with size limits; the streaming writer of
+// wb_Zip_Escrita.h writes them all deflated.
 #include "workbook/package/wb_Pacote.h"
 
 #include <zip.h>
 
+#include <QBuffer>
+
 #include <algorithm>
 #include <memory>
+
+#include "workbook/package/wb_Zip_Escrita.h"
 
 namespace wb {
 
@@ -77,53 +82,25 @@ TResultado<TPacote> TPacote::Ler(const QByteArray &wBytes) {
 
 TResultado<QByteArray> TPacote::Gravar(int wNivel) const {
   using R = TResultado<QByteArray>;
-  zip_error_t e;
-  zip_error_init(&e);
-  zip_source_t *src = zip_source_buffer_create(nullptr, 0, 0, &e);
-  if (!src) {
-    zip_error_fini(&e);
-    return R::Falha(QStringLiteral("Sem memória para gravar a pasta de trabalho."));
-  }
-  zip_source_keep(src);
-  zip_t *za = zip_open_from_source(src, ZIP_TRUNCATE, &e);
-  zip_error_fini(&e);
-  if (!za) {
-    zip_source_free(src);
-    return R::Falha(QStringLiteral("Não foi possível criar a pasta de trabalho."));
-  }
-  for (const TEntrada_Pacote &t : wEntradas) {
-    zip_source_t *s = zip_source_buffer(za, t.wDados.constData(), zip_uint64_t(t.wDados.size()), 0);
-    zip_int64_t idx = s ? zip_file_add(za, t.wCaminho.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
-    if (idx < 0) {
-      if (s) zip_source_free(s);
-      zip_discard(za);
-      zip_source_free(src);
-      return R::Falha(QStringLiteral("Não foi possível gravar a parte %1.").arg(t.wCaminho));
-    }
-    zip_set_file_compression(za, zip_uint64_t(idx), ZIP_CM_DEFLATE, zip_uint32_t(std::clamp(wNivel, 1, 9)));
-    zip_file_set_mtime(za, zip_uint64_t(idx), 315532800 + 86400, 0);  // a fixed date: same bytes for same content
-  }
-  if (zip_close(za) != 0) {
-    QString t = QString::fromUtf8(zip_strerror(za));
-    zip_discard(za);
-    zip_source_free(src);
-    return R::Falha(QStringLiteral("Não foi possível gravar a pasta de trabalho (%1).").arg(t));
-  }
   QByteArray wSaida;
-  if (zip_source_open(src) == 0) {
-    zip_source_seek(src, 0, SEEK_END);
-    zip_int64_t n = zip_source_tell(src);
-    zip_source_seek(src, 0, SEEK_SET);
-    if (n > 0) {
-      wSaida.resize(qsizetype(n));
-      zip_int64_t r = zip_source_read(src, wSaida.data(), zip_uint64_t(n));
-      if (r != n) wSaida.clear();
-    }
-    zip_source_close(src);
-  }
-  zip_source_free(src);
-  if (wSaida.isEmpty()) return R::Falha(QStringLiteral("Não foi possível gravar a pasta de trabalho."));
+  QBuffer b(&wSaida);
+  b.open(QIODevice::WriteOnly);
+  if (TStatus s = Gravar_Em(b, wNivel); !s.Ok()) return R::Falha(s.wErro);
+  b.close();
   return R::Sucesso(std::move(wSaida));
+}
+
+TStatus TPacote::Gravar_Em(QIODevice &wSaida, int wNivel, const TGerador &wGerar) const {
+  TGravador_Zip z(wSaida, wNivel);
+  const TDestino wDestino = [&z](std::string_view d) { z.Escrever(d); };
+  for (const TEntrada_Pacote &t : wEntradas) {
+    if (!z.Iniciar(t.wCaminho)) break;
+    if (!wGerar || !wGerar(t.wCaminho, wDestino))
+      z.Escrever(std::string_view(t.wDados.constData(), size_t(t.wDados.size())));
+    if (!z.Terminar()) break;
+  }
+  if (z.Fechar()) return TStatus::Sucesso();
+  return TStatus::Falha(QStringLiteral("Não foi possível gravar a pasta de trabalho (%1).").arg(z.Erro()));
 }
 
 const QByteArray *TPacote::Dados(const QString &wCaminho) const {

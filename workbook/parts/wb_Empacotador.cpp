@@ -1,6 +1,10 @@
 // The packager: the only code that knows where each part lives. Opens an .xlsx into the model (content
 // types, relationships, workbook, texts, styles, theme, sheets, properties) and saves the model back,
 // regenerating the modelled parts and keeping every other part as read.
+#include <QBuffer>
+#include <QSaveFile>
+#include <map>
+
 #include "workbook/parts/wb_Partes.h"
 
 namespace wb {
@@ -38,8 +42,9 @@ QString Alvo_Relativo(const QString &wOrigem, const QString &wParte) {
 }
 
 // Writes a part that the model may have created: relationship and content type added when new.
-void Garantir_Parte(TPacote &wPac, TTipos_Conteudo &wTipos, TRelacoes &wRels, const QString &wOrigem,
-                    const QString &wFim_Tipo, const QString &wPadrao, const QString &wTipo, QByteArray wDados) {
+// Returns the part's path.
+QString Garantir_Parte(TPacote &wPac, TTipos_Conteudo &wTipos, TRelacoes &wRels, const QString &wOrigem,
+                       const QString &wFim_Tipo, const QString &wPadrao, const QString &wTipo, QByteArray wDados) {
   QString c = Alvo_Por_Tipo(wRels, wOrigem, wFim_Tipo);
   if (c.isEmpty()) {
     c = wPadrao;
@@ -51,6 +56,7 @@ void Garantir_Parte(TPacote &wPac, TTipos_Conteudo &wTipos, TRelacoes &wRels, co
   }
   if (wTipos.Tipo(c) != wTipo) wTipos.Definir(c, wTipo);
   wPac.Definir(c, std::move(wDados));
+  return c;
 }
 
 void Remover_Parte(TPacote &wPac, TTipos_Conteudo &wTipos, TRelacoes &wRels, const QString &wOrigem,
@@ -127,7 +133,32 @@ TResultado<std::unique_ptr<TPasta_Trabalho>> TPasta_Trabalho::Abrir(const QByteA
 }
 
 TResultado<QByteArray> TPasta_Trabalho::Salvar(const TOpcoes_Salvar &wOpcoes) const {
+  using R = TResultado<QByteArray>;
+  QByteArray wSaida;
+  QBuffer b(&wSaida);
+  b.open(QIODevice::WriteOnly);
+  if (TStatus s = Salvar_Em(b, wOpcoes); !s.Ok()) return R::Falha(s.wErro);
+  b.close();
+  return R::Sucesso(std::move(wSaida));
+}
+
+TStatus TPasta_Trabalho::Salvar_Arquivo(const QString &wArquivo, const TOpcoes_Salvar &wOpcoes) const {
+  QSaveFile f(wArquivo);
+  if (!f.open(QIODevice::WriteOnly)) return TStatus::Falha(f.errorString());
+  if (TStatus s = Salvar_Em(f, wOpcoes); !s.Ok()) {
+    f.cancelWriting();
+    return s;
+  }
+  if (!f.commit()) return TStatus::Falha(f.errorString());
+  return TStatus::Sucesso();
+}
+
+// The sheets and the text table are written by the packer as it writes the archive, straight from the
+// model: their XML is never held whole.
+TStatus TPasta_Trabalho::Salvar_Em(QIODevice &wSaida, const TOpcoes_Salvar &wOpcoes) const {
   TPacote wPac = wPacote;
+  std::map<QString, size_t> wGeradas;  // sheet part path -> sheet index
+  QString wParte_Textos;
   TTipos_Conteudo wTp = wTipos;
   TRelacoes wRels = wRelacoes_Pasta;
   const QString &wRaiz_Pasta = wCaminho_Pasta;
@@ -139,7 +170,8 @@ TResultado<QByteArray> TPasta_Trabalho::Salvar(const TOpcoes_Salvar &wOpcoes) co
     const TPlanilha &p = *wPlanilhas[i];
     wNomes_Planilhas.push_back(p.wNome);
     if (p.wParte_Mantida) continue;
-    wPac.Definir(p.wCaminho_Parte, Escrever_Parte_Planilha(p, int(i) == wAba_Ativa));
+    wPac.Definir(p.wCaminho_Parte, QByteArray());
+    wGeradas[p.wCaminho_Parte.toLower()] = i;
     if (p.wDeslocamentos.empty()) continue;
     for (const TRelacao &r : Relacoes_De(wPac, p.wCaminho_Parte).wItens) {
       if (r.wExterna) continue;
@@ -152,8 +184,9 @@ TResultado<QByteArray> TPasta_Trabalho::Salvar(const TOpcoes_Salvar &wOpcoes) co
     }
   }
   const QString wXl = wRaiz_Pasta.left(wRaiz_Pasta.lastIndexOf(u'/') + 1);
-  Garantir_Parte(wPac, wTp, wRels, wRaiz_Pasta, QStringLiteral("/sharedStrings"), wXl + QStringLiteral("sharedStrings.xml"),
-                 cTipo_Conteudo + QStringLiteral("spreadsheetml.sharedStrings+xml"), Escrever_Parte_Textos(wTextos));
+  wParte_Textos = Garantir_Parte(wPac, wTp, wRels, wRaiz_Pasta, QStringLiteral("/sharedStrings"),
+                                 wXl + QStringLiteral("sharedStrings.xml"),
+                                 cTipo_Conteudo + QStringLiteral("spreadsheetml.sharedStrings+xml"), QByteArray());
   Garantir_Parte(wPac, wTp, wRels, wRaiz_Pasta, QStringLiteral("/styles"), wXl + QStringLiteral("styles.xml"),
                  cTipo_Conteudo + QStringLiteral("spreadsheetml.styles+xml"), Escrever_Parte_Estilos(wEstilos));
   wPac.Definir(wRaiz_Pasta, Escrever_Parte_Pasta(*this));
@@ -175,7 +208,16 @@ TResultado<QByteArray> TPasta_Trabalho::Salvar(const TOpcoes_Salvar &wOpcoes) co
                    cTipo_Conteudo + QStringLiteral("custom-properties+xml"), Escrever_Propriedades_Custom(wPropriedades));
   wPac.Definir(QStringLiteral("_rels/.rels"), Escrever_Relacoes(wRaiz));
   wPac.Definir(QStringLiteral("[Content_Types].xml"), Escrever_Tipos_Conteudo(wTp));
-  return wPac.Gravar(wOpcoes.wNivel_Compressao);
+  return wPac.Gravar_Em(wSaida, wOpcoes.wNivel_Compressao, [&](const QString &c, const TPacote::TDestino &d) {
+    if (c.compare(wParte_Textos, Qt::CaseInsensitive) == 0) {
+      Escrever_Parte_Textos(wTextos, d);
+      return true;
+    }
+    const auto it = wGeradas.find(c.toLower());
+    if (it == wGeradas.end()) return false;
+    Escrever_Parte_Planilha(*wPlanilhas[it->second], int(it->second) == wAba_Ativa, d);
+    return true;
+  });
 }
 
 }  // namespace wb

@@ -11,6 +11,9 @@ namespace wb {
 
 namespace {
 
+// Bytes of XML gathered before a streamed part hands them on.
+constexpr size_t cPedaco = 256 * 1024;
+
 // Element order of CT_Worksheet.
 const char *const cOrdem[] = {"sheetPr",        "dimension",        "sheetViews",    "sheetFormatPr",
                               "cols",           "sheetData",        "sheetCalcPr",   "sheetProtection",
@@ -98,6 +101,7 @@ class TEscritor_Planilha {
       if (l.wRecolhida) b += " collapsed=\"1\"";
       if (l.wCelulas.empty()) {
         b += "/>";
+        x.Descarregar();
         continue;
       }
       b += '>';
@@ -146,7 +150,7 @@ class TEscritor_Planilha {
           case TTipo_Celula::Texto:
             b += "<v>";
             if (wFormula) {
-              if (c.wTexto < t.Quantidade()) Anexar_Escapado(b, t.Texto(c.wTexto), false);
+              if (c.wTexto < t.Quantidade()) Anexar_Escapado_Utf8(b, t.Utf8(c.wTexto));
             } else {
               Anexar_Inteiro(b, c.wTexto);
             }
@@ -154,7 +158,7 @@ class TEscritor_Planilha {
             break;
           case TTipo_Celula::Erro:
             b += "<v>";
-            if (c.wTexto < t.Quantidade()) Anexar_Escapado(b, t.Texto(c.wTexto), false);
+            if (c.wTexto < t.Quantidade()) Anexar_Escapado_Utf8(b, t.Utf8(c.wTexto));
             b += "</v>";
             break;
           default: break;
@@ -162,6 +166,7 @@ class TEscritor_Planilha {
         b += "</c>";
       }
       b += "</row>";
+      x.Descarregar();
     }
     x.Fechar();
   }
@@ -301,8 +306,9 @@ class TEscritor_Planilha {
 
 }  // namespace
 
-QByteArray Escrever_Parte_Planilha(const TPlanilha &p, bool wAtiva) {
-  if (p.wParte_Mantida) return p.wEsqueleto;
+namespace {
+
+void Escrever_Planilha(const TPlanilha &p, bool wAtiva, TEscritor_Xml &x) {
   pugi::xml_document d;
   if (!Carregar_Xml(d, p.wEsqueleto)) Carregar_Xml(d, QByteArray(cCabecalho_Padrao));
   pugi::xml_node w = d.document_element();
@@ -326,10 +332,13 @@ QByteArray Escrever_Parte_Planilha(const TPlanilha &p, bool wAtiva) {
     v.remove_attribute("tabSelected");
     if (wAtiva) v.append_attribute("tabSelected").set_value("1");
   }
-  TEscritor_Xml x;
-  size_t wCelulas = 0;
-  for (const TLinha &l : p.Linhas()) wCelulas += l.wCelulas.size();
-  x.Reservar(4096 + wCelulas * 40);
+  if (x.Em_Fluxo()) {
+    x.Reservar(cPedaco + 65536);
+  } else {
+    size_t wCelulas = 0;
+    for (const TLinha &l : p.Linhas()) wCelulas += l.wCelulas.size();
+    x.Reservar(4096 + wCelulas * 40);
+  }
   x.Declaracao();
   std::string &b = x.Buffer();
   b += '<';
@@ -356,7 +365,26 @@ QByteArray Escrever_Parte_Planilha(const TPlanilha &p, bool wAtiva) {
   b += "</";
   b += w.name();
   b += '>';
+  x.Descarregar(true);
+}
+
+}  // namespace
+
+QByteArray Escrever_Parte_Planilha(const TPlanilha &p, bool wAtiva) {
+  if (p.wParte_Mantida) return p.wEsqueleto;
+  TEscritor_Xml x;
+  Escrever_Planilha(p, wAtiva, x);
   return x.Dados();
+}
+
+void Escrever_Parte_Planilha(const TPlanilha &p, bool wAtiva, const std::function<void(std::string_view)> &wDestino) {
+  if (p.wParte_Mantida) {
+    wDestino(std::string_view(p.wEsqueleto.constData(), size_t(p.wEsqueleto.size())));
+    return;
+  }
+  TEscritor_Xml x;
+  x.Definir_Destino(wDestino, cPedaco);
+  Escrever_Planilha(p, wAtiva, x);
 }
 
 }  // namespace wb

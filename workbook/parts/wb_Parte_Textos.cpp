@@ -21,9 +21,15 @@ TStatus Ler_Parte_Textos(const QByteArray &wXml, TTextos &wTextos, std::vector<u
   return TStatus::Sucesso();
 }
 
-QByteArray Escrever_Parte_Textos(const TTextos &wTextos) {
-  TEscritor_Xml x;
-  x.Reservar(64 + size_t(wTextos.Quantidade()) * 24);
+namespace {
+
+// The blanks that a reader trims from an element's ends unless xml:space says "preserve".
+bool Espaco(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u == ' ' || (u >= '\t' && u <= '\r');
+}
+
+void Escrever_Textos(const TTextos &wTextos, TEscritor_Xml &x) {
   x.Declaracao();
   x.Abrir("sst");
   x.Atributo("xmlns", "http://schemas.openxmlformats.org/spreadsheetml/2006/main");
@@ -38,17 +44,34 @@ QByteArray Escrever_Parte_Textos(const TTextos &wTextos) {
       b += "</si>";
       continue;
     }
-    const QString &t = wTextos.Texto(i);
+    const std::string_view t = wTextos.Utf8(i);
     // Leading or trailing blanks survive only with xml:space="preserve".
-    if (!t.isEmpty() && (t.front().isSpace() || t.back().isSpace()))
+    if (!t.empty() && (Espaco(t.front()) || Espaco(t.back())))
       b += "<si><t xml:space=\"preserve\">";
     else
       b += "<si><t>";
-    Anexar_Escapado(b, t, false);
+    Anexar_Escapado_Utf8(b, t);
     b += "</t></si>";
+    x.Descarregar();
   }
   x.Fechar();
+  x.Descarregar(true);
+}
+
+}  // namespace
+
+QByteArray Escrever_Parte_Textos(const TTextos &wTextos) {
+  TEscritor_Xml x;
+  x.Reservar(64 + size_t(wTextos.Quantidade()) * 24);
+  Escrever_Textos(wTextos, x);
   return x.Dados();
+}
+
+void Escrever_Parte_Textos(const TTextos &wTextos, const std::function<void(std::string_view)> &wDestino) {
+  TEscritor_Xml x;
+  x.Reservar(256 * 1024 + 65536);
+  x.Definir_Destino(wDestino, 256 * 1024);
+  Escrever_Textos(wTextos, x);
 }
 
 }  // namespace wb

@@ -2,6 +2,8 @@
 // Readers and writers of the xlsx parts, one file each; used by the packager (wb_Empacotador.cpp).
 #include <QByteArray>
 #include <QString>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #include "workbook/model/wb_Pasta.h"
@@ -20,12 +22,17 @@ QByteArray Escrever_Parte_Pasta(const TPasta_Trabalho &wPasta);
 // sharedStrings.xml. wMapa gets, for each index of the part, the index in wTextos.
 TStatus Ler_Parte_Textos(const QByteArray &wXml, TTextos &wTextos, std::vector<uint32_t> &wMapa);
 QByteArray Escrever_Parte_Textos(const TTextos &wTextos);
+// The same part handed to wDestino in pieces as it is written.
+void Escrever_Parte_Textos(const TTextos &wTextos, const std::function<void(std::string_view)> &wDestino);
 
 // sheetN.xml. wMapa_Textos from Ler_Parte_Textos.
 TStatus Ler_Parte_Planilha(const QByteArray &wXml, TPlanilha &wPlanilha, const std::vector<uint32_t> &wMapa_Textos,
                            bool wDatas_1904);
 // wAtiva: the sheet is the active tab (its first view gets tabSelected).
 QByteArray Escrever_Parte_Planilha(const TPlanilha &wPlanilha, bool wAtiva);
+// The same part handed to wDestino in pieces as it is written: the sheet data is never held whole.
+void Escrever_Parte_Planilha(const TPlanilha &wPlanilha, bool wAtiva,
+                             const std::function<void(std::string_view)> &wDestino);
 
 // styles.xml and the theme's colors.
 TStatus Ler_Parte_Estilos(const QByteArray &wXml, TEstilos &wEstilos);

@@ -162,6 +162,33 @@ void Anexar_Escapado(std::string &b, QStringView wTexto, bool wAtributo) {
   }
 }
 
+void Anexar_Escapado_Utf8(std::string &b, std::string_view t) {
+  const size_t n = t.size();
+  size_t wLivre = 0;  // start of the run of bytes copied as they are
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(t[i]);
+    if (c >= 0x20 && c != '&' && c != '<' && c != '>' && c != '_') continue;
+    if (c == '\t' || c == '\n') continue;
+    b.append(t.data() + wLivre, i - wLivre);
+    wLivre = i + 1;
+    switch (c) {
+      case '&': b += "&amp;"; break;
+      case '<': b += "&lt;"; break;
+      case '>': b += "&gt;"; break;
+      case '\r': b += "&#13;"; break;
+      case '_':
+        b += i + 6 < n && t[i + 1] == 'x' && t[i + 6] == '_' ? "_x005F_" : "_";
+        break;
+      default: {
+        char e[8];
+        std::snprintf(e, sizeof e, "_x%04X_", unsigned(c));
+        b += e;
+      }
+    }
+  }
+  b.append(t.data() + wLivre, n - wLivre);
+}
+
 void Anexar_Real(std::string &b, double v) {
   if (!std::isfinite(v)) v = 0;
   char t[32];

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
+#include <functional>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
@@ -59,15 +60,34 @@ class TEscritor_Xml {
   QByteArray Dados() const { return QByteArray(wBuf.data(), qsizetype(wBuf.size())); }
   std::string &Buffer() { return wBuf; }
 
+  // Streams the output: from now on Descarregar hands what was written to wDestino and empties the
+  // buffer once it holds wLimite bytes or more (always with wTudo). Without a destination the
+  // buffer keeps everything.
+  void Definir_Destino(std::function<void(std::string_view)> wDestino, size_t wLimite) {
+    this->wDestino = std::move(wDestino);
+    this->wLimite = wLimite;
+  }
+  void Descarregar(bool wTudo = false) {
+    if (wDestino && !wBuf.empty() && (wTudo || wBuf.size() >= wLimite)) {
+      wDestino(wBuf);
+      wBuf.clear();
+    }
+  }
+  bool Em_Fluxo() const { return bool(wDestino); }
+
  private:
   void Fechar_Inicio();
   std::string wBuf;
+  std::function<void(std::string_view)> wDestino;
+  size_t wLimite = 0;
   std::vector<std::string> wPilha;
   bool wInicio_Aberto = false;
 };
 
 // Appends wTexto as UTF-8 with XML escaping (quotes too when wAtributo) and invalid characters as _xHHHH_.
 void Anexar_Escapado(std::string &wBuf, QStringView wTexto, bool wAtributo);
+// The same for text already in UTF-8 (as the text table keeps it), written as element content.
+void Anexar_Escapado_Utf8(std::string &wBuf, std::string_view wTexto);
 void Anexar_Real(std::string &wBuf, double wValor);
 void Anexar_Inteiro(std::string &wBuf, long long wValor);
 
