@@ -26,10 +26,7 @@ QStringList Linhas_Memo(const QPlainTextEdit *wMemo) {
 }  // namespace
 
 TkvConexao::TkvConexao(TServicos &wServicos, TAcoes_Conexao &wAcoes, TBuscar_HTTP wBuscar, QWidget *parent)
-    : QWidget(parent),
-      wServicos(wServicos),
-      wAcoes(wAcoes),
-      wBuscar(std::move(wBuscar)),
+    : QWidget(parent), wServicos(wServicos), wAcoes(wAcoes), wBuscar(std::move(wBuscar)),
       ui(std::make_unique<Ui::TkvConexao>()) {
   ui->setupUi(this);
   if (!this->wBuscar) this->wBuscar = [](const QString &wEndereco) { return Buscar_HTTP(wEndereco); };
@@ -208,8 +205,8 @@ void TkvConexao::cf_Tipo_BDChange() {
 }
 
 void TkvConexao::btAbrirClick() {
-  const QString wArquivo =
-      QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Todos os arquivos (*.*)"));
+  const QString wArquivo = QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                        QStringLiteral("Todos os arquivos (*.*)"));
   if (wArquivo.isEmpty()) return;
   if (QFileInfo::exists(wArquivo))
     ui->cf_Config_Disk->setText(wArquivo);

@@ -67,10 +67,9 @@ TResultado<TLista_Parametros> Aplicar_Configuracao(const TLista_Parametros &wEdi
         if (wTexto.isEmpty())
           return TResultado<TLista_Parametros>::Falha(
               QStringLiteral("O arquivo de configuração dos dados de acesso não é um arquivo válido (c15)."));
-        return Abrir(
-            wCifra, wTexto,
-            QStringLiteral("Ocorreu o erro abaixo durante a decodificação dos parâmetros de acesso (c14):\r\n"),
-            QStringLiteral("O arquivo de configuração dos dados de acesso não é um arquivo válido (c15)."));
+        return Abrir(wCifra, wTexto,
+                     QStringLiteral("Ocorreu o erro abaixo durante a decodificação dos parâmetros de acesso (c14):\r\n"),
+                     QStringLiteral("O arquivo de configuração dos dados de acesso não é um arquivo válido (c15)."));
       }
     }
     // File.
@@ -119,24 +118,13 @@ TResultado<TDestino_Conexao> Preparar_Conexao(const TLista_Parametros &wConexao,
         wDestino.wBackend = TBackend::Remota;
         wDestino.wModo_Corvantine = true;
         break;
-      case 2:
-        wDestino.wBackend = TBackend::Direta, wDestino.wProvedor = QStringLiteral("MySQL");
-        break;
-      case 4:
-        wDestino.wBackend = TBackend::Direta, wDestino.wProvedor = QStringLiteral("Oracle");
-        break;
-      case 5:
-        wDestino.wBackend = TBackend::Direta, wDestino.wProvedor = QStringLiteral("PostgreSQL");
-        break;
-      case 7:
-        wDestino.wBackend = TBackend::Direta, wDestino.wProvedor = QStringLiteral("SQL Server");
-        break;
+      case 2: wDestino.wBackend = TBackend::Direta, wDestino.wProvedor = QStringLiteral("MySQL"); break;
+      case 4: wDestino.wBackend = TBackend::Direta, wDestino.wProvedor = QStringLiteral("Oracle"); break;
+      case 5: wDestino.wBackend = TBackend::Direta, wDestino.wProvedor = QStringLiteral("PostgreSQL"); break;
+      case 7: wDestino.wBackend = TBackend::Direta, wDestino.wProvedor = QStringLiteral("SQL Server"); break;
       case 3:
-      case 6:
-        wDestino.wBackend = TBackend::Remota;
-        break;
-      default:
-        break;
+      case 6: wDestino.wBackend = TBackend::Remota; break;
+      default: break;
     }
   }
   const bool wTestes = wDestino.wBackend == TBackend::Testes;
@@ -144,9 +132,8 @@ TResultado<TDestino_Conexao> Preparar_Conexao(const TLista_Parametros &wConexao,
     if (!wConexao.Possui(cf::Servidor))
       return R::Falha(QStringLiteral("Ainda não foi cadastrado o endereço do servidor (c01)"));
     if (wBancos.isEmpty())
-      return R::Falha(
-          QStringLiteral("Ainda não foram cadastrados os nomes dos bancos de dados que podem ser "
-                         "acessados por essa aplicação (c02)"));
+      return R::Falha(QStringLiteral("Ainda não foram cadastrados os nomes dos bancos de dados que podem ser "
+                                     "acessados por essa aplicação (c02)"));
     if (wNome.trimmed().isEmpty())
       return R::Falha(QStringLiteral("Você precisa informar um nome de usuário para a conexão (c03)"));
     if (wSenha.trimmed().isEmpty()) return R::Falha(QStringLiteral("Você precisa informar a senha do usuário (c04)"));
@@ -176,8 +163,7 @@ TResultado<TDestino_Conexao> Preparar_Conexao(const TLista_Parametros &wConexao,
       if (wDestino.wProvedor == QLatin1String("PostgreSQL")) {
         bool wTem = false;
         for (const QString &wOpcao : wDestino.wOpcoes)
-          if (wOpcao.section(QLatin1Char('='), 0, 0).compare(QLatin1String("ProtocolVersion"), Qt::CaseInsensitive) ==
-              0)
+          if (wOpcao.section(QLatin1Char('='), 0, 0).compare(QLatin1String("ProtocolVersion"), Qt::CaseInsensitive) == 0)
             wTem = true;
         if (!wTem) wDestino.wOpcoes << QStringLiteral("ProtocolVersion=pv30");
       }

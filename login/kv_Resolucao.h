@@ -38,13 +38,13 @@ enum class TBackend { Testes, Direta, Remota };
 struct TDestino_Conexao {
   TBackend wBackend = TBackend::Testes;
   bool wModo_Corvantine = false;
-  QString wProvedor;  // "MySQL", "Oracle", "PostgreSQL" or "SQL Server" for a direct connection
-  QString wServidor;  // host (direct) or the remote address with "/" and the database name
+  QString wProvedor;   // "MySQL", "Oracle", "PostgreSQL" or "SQL Server" for a direct connection
+  QString wServidor;   // host (direct) or the remote address with "/" and the database name
   QString wUsuario, wSenha;
   int wPorta = 0;
-  QString wDatabase;    // database of a direct connection
-  QStringList wOpcoes;  // the provider's specific options, Name=Value
-  QString wSchema;      // wSchema of the login state
+  QString wDatabase;   // database of a direct connection
+  QStringList wOpcoes; // the provider's specific options, Name=Value
+  QString wSchema;     // wSchema of the login state
   int wTimeout_ms = 30000;
   int wBanco_Selecionado = -1;  // the database entry, after the single-entry rule
 };

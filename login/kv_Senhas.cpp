@@ -45,12 +45,14 @@ bool Valida_Senha_Usuario(const TRegras_Senha &wRegras, bool wHost, const QStrin
   if (wRegras.wSenha_Minuscula &&
       !Regra(Algum(Ascii_Minuscula), QStringLiteral("Deve ter pelo menos uma letra minúscula.")))
     return false;
-  if (wRegras.wSenha_Numeros && !Regra(Algum(Digito), QStringLiteral("Deve ter pelo menos um número."))) return false;
-  if (wRegras.wSenha_Especiais && !Regra(Algum([](QChar c) {
-                                           const QChar m = Ascii_Minuscula(c) ? QChar(c.unicode() - 32) : c;
-                                           return !Ascii_Maiuscula(m) && !Digito(m);
-                                         }),
-                                         QStringLiteral("Deve ter pelo menos um caracter especial.")))
+  if (wRegras.wSenha_Numeros && !Regra(Algum(Digito), QStringLiteral("Deve ter pelo menos um número.")))
+    return false;
+  if (wRegras.wSenha_Especiais &&
+      !Regra(Algum([](QChar c) {
+               const QChar m = Ascii_Minuscula(c) ? QChar(c.unicode() - 32) : c;
+               return !Ascii_Maiuscula(m) && !Digito(m);
+             }),
+             QStringLiteral("Deve ter pelo menos um caracter especial.")))
     return false;
   return wResultado;
 }
@@ -117,8 +119,8 @@ QString Codificar_Senha_Externa(const TEmbaralhamento &wConstantes, const QStrin
 TResultado<bool> Confere_Senha(const TCifra &wCifra, bool wHost, const TEmbaralhamento &wConstantes,
                                const QString &wArmazenada, const QString &wDigitada) {
   auto Falha = [](const QString &wMensagem) {
-    return TResultado<bool>::Falha(QStringLiteral("Ocorreu o erro abaixo durante a validação da senha (M29):\r\n\r\n") +
-                                   wMensagem);
+    return TResultado<bool>::Falha(
+        QStringLiteral("Ocorreu o erro abaixo durante a validação da senha (M29):\r\n\r\n") + wMensagem);
   };
   if (!wHost) {
     const TResultado<QString> wPlano = wCifra.Decrypt(wArmazenada);

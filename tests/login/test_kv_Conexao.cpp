@@ -1,6 +1,4 @@
 // The connection screen on its own: settings editor, rows by choice, remembered login, checks.
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -15,6 +13,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <gtest/gtest.h>
 
 #include "login/kv_Conexao.h"
 #include "test_servicos.h"
@@ -45,8 +44,9 @@ class Conexao : public ::testing::Test {
  protected:
   void SetUp() override { wAcoes.wArquivo = QDir(wPasta.path()).filePath(QStringLiteral("Quadrivo.ZXF")); }
   std::unique_ptr<TkvConexao> Criar() {
-    auto wTela = std::make_unique<TkvConexao>(
-        wServicos, wAcoes, [](const QString &) { return TResultado<QByteArray>::Falha(QStringLiteral("sem rede")); });
+    auto wTela = std::make_unique<TkvConexao>(wServicos, wAcoes, [](const QString &) {
+      return TResultado<QByteArray>::Falha(QStringLiteral("sem rede"));
+    });
     // Embedded as the main window does: the root widget in a container of ours.
     wJanela = std::make_unique<QWidget>();
     wJanela->resize(1024, 773);
@@ -143,9 +143,8 @@ TEST_F(Conexao, ConfirmWithAKeyOfAnotherTagKeepsTheEditorOpen) {
   Filho<QPlainTextEdit>(*wTela, "cf_Config_Key")
       ->setPlainText(*wAcoes.wCifra.Encrypt(QStringLiteral("XXXXXXcf_Tipo_BD=5\r\n")));
   wTela->btConfirmarClick();
-  EXPECT_EQ(
-      wServicos.wDialogos.Textos(TTipo_Dialogo::Erro),
-      QStringList{QStringLiteral("O arquivo de configuração dos dados de acesso não é um arquivo válido (c11).")});
+  EXPECT_EQ(wServicos.wDialogos.Textos(TTipo_Dialogo::Erro),
+            QStringList{QStringLiteral("O arquivo de configuração dos dados de acesso não é um arquivo válido (c11).")});
   EXPECT_TRUE(Filho<QWidget>(*wTela, "Scroll_Config_Server")->isVisible());
 }
 
@@ -203,8 +202,7 @@ TEST_F(Conexao, UnreadableRememberedLoginIsReported) {
   auto wTela = Criar();
   const QStringList wErros = wServicos.wDialogos.Textos(TTipo_Dialogo::Erro);
   ASSERT_EQ(wErros.size(), 1);
-  EXPECT_TRUE(
-      wErros[0].startsWith(QStringLiteral("Ocorreu o erro abaixo durante leitura dos dados do usuário (c09):")));
+  EXPECT_TRUE(wErros[0].startsWith(QStringLiteral("Ocorreu o erro abaixo durante leitura dos dados do usuário (c09):")));
 }
 
 TEST_F(Conexao, ChecksStopTheConnection) {

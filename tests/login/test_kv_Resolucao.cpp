@@ -1,6 +1,4 @@
 // Settings in force, the database list and the connect button's checks and settings.
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QSslCertificate>
@@ -10,6 +8,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 #include "login/kv_HTTP.h"
 #include "login/kv_Resolucao.h"
@@ -38,8 +37,8 @@ const TLista_Parametros wDestino_Final = Lista({QStringLiteral("cf_Tipo_BD=5"), 
 
 TEST(Resolucao, PlainCopyUnlessChoiceEightToTen) {
   for (const QString &wTipo : {QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("x"), QStringLiteral("11")}) {
-    const TLista_Parametros wEdicao =
-        Lista({QStringLiteral("cf_Tipo_BD=") + wTipo, QStringLiteral("cf_Config_Key=") + Selar(wDestino_Final)});
+    const TLista_Parametros wEdicao = Lista({QStringLiteral("cf_Tipo_BD=") + wTipo,
+                                             QStringLiteral("cf_Config_Key=") + Selar(wDestino_Final)});
     const auto wResultado = Aplicar_Configuracao(wEdicao, Cifra(), Sem_Rede);
     ASSERT_TRUE(wResultado.ok());
     EXPECT_EQ(*wResultado, wEdicao);
@@ -88,13 +87,13 @@ TEST(Resolucao, KeyErrors) {
 TEST(Resolucao, KeyWhoseLengthIsNotBase64IsSkipped) {
   // Neither a multiple of 4: passed over without a message, the address is tried next.
   int wBuscas = 0;
-  const auto wResultado =
-      Aplicar_Configuracao(Lista({QStringLiteral("cf_Tipo_BD=9"), QStringLiteral("cf_Config_Key=ABCDE"),
-                                  QStringLiteral("cf_Config_HTTP=http://exemplo/cfg")}),
-                           Cifra(), [&](const QString &) {
-                             ++wBuscas;
-                             return TResultado<QByteArray>::Ok(Selar(wDestino_Final).toLatin1());
-                           });
+  const auto wResultado = Aplicar_Configuracao(
+      Lista({QStringLiteral("cf_Tipo_BD=9"), QStringLiteral("cf_Config_Key=ABCDE"),
+             QStringLiteral("cf_Config_HTTP=http://exemplo/cfg")}),
+      Cifra(), [&](const QString &) {
+        ++wBuscas;
+        return TResultado<QByteArray>::Ok(Selar(wDestino_Final).toLatin1());
+      });
   ASSERT_TRUE(wResultado.ok());
   EXPECT_EQ(wBuscas, 1);
   EXPECT_EQ(*wResultado, wDestino_Final);
@@ -109,16 +108,11 @@ TEST(Resolucao, AddressRules) {
     bool wOk;
     QString wInicio;  // error text start, or empty
   } wCasos[] = {
-      {"wrapped body",
-       QStringLiteral("http://srv/c"),
-       TResultado<QByteArray>::Ok(
-           (wSelado.left(20) + QStringLiteral("\r\n") + wSelado.mid(20) + QStringLiteral("\n")).toLatin1()),
-       true,
-       {}},
-      {"request fails", QStringLiteral("http://srv/c"), TResultado<QByteArray>::Falha(QStringLiteral("recusado")),
-       false,
-       QStringLiteral("Ocorreu o erro abaixo durante conexão ao servidor para obter as configurações de acesso "
-                      "(c12):\r\nrecusado")},
+      {"wrapped body", QStringLiteral("http://srv/c"),
+       TResultado<QByteArray>::Ok((wSelado.left(20) + QStringLiteral("\r\n") + wSelado.mid(20) + QStringLiteral("\n")).toLatin1()),
+       true, {}},
+      {"request fails", QStringLiteral("http://srv/c"), TResultado<QByteArray>::Falha(QStringLiteral("recusado")), false,
+       QStringLiteral("Ocorreu o erro abaixo durante conexão ao servidor para obter as configurações de acesso (c12):\r\nrecusado")},
       {"empty body", QStringLiteral("http://srv/c"), TResultado<QByteArray>::Ok(QByteArray()), false,
        QStringLiteral("O arquivo de configuração dos dados de acesso não é um arquivo válido (c15).")},
       {"not cipher", QStringLiteral("http://srv/c"), TResultado<QByteArray>::Ok("QUJDRA=="), false,
@@ -127,15 +121,14 @@ TEST(Resolucao, AddressRules) {
        TResultado<QByteArray>::Ok(Cifrar(QStringLiteral("ZZZZZZa=b")).toLatin1()), false,
        QStringLiteral("O arquivo de configuração dos dados de acesso não é um arquivo válido (c15).")},
       // A body past the limit is refused before it is decoded.
-      {"body too large", QStringLiteral("http://srv/c"),
-       TResultado<QByteArray>::Ok(QByteArray(16 * 1024 * 1024 + 4, 'A')), false,
-       QStringLiteral("Ocorreu o erro abaixo durante a preparação dos parâmetros para descompressão (c13):\r\n")},
+      {"body too large", QStringLiteral("http://srv/c"), TResultado<QByteArray>::Ok(QByteArray(16 * 1024 * 1024 + 4, 'A')),
+       false, QStringLiteral("Ocorreu o erro abaixo durante a preparação dos parâmetros para descompressão (c13):\r\n")},
   };
   for (const TCaso &wCaso : wCasos) {
     SCOPED_TRACE(wCaso.wNome);
-    const auto wResultado = Aplicar_Configuracao(
-        Lista({QStringLiteral("cf_Tipo_BD=8"), QStringLiteral("cf_Config_HTTP=") + wCaso.wEndereco}), Cifra(),
-        [&](const QString &) { return wCaso.wResposta; });
+    const auto wResultado =
+        Aplicar_Configuracao(Lista({QStringLiteral("cf_Tipo_BD=8"), QStringLiteral("cf_Config_HTTP=") + wCaso.wEndereco}),
+                             Cifra(), [&](const QString &) { return wCaso.wResposta; });
     EXPECT_EQ(wResultado.ok(), wCaso.wOk) << wResultado.erro.toStdString();
     if (wCaso.wOk) {
       EXPECT_EQ(*wResultado, wDestino_Final);
@@ -144,8 +137,8 @@ TEST(Resolucao, AddressRules) {
     }
   }
   // Six characters or fewer: not fetched.
-  const auto wCurto = Aplicar_Configuracao(
-      Lista({QStringLiteral("cf_Tipo_BD=8"), QStringLiteral("cf_Config_HTTP=http:/")}), Cifra(), Sem_Rede);
+  const auto wCurto =
+      Aplicar_Configuracao(Lista({QStringLiteral("cf_Tipo_BD=8"), QStringLiteral("cf_Config_HTTP=http:/")}), Cifra(), Sem_Rede);
   EXPECT_TRUE(wCurto.ok());
 }
 
@@ -174,8 +167,7 @@ TEST(Resolucao, FileRules) {
   Escrever(Cifrar(QStringLiteral("OUTRA!x=y")).toLatin1());
   wResultado = Aplicar_Configuracao(wEdicao, Cifra(), Sem_Rede);
   ASSERT_FALSE(wResultado.ok());
-  EXPECT_EQ(wResultado.erro,
-            QStringLiteral("O arquivo de configuração dos dados de acesso não é um arquivo válido (c17)."));
+  EXPECT_EQ(wResultado.erro, QStringLiteral("O arquivo de configuração dos dados de acesso não é um arquivo válido (c17)."));
 
   // A file that does not exist: the stored settings stay in force.
   wResultado = Aplicar_Configuracao(
@@ -200,9 +192,9 @@ TEST(Resolucao, RealHttpFetch) {
     });
   });
   const QString wEndereco = QStringLiteral("http://127.0.0.1:%1/config.txt").arg(wServidor.serverPort());
-  const auto wResultado =
-      Aplicar_Configuracao(Lista({QStringLiteral("cf_Tipo_BD=8"), QStringLiteral("cf_Config_HTTP=") + wEndereco}),
-                           Cifra(), [](const QString &wUrl) { return Buscar_HTTP(wUrl, 10000); });
+  const auto wResultado = Aplicar_Configuracao(
+      Lista({QStringLiteral("cf_Tipo_BD=8"), QStringLiteral("cf_Config_HTTP=") + wEndereco}), Cifra(),
+      [](const QString &wUrl) { return Buscar_HTTP(wUrl, 10000); });
   ASSERT_TRUE(wResultado.ok()) << wResultado.erro.toStdString();
   EXPECT_EQ(*wResultado, wDestino_Final);
 
@@ -220,8 +212,8 @@ TEST(Resolucao, HttpsVerifiesTheCertificate) {
   QByteArray wSaida;
   ASSERT_EQ(teste::Executar(QStringLiteral("openssl"),
                             {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                             "-keyout", wChave, "-out", wCertificado, "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
-                             "subjectAltName=IP:127.0.0.1"},
+                             "-keyout", wChave, "-out", wCertificado, "-days", "1", "-subj", "/CN=127.0.0.1",
+                             "-addext", "subjectAltName=IP:127.0.0.1"},
                             &wSaida),
             0)
       << wSaida.toStdString();
@@ -277,18 +269,10 @@ TEST(Bancos, ListOfDatabases) {
   } wCasos[] = {
       {"no settings", {}, -1, {QStringLiteral("Banco de teste")}, 0, true},
       {"choice 0", {QStringLiteral("cf_Tipo_BD=0")}, 3, {QStringLiteral("Banco de teste")}, 0, true},
-      {"trimmed, empty dropped",
-       {QStringLiteral("cf_Tipo_BD=5"), QStringLiteral("CF_BANCOS= vendas , ,\"rh 2\",estoque,")},
-       1,
-       {QStringLiteral("vendas"), QStringLiteral("rh 2"), QStringLiteral("estoque")},
-       1,
-       false},
-      {"remembered beyond the list",
-       {QStringLiteral("cf_Tipo_BD=5"), QStringLiteral("cf_Bancos=a,b")},
-       5,
-       {QStringLiteral("a"), QStringLiteral("b")},
-       -1,
-       false},
+      {"trimmed, empty dropped", {QStringLiteral("cf_Tipo_BD=5"), QStringLiteral("CF_BANCOS= vendas , ,\"rh 2\",estoque,")}, 1,
+       {QStringLiteral("vendas"), QStringLiteral("rh 2"), QStringLiteral("estoque")}, 1, false},
+      {"remembered beyond the list", {QStringLiteral("cf_Tipo_BD=5"), QStringLiteral("cf_Bancos=a,b")}, 5,
+       {QStringLiteral("a"), QStringLiteral("b")}, -1, false},
       {"no databases key", {QStringLiteral("cf_Tipo_BD=6")}, 0, {}, -1, false},
       {"unresolved choice 9 is not test mode", {QStringLiteral("cf_Tipo_BD=9")}, 0, {}, -1, false},
   };
@@ -311,66 +295,33 @@ TEST(Conectar, ChecksInOrder) {
     int wSelecionado;
     QString wErro;
   } wCasos[] = {
-      {"c01 no server key",
-       {QStringLiteral("cf_Tipo_BD=5")},
-       QStringLiteral("u"),
-       QStringLiteral("p"),
-       wDois,
-       0,
+      {"c01 no server key", {QStringLiteral("cf_Tipo_BD=5")}, QStringLiteral("u"), QStringLiteral("p"), wDois, 0,
        QStringLiteral("Ainda não foi cadastrado o endereço do servidor (c01)")},
-      {"c02 no databases",
-       {QStringLiteral("cf_Tipo_BD=5"), QStringLiteral("cf_Servidor=")},
-       QStringLiteral("u"),
-       QStringLiteral("p"),
-       {},
-       -1,
-       QStringLiteral("Ainda não foram cadastrados os nomes dos bancos de dados que podem ser acessados por essa "
-                      "aplicação (c02)")},
-      {"c03 blank name",
-       {QStringLiteral("cf_Tipo_BD=6"), QStringLiteral("cf_Servidor=x")},
-       QStringLiteral("  "),
-       QStringLiteral("p"),
-       wDois,
-       0,
-       QStringLiteral("Você precisa informar um nome de usuário para a conexão (c03)")},
-      {"c04 blank password",
-       {QStringLiteral("cf_Tipo_BD=6"), QStringLiteral("cf_Servidor=x")},
-       QStringLiteral("u"),
-       QStringLiteral(" "),
-       wDois,
-       0,
-       QStringLiteral("Você precisa informar a senha do usuário (c04)")},
-      {"c05 two and none",
-       {QStringLiteral("cf_Tipo_BD=2"), QStringLiteral("cf_Servidor=x")},
-       QStringLiteral("u"),
-       QStringLiteral("p"),
-       wDois,
-       -1,
-       QStringLiteral("Você precisa informar qual banco de dados deseja acessar (c05)")},
-      {"schema that is no identifier",
-       {QStringLiteral("cf_Tipo_BD=5"), QStringLiteral("cf_Servidor=x")},
-       QStringLiteral("u"),
-       QStringLiteral("p"),
-       {QStringLiteral("x; drop table y")},
-       0,
-       QStringLiteral("(c19)")},
+      {"c02 no databases", {QStringLiteral("cf_Tipo_BD=5"), QStringLiteral("cf_Servidor=")}, QStringLiteral("u"),
+       QStringLiteral("p"), {}, -1,
+       QStringLiteral("Ainda não foram cadastrados os nomes dos bancos de dados que podem ser acessados por essa aplicação (c02)")},
+      {"c03 blank name", {QStringLiteral("cf_Tipo_BD=6"), QStringLiteral("cf_Servidor=x")}, QStringLiteral("  "),
+       QStringLiteral("p"), wDois, 0, QStringLiteral("Você precisa informar um nome de usuário para a conexão (c03)")},
+      {"c04 blank password", {QStringLiteral("cf_Tipo_BD=6"), QStringLiteral("cf_Servidor=x")}, QStringLiteral("u"),
+       QStringLiteral(" "), wDois, 0, QStringLiteral("Você precisa informar a senha do usuário (c04)")},
+      {"c05 two and none", {QStringLiteral("cf_Tipo_BD=2"), QStringLiteral("cf_Servidor=x")}, QStringLiteral("u"),
+       QStringLiteral("p"), wDois, -1, QStringLiteral("Você precisa informar qual banco de dados deseja acessar (c05)")},
+      {"schema that is no identifier", {QStringLiteral("cf_Tipo_BD=5"), QStringLiteral("cf_Servidor=x")},
+       QStringLiteral("u"), QStringLiteral("p"), {QStringLiteral("x; drop table y")}, 0, QStringLiteral("(c19)")},
   };
   for (const TCaso &wCaso : wCasos) {
     SCOPED_TRACE(wCaso.wNome);
     const auto wResultado =
         Preparar_Conexao(Lista(wCaso.wLinhas), wCaso.wUsuario, wCaso.wSenha, wCaso.wBancos, wCaso.wSelecionado);
     ASSERT_FALSE(wResultado.ok());
-    EXPECT_TRUE(wResultado.erro == wCaso.wErro || wResultado.erro.endsWith(wCaso.wErro))
-        << wResultado.erro.toStdString();
+    EXPECT_TRUE(wResultado.erro == wCaso.wErro || wResultado.erro.endsWith(wCaso.wErro)) << wResultado.erro.toStdString();
   }
 }
 
 TEST(Conectar, TestDatabaseNeedsNothing) {
-  for (const QStringList &wLinhas :
-       {QStringList{}, QStringList{QStringLiteral("cf_Tipo_BD=0")}, QStringList{QStringLiteral("cf_Tipo_BD=9")},
-        QStringList{QStringLiteral("cf_Tipo_BD=abc")}}) {
-    const auto wResultado =
-        Preparar_Conexao(Lista(wLinhas), QString(), QString(), {QStringLiteral("Banco de teste")}, -1);
+  for (const QStringList &wLinhas : {QStringList{}, QStringList{QStringLiteral("cf_Tipo_BD=0")},
+                                     QStringList{QStringLiteral("cf_Tipo_BD=9")}, QStringList{QStringLiteral("cf_Tipo_BD=abc")}}) {
+    const auto wResultado = Preparar_Conexao(Lista(wLinhas), QString(), QString(), {QStringLiteral("Banco de teste")}, -1);
     ASSERT_TRUE(wResultado.ok()) << wResultado.erro.toStdString();
     EXPECT_EQ(wResultado->wBackend, TBackend::Testes);
     EXPECT_EQ(wResultado->wSchema, QStringLiteral("KZ4"));
@@ -383,8 +334,8 @@ TEST(Conectar, DirectConnectionSettings) {
                              QStringLiteral("cf_Servidor= db.local "), QStringLiteral("cf_Usuario= app "),
                              QStringLiteral("cf_Senha= s3 ")};
   // Empty default schema: the database is the chosen entry.
-  auto wResultado =
-      Preparar_Conexao(Lista(wBase), QStringLiteral("u"), QStringLiteral("p"), {QStringLiteral(" vendas ")}, -1);
+  auto wResultado = Preparar_Conexao(Lista(wBase), QStringLiteral("u"), QStringLiteral("p"),
+                                     {QStringLiteral(" vendas ")}, -1);
   ASSERT_TRUE(wResultado.ok()) << wResultado.erro.toStdString();
   EXPECT_EQ(wResultado->wBackend, TBackend::Direta);
   EXPECT_EQ(wResultado->wProvedor, QStringLiteral("PostgreSQL"));
@@ -412,13 +363,12 @@ TEST(Conectar, TimeoutAndRemoteAddress) {
   struct TCaso {
     QString wTimeout;  // null: absent
     int wEsperado;
-  } wCasos[] = {
-      {QString(), 30000}, {QStringLiteral("45"), 45000}, {QStringLiteral("0"), 0}, {QStringLiteral("x"), 30000}};
+  } wCasos[] = {{QString(), 30000}, {QStringLiteral("45"), 45000}, {QStringLiteral("0"), 0}, {QStringLiteral("x"), 30000}};
   for (const TCaso &wCaso : wCasos) {
     QStringList wLinhas = {QStringLiteral("cf_Tipo_BD=6"), QStringLiteral("cf_Servidor=https://srv:8443/db")};
     if (!wCaso.wTimeout.isNull()) wLinhas << QStringLiteral("cf_Timeout=") + wCaso.wTimeout;
-    const auto wResultado =
-        Preparar_Conexao(Lista(wLinhas), QStringLiteral("u"), QStringLiteral("p"), {QStringLiteral("vendas")}, 0);
+    const auto wResultado = Preparar_Conexao(Lista(wLinhas), QStringLiteral("u"), QStringLiteral("p"),
+                                             {QStringLiteral("vendas")}, 0);
     ASSERT_TRUE(wResultado.ok());
     EXPECT_EQ(wResultado->wTimeout_ms, wCaso.wEsperado);
     EXPECT_EQ(wResultado->wServidor, QStringLiteral("https://srv:8443/db/vendas"));

@@ -65,11 +65,9 @@ TEST(Senhas, StoredRules) {
       {"length 8 only", Blob(QStringLiteral("cfg_Tamanho_Senha=8\r\n")), 8, false, false, false, false},
       {"length 0", Blob(QStringLiteral("cfg_Tamanho_Senha=0\r\n")), 6, false, false, false, false},
       {"length 150", Blob(QStringLiteral("cfg_Tamanho_Senha=150\r\n")), 6, false, false, false, false},
-      {"not a number", Blob(QStringLiteral("cfg_Tamanho_Senha=x\r\ncfg_Senha_Numeros=s\r\n")), 6, false, false, true,
-       false},
-      {"any order, all on",
-       Blob(QStringLiteral("cfg_Senha_Especiais=S\r\ncfg_Senha_Minuscula=S\r\ncfg_Senha_Maiuscula=S\r\n"
-                           "cfg_Senha_Numeros=S\r\ncfg_Tamanho_Senha=10\r\n")),
+      {"not a number", Blob(QStringLiteral("cfg_Tamanho_Senha=x\r\ncfg_Senha_Numeros=s\r\n")), 6, false, false, true, false},
+      {"any order, all on", Blob(QStringLiteral("cfg_Senha_Especiais=S\r\ncfg_Senha_Minuscula=S\r\ncfg_Senha_Maiuscula=S\r\n"
+                                                "cfg_Senha_Numeros=S\r\ncfg_Tamanho_Senha=10\r\n")),
        10, true, true, true, true},
       {"no keys", Blob(QStringLiteral("outra=1\r\n")), 6, false, false, false, false},
   };
@@ -125,8 +123,7 @@ TEST(Senhas, Comparison) {
   EXPECT_FALSE(*Confere_Senha(Cifra(), false, wConstantes, wCifrada, QStringLiteral("segredo1")));
   const auto wInvalida = Confere_Senha(Cifra(), false, wConstantes, QStringLiteral("%%%"), QStringLiteral("x"));
   ASSERT_FALSE(wInvalida.ok());
-  EXPECT_TRUE(
-      wInvalida.erro.startsWith(QStringLiteral("Ocorreu o erro abaixo durante a validação da senha (M29):\r\n\r\n")));
+  EXPECT_TRUE(wInvalida.erro.startsWith(QStringLiteral("Ocorreu o erro abaixo durante a validação da senha (M29):\r\n\r\n")));
   // Host mode: the scramble of the upper-case form, whatever the case typed; or the cipher
   // text compared without regard to case.
   const QString wEmbaralhada = Codificar_Senha_Externa(wConstantes, QStringLiteral("SENHA"));
