@@ -100,6 +100,25 @@ TEST_P(MKZ, CadaAmostraExportadaEImportada) {
     EXPECT_FALSE(n.csTESTE_OK);
     EXPECT_TRUE(o.csTESTE_OK);
   }
+  // On a server each export and import writes its log row (the test database logs nothing).
+  if (GetParam()) {
+    TFonte_Dados l;
+    ASSERT_TRUE(Definir_Destino(l, e->wBase.wDados, e->Servicos()));
+    Preparar_Consulta(
+        l, {"SELECT lgOPERACAO, lgDESCRICAO, lgHISTORICO FROM " + e->Servicos().wEstado.wSchema + ".KZ4_LOGS"}, {}, {},
+        false);
+    l.Consulta()->Abrir();
+    QStringList wLog;
+    for (; !l.Consulta()->Eof(); l.Consulta()->Proximo())
+      wLog << l.Consulta()->Como_Texto("lgOPERACAO") + "|" + l.Consulta()->Como_Texto("lgDESCRICAO") + "|" +
+                  l.Consulta()->Como_Texto("lgHISTORICO");
+    ASSERT_EQ(wLog.size(), 6) << wLog.join("\n").toStdString();
+    const TDefinicao o = Ler(wOrigens.last());
+    const QString f = Arquivo(QStringLiteral("def%1.MKZ").arg(wOrigens.last()));
+    EXPECT_TRUE(wLog.contains("R|Salvar relatório|" + o.csDESCRICAO + "\r\nSalvo em:" + f))
+        << wLog.join("\n").toStdString();
+    EXPECT_TRUE(wLog.contains("R|Importar relatório|Importado de:" + f)) << wLog.join("\n").toStdString();
+  }
   // Read back by unzip as well: the entries of the last file, in order.
   if (teste::Existe_Programa(QStringLiteral("unzip"))) {
     QByteArray wSaida;
@@ -109,6 +128,32 @@ TEST_P(MKZ, CadaAmostraExportadaEImportada) {
     EXPECT_EQ(QString::fromLatin1(wSaida).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
               (QStringList{"DESCRICAO", "RESUMO", "PNG", "NOME", "EXCEL", "COMENTARIO", "PARAMETROS", "QUERYS"}));
   }
+}
+
+// A protected definition is exported without its password being asked: the file carries the stored
+// text, and the import stores it again (inactive and of group 9 too).
+TEST_P(MKZ, ProtegidaExportadaSemPedirSenha) {
+  const QString wCifrada = e->wCifra.Encrypt(QStringLiteral("segredo")).valor.value_or(QString());
+  ASSERT_FALSE(wCifrada.isEmpty());
+  e->wBase.Inserir(teste_base::Linha(1, QStringLiteral("Protegida"),
+                                     {{QStringLiteral("csSENHA"), wCifrada},
+                                      {QStringLiteral("csSTATUS"), false},
+                                      {QStringLiteral("csDIREITO_USO"), 9}}));
+  ASSERT_TRUE(e->Abrir_Lista());
+  const QString f = Arquivo(QStringLiteral("p.MKZ"));
+  Exportar(1, f);
+  EXPECT_TRUE(e->wPerguntas.isEmpty());
+  QFile a(f);
+  ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+  const TLeitura_MKZ r = Ler_MKZ(a.readAll());
+  ASSERT_TRUE(r.ok()) << r.wErro.toStdString();
+  EXPECT_EQ(r.wDefinicao.csSENHA, wCifrada);
+  Importar(f);
+  const TDefinicao n = Ler(2);
+  EXPECT_EQ(n.csSENHA, wCifrada);
+  EXPECT_FALSE(n.csSTATUS);
+  EXPECT_EQ(n.csDIREITO_USO, 9);
+  EXPECT_TRUE(e->wPerguntas.isEmpty());
 }
 
 // Each handler checks its own right, whatever its button shows.
