@@ -1,15 +1,21 @@
 #include "app/kv_Menu.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QLockFile>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QSvgRenderer>
@@ -274,10 +280,11 @@ bool TkvMenu::eventFilter(QObject *wObjeto, QEvent *wEvento) {
 }
 
 void TkvMenu::Criar_Modulos() {
-  auto Embutir = [](QWidget *wTela, QWidget *wContainer) {
+  auto Embutir = [this](QWidget *wTela, QWidget *wContainer) {
     wTela->setParent(wContainer);
     wContainer->layout()->addWidget(wTela);
     wTela->show();
+    if (wContainer != ui->Layout_Conexao) Criar_Saida_Modulo(wContainer);
   };
   wConexao = std::make_unique<TkvConexao>(*this, *this);
   Embutir(wConexao->Layout_Tela(), ui->Layout_Conexao);
@@ -428,11 +435,44 @@ void TkvMenu::Mostrar_Menu() {
   ui->sbMenu->show();
 }
 
+// A bar of the main window at the top of a module container: shown only while the module's screen
+// offers no command of its own (a module not built yet), so no entry leaves the user on a screen
+// without a way back.
+void TkvMenu::Criar_Saida_Modulo(QWidget *wContainer) {
+  auto *wBarra = new QFrame(wContainer);
+  wBarra->setObjectName(QStringLiteral("pnSaida_Modulo"));
+  wBarra->setProperty("papel", QStringLiteral("barra"));
+  wBarra->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  auto *wLinha = new QHBoxLayout(wBarra);
+  auto *wVoltar = new QPushButton(QIcon::fromTheme(QStringLiteral("go-previous")), QStringLiteral("Menu"), wBarra);
+  wVoltar->setObjectName(QStringLiteral("btVoltar_Menu"));
+  wVoltar->setToolTip(QStringLiteral("Voltar ao menu"));
+  wVoltar->setAccessibleName(QStringLiteral("Voltar ao menu"));
+  wVoltar->setMinimumSize(50, 50);
+  auto *wAviso = new QLabel(QStringLiteral("Este módulo ainda não está disponível nesta versão."), wBarra);
+  wAviso->setProperty("papel", QStringLiteral("titulo"));
+  wLinha->addWidget(wVoltar);
+  wLinha->addWidget(wAviso, 1);
+  connect(wVoltar, &QPushButton::clicked, this, &TkvMenu::Voltar_Menu);
+  static_cast<QBoxLayout *>(wContainer->layout())->insertWidget(0, wBarra);
+  wBarra->hide();
+}
+
+static bool Tem_Comando(const QWidget *wContainer) {
+  for (const QAbstractButton *b : wContainer->findChildren<QAbstractButton *>()) {
+    if (b->objectName() == QLatin1String("btVoltar_Menu")) continue;
+    if (b->isVisibleTo(wContainer) && b->isEnabled()) return true;
+  }
+  return false;
+}
+
 void TkvMenu::Abrir_Modulo(const std::function<bool()> &wEntrada, QWidget *wContainer, const QString &wTexto_Erro) {
   try {
     Ocultar_Layouts(true);
     if (wEntrada()) {
       ui->sbMenu->hide();
+      if (auto *wSaida = wContainer->findChild<QWidget *>(QStringLiteral("pnSaida_Modulo"), Qt::FindDirectChildrenOnly))
+        wSaida->setVisible(!Tem_Comando(wContainer));
       wContainer->show();
     }
   } catch (const std::exception &wErro) {

@@ -120,6 +120,7 @@ class TkvMenu : public QWidget, public TServicos, public TAcoes_Conexao {
   void Desenhar_Fundo();
   void Preparar_Itens_Menu();
   void Criar_Modulos();
+  void Criar_Saida_Modulo(QWidget *wContainer);
   bool Algum_Modulo_Visivel() const;
   void Desconectar_Servidores();
   // A right the entry needs (checked when it runs, not only by hiding it); empty: none.

@@ -358,7 +358,12 @@ TEST_P(Login_Servidor, FirstConnectionCreatesTheTablesThenUsersLogIn) {
             QStringList{QStringLiteral("Você precisa alterar a sua senha de acesso.")});
   EXPECT_TRUE(Visivel(*wMenu, "Layout_Usuarios"));
   EXPECT_TRUE(wMenu->Troca_Pendente());
-  wMenu->Voltar_Menu();
+  // The change page's own command leads back, as the user would leave it.
+  auto *wCancelar = Filho(*wMenu, "Layout_Usuarios")->findChild<QAbstractButton *>(QStringLiteral("btCancelar"));
+  ASSERT_TRUE(wCancelar && wCancelar->isVisible());
+  QTest::mouseClick(wCancelar, Qt::LeftButton);
+  EXPECT_TRUE(Visivel(*wMenu, "sbMenu"));
+  EXPECT_FALSE(Visivel(*wMenu, "Layout_Usuarios"));
   for (const char *wItem : {"mn_Criar", "mn_Visualizar", "mn_SQL", "mn_Usuarios", "mn_Configuracao"})
     EXPECT_FALSE(Visivel(*wMenu, wItem)) << wItem;
   EXPECT_TRUE(Visivel(*wMenu, "mn_Trocar_Senha"));

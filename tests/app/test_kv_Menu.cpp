@@ -1,11 +1,13 @@
 // The main window: start-up, menu entries, dialogs, overlay, log-out and closing.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -228,6 +230,42 @@ TEST_F(Menu, EveryPartOfAnEntryOpensItsModule) {
     EXPECT_TRUE(Filho(*wMenu, "Layout_SQL")->isVisible());
     EXPECT_FALSE(Filho(*wMenu, "sbMenu")->isVisible());
   }
+}
+
+// No menu entry leaves the user on a screen without a way back: each entry an administrator sees
+// either leaves the menu in place or opens a screen whose own back command (or, for a module not
+// built yet, the main window's) returns to the menu, clicked as a user clicks it.
+TEST_F(Menu, EveryEntryLeavesAWayBackToTheMenu) {
+  auto wMenu = Iniciar();
+  wMenu->Estado().wDireitos = QStringLiteral("RPT.AD-350.AR-");
+  wMenu->Aplicar_Direitos_Menu();
+  wMenu->Mostrar_Menu();
+  const QRegularExpression wVoltar(QStringLiteral("^(bt_?Voltar(_Menu)?|bt_Menu|btCancelar)$"));
+  int wAbertas = 0;
+  for (const char *wEntrada :
+       {"mn_Criar", "mn_Visualizar", "mn_SQL", "mn_Arquivos", "mn_Usuarios", "mn_Configuracao", "mn_Trocar_Senha"}) {
+    SCOPED_TRACE(wEntrada);
+    ASSERT_TRUE(Filho(*wMenu, "sbMenu")->isVisible());
+    QWidget *wItem = Filho(*wMenu, wEntrada);
+    if (!wItem->isVisible()) continue;
+    wDialogos.wRespostas = {true, true, true};  // leave without saving when asked
+    QTest::mouseClick(wItem, Qt::LeftButton);
+    for (int wPasso = 0; wPasso < 3 && !Filho(*wMenu, "sbMenu")->isVisible(); ++wPasso) {
+      QAbstractButton *wBotao = nullptr;
+      for (QAbstractButton *b : wMenu->findChildren<QAbstractButton *>())
+        if (b->isVisible() && b->isEnabled() && wVoltar.match(b->objectName()).hasMatch()) wBotao = b;
+      ASSERT_NE(wBotao, nullptr) << "no way back on the screen";
+      if (wPasso == 0) ++wAbertas;
+      if (const QString c = qEnvironmentVariable("QUADRIVO_CAPTURAS"); !c.isEmpty() && wPasso == 0)
+        wMenu->grab().save(QDir(c).filePath(QStringLiteral("menu_saida_%1.png").arg(QLatin1String(wEntrada))));
+      QTest::mouseClick(wBotao, Qt::LeftButton);
+    }
+    EXPECT_TRUE(Filho(*wMenu, "sbMenu")->isVisible());
+    for (const char *wLayout : {"Layout_Usuarios", "Layout_Configuracao", "Layout_Imagens", "Layout_Arquivos",
+                                "Layout_SQL", "Layout_Definicao", "Layout_Relatorio"})
+      EXPECT_FALSE(Filho(*wMenu, wLayout)->isVisible()) << wLayout;
+  }
+  EXPECT_GT(wAbertas, 2);
 }
 
 TEST_F(Menu, CloseAsksOnlyFromAModule) {
