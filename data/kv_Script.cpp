@@ -24,19 +24,22 @@ QString Texto_Script(const QByteArray &wBytes) {
   }
   t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
   t.replace(u'\t', QLatin1String("    "));
+  if (t.endsWith(u'\n')) t.chop(1);  // the last line's break ends a line, it adds none
   return t;
 }
 
 QByteArray Bytes_Script(const QString &wTexto) {
+  if (wTexto.isEmpty()) return {};
   QString t = wTexto;
   t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
-  QStringList wLinhas = t.split(u'\n');
-  for (QString &l : wLinhas) {
+  QString wSaida;
+  for (QString l : t.split(u'\n')) {
     qsizetype n = l.size();
     while (n > 0 && (l[n - 1] == u' ' || l[n - 1] == u'\t')) --n;
     l.truncate(n);
+    wSaida += l + QLatin1String("\r\n");
   }
-  return Para_Ansi(wLinhas.join(QLatin1String("\r\n")));
+  return Para_Ansi(wSaida);
 }
 
 TResultado<QString> Ler_Script(const QString &wArquivo) {

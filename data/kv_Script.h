@@ -6,9 +6,11 @@
 
 #include "data/kv_Resultado.h"
 
-// The text of a script file's bytes: lines joined by LF, each tab character expanded to 4 blanks.
+// The text of a script file's bytes: its lines joined by LF (a final line break adds no line), each
+// tab character expanded to 4 blanks.
 QString Texto_Script(const QByteArray &wBytes);
-// The bytes of a script: every line without its trailing blanks, ended by CR LF except the last.
+// The bytes of a script: every line without its trailing blanks, each ended by CR LF; an empty
+// text is an empty file.
 QByteArray Bytes_Script(const QString &wTexto);
 
 // Reads a script file (at most 64 MiB); erro is the system's message.

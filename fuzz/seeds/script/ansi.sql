@@ -1,0 +1,2 @@
+SELECT 'ação'	FROM T
+WHERE 1 = 1  
