@@ -48,9 +48,13 @@ const QString cXLS_Recusado =
     QStringLiteral("Templates no formato .XLS não são suportados; salve a planilha no formato .XLSX.");
 constexpr qint64 cLimite_Template = qint64(256) * 1024 * 1024;
 
-
 QString Com_Mensagem(const QString &wTexto, const std::exception &x) {
   return wTexto + QStringLiteral("\r\n\r\n") + QString::fromUtf8(x.what());
+}
+
+// The file name of a path written with either separator (a name stored on another system).
+QString Nome_Sem_Pasta(const QString &wCaminho) {
+  return wCaminho.mid(std::max(wCaminho.lastIndexOf(u'/'), wCaminho.lastIndexOf(u'\\')) + 1);
 }
 
 // A stored text (lines ended by CR LF) as the editor's memos hold it.
@@ -77,7 +81,10 @@ void TkvDefinicao::Criar_Editor() {
   u.edDIREITO_USO->addItem(QStringLiteral("Pode ser executado por qualquer usuário"));
   for (int n = 1; n <= 50; ++n) u.edDIREITO_USO->addItem(QStringLiteral("Usuários do grupo %1").arg(n));
   for (QDateEdit *d : {u.edDATA_INICIAL, u.edDATA_FINAL}) {
-    d->setDisplayFormat(Regional().wFormato_Data_Curta);
+    // The user's short date, always with four-digit years (validity runs to 2100).
+    QString f = Regional().wFormato_Data_Curta;
+    if (!f.contains(QLatin1String("yyyy"))) f.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    d->setDisplayFormat(f);
     d->setDateRange(QDate(1900, 1, 1), QDate(2999, 12, 31));
   }
   u.edCOMENTARIOS->setFont(QFont(QStringLiteral("Courier New")));
@@ -745,7 +752,7 @@ void TkvDefinicao::btpSalvarClick() {
   // The proposal is the template's file name alone, never a folder it was once picked from.
   const QString e = Escolher_Salvar(QStringLiteral("Exportar a consulta como planilha"),
                                     QStringLiteral("Planilhas de cálculo (*.XLSx *.xlsx);;Todos os arquivos (*.*)"),
-                                    QStringLiteral("XLSx"), QFileInfo(ui->edTEMPLATE->text()).fileName());
+                                    QStringLiteral("XLSx"), Nome_Sem_Pasta(ui->edTEMPLATE->text()));
   if (e.isEmpty()) return;
   const QString x = Extensao_Maiuscula(e);
   if (x == QLatin1String(".XLS")) {

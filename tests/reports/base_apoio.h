@@ -93,6 +93,15 @@ class TBase {
   QString wSchema;
   TServicos_Teste wServicos;
   TDados wDados{wServicos.wEstado};
+
+  // A bind source of the back-end in force, bound at the first use.
+  TFonte_Dados &Fonte() {
+    if (!wFonte.Consulta()) {
+      EXPECT_TRUE(Definir_Destino(wFonte, wDados, wServicos));
+    }
+    return wFonte;
+  }
+  TFonte_Dados wFonte;
 };
 
 // The row of a sample definition with some columns replaced.

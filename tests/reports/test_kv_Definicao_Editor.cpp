@@ -121,12 +121,12 @@ QList<TCaso_Carga> Casos_Carga() {
   };
 }
 
-class Carga : public ::testing::TestWithParam<TCaso_Carga> {
+class Carga_Editor : public ::testing::TestWithParam<TCaso_Carga> {
  protected:
   TEditor e{false};
 };
 
-TEST_P(Carga, AbasEGradeDoArquivoGravado) {
+TEST_P(Carga_Editor, AbasEGradeDoArquivoGravado) {
   const TCaso_Carga &k = GetParam();
   e.wBase.Inserir(Linha(7, QStringLiteral("Incomum"), k.wTrocas));
   ASSERT_TRUE(e.Abrir_Lista());
@@ -143,7 +143,7 @@ TEST_P(Carga, AbasEGradeDoArquivoGravado) {
   EXPECT_EQ(e.wTela->Template_Excel_().isEmpty(), !k.wTemplate);
 }
 
-INSTANTIATE_TEST_SUITE_P(Arquivos, Carga, ::testing::ValuesIn(Casos_Carga()),
+INSTANTIATE_TEST_SUITE_P(Arquivos, Carga_Editor, ::testing::ValuesIn(Casos_Carga()),
                          [](const auto &i) { return std::string(i.param.wNome); });
 
 TEST_F(Editor, NovaDefinicaoComecaVaziaETestada) {
@@ -279,12 +279,12 @@ struct TCaso_Senha {
 };
 void PrintTo(const TCaso_Senha &c, std::ostream *os) { *os << c.wNome; }
 
-class Senha : public ::testing::TestWithParam<TCaso_Senha> {
+class Senha_Editor : public ::testing::TestWithParam<TCaso_Senha> {
  protected:
   TEditor e{false};
 };
 
-TEST_P(Senha, SoAbreComASenhaCerta) {
+TEST_P(Senha_Editor, SoAbreComASenhaCerta) {
   const TCaso_Senha &k = GetParam();
   const auto s = e.wCifra.Encrypt(QStringLiteral("Sésamo 1"));
   ASSERT_TRUE(s.ok());
@@ -307,7 +307,7 @@ TEST_P(Senha, SoAbreComASenhaCerta) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Respostas, Senha,
+    Respostas, Senha_Editor,
     ::testing::Values(TCaso_Senha{"Certa", QStringLiteral("Sésamo 1"), true, {}},
                       TCaso_Senha{"Errada", QStringLiteral("sésamo 1"), false, {"A senha informada não está correta"}},
                       TCaso_Senha{"Vazia", QString(), false, {}}, TCaso_Senha{"Cancelada", std::nullopt, false, {}}),
@@ -325,6 +325,22 @@ TEST_F(Editor, DefinicaoInexistenteAvisa) {
   EXPECT_TRUE(
       e.Textos(TTipo_Dialogo::Erro)[0].startsWith("Ocorreu o erro abaixo durante a leitura do template:\r\n\r\n"));
   EXPECT_FALSE(e.wTela->Editor_Visivel());
+}
+
+// Under a short date with two-digit years the validity still shows and keeps its four digits.
+TEST(Editor_Regional, DatasComQuatroDigitosEmQualquerFormato) {
+  TRegional r = TRegional::Pt_BR();
+  r.wOrdem_Data = TOrdem_Data::MDA;
+  r.wFormato_Data_Curta = QStringLiteral("M/d/yy");
+  r.wSeparador_Decimal = QLatin1Char('.');
+  Definir_Regional(r);
+  TEditor e(false);
+  e.wTela->btIncluirClick();
+  QDateEdit *f = e.W<QDateEdit>("edDATA_FINAL");
+  EXPECT_EQ(f->displayFormat(), "M/d/yyyy");
+  EXPECT_EQ(f->text(), "12/31/2100");
+  EXPECT_EQ(f->date(), QDate(2100, 12, 31));
+  Definir_Regional(TRegional::Pt_BR());
 }
 
 // Pictures of the three pages of the editor holding a sample report.
