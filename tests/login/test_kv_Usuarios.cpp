@@ -601,13 +601,14 @@ TEST_P(Usuarios, EntryNeedsTheUsersRightAndPlacesTheBarAsSet) {
 INSTANTIATE_TEST_SUITE_P(Bases, Usuarios, ::testing::Values(false, true),
                          [](const auto &i) { return i.param ? std::string("PostgreSQL") : std::string("Teste"); });
 
-// Two programs adding users at the same moment on PostgreSQL, each on a connection of its own:
-// every user is written, and no id is given twice.
+// Two programs adding users at the same moment on PostgreSQL, each on a connection of its own, each
+// its own names and the same shared names: every user is written once, a shared name is refused to
+// the program that came second as a name in use, and no id is given twice.
 TEST(Usuarios_Concorrencia, TwoProgramsAddingAtOnceNeverShareAnId) {
   if (qEnvironmentVariableIsEmpty("QUADRIVO_TEST_PG")) GTEST_SKIP() << "QUADRIVO_TEST_PG not set";
   TBase b(true);
   constexpr int cPor_Programa = 15;
-  std::atomic<int> wFalhas{0};
+  std::atomic<int> wFalhas{0}, wNomes_Em_Uso{0};
   std::atomic<bool> wPartida{false};
   QString wErro;
   std::mutex wTrava;
@@ -621,18 +622,20 @@ TEST(Usuarios_Concorrencia, TwoProgramsAddingAtOnceNeverShareAnId) {
     TTabela_Usuarios t(f, e);
     while (!wPartida) QThread::yieldCurrentThread();
     for (int i = 0; i < cPor_Programa; ++i) {
-      TLinha_Usuario l;
-      l.wNome = QStringLiteral("P%1_%2").arg(wNumero).arg(i);
-      l.wComplemento = l.wNome;
-      l.wSenha_Armazenada = QStringLiteral("x");
-      l.wValido_Ate = QDateTime(QDate(2100, 12, 31), QTime(0, 0));
-      l.wDireitos_Armazenados = *Comprimir_Direitos(QStringLiteral("350.CH-"));
-      try {
-        if (t.Incluir(l, QDateTime::currentDateTime()).wNome_Existente) ++wFalhas;
-      } catch (const TErro_Dados &x) {
-        ++wFalhas;
-        const std::lock_guard<std::mutex> g(wTrava);
-        wErro = x.Mensagem();
+      for (const QString &wNome : {QStringLiteral("P%1_%2").arg(wNumero).arg(i), QStringLiteral("COMUM_%1").arg(i)}) {
+        TLinha_Usuario l;
+        l.wNome = wNome;
+        l.wComplemento = l.wNome;
+        l.wSenha_Armazenada = QStringLiteral("x");
+        l.wValido_Ate = QDateTime(QDate(2100, 12, 31), QTime(0, 0));
+        l.wDireitos_Armazenados = *Comprimir_Direitos(QStringLiteral("350.CH-"));
+        try {
+          if (t.Incluir(l, QDateTime::currentDateTime()).wNome_Existente) ++wNomes_Em_Uso;
+        } catch (const TErro_Dados &x) {
+          ++wFalhas;
+          const std::lock_guard<std::mutex> g(wTrava);
+          wErro = x.Mensagem();
+        }
       }
     }
   };
@@ -643,11 +646,17 @@ TEST(Usuarios_Concorrencia, TwoProgramsAddingAtOnceNeverShareAnId) {
   p1->wait();
   p2->wait();
   EXPECT_EQ(wFalhas, 0) << wErro.toStdString();
-  const QList<QVariantList> l = b.Linhas(QStringLiteral("SELECT usID_USUARIO FROM ") + b.Tabela("KZ4_USERS"));
+  EXPECT_EQ(wNomes_Em_Uso, cPor_Programa);
+  const QList<QVariantList> l = b.Linhas(QStringLiteral("SELECT usID_USUARIO, usNOME FROM ") + b.Tabela("KZ4_USERS"));
   std::set<int> wIDs;
-  for (const QVariantList &r : l) wIDs.insert(r[0].toInt());
-  EXPECT_EQ(l.size(), 2 * cPor_Programa);
-  EXPECT_EQ(wIDs.size(), size_t(2 * cPor_Programa));
+  std::set<QString> wNomes;
+  for (const QVariantList &r : l) {
+    wIDs.insert(r[0].toInt());
+    wNomes.insert(r[1].toString());
+  }
+  EXPECT_EQ(l.size(), 3 * cPor_Programa);
+  EXPECT_EQ(wIDs.size(), size_t(3 * cPor_Programa));
+  EXPECT_EQ(wNomes.size(), size_t(3 * cPor_Programa));
 }
 
 }  // namespace
