@@ -37,6 +37,7 @@
 #include "data/kv_Template.h"
 #include "reports/kv_Definicao.h"
 #include "reports/kv_Definicao_Parametros.h"
+#include "reports/kv_Realce_SQL.h"
 #include "ui_kv_Definicao.h"
 #include "workbook/model/wb_Pasta.h"
 
@@ -295,6 +296,7 @@ void TkvDefinicao::pg_SQLsInsertPage(int ANewPageIndex) {
   a.edSQL->setLineWrapMode(QPlainTextEdit::NoWrap);
   a.edSQL->setTabStopDistance(QFontMetricsF(f).horizontalAdvance(QLatin1Char(' ')) * 4);
   a.edSQL->setAccessibleName(QStringLiteral("Código SQL desta consulta"));
+  new TRealce_SQL(a.edSQL->document());
   a.edSQL->setPlainText(Texto_Memo(wConsulta_Aba.Comandos));
   wLayout->addWidget(Rotulo("LbSQL", QStringLiteral("Código SQL desta consulta:"), a.edSQL));
   wLayout->addWidget(a.edSQL, 1);

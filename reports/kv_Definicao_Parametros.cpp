@@ -161,6 +161,22 @@ Qt::ItemFlags TModelo_Parametros::flags(const QModelIndex &i) const {
 }
 
 QVariant TModelo_Parametros::headerData(int s, Qt::Orientation o, int wPapel) const {
+  if (o == Qt::Horizontal && wPapel == Qt::ToolTipRole && s >= 0 && s < cColunas) {
+    static const char *const wDicas[] = {"Posição do campo na tela de parâmetros",
+                                         "Nome do parâmetro no código SQL (:NOME); só letras, dígitos e _",
+                                         "Texto que o usuário vê ao lado do campo",
+                                         "Tipo do valor: texto, data, número, caixa de seleção ou lista",
+                                         "Número máximo de caracteres de um texto (até 512)",
+                                         "Menor valor aceito (datas no formato AAAA/MM/DD)",
+                                         "Maior valor aceito (datas no formato AAAA/MM/DD)",
+                                         "O usuário deve informar um valor",
+                                         "O texto é convertido em maiúsculas",
+                                         "Nome da consulta que recebe o parâmetro; vazio para todas",
+                                         "Opção de seleção: uma linha por opção; de uma tabela: o código SQL da lista",
+                                         "Opção de seleção: o valor enviado por cada linha das opções",
+                                         "Valor com que o campo começa (datas aceitam D.DIA, P.DIA, U.DIA)"};
+    return QString::fromUtf8(wDicas[s]);
+  }
   if (o != Qt::Horizontal || wPapel != Qt::DisplayRole) return QAbstractTableModel::headerData(s, o, wPapel);
   static const char *const wTitulos[] = {"Nº",
                                          "Nome",

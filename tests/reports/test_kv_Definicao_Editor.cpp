@@ -61,7 +61,8 @@ TEST_F(Editor, CadaAmostraCarregadaNosCampos) {
     EXPECT_EQ(e.Texto("edSENHA"), "");
     Conferir_Abas(e, r.Consultas);
     EXPECT_EQ(e.wTela->Parametros(), r.Parametros);
-    // Loading a tested definition shows it tested and unchanged.
+    // Loading a tested definition shows it tested and unchanged, also once the SQL colours are drawn.
+    QApplication::processEvents();
     EXPECT_EQ(e.wTela->Estado_Teste(), "Ok");
     EXPECT_EQ(e.wTela->Tag_Gravar(), 0);
     EXPECT_TRUE(e.Servicos().wDialogos.wVistos.isEmpty());
@@ -268,6 +269,56 @@ TEST_F(Editor, AlteracoesMarcamOEstado) {
     EXPECT_EQ(e.wTela->Tag_Gravar(), 1) << c.wNome;
     EXPECT_EQ(e.wTela->Estado_Teste(), c.wTestar ? "Testar" : "Ok") << c.wNome;
   }
+}
+
+// The grid's cells: the type list fTipos with the captions of the types, memo cells, field widths.
+TEST_F(Editor, GradeEditaTiposEMemos) {
+  e.wTela->btIncluirClick();
+  TModelo_Parametros *m = e.wTela->Modelo_Parametros();
+  QTableView *g = e.W<QTableView>("gdParametros");
+  TDelegado_Parametros d;
+  const int r = m->Incluir();
+  EXPECT_EQ(m->data(m->index(r, TModelo_Parametros::cSequencia), Qt::DisplayRole).toInt(), 1);
+  const QModelIndex t = m->index(r, TModelo_Parametros::cTipo);
+  QWidget *w = d.createEditor(g->viewport(), {}, t);
+  auto *c = qobject_cast<QComboBox *>(w);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->objectName(), "fTipos");
+  QStringList wTipos;
+  for (int i = 0; i < c->count(); ++i) wTipos << c->itemText(i);
+  EXPECT_EQ(wTipos, (QStringList{"Texto", "Data", "Inteiro", "Numérico", "Caixa de seleção", "Opção de seleção",
+                                 "De uma tabela"}));
+  d.setEditorData(c, t);
+  c->setCurrentIndex(5);
+  e.wTela->Definir_Estado_Teste("Ok");
+  d.setModelData(c, m, t);
+  EXPECT_EQ(e.wTela->Parametros()[r].Tipo, wTipo_Lista);
+  EXPECT_EQ(m->data(t, Qt::DisplayRole).toString(), "Opção de seleção");
+  EXPECT_EQ(e.wTela->Estado_Teste(), "Testar");
+  delete w;
+  const QModelIndex v = m->index(r, TModelo_Parametros::cValores_Lista);
+  w = d.createEditor(g->viewport(), {}, v);
+  auto *p = qobject_cast<QPlainTextEdit *>(w);
+  ASSERT_NE(p, nullptr);
+  p->setPlainText("Sim\nNão");
+  d.setModelData(p, m, v);
+  EXPECT_EQ(e.wTela->Parametros()[r].Valores_Lista, "Sim\nNão");
+  delete w;
+  // Texts are cut to their field widths.
+  m->setData(m->index(r, TModelo_Parametros::cNome), QString(30, u'N'), Qt::EditRole);
+  EXPECT_EQ(e.wTela->Parametros()[r].Nome.size(), 20);
+  // A type outside the list (an imported 9) shows as its number and stays until changed.
+  m->setData(t, 9, Qt::EditRole);
+  EXPECT_EQ(m->data(t, Qt::DisplayRole).toString(), "9");
+  c = qobject_cast<QComboBox *>(d.createEditor(g->viewport(), {}, t));
+  d.setEditorData(c, t);
+  EXPECT_EQ(c->currentText(), "9");
+  delete c;
+  // The headers carry the titles of the parameter table.
+  EXPECT_EQ(m->headerData(TModelo_Parametros::cValores_Lista, Qt::Horizontal, Qt::DisplayRole).toString(),
+            "Opções possívels");
+  EXPECT_EQ(m->headerData(TModelo_Parametros::cConsulta, Qt::Horizontal, Qt::DisplayRole).toString(),
+            "Válido para a consulta");
 }
 
 // The protection password: asked once per load, compared after decryption.
