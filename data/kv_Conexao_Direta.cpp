@@ -161,6 +161,12 @@ void TConexao_Direta::Conectar() {
     wBanco.setUserName(p.wUsuario);
     wBanco.setPassword(p.wSenha);
   }
+  for (const QString &wOpcao : p.wOpcoes)
+    if (!Opcao_Valida(wOpcao)) {
+      wBanco = QSqlDatabase();
+      QSqlDatabase::removeDatabase(wNome_);
+      throw TErro_Dados(QStringLiteral("Opção de conexão inválida (esperado Nome=Valor, sem \";\"): ") + wOpcao);
+    }
   wBanco.setConnectOptions(Opcoes_Conexao(p));
   if (!wBanco.open()) {
     const QString wErro = Texto_Erro(wBanco.lastError());

@@ -65,7 +65,9 @@ int Porta_Efetiva(const TParametros_Conexao &wParametros) {
   return wParametros.wPorta > 0 ? wParametros.wPorta : Porta_Padrao(wParametros.wSistema);
 }
 
-QString Opcoes_Conexao(const TParametros_Conexao &wParametros) {
+namespace {
+
+QString Opcao_Tempo(const TParametros_Conexao &wParametros) {
   const int s = Segundos(wParametros.wTimeout_ms);
   if (s == 0) return {};
   switch (wParametros.wSistema) {
@@ -80,6 +82,34 @@ QString Opcoes_Conexao(const TParametros_Conexao &wParametros) {
       break;
   }
   return {};
+}
+
+}  // namespace
+
+bool Opcao_Valida(const QString &wOpcao) {
+  const qsizetype i = wOpcao.indexOf(u'=');
+  if (i <= 0 || wOpcao.contains(u';')) return false;
+  for (QChar c : QStringView(wOpcao).left(i).trimmed())
+    if (!(c.isLetterOrNumber() || c == u'_') || c.unicode() > 127) return false;
+  return !QStringView(wOpcao).left(i).trimmed().isEmpty();
+}
+
+QString Opcoes_Conexao(const TParametros_Conexao &wParametros) {
+  QStringList o;
+  if (const QString t = Opcao_Tempo(wParametros); !t.isEmpty()) o << t;
+  for (const QString &wOpcao : wParametros.wOpcoes) {
+    const qsizetype i = wOpcao.indexOf(u'=');
+    const QString wNome = wOpcao.left(i).trimmed(), wValor = wOpcao.mid(i + 1);
+    if (wParametros.wSistema == TSistema_BD::PostgreSQL) {
+      // The client library reads 'value' with \' and \\ inside.
+      QString v = wValor;
+      v.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
+      o << wNome + QStringLiteral("='") + v + u'\'';
+    } else {
+      o << wNome + u'=' + wValor;
+    }
+  }
+  return o.join(u';');
 }
 
 QString Texto_Conexao_ODBC(const TParametros_Conexao &wParametros) {

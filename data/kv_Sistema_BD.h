@@ -3,6 +3,7 @@
 // SQL needs from them: the driver, the connect options, and for SQL Server (FreeTDS) and Oracle the ODBC connection
 // string. Nothing here opens a connection (kv_Conexao_Direta.h does).
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // The database systems with a column-type table of their own; RemoteDB is the remote database.
@@ -18,6 +19,7 @@ struct TParametros_Conexao {
   QString wSchema;          // schema made current after connecting; empty = the database's default
   int wTimeout_ms = 30000;  // connect time limit; 0 = none
   QString wDriver_ODBC;     // ODBC driver name; empty = "FreeTDS" (SQL Server) or "Oracle"
+  QStringList wOpcoes;      // the driver's own options, one Name=Value each, handed over as typed
 };
 
 // "MySQL", "Oracle", "PostgreSQL", "SQL Server", "RemoteDB".
@@ -26,8 +28,13 @@ QString Nome_Sistema(TSistema_BD wSistema);
 QString Driver_Qt(TSistema_BD wSistema);
 int Porta_Padrao(TSistema_BD wSistema);
 int Porta_Efetiva(const TParametros_Conexao &wParametros);
-// The connect options for QSqlDatabase::setConnectOptions (the time limit, in whole seconds).
+// The connect options for QSqlDatabase::setConnectOptions: the time limit, in whole seconds, then
+// each of wOpcoes (on PostgreSQL its value quoted for the client library, so blanks and quotes in it
+// stay inside the value). REQUIRES: Opcao_Valida for each of wOpcoes.
 QString Opcoes_Conexao(const TParametros_Conexao &wParametros);
+// An option a driver can be handed: Name=Value with a name of letters, digits and "_" and no ";"
+// (which would start another option).
+bool Opcao_Valida(const QString &wOpcao);
 // ODBC connection string for SQL Server through FreeTDS and for Oracle; each value is enclosed in
 // braces (a "}" inside is doubled), so no value can add an attribute. Empty for other systems.
 QString Texto_Conexao_ODBC(const TParametros_Conexao &wParametros);

@@ -42,6 +42,49 @@ TEST(Sistema, DriversPortasEOpcoes) {
   }
 }
 
+// The settings' "Configurações adicionais" reach the driver as typed, after the time limit; on
+// PostgreSQL each value is quoted for the client library. An entry that is not Name=Value, or holds
+// ";" (which would start an option of its own), is refused.
+TEST(Sistema, OpcoesDoDriver) {
+  TParametros_Conexao p = Exemplo(TSistema_BD::PostgreSQL);
+  p.wOpcoes = {QStringLiteral("sslmode=disable"), QStringLiteral(" application_name = o'Quadrivo\\x")};
+  EXPECT_EQ(Opcoes_Conexao(p),
+            QStringLiteral("connect_timeout=45;sslmode='disable';application_name=' o\\'Quadrivo\\\\x'"));
+  p.wSistema = TSistema_BD::MySQL;
+  p.wOpcoes = {QStringLiteral("CLIENT_FOUND_ROWS=1")};
+  EXPECT_EQ(Opcoes_Conexao(p), QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=45;CLIENT_FOUND_ROWS=1"));
+  p.wTimeout_ms = 0;
+  EXPECT_EQ(Opcoes_Conexao(p), QStringLiteral("CLIENT_FOUND_ROWS=1"));
+  struct TCaso {
+    const char *wOpcao;
+    bool wValida;
+  };
+  for (const TCaso &c : {TCaso{"sslmode=require", true}, TCaso{"A_1=", true}, TCaso{"x=a=b", true},
+                         TCaso{"semigual", false}, TCaso{"=valor", false}, TCaso{"a;b=1", false},
+                         TCaso{"a=1;host=outro", false}, TCaso{"nome com espaco=1", false}})
+    EXPECT_EQ(Opcao_Valida(QString::fromUtf8(c.wOpcao)), c.wValida) << c.wOpcao;
+  TConexao_Direta d;
+  p = Exemplo(TSistema_BD::PostgreSQL);
+  p.wOpcoes = {QStringLiteral("a=1;host=outro")};
+  d.Configurar(p);
+  EXPECT_THROW(d.Conectar(), TErro_Dados);
+}
+
+// An option the server can show: the session's application name, with a blank and a quote.
+TEST(Sistema, OpcaoDoDriverChegaAoPostgreSQL) {
+  const QString wURL = qEnvironmentVariable("QUADRIVO_TEST_PG");
+  if (wURL.isEmpty()) GTEST_SKIP() << "QUADRIVO_TEST_PG not set: source scripts/servers.sh and run servidores_iniciar";
+  TConexao_Direta c;
+  TParametros_Conexao p = *Parametros_Da_URL(wURL);
+  p.wOpcoes = {QStringLiteral("application_name=Quadrivo d'teste"), QStringLiteral("sslmode=disable")};
+  c.Configurar(p);
+  c.Conectar();
+  auto q = c.Nova_Consulta();
+  q->Definir_SQL({"SELECT current_setting('application_name') A"});
+  q->Abrir();
+  EXPECT_EQ(q->Como_Texto("A"), QStringLiteral("Quadrivo d'teste"));
+}
+
 TEST(Sistema, TextosODBC) {
   EXPECT_EQ(Texto_Conexao_ODBC(Exemplo(TSistema_BD::SQL_Server)),
             QStringLiteral("DRIVER={FreeTDS};SERVER={db.exemplo.local};PORT=1433;DATABASE={VENDAS};UID={rel};"
