@@ -429,6 +429,7 @@ TEST_P(Login_Servidor, UsersFromTheUsersScreenLogIn) {
   EXPECT_EQ(Filho<QTableWidget>(*wMenu, "gdUSUARIOS")->rowCount(), 3);
   Capturar(*wMenu, QStringLiteral("usuario_") + QLatin1String(GetParam().wNome));
   Clicar("bt_Menu");
+  Capturar(*wMenu, QStringLiteral("usuarios_") + QLatin1String(GetParam().wNome));
   Clicar("bt_Menu");
   EXPECT_TRUE(Visivel(*wMenu, "sbMenu"));
   wMenu->rt_SairClick();
