@@ -3,8 +3,10 @@
 
 #include "app/kv_Idioma.h"
 #include "app/kv_Menu.h"
+#include "data/kv_Regional.h"
 
 int main(int argc, char *argv[]) {
+  Fixar_Fuso_Horario();
   QApplication wApp(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quadrivo"));
   const auto wTraducao = Instalar_Traducao_Qt();  // the file dialogs' buttons in Portuguese

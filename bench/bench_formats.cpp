@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include "bench/bench_apoio.h"
+#include "data/kv_Regional.h"
 #include "data/kv_Banco_Teste.h"
 #include "data/kv_Cifra.h"
 #include "data/kv_Tabela_Stream.h"
@@ -113,6 +114,7 @@ TTabela_Memoria Tabela_Relatorios(int wRegistros) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  Fixar_Fuso_Horario();  // as the program does at its start
   QCoreApplication wApp(argc, argv);
 
   const TTabela_Memoria wTabela = Tabela_Relatorios(100000);

@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "bench/bench_apoio.h"
+#include "data/kv_Regional.h"
 #include "workbook/model/wb_Pasta.h"
 #include "workbook/render/wb_Documento_Render.h"
 #include "workbook/render/wb_Exportar_Pdf.h"
@@ -59,6 +60,7 @@ double Converter_Libre(const QTemporaryDir &t, const QString &wXlsx, const QStri
 }  // namespace
 
 int main(int argc, char **argv) {
+  Fixar_Fuso_Horario();  // as the program does at its start
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const int wPaginas = argc > 1 ? atoi(argv[1]) : (bench::Curto() ? 20 : 1000);

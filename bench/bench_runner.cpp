@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "bench/bench_apoio.h"
+#include "data/kv_Regional.h"
 #include "data/kv_Ansi.h"
 #include "data/kv_Dados.h"
 #include "data/kv_Relatorios_Teste.h"
@@ -33,6 +34,7 @@ class TServicos_Bench : public TServicos {
 }  // namespace
 
 int main(int argc, char **argv) {
+  Fixar_Fuso_Horario();  // as the program does at its start
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   TServicos_Bench s;

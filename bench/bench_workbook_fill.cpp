@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/bench_apoio.h"
+#include "data/kv_Regional.h"
 #include "workbook/model/wb_Pasta.h"
 #include "workbook/report/wb_Relatorio.h"
 
@@ -163,6 +164,7 @@ double Tamanho_MB(const QString &f) { return double(QFile(f).size()) / 1048576.0
 }  // namespace
 
 int main() {
+  Fixar_Fuso_Horario();  // as the program does at its start
   const bool wCurto = bench::Curto();
   const int wRegistros = wCurto ? 2000 : 100000;
   const int wGrande = wCurto ? 20000 : 1000000;

@@ -142,24 +142,77 @@ TTipo_Campo Tipo_Da_Classe(int wClasse) {
 class TConsulta_Teste : public TConsulta {
  public:
   explicit TConsulta_Teste(sqlite3 *wBanco) : wBanco_(wBanco) {}
+  ~TConsulta_Teste() override { sqlite3_finalize(wGuardado_); }
 
  protected:
   TResultado_Comando Executar_Comando(const TSQL_Posicional &wSQL, const QList<TParametro> &wValores,
                                       bool wAbrir) override;
 
  private:
+  // Binds, steps and gathers one statement's result into wResultado.
+  void Rodar(sqlite3_stmt *wComando, const QList<TParametro> &wValores, qsizetype &wProximo,
+             TResultado_Comando &wResultado, qint64 &wAlteradas, bool &wAlterou);
+
   sqlite3 *wBanco_;
+  // A text of one statement stays prepared: the same insert run row after row is parsed once.
+  QByteArray wTexto_Guardado_;
+  sqlite3_stmt *wGuardado_ = nullptr;
 };
+
+void TConsulta_Teste::Rodar(sqlite3_stmt *wComando, const QList<TParametro> &wValores, qsizetype &wProximo,
+                            TResultado_Comando &wResultado, qint64 &wAlteradas, bool &wAlterou) {
+  const int wQtde = sqlite3_bind_parameter_count(wComando);
+  for (int k = 1; k <= wQtde; ++k) {
+    if (wProximo >= wValores.size())
+      throw TErro_Dados(QStringLiteral("O comando tem mais parâmetros do que os marcadores do texto"));
+    Vincular(wBanco_, wComando, k, wValores.at(wProximo++));
+  }
+  const int wColunas = sqlite3_column_count(wComando);
+  if (wColunas > 0) {
+    wResultado = TResultado_Comando();
+    wResultado.wTem_Linhas = true;
+    for (int i = 0; i < wColunas; ++i) {
+      const char *wDeclarado = sqlite3_column_decltype(wComando, i);
+      wResultado.wCampos.append(Campo_Do_Tipo_Declarado(QString::fromUtf8(sqlite3_column_name(wComando, i)),
+                                                        wDeclarado ? QString::fromUtf8(wDeclarado) : QString()));
+    }
+  }
+  int rc;
+  while ((rc = sqlite3_step(wComando)) == SQLITE_ROW) {
+    QList<QVariant> wLinha;
+    wLinha.reserve(wColunas);
+    for (int i = 0; i < wColunas; ++i) {
+      TCampo &wCampo = wResultado.wCampos[i];
+      if (wCampo.wTipo == TTipo_Campo::Desconhecido && wCampo.wTipo_Declarado.isEmpty())
+        wCampo.wTipo = Tipo_Da_Classe(sqlite3_column_type(wComando, i));
+      wLinha.append(Ler_Coluna(wComando, i, wCampo.wTipo));
+    }
+    wResultado.wLinhas.append(std::move(wLinha));
+  }
+  if (rc != SQLITE_DONE) throw TErro_Dados(Mensagem_SQLite(wBanco_));
+  if (wColunas == 0) {
+    wAlteradas += sqlite3_changes(wBanco_);
+    wAlterou = true;
+  }
+}
 
 TResultado_Comando TConsulta_Teste::Executar_Comando(const TSQL_Posicional &wSQL, const QList<TParametro> &wValores,
                                                      bool) {
   const QByteArray wTexto = wSQL.wTexto.toUtf8();
-  const char *p = wTexto.constData();
-  const char *const wFim = p + wTexto.size();
   qsizetype wProximo = 0;
   TResultado_Comando wResultado;
   qint64 wAlteradas = 0;
   bool wAlterou = false;
+  if (wGuardado_ && wTexto == wTexto_Guardado_) {
+    sqlite3_reset(wGuardado_);
+    sqlite3_clear_bindings(wGuardado_);
+    Rodar(wGuardado_, wValores, wProximo, wResultado, wAlteradas, wAlterou);
+    sqlite3_reset(wGuardado_);
+    if (wAlterou) wResultado.wLinhas_Afetadas = wAlteradas;
+    return wResultado;
+  }
+  const char *p = wTexto.constData();
+  const char *const wFim = p + wTexto.size();
   while (p < wFim) {
     sqlite3_stmt *wComando = nullptr;
     const char *wResto = nullptr;
@@ -168,42 +221,20 @@ TResultado_Comando TConsulta_Teste::Executar_Comando(const TSQL_Posicional &wSQL
       sqlite3_finalize(wComando);
       throw TErro_Dados(wErro);
     }
+    const bool wUnico = p == wTexto.constData() && QByteArrayView(wResto, wFim - wResto).trimmed().isEmpty();
     p = wResto;
     if (!wComando) continue;  // blanks or a comment
+    if (wUnico) {
+      // Kept for the next run of the same text.
+      sqlite3_finalize(wGuardado_);
+      wGuardado_ = wComando;
+      wTexto_Guardado_ = wTexto;
+      Rodar(wComando, wValores, wProximo, wResultado, wAlteradas, wAlterou);
+      sqlite3_reset(wComando);
+      break;
+    }
     TFinalizar wGuarda{wComando};
-    const int wQtde = sqlite3_bind_parameter_count(wComando);
-    for (int k = 1; k <= wQtde; ++k) {
-      if (wProximo >= wValores.size())
-        throw TErro_Dados(QStringLiteral("O comando tem mais parâmetros do que os marcadores do texto"));
-      Vincular(wBanco_, wComando, k, wValores.at(wProximo++));
-    }
-    const int wColunas = sqlite3_column_count(wComando);
-    if (wColunas > 0) {
-      wResultado = TResultado_Comando();
-      wResultado.wTem_Linhas = true;
-      for (int i = 0; i < wColunas; ++i) {
-        const char *wDeclarado = sqlite3_column_decltype(wComando, i);
-        wResultado.wCampos.append(Campo_Do_Tipo_Declarado(QString::fromUtf8(sqlite3_column_name(wComando, i)),
-                                                          wDeclarado ? QString::fromUtf8(wDeclarado) : QString()));
-      }
-    }
-    int rc;
-    while ((rc = sqlite3_step(wComando)) == SQLITE_ROW) {
-      QList<QVariant> wLinha;
-      wLinha.reserve(wColunas);
-      for (int i = 0; i < wColunas; ++i) {
-        TCampo &wCampo = wResultado.wCampos[i];
-        if (wCampo.wTipo == TTipo_Campo::Desconhecido && wCampo.wTipo_Declarado.isEmpty())
-          wCampo.wTipo = Tipo_Da_Classe(sqlite3_column_type(wComando, i));
-        wLinha.append(Ler_Coluna(wComando, i, wCampo.wTipo));
-      }
-      wResultado.wLinhas.append(std::move(wLinha));
-    }
-    if (rc != SQLITE_DONE) throw TErro_Dados(Mensagem_SQLite(wBanco_));
-    if (wColunas == 0) {
-      wAlteradas += sqlite3_changes(wBanco_);
-      wAlterou = true;
-    }
+    Rodar(wComando, wValores, wProximo, wResultado, wAlteradas, wAlterou);
   }
   if (wAlterou) wResultado.wLinhas_Afetadas = wAlteradas;
   return wResultado;

@@ -44,6 +44,7 @@ TTipo_Campo Tipo_Do_Valor(const QVariant &wValor) {
 
 void TConsulta::Definir_SQL(const QStringList &wLinhas) {
   Fechar();
+  if (wLinhas == wSQL_ && !wLinhas.isEmpty()) return;  // the same text: same parameters, values kept
   wSQL_ = wLinhas;
   wPosicional_ = Converter_Parametros(wSQL_.join(u'\n'));
   QList<TParametro> wNovos;

@@ -1,5 +1,7 @@
 #include "data/kv_Regional.h"
 
+#include <QFileInfo>
+
 #include <QLocale>
 #include <optional>
 
@@ -71,3 +73,8 @@ const TRegional &Regional() {
 }
 
 void Definir_Regional(const TRegional &wRegional) { Atual() = wRegional; }
+
+void Fixar_Fuso_Horario() {
+  if (!qEnvironmentVariableIsSet("TZ") && QFileInfo::exists(QStringLiteral("/etc/localtime")))
+    qputenv("TZ", ":/etc/localtime");
+}

@@ -28,3 +28,8 @@ QString Formato_Data_Editor(const TRegional &wRegional);
 // The settings in force: Do_Sistema() until Definir_Regional replaces them. Main thread only.
 const TRegional &Regional();
 void Definir_Regional(const TRegional &wRegional);
+
+// Names the local time zone for the C library once, at start-up, when TZ is not set: otherwise every
+// conversion of a local date and time looks at /etc/localtime again (a system call per date value).
+// The zone itself does not change. Call it before any thread starts.
+void Fixar_Fuso_Horario();

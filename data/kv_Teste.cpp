@@ -133,22 +133,36 @@ TValor Valor_Parametro(const QVariant &v) {
 }
 
 // INSERT of one row; blobs are bound as blobs, everything else by its payload.
-void Inserir(TConsulta &c, const QString &wTabela, const QList<TColuna_Valor> &wLinha) {
+// The insert of a row of those columns, with the markers :P1 ... :Pn.
+QStringList Texto_Insercao(const QString &wTabela, const QStringList &wColunas) {
   QStringList wNomes, wMarcas;
-  for (int i = 0; i < wLinha.size(); ++i) {
-    wNomes << Aspas(wLinha[i].wNome);
+  for (int i = 0; i < wColunas.size(); ++i) {
+    wNomes << Aspas(wColunas[i]);
     wMarcas << QStringLiteral(":P%1").arg(i + 1);
   }
-  c.Definir_SQL({QStringLiteral("INSERT INTO KZ4.%1 (%2)").arg(wTabela, wNomes.join(", ")),
-                 QStringLiteral("VALUES (%1)").arg(wMarcas.join(", "))});
-  for (int i = 0; i < wLinha.size(); ++i) {
-    const QVariant &v = wLinha[i].wValor;
+  return {QStringLiteral("INSERT INTO KZ4.%1 (%2)").arg(wTabela, wNomes.join(", ")),
+          QStringLiteral("VALUES (%1)").arg(wMarcas.join(", "))};
+}
+
+// Runs the insert of Texto_Insercao with one value a marker.
+void Inserir_Valores(TConsulta &c, const QStringList &wInsercao, const QVariantList &wValores) {
+  c.Definir_SQL(wInsercao);
+  for (int i = 0; i < wValores.size(); ++i) {
+    const QVariant &v = wValores[i];
+    const QString wMarca = QStringLiteral("P%1").arg(i + 1);
     if (v.typeId() == QMetaType::QByteArray)
-      c.Atribuir_Blob(wMarcas[i].mid(1), v.toByteArray());
+      c.Atribuir_Blob(wMarca, v.toByteArray());
     else
-      c.Atribuir_Valor(wMarcas[i].mid(1), Valor_Parametro(v));
+      c.Atribuir_Valor(wMarca, Valor_Parametro(v));
   }
   c.Executar();
+}
+
+void Inserir(TConsulta &c, const QString &wTabela, const QList<TColuna_Valor> &wLinha) {
+  QStringList wColunas;
+  QVariantList wValores;
+  for (const TColuna_Valor &v : wLinha) wColunas << v.wNome, wValores << v.wValor;
+  Inserir_Valores(c, Texto_Insercao(wTabela, wColunas), wValores);
 }
 
 QString Criacao_Tabela(const QString &wTabela, const QList<TCampo_Arquivo> &wCampos) {
@@ -233,10 +247,14 @@ void Gravar_Tabela(TBanco_Teste &wBanco, const QString &wTabela, const TTabela_A
     wBanco.Executar_Script(QStringLiteral("DROP TABLE IF EXISTS KZ4.%1").arg(wTabela));
     wBanco.Executar_Script(Criacao_Tabela(wTabela, t.wCampos));
     std::unique_ptr<TConsulta> c = wBanco.Nova_Consulta();
+    QStringList wColunas;
+    for (const TCampo_Arquivo &d : t.wCampos) wColunas << d.wNome;
+    const QStringList wInsercao = Texto_Insercao(wTabela, wColunas);
+    QVariantList wValores;
     for (const QVariantList &wRegistro : t.wRegistros) {
-      QList<TColuna_Valor> wLinha;
-      for (int i = 0; i < t.wCampos.size(); ++i) wLinha.append({t.wCampos[i].wNome, wRegistro.value(i)});
-      Inserir(*c, wTabela, wLinha);
+      wValores.clear();
+      for (int i = 0; i < t.wCampos.size(); ++i) wValores << wRegistro.value(i);
+      Inserir_Valores(*c, wInsercao, wValores);
     }
   });
 }

@@ -104,3 +104,30 @@ TEST_F(BancoTeste, DefinirDestinoSegueAsChaves) {
 }
 
 }  // namespace
+
+namespace {
+
+// One insert text run row after row keeps its statement prepared: every run binds its own values, and
+// the table changed between two runs (a column added) still takes the next row.
+TEST_F(BancoTeste, MesmoTextoRepetidoComValoresDeCadaVez) {
+  TConsulta &c = *wFonte_.Consulta();
+  const QStringList wInsercao{QStringLiteral("INSERT INTO KZ4.KZ4_PRODUTOS (codPROD, cstMP) VALUES (:C, :V)")};
+  for (int i = 1; i <= 3; ++i) {
+    c.Definir_SQL(wInsercao);
+    c.Atribuir_Valor(QStringLiteral("C"), TValor(QStringLiteral("P-%1").arg(i)));
+    if (i != 2) c.Atribuir_Valor(QStringLiteral("V"), TValor(i * 1.5));  // the 2nd keeps the 1st's value
+    c.Executar();
+    EXPECT_EQ(c.Linhas_Afetadas(), 1);
+  }
+  wDados_.vt_Banco.Executar_Script(QStringLiteral("ALTER TABLE KZ4.KZ4_PRODUTOS ADD COLUMN extra INTEGER"));
+  c.Definir_SQL(wInsercao);
+  c.Atribuir_Valor(QStringLiteral("C"), TValor(QStringLiteral("P-4")));
+  c.Executar();
+  c.Definir_SQL({QStringLiteral("SELECT codPROD, cstMP FROM KZ4.KZ4_PRODUTOS WHERE codPROD LIKE 'P-%' ORDER BY 1")});
+  c.Abrir();
+  QStringList wLido;
+  for (; !c.Eof(); c.Proximo()) wLido << c.Como_Texto(QStringLiteral("codPROD")) + '=' + QString::number(c.Como_Real(QStringLiteral("cstMP")));
+  EXPECT_EQ(wLido, (QStringList{"P-1=1.5", "P-2=1.5", "P-3=4.5", "P-4=4.5"}));
+}
+
+}  // namespace
