@@ -342,6 +342,13 @@ void TkvMenu::Criar_Modulos() {
     ui->Layout_Imagens->show();
   };
   wImagens->wAo_Selecionar = [this](const QByteArray &wPng) { wDefinicao->Definir_Icone(wPng); };
+  // The browser's modes of the editor: its template and the active query's SQL.
+  TAcoes_Arquivos &wDo_Editor = wArquivos->wAcoes;
+  wDo_Editor.Usar_Template = [this](const QString &f, const QString &n) { return wDefinicao->Usar_Template(f, n); };
+  wDo_Editor.Limpar_Template = [this] { wDefinicao->Limpar_Template(); };
+  wDo_Editor.Salvar_Template = [this](const QString &f) { return wDefinicao->Salvar_Template(f); };
+  wDo_Editor.Carregar_Script_Definicao = [this](const QString &f) { return wDefinicao->Carregar_Script_Consulta(f); };
+  wDo_Editor.Salvar_Script_Definicao = [this](const QString &f) { return wDefinicao->Salvar_Script_Consulta(f); };
   wRelatorio = std::make_unique<TkvRelatorio>(*this, wDados);
   // Names, summaries, prompts and list lines show the host product's words in host mode.
   const auto wTraduzir = [this](const QString &wTexto) { return Traduzir_Labels(wTexto); };

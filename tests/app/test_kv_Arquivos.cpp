@@ -7,11 +7,16 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "app/kv_Menu.h"
+#include "data/kv_Ansi.h"
+#include "data/kv_Script.h"
 #include "reports/kv_Arquivos.h"
+#include "reports/kv_Definicao.h"
 #include "test_dialogos.h"
 
 namespace {
@@ -126,4 +131,92 @@ TEST_F(Arquivos_Menu, CallersModesLookAndReturn) {
   a->bt_VoltarClick();
   EXPECT_TRUE(Visivel("Layout_SQL"));
   EXPECT_FALSE(Visivel("Layout_Arquivos"));
+}
+
+namespace {
+QByteArray Ler(const QString &wCaminho) {
+  QFile f(wCaminho);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+}  // namespace
+
+// Modes 1, 2, 10 and 11 through the real definition editor of the main window.
+TEST_F(Arquivos_Menu, EditorModesReachTheEditor) {
+  const QDir d(wDocumentos);
+  const QByteArray wModelo = Ler(QDir(qEnvironmentVariable("QUADRIVO_SOURCE_DIR"))
+                                     .filePath(QStringLiteral("resources/samples/Custo_Produtos.xlsx")));
+  ASSERT_FALSE(wModelo.isEmpty());
+  d.mkpath(QStringLiteral("modelos"));
+  for (const auto &[wNome, wBytes] :
+       {std::pair{QStringLiteral("modelos/custo.xlsx"), wModelo},
+        std::pair{QStringLiteral("ruim.xlsx"), QByteArray("isto não é uma planilha")},
+        std::pair{QStringLiteral("modelos/q.sql"), Para_Ansi(QStringLiteral("SELECT 'ação'\r\n  FROM x"))}}) {
+    QFile f(d.filePath(wNome));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(wBytes);
+  }
+  TkvDefinicao *e = wMenu->kvDefinicao();
+  TkvArquivos *a = wMenu->kvArquivos();
+  wMenu->st_CriarClick();
+  ASSERT_TRUE(Visivel("Layout_Definicao"));
+  e->btIncluirClick();
+  ASSERT_TRUE(e->Editor_Visivel());
+  auto Escolher = [&](const QString &wEntrada) {
+    auto *l = a->Layout_Tela()->findChild<QListWidget *>(QStringLiteral("Lista_Arquivos"));
+    const auto i = l->findItems(wEntrada, Qt::MatchExactly);
+    ASSERT_EQ(i.size(), 1) << wEntrada.toStdString();
+    l->setCurrentItem(i[0]);
+    a->Lista_ArquivosItemClick(i[0]);
+  };
+  auto Nome = [&](const QString &n) { a->Layout_Tela()->findChild<QLineEdit *>(QStringLiteral("edNOME"))->setText(n); };
+
+  // Mode 1: a workbook of a subfolder becomes the template.
+  Abrir_Como_Chamador([a] { return a->Inicializa_Grid_XLS(); });
+  Escolher(QStringLiteral("modelos/custo.xlsx"));
+  e->Definir_Estado_Teste(QStringLiteral("Ok"));
+  e->Definir_Tag_Gravar(0);
+  a->btSelecionarClick();
+  EXPECT_TRUE(Visivel("Layout_Definicao"));
+  EXPECT_FALSE(Visivel("Layout_Arquivos"));
+  EXPECT_EQ(e->Template_Excel_(), wModelo);
+  EXPECT_EQ(e->Layout_Tela()->findChild<QLineEdit *>(QStringLiteral("edTEMPLATE"))->text(),
+            QStringLiteral("modelos/custo.xlsx"));
+  EXPECT_EQ(e->Estado_Teste(), QStringLiteral("Testar"));
+  EXPECT_EQ(e->Tag_Gravar(), 1);
+  EXPECT_TRUE(wDialogos.Textos(TTipo_Dialogo::Erro).isEmpty());
+
+  // Mode 2: saved under a name without extension as .XLSX, the same bytes.
+  Abrir_Como_Chamador([a] { return a->Inicializa_Grid_XLS_Salvar(); });
+  Nome(QStringLiteral("copia"));
+  a->btSalvarClick();
+  EXPECT_TRUE(Visivel("Layout_Definicao"));
+  EXPECT_EQ(Ler(d.filePath(QStringLiteral("copia.XLSX"))), wModelo);
+
+  // Mode 1 with a file that is no workbook: A02, the template emptied.
+  Abrir_Como_Chamador([a] { return a->Inicializa_Grid_XLS(); });
+  Escolher(QStringLiteral("ruim.xlsx"));
+  a->btSelecionarClick();
+  ASSERT_EQ(wDialogos.Textos(TTipo_Dialogo::Erro).size(), 1);
+  EXPECT_TRUE(wDialogos.Textos(TTipo_Dialogo::Erro)[0].startsWith(
+      QStringLiteral("A planilha selecionada não é compatível com o Quadrivo (A02):\r\n\r\n")));
+  EXPECT_TRUE(e->Template_Excel_().isEmpty());
+  EXPECT_TRUE(e->Layout_Tela()->findChild<QLineEdit *>(QStringLiteral("edTEMPLATE"))->text().isEmpty());
+  EXPECT_TRUE(Visivel("Layout_Definicao"));
+
+  // Mode 10: a script into the active query; mode 11: that SQL saved as typed.
+  QPlainTextEdit *wSQL = e->Aba(e->pg_SQLs_()->currentIndex()).edSQL;
+  ASSERT_NE(wSQL, nullptr);
+  e->Definir_Estado_Teste(QStringLiteral("Ok"));
+  Abrir_Como_Chamador([a] { return a->Inicializa_Grid_TXT(10); });
+  Escolher(QStringLiteral("modelos/q.sql"));
+  a->btSelecionarClick();
+  EXPECT_TRUE(Visivel("Layout_Definicao"));
+  EXPECT_EQ(wSQL->toPlainText(), QStringLiteral("SELECT 'ação'\n  FROM x"));
+  EXPECT_EQ(e->Estado_Teste(), QStringLiteral("Testar"));
+  Abrir_Como_Chamador([a] { return a->Inicializa_Grid_Salvar_TXT(11); });
+  Nome(QStringLiteral("saida.dat"));
+  a->btSalvarClick();
+  EXPECT_TRUE(Visivel("Layout_Definicao"));
+  EXPECT_EQ(Ler(d.filePath(QStringLiteral("saida.dat"))), Para_Ansi(QStringLiteral("SELECT 'ação'\r\n  FROM x")));
+  EXPECT_EQ(wDialogos.Textos(TTipo_Dialogo::Erro).size(), 1);
 }
