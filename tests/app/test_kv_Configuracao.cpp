@@ -23,9 +23,12 @@
 #include "data/kv_Chave.h"
 #include "data/kv_Mascaras.h"
 #include "data/kv_Parametros_Conexao.h"
+#include "data/kv_Regional.h"
 #include "data/kv_Sistema_BD.h"
 #include "login/kv_Configuracao.h"
 #include "login/kv_Senhas.h"
+#include "sql/nucleo/kv_Cursor.h"
+#include "sql/nucleo/kv_Exportacao.h"
 #include "test_dialogos.h"
 #include "test_servicos.h"
 
@@ -539,4 +542,77 @@ TEST_F(Configuracao, NewBarPositionReachesTheOtherScreensWhenPrepared) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(Embaixo(
       wMenu->findChild<QWidget *>(QStringLiteral("Layout_Conexao"))->findChild<QWidget *>(QStringLiteral("Panel1"))));
+}
+
+// The masks saved on the screen are those the query export writes with, at once and after the
+// next start: the same query's TXT and CSV files before and after a new set.
+TEST_F(Configuracao, NewMasksChangeTheTextAndCsvExportOfTheSameQuery) {
+  const TRegional wAnterior = Regional();
+  Definir_Regional(TRegional::Pt_BR());
+  const QDateTime wAgora(QDate(2026, 3, 5), QTime(6, 7, 8));
+  const QString wSaida = QDir(wTemporaria.path()).filePath(QStringLiteral("saida"));
+  auto Exportar = [&](TkvMenu &wMenu, int wModo) {
+    auto c = wMenu.Dados().vt_Banco.Nova_Consulta();
+    c->Definir_SQL({QStringLiteral("SELECT * FROM KZ4.MASCARA_EXPORTA ORDER BY rowid")});
+    c->Abrir();
+    TCursor_Consulta wCursor(*c);
+    EXPECT_EQ(Exportar_Resultado(wCursor, wSaida, wModo, wMenu.Estado().wMascaras, wAgora), QString());
+    return Ler(wSaida);
+  };
+  auto Tabela = [](TkvMenu &wMenu) {
+    wMenu.Dados().vt_Banco.Executar_Script(QStringLiteral(
+        "CREATE TABLE KZ4.MASCARA_EXPORTA (NOME VARCHAR(8), QTD INTEGER, PRECO DOUBLE, DIA DATE, MOMENTO TIMESTAMP);"
+        "INSERT INTO KZ4.MASCARA_EXPORTA VALUES ('Ana', 1234567, 1234.5, '2026-03-05', '2026-03-05 06:07:08');"
+        "INSERT INTO KZ4.MASCARA_EXPORTA VALUES ('Zé \"x\"', -3, 0.25, '1999-12-31', '2000-01-01 23:59:00');"));
+  };
+  const QByteArray wTXT_Padrao = QByteArray(
+      "NOME      QTD             PRECO                 DIA        MOMENTO            \r\n"
+      "Ana             1.234.567               1.234,5 05/03/2026 05/03/2026 06:07:08\r\n"
+      "Z\xE9 \"x\"                 -3                  0,25 31/12/1999 01/01/2000 23:59:00\r\n");
+  const QByteArray wCSV_Padrao = QByteArray(
+      "\"NOME\",\"QTD\",\"PRECO\",\"DIA\",\"MOMENTO\"\r\n"
+      "\"Ana\",1234567,\"1234,5\",20260305,20260305 060708\r\n"
+      "\"Z\xE9 \"\"x\"\"\",-3,\"0,25\",19991231,20000101 235900\r\n");
+  const QByteArray wTXT_Novo = QByteArray(
+      "NOME     |QTD       |PRECO   |DIA       |MOMENTO       \r\n"
+      "Ana      |0001234567|1 234.50|2026-03-05|05/03/26 06:07\r\n"
+      "Z\xE9 \"x\"   |-0000000003|    0.25|1999-12-31|01/01/00 23:59\r\n");
+  const QByteArray wCSV_Novo = QByteArray(
+      "'NOME';'QTD';'PRECO';'DIA';'MOMENTO'\r\n"
+      "'Ana';1234567;1234,5;05/03/2026;202603050607\r\n"
+      "'Z\xE9 \"x\"';-3;0,25;31/12/1999;200001012359\r\n");
+  {
+    auto wMenu = Iniciar();
+    Conectar(*wMenu);
+    Tabela(*wMenu);
+    EXPECT_EQ(Exportar(*wMenu, mdTexto), wTXT_Padrao);
+    EXPECT_EQ(Exportar(*wMenu, mdCSV), wCSV_Padrao);
+    Abrir(*wMenu);
+    const std::pair<const char *, QString> wNovas[] = {
+        {"cfg_TXT_Data", QStringLiteral("YYYY-MM-DD")},
+        {"cfg_TXT_Data_Hora", QStringLiteral("DD/MM/YY HH:NN")},
+        {"cfg_TXT_Inteiro", QStringLiteral("0000000000")},
+        {"cfg_TXT_Float", QStringLiteral("#,##0.00")},
+        {"cfg_TXT_Milhar", QStringLiteral(" ")},
+        {"cfg_TXT_Decimal", QStringLiteral(".")},
+        {"cfg_TXT_Sep_Campos", QStringLiteral("|")},
+        {"cfg_CSV_Data", QStringLiteral("DD/MM/YYYY")},
+        {"cfg_CSV_Data_Hora", QStringLiteral("YYYYMMDDHHNN")},
+        {"cfg_CSV_Sep_Textos", QStringLiteral("'")},
+        {"cfg_CSV_Sep_Campos", QStringLiteral(";")},
+    };
+    for (const auto &[wEdit, wTexto] : wNovas) Tela<QLineEdit>(*wMenu, wEdit)->setText(wTexto);
+    Salvar(*wMenu);
+    ASSERT_EQ(wDialogos.Textos(TTipo_Dialogo::Informacao), QStringList{cSalvas});
+    EXPECT_EQ(Exportar(*wMenu, mdTexto), wTXT_Novo);
+    EXPECT_EQ(Exportar(*wMenu, mdCSV), wCSV_Novo);
+    wMenu->rt_SairClick();
+  }
+  // The next start reads them from the file.
+  auto wMenu = Iniciar();
+  Conectar(*wMenu);
+  Tabela(*wMenu);
+  EXPECT_EQ(Exportar(*wMenu, mdTexto), wTXT_Novo);
+  EXPECT_EQ(Exportar(*wMenu, mdCSV), wCSV_Novo);
+  Definir_Regional(wAnterior);
 }
