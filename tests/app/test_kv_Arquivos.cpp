@@ -18,6 +18,7 @@
 #include "reports/kv_Arquivos.h"
 #include "reports/kv_Definicao.h"
 #include "test_dialogos.h"
+#include "test_support.h"
 
 namespace {
 
@@ -143,8 +144,9 @@ QByteArray Ler(const QString &wCaminho) {
 // Modes 1, 2, 10 and 11 through the real definition editor of the main window.
 TEST_F(Arquivos_Menu, EditorModesReachTheEditor) {
   const QDir d(wDocumentos);
-  const QByteArray wModelo = Ler(QDir(qEnvironmentVariable("QUADRIVO_SOURCE_DIR"))
-                                     .filePath(QStringLiteral("resources/samples/Custo_Produtos.xlsx")));
+  // A sample template of the program (tests/data is two folders below the source's top).
+  const QByteArray wModelo =
+      Ler(QDir(teste::Pasta_Fixtures()).filePath(QStringLiteral("../../resources/samples/Custo_Produtos.xlsx")));
   ASSERT_FALSE(wModelo.isEmpty());
   d.mkpath(QStringLiteral("modelos"));
   for (const auto &[wNome, wBytes] :
