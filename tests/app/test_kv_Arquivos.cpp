@@ -219,6 +219,7 @@ TEST_F(Arquivos_Menu, EditorModesReachTheEditor) {
   Nome(QStringLiteral("saida.dat"));
   a->btSalvarClick();
   EXPECT_TRUE(Visivel("Layout_Definicao"));
-  EXPECT_EQ(Ler(d.filePath(QStringLiteral("saida.dat"))), Para_Ansi(QStringLiteral("SELECT 'ação'\r\n  FROM x")));
+  // In the script files' own form (kv_Script.h).
+  EXPECT_EQ(Ler(d.filePath(QStringLiteral("saida.dat"))), Bytes_Script(wSQL->toPlainText()));
   EXPECT_EQ(wDialogos.Textos(TTipo_Dialogo::Erro).size(), 1);
 }
