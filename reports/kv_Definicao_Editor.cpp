@@ -194,7 +194,8 @@ void TkvDefinicao::Definir_Estado_Teste(const QString &wEstado) {
   const bool wOk = wEstado.toUpper() == QLatin1String("OK");
   ui->btTest->setProperty("Imagem", wEstado);
   ui->btTest->setText(wOk ? QStringLiteral("Testado") : QStringLiteral("Testar"));
-  ui->btTest->setIcon(QIcon::fromTheme(wOk ? QStringLiteral("emblem-ok") : QStringLiteral("media-playback-start")));
+  ui->btTest->setIcon(
+      QIcon::fromTheme(wOk ? QStringLiteral("emblem-checked") : QStringLiteral("media-playback-start")));
   ui->btTest->setToolTip(
       wOk ? QStringLiteral("As definições atuais já passaram por um teste; clique para testar de novo")
           : QStringLiteral("Executar o relatório com as definições atuais"));
