@@ -59,6 +59,11 @@ TErro Renomear(QTemporaryFile &wTemporario, const QString &wCaminho) {
 
 }  // namespace
 
+QString Causa_Da_Falha(const QFileDevice &wArquivo) {
+  const int wCodigo = errno;
+  return wCodigo ? QString::fromLocal8Bit(std::strerror(wCodigo)) : wArquivo.errorString();
+}
+
 TErro Gravar_Arquivo(const QString &wCaminho, const QByteArray &wConteudo, bool wSegredo) {
   QTemporaryFile wTemporario;
   if (TErro e = Escrever_Temporario(wTemporario, wCaminho, wConteudo); !e.isEmpty()) return e;

@@ -11,6 +11,12 @@
 // Writes one file; the old file stays as it was when anything fails. wSegredo: a new file gets mode 0600.
 TErro Gravar_Arquivo(const QString &wCaminho, const QByteArray &wConteudo, bool wSegredo = false);
 
+class QFileDevice;
+
+// The cause of a write to wArquivo that has just failed: the system's own (errno), since Qt gives
+// "Unknown error" for a short write. Call it right after the failed write, before anything else.
+QString Causa_Da_Falha(const QFileDevice &wArquivo);
+
 struct TArquivo_Gravar {
   QString wCaminho;
   QByteArray wConteudo;

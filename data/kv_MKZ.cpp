@@ -5,11 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "data/kv_Ansi.h"
 #include "data/kv_Dados.h"
 #include "data/kv_Definicao_Modelo.h"
+#include "data/kv_Gravacao.h"
 #include "data/kv_Tabelas.h"
 
 namespace {
@@ -191,10 +191,8 @@ TResultado<QByteArray> Ler_Arquivo_MKZ(const QString &wArquivo) {
 }
 
 TErro Gravar_Arquivo_MKZ(const QString &wArquivo, const QByteArray &wBytes) {
-  QSaveFile f(wArquivo);
-  if (!f.open(QIODevice::WriteOnly) || f.write(wBytes) != wBytes.size() || !f.commit())
-    return QStringLiteral("Não foi possível gravar o arquivo ") + wArquivo + QStringLiteral(": ") + f.errorString();
-  return TErro();
+  const TErro e = Gravar_Arquivo(wArquivo, wBytes);
+  return e.isEmpty() ? e : QStringLiteral("Não foi possível gravar o arquivo ") + wArquivo + QStringLiteral(": ") + e;
 }
 
 int Inserir_Definicao_Importada(TFonte_Dados &wFonte, const TEstado_Login &wEstado, const TDefinicao &d,

@@ -1,10 +1,10 @@
 #include "data/kv_Script.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include "data/kv_Ansi.h"
+#include "data/kv_Gravacao.h"
 
 namespace {
 
@@ -53,8 +53,5 @@ TResultado<QString> Ler_Script(const QString &wArquivo) {
 }
 
 TErro Gravar_Script(const QString &wArquivo, const QString &wTexto) {
-  QSaveFile f(wArquivo);
-  const QByteArray b = Bytes_Script(wTexto);
-  if (!f.open(QIODevice::WriteOnly) || f.write(b) != b.size() || !f.commit()) return f.errorString();
-  return {};
+  return Gravar_Arquivo(wArquivo, Bytes_Script(wTexto));
 }

@@ -19,7 +19,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -31,6 +30,7 @@
 #include "data/kv_Cifra.h"
 #include "data/kv_Dados.h"
 #include "data/kv_Direitos.h"
+#include "data/kv_Gravacao.h"
 #include "data/kv_Script.h"
 #include "data/kv_Servicos.h"
 #include "data/kv_Tabelas.h"
@@ -764,10 +764,8 @@ void TkvDefinicao::btpSalvarClick() {
   }
   const QString f = x == QLatin1String(".XLSX") ? e : Trocar_Extensao_Arquivo(e, QStringLiteral(".XLSx"));
   if (!Pode_Substituir(f)) return;
-  QSaveFile s(f);
-  if (!s.open(QIODevice::WriteOnly) || s.write(Template_Excel) != Template_Excel.size() || !s.commit()) {
-    wServicos.Erro(QStringLiteral("Não foi possível gravar o arquivo ") + f + QStringLiteral(":\r\n\r\n") +
-                   s.errorString());
+  if (const TErro e = Gravar_Arquivo(f, Template_Excel); !e.isEmpty()) {
+    wServicos.Erro(QStringLiteral("Não foi possível gravar o arquivo ") + f + QStringLiteral(":\r\n\r\n") + e);
     return;
   }
   wServicos.Informacao(QStringLiteral("Planilha salva com sucesso.\r\n\r\nNome do arquivo gerado:") + f);

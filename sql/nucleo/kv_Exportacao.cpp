@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "data/kv_Ansi.h"
+#include "data/kv_Gravacao.h"
 #include "data/kv_Regional.h"
 #include "data/kv_Texto.h"
 #include "sql/nucleo/kv_Cursor.h"
@@ -42,7 +43,7 @@ class TSaida {
  private:
   void Descarregar() {
     if (wBloco_.isEmpty() || !wErro_.isEmpty()) return;
-    if (wArquivo_.write(wBloco_) != wBloco_.size()) wErro_ = wArquivo_.errorString();
+    if (wArquivo_.write(wBloco_) != wBloco_.size()) wErro_ = Causa_Da_Falha(wArquivo_);
     wBloco_.clear();
   }
   QSaveFile wArquivo_;

@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "sql/nucleo/kv_Cursor.h"
 #include "sql/nucleo/kv_Exportacao.h"
@@ -123,13 +125,18 @@ TErro Exportar_Xlsx(TCursor_Linhas &wCursor, const QString &wArquivo) {
   } catch (const TErro_Dados &e) {
     wErro = e.Mensagem();
   }
+  errno = 0;
   const lxw_error wFechou = workbook_close(wb);
-  if (wErro.isEmpty() && wFechou != LXW_NO_ERROR) wErro = Erro_Xlsx(wFechou);
+  const int wCodigo = errno;  // the system's cause of a failed write (a full disk), which the library's text lacks
+  if (wErro.isEmpty() && wFechou != LXW_NO_ERROR)
+    wErro = Erro_Xlsx(wFechou) +
+            (wCodigo ? QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(wCodigo))) : QString());
   if (!wErro.isEmpty()) return wErro;
   QFile::setPermissions(wTemporario.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                     QFileDevice::ReadGroup | QFileDevice::ReadOther);
   if (std::rename(wNome_Temp.constData(), QFile::encodeName(wArquivo).constData()) != 0)
-    return QStringLiteral("Não foi possível gravar o arquivo %1").arg(wArquivo);
+    return QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+        .arg(wArquivo, QString::fromLocal8Bit(std::strerror(errno)));
   return {};
 }
 

@@ -6,6 +6,8 @@
 #include <QtEndian>
 #include <cstring>
 
+#include "data/kv_Gravacao.h"
+
 namespace {
 
 constexpr int wMaximo_Dados = 8224;  // data bytes of one BIFF8 record
@@ -174,14 +176,14 @@ TErro TEscritor_Xls::Iniciar() {
 void TEscritor_Xls::Registro(QFile &f, quint16 wId, const QByteArray &wDados) {
   if (!wErro_.isEmpty()) return;
   const QByteArray b = Registro_Bytes(wId, wDados);
-  if (f.write(b) != b.size()) wErro_ = f.errorString();
+  if (f.write(b) != b.size()) wErro_ = Causa_Da_Falha(f);
 }
 
 void TEscritor_Xls::Abrir_Folha() {
   TFolha f;
   f.wInicio = wFolhas_Arquivo_.pos();
   const QByteArray b = BOF(0x0010);
-  if (wFolhas_Arquivo_.write(b) != b.size()) wErro_ = wFolhas_Arquivo_.errorString();
+  if (wFolhas_Arquivo_.write(b) != b.size()) wErro_ = Causa_Da_Falha(wFolhas_Arquivo_);
   f.wDimensoes = wFolhas_Arquivo_.pos();
   Registro(wFolhas_Arquivo_, 0x0200, QByteArray(14, '\0'));
   wFolhas_.append(f);
@@ -210,11 +212,11 @@ void TEscritor_Xls::Fechar_Folha() {
   U16(d, quint16(f.wColunas));
   U16(d, 0);
   if (!wFolhas_Arquivo_.seek(f.wDimensoes)) {
-    wErro_ = wFolhas_Arquivo_.errorString();
+    wErro_ = Causa_Da_Falha(wFolhas_Arquivo_);
     return;
   }
   Registro(wFolhas_Arquivo_, 0x0200, d);
-  if (!wFolhas_Arquivo_.seek(wFim)) wErro_ = wFolhas_Arquivo_.errorString();
+  if (!wFolhas_Arquivo_.seek(wFim)) wErro_ = Causa_Da_Falha(wFolhas_Arquivo_);
 }
 
 void TEscritor_Xls::Nova_Linha() {
@@ -307,12 +309,12 @@ TErro TEscritor_Xls::Gravar(const QString &wArquivo) {
   }
   Fechar_Registro_SST();
   if (!wErro_.isEmpty()) return wErro_;
-  if (!wSST_Arquivo_.seek(4)) return wSST_Arquivo_.errorString();
+  if (!wSST_Arquivo_.seek(4)) return Causa_Da_Falha(wSST_Arquivo_);
   {
     QByteArray c;
     U32(c, wSST_Total_);
     U32(c, wSST_Total_);
-    if (wSST_Arquivo_.write(c) != 8) return wSST_Arquivo_.errorString();
+    if (wSST_Arquivo_.write(c) != 8) return Causa_Da_Falha(wSST_Arquivo_);
   }
   wSST_Arquivo_.flush();
   wFolhas_Arquivo_.flush();
@@ -373,14 +375,14 @@ TErro TEscritor_Xls::Gravar(const QString &wArquivo) {
   U32(h, D ? wDifat0 : ENDOFCHAIN);
   U32(h, D);
   for (quint32 i = 0; i < 109; ++i) U32(h, i < F ? wFat0 + i : FREESECT);
-  if (wSaida.write(h) != h.size()) return Falha(wSaida.errorString());
+  if (wSaida.write(h) != h.size()) return Falha(Causa_Da_Falha(wSaida));
 
   if (wSaida.write(wInicio) != wInicio.size() || wSaida.write(wLista) != wLista.size() ||
       !Copiar(wSST_Arquivo_, wSaida) || wSaida.write(Registro_Bytes(0x000A, {})) != 4 ||
       !Copiar(wFolhas_Arquivo_, wSaida))
-    return Falha(wSaida.errorString());
+    return Falha(Causa_Da_Falha(wSaida));
   const qint64 wPreenchimento = qint64(S) * wSetor - wFluxo_Real;
-  if (wSaida.write(QByteArray(wPreenchimento, '\0')) != wPreenchimento) return Falha(wSaida.errorString());
+  if (wSaida.write(QByteArray(wPreenchimento, '\0')) != wPreenchimento) return Falha(Causa_Da_Falha(wSaida));
 
   // Directory: the root entry, the Workbook stream, two unused entries.
   auto Entrada = [](const QString &wNome, quint8 wTipo, quint32 wFilho, quint32 wInicio_Setor, quint32 wTamanho) {
@@ -402,7 +404,7 @@ TErro TEscritor_Xls::Gravar(const QString &wArquivo) {
   QByteArray wDiretorio = Entrada(QStringLiteral("Root Entry"), 5, 1, ENDOFCHAIN, 0) +
                           Entrada(QStringLiteral("Workbook"), 2, NOSTREAM, 0, quint32(wFluxo)) +
                           Entrada(QString(), 0, NOSTREAM, 0, 0) + Entrada(QString(), 0, NOSTREAM, 0, 0);
-  if (wSaida.write(wDiretorio) != wSetor) return Falha(wSaida.errorString());
+  if (wSaida.write(wDiretorio) != wSetor) return Falha(Causa_Da_Falha(wSaida));
 
   // FAT, written in blocks.
   QByteArray wFat;

@@ -13,8 +13,10 @@
 
 #include "data/kv_Cifra.h"
 #include "data/kv_Gravacao.h"
+#include "data/kv_MKZ.h"
 #include "data/kv_Parametros_Conexao.h"
 #include "data/kv_Pastas.h"
+#include "data/kv_Script.h"
 #include "data/kv_Tabela.h"
 #include "data/kv_Tabela_Stream.h"
 
@@ -63,6 +65,8 @@ TEST(Gravacao, DiscoCheioDizACausaEMantemOArquivoAntigo) {
       {"arquivo avulso", [](const QString &c) { return Gravar_Arquivo(c, QByteArray(64 * 1024, 'z')); }},
       {"configuração cifrada", [&](const QString &c) { return Gravar_Arquivo_Envelope(c, wCifra, wGrande); }},
       {"tabela", [&](const QString &c) { return Salvar_Tabela_Arquivo(wTabela, c, true); }},
+      {"script", [](const QString &c) { return Gravar_Script(c, QString(20000, u's')); }},
+      {"arquivo .MKZ", [](const QString &c) { return Gravar_Arquivo_MKZ(c, QByteArray(64 * 1024, 'm')); }},
       {"vários arquivos",
        [](const QString &c) {
          return Gravar_Arquivos({{c, QByteArray(64 * 1024, 'z')}});

@@ -2,6 +2,7 @@
 // by openpyxl, xlrd and LibreOffice, the HTML page read back by Python's HTML parser, file names,
 // date masks, and a failed export that leaves the old file as it was.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <csignal>
+#include <cstring>
 
 #include "data/kv_Banco_Teste.h"
 #include "data/kv_Regional.h"
@@ -230,6 +233,41 @@ TEST_F(Exportacao, AFailedExportLeavesTheOldFileAsItWas) {
   EXPECT_EQ(QDir(wPasta.path()).entryList(QDir::Files | QDir::Hidden).size(), 5) << "no temporary file left behind";
 }
 
+// A full disk in the middle of an export: the error is the system's cause, not Qt's "Unknown error",
+// and the old file stays.
+TEST_F(Exportacao, AFullDiskNamesItsCauseAndKeepsTheOldFile) {
+  const QString wMuitas = QStringLiteral(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+      "SELECT i AS NUMERO, 'linha de texto ' || i AS TEXTO FROM n");
+  const struct {
+    const char *wNome;
+    int wModo;
+  } wCasos[] = {
+      {"d.TXT", mdTexto}, {"d.CSV", mdCSV}, {"d.HTML", mdHTML}, {"d.xls", mdPlanilha}, {"d.xlsx", mdPlanilha}};
+  const QString wCausa = QString::fromLocal8Bit(std::strerror(EFBIG));
+  for (const auto &c : wCasos) {
+    SCOPED_TRACE(c.wNome);
+    const QString wNome = QString::fromLatin1(c.wNome);
+    {
+      QFile f(Caminho(wNome));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("antigo");
+    }
+    auto wConsulta = Abrir(wMuitas);
+    TCursor_Consulta wCursor(*wConsulta);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit wAntes{};
+    getrlimit(RLIMIT_FSIZE, &wAntes);
+    rlimit wLimite = wAntes;
+    wLimite.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &wLimite), 0);
+    const TErro e = Exportar_Resultado(wCursor, Caminho(wNome), c.wModo, TMascaras(), cAgora);
+    setrlimit(RLIMIT_FSIZE, &wAntes);
+    EXPECT_TRUE(e.contains(wCausa)) << c.wNome << ": " << e.toStdString();
+    EXPECT_EQ(Ler(wNome), QByteArray("antigo"));
+  }
+}
+
 TEST_F(Exportacao, AnExportReplacesAnExistingFileOfEveryKind) {
   for (const char *n : {"r.TXT", "r.CSV", "r.HTML", "r.xlsx", "r.xls"}) {
     const QString wNome = QString::fromLatin1(n);
@@ -249,9 +287,7 @@ TEST_F(Exportacao, AnExportReplacesAnExistingFileOfEveryKind) {
 
 // --- Workbooks read back by independent readers.
 
-QString Script_Leitor() {
-  return teste::Pasta_Fixtures() + QStringLiteral("/sql/ler_planilha.py");
-}
+QString Script_Leitor() { return teste::Pasta_Fixtures() + QStringLiteral("/sql/ler_planilha.py"); }
 
 QJsonArray Ler_Planilha(const QString &wArquivo) {
   QByteArray wSaida;

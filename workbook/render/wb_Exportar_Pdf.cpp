@@ -9,6 +9,8 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstring>
 
 namespace wb::render {
 
@@ -89,9 +91,11 @@ TStatus Salvar_Pdf(const TDocumento_Render &d, const TPropriedades_Pdf &p, const
   const TResultado<QByteArray> r = Gerar_Pdf(d, p);
   if (!r.Ok()) return TStatus::Falha(r.wErro);
   QSaveFile f(wArquivo);
-  if (!f.open(QIODevice::WriteOnly) || f.write(*r.wValor) != r.wValor->size() || !f.commit())
-    return TStatus::Falha(
-        QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(wArquivo, f.errorString()));
+  if (!f.open(QIODevice::WriteOnly) || f.write(*r.wValor) != r.wValor->size() || !f.commit()) {
+    // After a short write Qt says "Unknown error": the system's cause (a full disk) is in errno.
+    const QString wCausa = errno ? QString::fromLocal8Bit(std::strerror(errno)) : f.errorString();
+    return TStatus::Falha(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(wArquivo, wCausa));
+  }
   return TStatus::Sucesso();
 }
 
