@@ -85,6 +85,9 @@ class TConexao : public QObject {
     }
   }
 
+  // The socket (a child) may still signal while it is destroyed: nothing of it reaches this object then.
+  ~TConexao() override { wSocket->disconnect(this); }
+
   // Handshaking, or waiting without having sent a byte of a request: the first to go when the server
   // is full.
   bool Ociosa() const {
