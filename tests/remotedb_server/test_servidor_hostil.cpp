@@ -307,6 +307,10 @@ TEST_F(Hostil, ConexoesQueNaoIniciamTLSNaoBarramClientes) {
 // Out of file descriptors the server backs off instead of spinning, keeps serving the connection it
 // has, and takes new clients again once descriptors are free.
 TEST_F(Hostil, SemDescritoresEsperaESegueAtendendo) {
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizers' own checks open descriptors; out of them they report faults that are not there.
+  GTEST_SKIP() << "not under the sanitizers";
+#endif
   Iniciar(
       {QStringLiteral("--max-connections"), QStringLiteral("1000"), QStringLiteral("--workers"), QStringLiteral("1")},
       40);
