@@ -492,6 +492,36 @@ TEST_P(Usuarios, FailedWriteIsReportedEditingStaysAndNothingIsLogged) {
   }
 }
 
+TEST_P(Usuarios, FailedDeleteIsReportedAndNothingIsLogged) {
+  b->Inserir(1, QStringLiteral("ANA"), QStringLiteral("Velha1"), QStringLiteral("RPT.AD-"));
+  b->Inserir(2, QStringLiteral("BIA"), QStringLiteral("Velha2"), QStringLiteral("350.SQ-"));
+  if (b->wPG) {
+    QSqlQuery q(b->wDados.un_Corvantine.Banco());
+    ASSERT_TRUE(q.exec(QStringLiteral("CREATE FUNCTION %1.recusa() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
+                                      "'exclusão recusada'; END $$ LANGUAGE plpgsql")
+                           .arg(b->wSchema)));
+    ASSERT_TRUE(q.exec(QStringLiteral("CREATE TRIGGER tr_recusa BEFORE DELETE ON %1.KZ4_USERS FOR EACH ROW "
+                                      "EXECUTE FUNCTION %1.recusa()")
+                           .arg(b->wSchema)));
+  } else {
+    b->wDados.vt_Banco.Executar_Script(QStringLiteral(
+        "CREATE TRIGGER KZ4.tr_recusa BEFORE DELETE ON KZ4_USERS BEGIN SELECT RAISE(ABORT, 'exclusão recusada'); "
+        "END;"));
+  }
+  ASSERT_TRUE(wTela->Inicializa_Modulo());
+  Selecionar(QStringLiteral("BIA"));
+  Dialogos().wRespostas = {true};
+  Clicar("btExcluir");
+  ASSERT_EQ(Dialogos().Textos(TTipo_Dialogo::Erro).size(), 1);
+  EXPECT_TRUE(Dialogos().Textos(TTipo_Dialogo::Erro)[0].startsWith(
+      QStringLiteral("Ocorreu o erro abaixo durante a exclusão do usuário (U03):\r\n")));
+  EXPECT_EQ(Lista().size(), 2);
+  EXPECT_TRUE(b->Ler(2));
+  if (b->wPG) {
+    EXPECT_EQ(b->Logs(QStringLiteral("U")), 0);
+  }
+}
+
 TEST_P(Usuarios, OwnPasswordChange) {
   b->Inserir(4, QStringLiteral("DORA"), QStringLiteral("Velha1"), QStringLiteral("350.CH-"),
              QDateTime(QDate(2100, 12, 31), QTime(0, 0)), true);
