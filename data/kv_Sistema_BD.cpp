@@ -86,6 +86,17 @@ QString Opcao_Tempo(const TParametros_Conexao &wParametros) {
 
 }  // namespace
 
+void Separar_Opcoes(const QStringList &wOpcoes, TParametros_Conexao &p) {
+  p.wOpcoes.clear();
+  for (const QString &wOpcao : wOpcoes) {
+    const QString wNome = wOpcao.section(u'=', 0, 0).trimmed();
+    if (wNome.compare(QLatin1String("SCHEMA"), Qt::CaseInsensitive) == 0)
+      p.wSchema = wOpcao.section(u'=', 1);
+    else if (wNome.compare(QLatin1String("ProtocolVersion"), Qt::CaseInsensitive) != 0 && !wOpcao.trimmed().isEmpty())
+      p.wOpcoes << wOpcao;
+  }
+}
+
 bool Opcao_Valida(const QString &wOpcao) {
   const qsizetype i = wOpcao.indexOf(u'=');
   if (i <= 0 || wOpcao.contains(u';')) return false;

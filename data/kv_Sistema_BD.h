@@ -32,6 +32,11 @@ int Porta_Efetiva(const TParametros_Conexao &wParametros);
 // each of wOpcoes (on PostgreSQL its value quoted for the client library, so blanks and quotes in it
 // stay inside the value). REQUIRES: Opcao_Valida for each of wOpcoes.
 QString Opcoes_Conexao(const TParametros_Conexao &wParametros);
+// The options of the connection settings split for the direct connection: "SCHEMA=x" makes x the
+// schema made current (wSchema), "ProtocolVersion" is the other settings' way of choosing the
+// PostgreSQL protocol, which the client library chooses itself; every other entry goes to the driver
+// as it stands (wOpcoes).
+void Separar_Opcoes(const QStringList &wOpcoes, TParametros_Conexao &wParametros);
 // An option a driver can be handed: Name=Value with a name of letters, digits and "_" and no ";"
 // (which would start another option).
 bool Opcao_Valida(const QString &wOpcao);

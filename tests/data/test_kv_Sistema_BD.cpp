@@ -70,6 +70,15 @@ TEST(Sistema, OpcoesDoDriver) {
   EXPECT_THROW(d.Conectar(), TErro_Dados);
 }
 
+TEST(Sistema, OpcoesDasConfiguracoesSeparadas) {
+  TParametros_Conexao p;
+  Separar_Opcoes({QStringLiteral("sslmode=require"), QStringLiteral("ProtocolVersion=pv30"), QString(),
+                  QStringLiteral("application_name=a=b"), QStringLiteral("SCHEMA=vendas")},
+                 p);
+  EXPECT_EQ(p.wSchema, QStringLiteral("vendas"));
+  EXPECT_EQ(p.wOpcoes, (QStringList{QStringLiteral("sslmode=require"), QStringLiteral("application_name=a=b")}));
+}
+
 // An option the server can show: the session's application name, with a blank and a quote.
 TEST(Sistema, OpcaoDoDriverChegaAoPostgreSQL) {
   const QString wURL = qEnvironmentVariable("QUADRIVO_TEST_PG");
