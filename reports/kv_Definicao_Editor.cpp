@@ -37,7 +37,7 @@
 #include "data/kv_Template.h"
 #include "reports/kv_Definicao.h"
 #include "reports/kv_Definicao_Parametros.h"
-#include "reports/kv_Realce_SQL.h"
+#include "reports/kv_Memo_SQL.h"
 #include "ui_kv_Definicao.h"
 #include "workbook/model/wb_Pasta.h"
 
@@ -288,7 +288,7 @@ void TkvDefinicao::pg_SQLsInsertPage(int ANewPageIndex) {
     return l;
   };
   auto *wLayout = new QVBoxLayout(a.wPagina);
-  a.edSQL = new QPlainTextEdit;
+  a.edSQL = new TMemo_SQL;
   Nome(a.edSQL, "edSQL");
   QFont f(QStringLiteral("Courier New"));
   f.setStyleHint(QFont::Monospace);
@@ -297,7 +297,6 @@ void TkvDefinicao::pg_SQLsInsertPage(int ANewPageIndex) {
   a.edSQL->setLineWrapMode(QPlainTextEdit::NoWrap);
   a.edSQL->setTabStopDistance(QFontMetricsF(f).horizontalAdvance(QLatin1Char(' ')) * 4);
   a.edSQL->setAccessibleName(QStringLiteral("Código SQL desta consulta"));
-  new TRealce_SQL(a.edSQL->document());
   a.edSQL->setPlainText(Texto_Memo(wConsulta_Aba.Comandos));
   wLayout->addWidget(Rotulo("LbSQL", QStringLiteral("Código SQL desta consulta:"), a.edSQL));
   wLayout->addWidget(a.edSQL, 1);
