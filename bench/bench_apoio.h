@@ -65,8 +65,15 @@ inline double Status_MB(const char *wChave) {
 // reports (VmHWM less VmRSS at the start, in MB) is what the side itself added above the input it
 // inherits. The seconds wLado returns (negative = failure) and that peak come back through a pipe.
 // False when the side failed.
+// With QUADRIVO_BENCH_IN_PROCESS=1 the side runs in this process (for a heap profiler); the peak is then
+// not measured.
 inline bool Medir_Processo(const std::function<double()> &wLado, double &wTempo, double &wPico_MB) {
   std::fflush(stdout);
+  if (const char *v = std::getenv("QUADRIVO_BENCH_IN_PROCESS"); v && *v == '1') {
+    wTempo = wLado();
+    wPico_MB = 0;
+    return wTempo >= 0;
+  }
   int p[2];
   if (pipe(p) != 0) return false;
   const pid_t k = fork();

@@ -159,6 +159,7 @@ std::optional<std::vector<TEmissao>> TLayout::Expandir(const TResolvedor_Marcas 
   std::vector<TEmissao> v;
   wProxima = 1;
   wExcedeu = false;
+  wAninhadas.clear();
   Emitir(0, wUltima, wResolvedor, v);
   if (wExcedeu) return std::nullopt;
   return v;
@@ -168,15 +169,23 @@ void TLayout::Emitir(int32_t wInst, uint32_t wUltima, const TResolvedor_Marcas &
   const int wB = wInstancias[size_t(wInst)].wBanda;
   const TBanda &b = wBandas[size_t(wB)];
   const size_t m = b.wFilhos.size();
-  wInstancias[size_t(wInst)].wSegmentos.assign(m + 1, 0);
-  wInstancias[size_t(wInst)].wInicios.assign(m, 0);
-  wInstancias[size_t(wInst)].wFilhos.assign(m, {});
+  TInstancia_Aninhada *A = nullptr;
+  if (m > 0) {
+    wInstancias[size_t(wInst)].wAninhada = int32_t(wAninhadas.size());
+    A = &wAninhadas.emplace_back();  // a deque: stays in place while more are added
+    A->wSegmentos.assign(m, 0);
+    A->wInicios.assign(m, 0);
+    A->wFilhos.assign(m, {});
+  }
   for (size_t s = 0; s <= m; ++s) {
     uint32_t wIni = s == 0 ? b.wIni : wBandas[size_t(b.wFilhos[s - 1])].wFim + 1;
     uint32_t wFim = s == m ? b.wFim : wBandas[size_t(b.wFilhos[s])].wIni - 1;
     if (wB == 0 && s == m) wFim = std::max(wUltima, wIni > 0 ? wIni - 1 : 0);
     bool wReserva = s > 0 && wBandas[size_t(b.wFilhos[s - 1])].wX;
-    wInstancias[size_t(wInst)].wSegmentos[s] = wProxima;
+    if (s == 0)
+      wInstancias[size_t(wInst)].wInicio = wProxima;
+    else
+      A->wSegmentos[s - 1] = wProxima;
     for (uint32_t t = wIni; t <= wFim && t >= wIni; ++t) {
       if (wReserva && t == wIni) continue;  // the spare row is written nowhere
       if (wProxima > wBandas[0].wFim) {
@@ -187,7 +196,7 @@ void TLayout::Emitir(int32_t wInst, uint32_t wUltima, const TResolvedor_Marcas &
     }
     if (s == m) break;
     const int c = b.wFilhos[s];
-    wInstancias[size_t(wInst)].wInicios[s] = wProxima;
+    A->wInicios[s] = wProxima;
     for (qsizetype r : Registros(c, wInst, wResolvedor)) {
       TInstancia j;
       j.wBanda = c;
@@ -195,7 +204,7 @@ void TLayout::Emitir(int32_t wInst, uint32_t wUltima, const TResolvedor_Marcas &
       j.wRegistro = r;
       wInstancias.push_back(std::move(j));
       const uint32_t k = uint32_t(wInstancias.size() - 1);
-      wInstancias[size_t(wInst)].wFilhos[s].push_back(k);
+      A->wFilhos[s].push_back(k);
       Emitir(int32_t(k), wUltima, wResolvedor, v);
       if (wExcedeu) return;
     }
@@ -238,10 +247,11 @@ std::optional<uint32_t> TLayout::Mapear(uint32_t wPos, int32_t wInst_Formula, TP
       wAtual = k;
       continue;
     }
-    const std::vector<uint32_t> &l = I.wFilhos[s];
+    const TInstancia_Aninhada &A = wAninhadas[size_t(I.wAninhada)];
+    const std::vector<uint32_t> &l = A.wFilhos[s];
     if (l.empty()) {  // a band without records: nothing there
       if (wPapel == TPapel::Celula) return std::nullopt;
-      uint32_t wDepois = I.wInicios[s];
+      uint32_t wDepois = A.wInicios[s];
       if (wPapel == TPapel::Inicio) return wDepois;
       return wDepois > 1 ? std::optional<uint32_t>(wDepois - 1) : std::nullopt;
     }
@@ -253,12 +263,13 @@ std::optional<uint32_t> TLayout::Mapear(uint32_t wPos, int32_t wInst_Formula, TP
   Segmento(I.wBanda, wPos, s, wIni);
   const TBanda &b = wBandas[size_t(I.wBanda)];
   const bool wReserva = s > 0 && wBandas[size_t(b.wFilhos[s - 1])].wX;
-  uint64_t o = I.wSegmentos[s] + uint64_t(wPos - wIni);
+  const uint32_t wSegmento = Inicio_Segmento(I, s);
+  uint64_t o = wSegmento + uint64_t(wPos - wIni);
   if (wReserva) {
     if (wPos == wIni) {
       if (wPapel == TPapel::Celula) return std::nullopt;
-      if (wPapel == TPapel::Inicio) return I.wSegmentos[s];
-      return I.wSegmentos[s] > 1 ? std::optional<uint32_t>(I.wSegmentos[s] - 1) : std::nullopt;
+      if (wPapel == TPapel::Inicio) return wSegmento;
+      return wSegmento > 1 ? std::optional<uint32_t>(wSegmento - 1) : std::nullopt;
     }
     --o;
   }
@@ -277,13 +288,15 @@ std::vector<TDeslocamento> TLayout::Deslocamentos(bool wLinhas) const {
   std::vector<TDeslocamento> v;
   const TInstancia &r = wInstancias[0];
   const TBanda &b = wBandas[0];
+  if (b.wFilhos.empty() || r.wAninhada < 0) return v;
+  const TInstancia_Aninhada &A = wAninhadas[size_t(r.wAninhada)];
   for (size_t s = 0; s < b.wFilhos.size(); ++s) {
     const TBanda &c = wBandas[size_t(b.wFilhos[s])];
     const int64_t wModelo = int64_t(c.wFim - c.wIni + 1) + (c.wX ? 1 : 0);
-    const int64_t wResultado = int64_t(r.wSegmentos[s + 1]) - int64_t(r.wInicios[s]);
+    const int64_t wResultado = int64_t(A.wSegmentos[s]) - int64_t(A.wInicios[s]);
     const int64_t g = wResultado - wModelo;
-    if (g > 0) v.push_back(TDeslocamento{wLinhas, uint32_t(r.wInicios[s] + wModelo), int32_t(g)});
-    if (g < 0) v.push_back(TDeslocamento{wLinhas, uint32_t(r.wInicios[s] + wResultado), int32_t(g)});
+    if (g > 0) v.push_back(TDeslocamento{wLinhas, uint32_t(A.wInicios[s] + wModelo), int32_t(g)});
+    if (g < 0) v.push_back(TDeslocamento{wLinhas, uint32_t(A.wInicios[s] + wResultado), int32_t(g)});
   }
   return v;
 }

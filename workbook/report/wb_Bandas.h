@@ -24,11 +24,19 @@ struct TBanda {
   std::unordered_map<QString, std::vector<qsizetype>> wIndice;  // detail records by the outer values
 };
 
+// One written copy of a band. A report has one for each record of each band, so it is kept small: what
+// only a band with child bands needs is in TLayout::wAninhadas.
 struct TInstancia {
-  int wBanda = 0;
+  int32_t wBanda = 0;
   int32_t wPai = -1;
   qsizetype wRegistro = -1;
-  std::vector<uint32_t> wSegmentos;  // result position where each plain segment starts (one more than children)
+  uint32_t wInicio = 0;     // result position where the first plain segment starts
+  int32_t wAninhada = -1;  // index in TLayout::wAninhadas when the band has child bands
+};
+
+// The segments of an instance of a band with child bands.
+struct TInstancia_Aninhada {
+  std::vector<uint32_t> wSegmentos;  // result position where each later plain segment starts (one a child)
   std::vector<uint32_t> wInicios;    // result position where each child band's instances start
   std::vector<std::vector<uint32_t>> wFilhos;  // instances of each child band
 };
@@ -45,6 +53,7 @@ class TLayout {
  public:
   std::vector<TBanda> wBandas;  // [0] is the root, covering every position
   std::deque<TInstancia> wInstancias;  // [0] is the root's only instance
+  std::deque<TInstancia_Aninhada> wAninhadas;
 
   // Writes the instances for the records and lists every position written, in order. wUltima: last template
   // position that holds anything. nullopt when the result would pass the sheet's last row (column).
@@ -64,6 +73,10 @@ class TLayout {
   std::vector<qsizetype> Registros(int wBanda, int32_t wPai, const TResolvedor_Marcas &wResolvedor);
   // Segment of band wBanda that holds plain position wPos: its index and first position.
   void Segmento(int wBanda, uint32_t wPos, size_t &wIndice, uint32_t &wIni) const;
+  // Result position where plain segment s of the instance starts.
+  uint32_t Inicio_Segmento(const TInstancia &I, size_t s) const {
+    return s == 0 ? I.wInicio : wAninhadas[size_t(I.wAninhada)].wSegmentos[s - 1];
+  }
   uint32_t wProxima = 1;
   bool wExcedeu = false;
 };
