@@ -200,7 +200,7 @@ def produtos_cliente():
     for col in "BCDE":
         ws[f"{col}13"].border = Border(top=medio, bottom=duplo)
         ws[f"{col}13"].fill = PatternFill("solid", fgColor=AZUL_CLARO)
-    pagina(ws, repetir="1:3")
+    pagina(ws, repetir="$1:$3")
     propriedades(wb, "Produtos x cliente")
     return wb
 
@@ -233,7 +233,7 @@ def resumo_vendas():
     celula(ws, "B12", "Dias com vendas")
     celula(ws, "C12", "=COUNT(C5:C6)", QUANTIDADE)
     ws.freeze_panes = "A5"
-    pagina(ws, repetir="4:4")
+    pagina(ws, repetir="$4:$4")
     propriedades(wb, "Resumo diário de vendas")
     return wb
 

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -16,6 +19,8 @@
 #include "test_servicos.h"
 #include "test_support.h"
 #include "workbook/model/wb_Pasta.h"
+#include "workbook/render/wb_Documento_Render.h"
+#include "workbook/render/wb_Exportar_Pdf.h"
 #include "workbook/report/wb_Relatorio.h"
 
 namespace {
@@ -66,6 +71,56 @@ class Templates_Teste : public testing::TestWithParam<int> {
     return wFonte;
   }
 
+  // Fills the sample report GetParam() with the test data at its default parameters: the saved workbook
+  // and the sum of its total column (wTotal).
+  void Preencher(QByteArray &wBytes, double &wTotal) {
+    const TRelatorio_Teste &r = Relatorios_Teste()[GetParam()];
+    wb::TMotor_Relatorio wMotor;
+
+    // Parameters at their defaults; a query list takes its first row.
+    QStringList wNomes;
+    QList<TValor> wValores;
+    for (const TParametro_Relatorio &p : r.Parametros) {
+      wNomes << p.Nome;
+      QString wTexto;
+      if (p.Tipo == 1) {
+        const QDate d = *Macro_Data(p.Valor_Inicial, wHoje);
+        wValores << TValor(d);
+        wTexto = d.toString("dd/MM/yyyy");
+      } else if (p.Obrig) {
+        wTexto = Executar(p.Valores_Lista, {}, {})->Valor(0, 0).wTexto;
+        wValores << TValor(wTexto);
+      } else {
+        wValores << TValor(QString(""));
+      }
+      wMotor.Definir_Valor(p.Consulta.isEmpty() ? p.Nome : p.Consulta + "_" + p.Nome, wb::TValor::Texto(wTexto));
+    }
+
+    auto wAberta = wb::TPasta_Trabalho::Abrir(Ler_Recurso_Teste(r.Recurso_Template));
+    ASSERT_TRUE(wAberta.Ok()) << wAberta.wErro.toStdString();
+    wb::TPasta_Trabalho &wPasta = **wAberta.wValor;
+    std::vector<std::unique_ptr<wb::TFonte_Memoria>> wFontes;
+    wTotal = 0;
+    for (const TConsultas &q : r.Consultas) {
+      wFontes.push_back(Executar(q.Comandos, wNomes, wValores));
+      ASSERT_GT(wFontes.back()->Quantidade_Registros(), 0) << q.Nome.toStdString();
+      wMotor.Adicionar_Tabela(q.Nome, *wFontes.back());
+      wPasta.Definir_Nome("__" + q.Nome + "__" + (q.Apagar ? "X" : ""), q.Referencia);
+    }
+    // The first figure of each report's total row: the product's cost, the quantity sold, the sales.
+    const wb::TFonte_Memoria &wUltima = *wFontes.back();
+    const int wCampo_Total = wUltima.Indice_Campo(GetParam() == 0   ? "cstTOTAL"
+                                                  : GetParam() == 1 ? "qtdTOTAL"
+                                                                    : "VENDAS");
+    for (qsizetype i = 0; i < wUltima.Quantidade_Registros(); ++i) wTotal += wUltima.Valor(i, wCampo_Total).wNumero;
+
+    const wb::TStatus s = wMotor.Executar(wPasta);
+    ASSERT_TRUE(s.Ok()) << s.wErro.toStdString();
+    const auto wSaida = wPasta.Salvar();
+    ASSERT_TRUE(wSaida.Ok()) << wSaida.wErro.toStdString();
+    wBytes = *wSaida.wValor;
+  }
+
   const QDate wHoje = QDate::currentDate();
   TServicos_Teste wServicos;
   TDados wDados{wServicos.wEstado};
@@ -73,52 +128,14 @@ class Templates_Teste : public testing::TestWithParam<int> {
 
 TEST_P(Templates_Teste, PreenchidoComOsDadosDeTeste) {
   const TRelatorio_Teste &r = Relatorios_Teste()[GetParam()];
-  wb::TMotor_Relatorio wMotor;
-
-  // Parameters at their defaults; a query list takes its first row.
-  QStringList wNomes;
-  QList<TValor> wValores;
-  for (const TParametro_Relatorio &p : r.Parametros) {
-    wNomes << p.Nome;
-    QString wTexto;
-    if (p.Tipo == 1) {
-      const QDate d = *Macro_Data(p.Valor_Inicial, wHoje);
-      wValores << TValor(d);
-      wTexto = d.toString("dd/MM/yyyy");
-    } else if (p.Obrig) {
-      wTexto = Executar(p.Valores_Lista, {}, {})->Valor(0, 0).wTexto;
-      wValores << TValor(wTexto);
-    } else {
-      wValores << TValor(QString(""));
-    }
-    wMotor.Definir_Valor(p.Consulta.isEmpty() ? p.Nome : p.Consulta + "_" + p.Nome, wb::TValor::Texto(wTexto));
-  }
-
-  auto wAberta = wb::TPasta_Trabalho::Abrir(Ler_Recurso_Teste(r.Recurso_Template));
-  ASSERT_TRUE(wAberta.Ok()) << wAberta.wErro.toStdString();
-  wb::TPasta_Trabalho &wPasta = **wAberta.wValor;
-  std::vector<std::unique_ptr<wb::TFonte_Memoria>> wFontes;
+  QByteArray wBytes;
   double wTotal = 0;
-  for (const TConsultas &q : r.Consultas) {
-    wFontes.push_back(Executar(q.Comandos, wNomes, wValores));
-    ASSERT_GT(wFontes.back()->Quantidade_Registros(), 0) << q.Nome.toStdString();
-    wMotor.Adicionar_Tabela(q.Nome, *wFontes.back());
-    wPasta.Definir_Nome("__" + q.Nome + "__" + (q.Apagar ? "X" : ""), q.Referencia);
-  }
-  // The first figure of each report's total row: the product's cost, the quantity sold, the sales.
-  const wb::TFonte_Memoria &wUltima = *wFontes.back();
-  const int wCampo_Total = wUltima.Indice_Campo(GetParam() == 0 ? "cstTOTAL" : GetParam() == 1 ? "qtdTOTAL" : "VENDAS");
-  for (qsizetype i = 0; i < wUltima.Quantidade_Registros(); ++i) wTotal += wUltima.Valor(i, wCampo_Total).wNumero;
-
-  const wb::TStatus s = wMotor.Executar(wPasta);
-  ASSERT_TRUE(s.Ok()) << s.wErro.toStdString();
-  const auto wSaida = wPasta.Salvar();
-  ASSERT_TRUE(wSaida.Ok()) << wSaida.wErro.toStdString();
+  ASSERT_NO_FATAL_FAILURE(Preencher(wBytes, wTotal));
   QTemporaryDir wDir;
   const QString wArquivo = wDir.filePath(r.csNOME);
   QFile f(wArquivo);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(*wSaida.wValor);
+  f.write(wBytes);
   f.close();
 
   // Every cell as the spreadsheet program shows it (cached values), read by openpyxl.
@@ -151,6 +168,87 @@ TEST_P(Templates_Teste, PreenchidoComOsDadosDeTeste) {
     }
   }
   EXPECT_TRUE(wAchou) << "no total row";
+}
+
+// The filled report printed: as many pages as LibreOffice makes of the same workbook, and its PDF read
+// by poppler (fonts embedded, text extractable) looks like the renderer's own picture of the first page.
+TEST_P(Templates_Teste, PdfComoLibreOfficeEComoATela) {
+  const TRelatorio_Teste &r = Relatorios_Teste()[GetParam()];
+  QByteArray wBytes;
+  double wTotal = 0;
+  ASSERT_NO_FATAL_FAILURE(Preencher(wBytes, wTotal));
+  QTemporaryDir wDir;
+  const QString wXlsx = wDir.filePath(r.csNOME);
+  QFile f(wXlsx);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(wBytes);
+  f.close();
+  ASSERT_TRUE(teste::Existe_Programa(QStringLiteral("soffice")));
+  QByteArray wSaida;
+  ASSERT_EQ(teste::Executar(QStringLiteral("soffice"),
+                            {QStringLiteral("-env:UserInstallation=file://") + wDir.filePath("perfil"), "--headless",
+                             "--norestore", "--convert-to", "pdf", "--outdir", wDir.filePath("lo"), wXlsx},
+                            &wSaida, 300000),
+            0)
+      << wSaida.toStdString();
+  auto wPaginas = [&](const QString &wPdf) {
+    QByteArray s;
+    EXPECT_EQ(teste::Executar(QStringLiteral("pdfinfo"), {wPdf}, &s), 0) << s.toStdString();
+    const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(s));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+  };
+
+  auto wPasta = wb::TPasta_Trabalho::Abrir(wBytes);
+  ASSERT_TRUE(wPasta.Ok()) << wPasta.wErro.toStdString();
+  wb::render::TOpcoes_Render o;
+  o.Momento = QDateTime(QDate(2024, 5, 6), QTime(7, 8));
+  const wb::render::TDocumento_Render d(**wPasta.wValor, o);
+  const QString wPdf = wDir.filePath(QStringLiteral("nosso.pdf"));
+  ASSERT_TRUE(wb::render::Salvar_Pdf(d, {}, wPdf).Ok());
+  EXPECT_EQ(d.Quantidade_Paginas(), wPaginas(wDir.filePath(QStringLiteral("lo/")) +
+                                             QFileInfo(wXlsx).completeBaseName() + QStringLiteral(".pdf")));
+  EXPECT_EQ(wPaginas(wPdf), d.Quantidade_Paginas());
+
+  QByteArray wFontes;
+  ASSERT_EQ(teste::Executar(QStringLiteral("pdffonts"), {wPdf}, &wFontes), 0);
+  const QStringList l = QString::fromUtf8(wFontes).split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_GT(l.size(), 2) << wFontes.toStdString();
+  for (int k = 2; k < l.size(); ++k)
+    EXPECT_TRUE(l[k].contains(QRegularExpression(" yes +(yes|no) +yes +\\d"))) << l[k].toStdString();
+  QByteArray wTexto;
+  ASSERT_EQ(teste::Executar(QStringLiteral("pdftotext"), {"-f", "1", "-l", "1", wPdf, "-"}, &wTexto), 0);
+  const QString wTitulo = GetParam() == 0 ? "Custo" : GetParam() == 1 ? "Vendas" : "Resumo";
+  EXPECT_TRUE(QString::fromUtf8(wTexto).contains(wTitulo, Qt::CaseInsensitive)) << wTexto.toStdString();
+
+  // the first page at 96 dpi, rasterised by poppler and drawn by the renderer
+  ASSERT_EQ(teste::Executar(QStringLiteral("pdftoppm"),
+                            {"-f", "1", "-l", "1", "-r", "96", "-png", "-singlefile", wPdf, wDir.filePath("p1")}),
+            0);
+  const QImage a(wDir.filePath(QStringLiteral("p1.png")));
+  ASSERT_FALSE(a.isNull());
+  const QImage b = d.Imagem(0, 96.0 / 72).convertToFormat(QImage::Format_RGB32);
+  ASSERT_LE(std::abs(a.width() - b.width()), 1);
+  ASSERT_LE(std::abs(a.height() - b.height()), 1);
+  const QImage c = a.convertToFormat(QImage::Format_RGB32).copy(0, 0, b.width(), b.height());
+  qint64 wDiferentes = 0, wTinta = 0;
+  for (int y = 0; y < b.height(); ++y)
+    for (int x = 0; x < b.width(); ++x) {
+      const QRgb p = b.pixel(x, y);
+      if (qGray(p) < 200) ++wTinta;
+      // a pixel differs when no pixel around it in the other image is close to it (anti-aliasing moves edges)
+      bool wPerto = false;
+      for (int dy = -1; dy <= 1 && !wPerto; ++dy)
+        for (int dx = -1; dx <= 1 && !wPerto; ++dx) {
+          const int xx = x + dx, yy = y + dy;
+          if (xx < 0 || yy < 0 || xx >= c.width() || yy >= c.height()) continue;
+          const QRgb k = c.pixel(xx, yy);
+          wPerto = std::abs(qRed(p) - qRed(k)) < 96 && std::abs(qGreen(p) - qGreen(k)) < 96 &&
+                   std::abs(qBlue(p) - qBlue(k)) < 96;
+        }
+      if (!wPerto) ++wDiferentes;
+    }
+  ASSERT_GT(wTinta, 1000);  // the page holds something
+  EXPECT_LT(double(wDiferentes) / double(b.width() * b.height()), 0.002) << wDiferentes << " of " << wTinta;
 }
 
 INSTANTIATE_TEST_SUITE_P(Amostras, Templates_Teste, testing::Values(0, 1, 2), [](const testing::TestParamInfo<int> &i) {

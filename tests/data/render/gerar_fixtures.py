@@ -72,7 +72,7 @@ def titles(folder):
         ws.cell(r, 1, r - 2)
         ws.cell(r, 2, "Cliente %03d" % (r - 2))
         ws.cell(r, 3, (r - 2) * 10.5).number_format = "#,##0.00"
-    ws.print_title_rows = "1:2"
+    ws.print_title_rows = "$1:$2"
     ws.oddFooter.center.text = "Página &P de &N"
     save(wb, folder, "titulos.xlsx")
 
@@ -200,7 +200,7 @@ def bench(path, pages, rows=None):
     base(ws)
     for c, t in enumerate(["Nota", "Data", "Cliente", "Produto", "Qtde", "Preço", "Total", "Situação"], start=1):
         ws.cell(1, c, t).font = Font(bold=True)
-    ws.print_title_rows = "1:1"
+    ws.print_title_rows = "$1:$1"  # the absolute form, as spreadsheet programs write it
     ws.oddFooter.center.text = "Página &P de &N"
     day = datetime.date(2024, 1, 1)
     for r in range(2, (rows if rows is not None else pages * 47) + 2):
