@@ -78,6 +78,7 @@ TEST(Formula_Analise, EspacoQueSeparaOperandosDoIntervaloFica) {
       {"espacos_antes", u"C  :CjC ", u"C: CjC"},
       {"funcao_depois", u"S: C(1)", u"S:C(1)"},
       {"planilha_nome", u"Folha!S: t", u"Folha!S: t"},
+      {"nome_depois_intervalo_de_colunas", u"Su:  iu:C", u"Su: IU:C"},
   };
   for (const TCaso &c : cCasos) {
     SCOPED_TRACE(c.wNome);

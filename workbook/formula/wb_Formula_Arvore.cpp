@@ -333,7 +333,17 @@ bool Intervalo_Precisa_Espaco(const TNo &a, const TNo &b) {
   const QString wAntes = Texto_De(*wFim);
   const size_t wSeparados = Tokenizar(wAntes).wTokens.size() + 1 + Tokenizar(wInicio).wTokens.size();
   const TTokens wJuntos = Tokenizar(wAntes + u':' + wInicio);
-  return !wJuntos.wErro.isEmpty() || wJuntos.wTokens.size() != wSeparados;
+  if (!wJuntos.wErro.isEmpty() || wJuntos.wTokens.size() != wSeparados) return true;
+  // The same count is not enough ("Su" ":" "IU:C" reads back as "Su:IU" ":" "C"): the ":" must stand
+  // alone where it was written.
+  const int k = int(wAntes.size());
+  bool wFim_Antes = false, wSo_Dois_Pontos = false, wInicio_Depois = false;
+  for (const TToken &t : wJuntos.wTokens) {
+    wFim_Antes = wFim_Antes || t.wFim == k;
+    wSo_Dois_Pontos = wSo_Dois_Pontos || (t.wInicio == k && t.wFim == k + 1 && t.wTipo == TTipo_Token::Operador);
+    wInicio_Depois = wInicio_Depois || t.wInicio == k + 1;
+  }
+  return !(wFim_Antes && wSo_Dois_Pontos && wInicio_Depois);
 }
 
 void Imprimir(const TNo &n, QString &w) {
