@@ -165,6 +165,9 @@ class TConexao : public QObject {
       Recusar(405, QStringLiteral("Use o método POST"), wAtual.wTamanho_Corpo);
       return false;
     }
+    // A client that waits to be told before sending its body (curl does) is told at once.
+    if (wAtual.wHTTP_1_1 && wAtual.Campo("expect").toLower() == "100-continue" && wAtual.wTamanho_Corpo > 0)
+      wSocket->write("HTTP/1.1 100 Continue\r\n\r\n");
     wEstado = TEstado::Corpo;
     return true;
   }

@@ -272,6 +272,19 @@ TEST_F(Hostil, PedidosNaMesmaEscritaRespondidosEmOrdem) {
     EXPECT_EQ(r->wStatus, wStatus) << r->wCorpo.toStdString();
   }
   EXPECT_EQ(Contar(), 2);
+
+  // A client that waits for "100 Continue" gets it before it sends the body, then the answer.
+  TConexao_Crua wEspera(wServidor->Porta());
+  ASSERT_TRUE(wEspera.Conectada());
+  wEspera.Enviar(Cabecalho(wCerto, wDepois.size(), "POST", "Expect: 100-continue\r\n"));
+  const auto wContinue = wEspera.Ler();
+  ASSERT_TRUE(wContinue.has_value());
+  EXPECT_EQ(wContinue->wStatus, 100);
+  wEspera.Enviar(wDepois);
+  const auto wFinal = wEspera.Ler();
+  ASSERT_TRUE(wFinal.has_value());
+  EXPECT_EQ(wFinal->wStatus, 200);
+  EXPECT_EQ(Contar(), 3);
 }
 
 // The TLS handshake has its own short limit; a crowd of connections that never start TLS does not
