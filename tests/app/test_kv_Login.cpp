@@ -629,6 +629,10 @@ TEST_F(Login_Host, HostUsersLogInWithTheHostScrambleOrTheCipher) {
     QStringList wItens;  // module entries shown
   } wCasos[] = {
       {"wrong password", QStringLiteral("chefe"), QStringLiteral("outra"), wM20, {}},
+      // BETO's scramble has 12 characters: it is tried as cipher text too, and failing that is no
+      // match, so the message reads as for an unknown name.
+      {"wrong password, scramble of 12", QStringLiteral("beto"), QStringLiteral("errada"), wM20, {}},
+      {"unknown name", QStringLiteral("ninguem"), QStringLiteral("errada"), wM20, {}},
       {"scramble typed in another case",
        QStringLiteral("Chefe"),
        QStringLiteral("sEnHa"),
