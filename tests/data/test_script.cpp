@@ -1,0 +1,58 @@
+// SQL script files: bytes to text (code page or byte-order mark, line ends, tabs) and text to bytes.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "data/kv_Ansi.h"
+#include "data/kv_Script.h"
+#include "test_support.h"
+
+namespace {
+
+TEST(Script, BytesLidosComoTexto) {
+  const struct {
+    const char *wNome;
+    QByteArray wBytes;
+    QString wTexto;
+  } wCasos[] = {
+      {"Windows-1252 com CR LF", Para_Ansi(QStringLiteral("SELECT 'ação'\r\nFROM T\r\n")),
+       QStringLiteral("SELECT 'ação'\nFROM T")},
+      {"linhas com LF e CR", QByteArray("A\nB\rC"), QStringLiteral("A\nB\nC")},
+      {"tabulação vira quatro brancos", QByteArray("A\tB"), QStringLiteral("A    B")},
+      {"linha vazia no fim", QByteArray("A\r\n\r\n"), QStringLiteral("A\n")},
+      {"UTF-8 com marca", QByteArray("\xEF\xBB\xBF") + QStringLiteral("€ ação").toUtf8(), QStringLiteral("€ ação")},
+      {"UTF-16 LE com marca",
+       QByteArray("\xFF\xFE"
+                  "A\0\xA9\x03",
+                  6),
+       QStringLiteral("AΩ")},
+      {"UTF-16 BE com marca", QByteArray("\xFE\xFF\0A\x03\xA9", 6), QStringLiteral("AΩ")},
+      {"vazio", QByteArray(), QString()},
+  };
+  for (const auto &c : wCasos) EXPECT_EQ(Texto_Script(c.wBytes), c.wTexto) << c.wNome;
+}
+
+TEST(Script, TextoGravadoEmLinhas) {
+  EXPECT_EQ(Bytes_Script(QStringLiteral("SELECT 'ação'   \nFROM T\t")),
+            Para_Ansi(QStringLiteral("SELECT 'ação'\r\nFROM T\r\n")));
+  EXPECT_EQ(Bytes_Script(QStringLiteral("A\n")), QByteArray("A\r\n\r\n"));
+  EXPECT_EQ(Bytes_Script(QString()), QByteArray());
+  EXPECT_EQ(Bytes_Script(QStringLiteral("Ω")), QByteArray("?\r\n"));  // outside the code page
+  for (const QString &t : {QStringLiteral("A\n\nB"), QStringLiteral("A\n"), QStringLiteral("\n"), QStringLiteral("x")})
+    EXPECT_EQ(Texto_Script(Bytes_Script(t)), t) << t.toStdString();
+}
+
+TEST(Script, ArquivoSubstituidoSoInteiro) {
+  QTemporaryDir d;
+  ASSERT_TRUE(d.isValid());
+  const QString f = d.filePath(QStringLiteral("a.sql"));
+  ASSERT_TRUE(Gravar_Script(f, QStringLiteral("SELECT 1")).isEmpty());
+  EXPECT_EQ(*Ler_Script(f), QStringLiteral("SELECT 1"));
+  // A folder that is not there: the error, and the old file untouched.
+  EXPECT_FALSE(Gravar_Script(d.filePath(QStringLiteral("falta/b.sql")), QStringLiteral("x")).isEmpty());
+  EXPECT_FALSE(Ler_Script(d.filePath(QStringLiteral("falta.sql"))).ok());
+  EXPECT_EQ(*Ler_Script(f), QStringLiteral("SELECT 1"));
+}
+
+}  // namespace
