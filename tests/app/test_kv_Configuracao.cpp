@@ -302,6 +302,49 @@ TEST(Configuracao_Host, RulesNeitherShownNorStoredMasksSaved) {
   EXPECT_FALSE(QFile::exists(QDir(wPasta.path()).filePath(QStringLiteral("Quadrivo.MSK"))));
 }
 
+// A save that fails: F01 with the cause, the screen stays, nothing logged or reported as saved; what
+// was done before the failure stays done.
+TEST(Configuracao_Falhas, SaveThatFailsSaysF01AndStays) {
+  QTemporaryDir wPasta;
+  const QDir d(wPasta.path());
+  const QString cF01 = QStringLiteral("Ocorreu o erro abaixo durante a gravação da configuração (F01):\r\n\r\n");
+  const struct {
+    const char *wNome;
+    QString wMascaras;  // the masks file
+    QString wSchema;
+    bool wMascaras_Gravadas;
+  } wCasos[] = {
+      {"the masks file cannot be written", d.filePath(QStringLiteral("nao_existe/Quadrivo.MSK")), QStringLiteral("KZ4"),
+       false},
+      {"the configuration table is not there: the masks stay written", d.filePath(QStringLiteral("Quadrivo.MSK")),
+       QStringLiteral("NAOHA"), true},
+  };
+  for (const auto &c : wCasos) {
+    SCOPED_TRACE(c.wNome);
+    TServicos_Teste s;
+    s.wEstado.wDireitos = QStringLiteral("RPT.AD-");
+    s.wEstado.wModo_Testes = true;
+    s.wEstado.wSchema = c.wSchema;
+    TDados wDados(s.wEstado);
+    TCifra wCifra;
+    wCifra.Definir_Chave(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEF"));
+    TkvConfiguracao t(s, {wDados, wCifra, d.filePath(QStringLiteral("Quadrivo.ZXF")), c.wMascaras, [] {}});
+    ASSERT_TRUE(t.Inicializa_Modulo());
+    t.Layout_Tela()->findChild<QLineEdit *>(QStringLiteral("ed_Senha_Tamanho"))->setText(QStringLiteral("9"));
+    t.Layout_Tela()->findChild<QLineEdit *>(QStringLiteral("cfg_CSV_Data"))->setText(QStringLiteral("DD.MM"));
+    t.btSalvarClick();
+    const QStringList wErros = s.wDialogos.Textos(TTipo_Dialogo::Erro);
+    ASSERT_EQ(wErros.size(), 1);
+    EXPECT_TRUE(wErros[0].startsWith(cF01)) << wErros[0].toStdString();
+    EXPECT_GT(wErros[0].size(), cF01.size());
+    EXPECT_TRUE(s.wDialogos.Textos(TTipo_Dialogo::Informacao).isEmpty());
+    EXPECT_EQ(s.wVoltas_Menu, 0);
+    EXPECT_EQ(s.wEstado.wRegras.wTamanho_Senha, 6);
+    EXPECT_EQ(QFile::exists(c.wMascaras), c.wMascaras_Gravadas);
+    EXPECT_EQ(s.wEstado.wMascaras.wCSV_Data == QStringLiteral("DD.MM"), c.wMascaras_Gravadas);
+  }
+}
+
 TEST(Configuracao_Copia, ExportCopyIsWholeAndPrivateOrTheOldFileStays) {
   QTemporaryDir wPasta;
   const QDir d(wPasta.path());
