@@ -1,6 +1,7 @@
 #include "data/kv_Consulta.h"
 
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -402,8 +403,53 @@ QString Texto_Data_Hora(const QDateTime &wData) {
   return wData.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+namespace {
+
+// The forms the databases give, "yyyy-MM-dd", "yyyy-MM-dd HH:mm", "yyyy-MM-dd HH:mm:ss" and
+// "yyyy-MM-dd HH:mm:ss.zzz" (a "T" may stand for the blank), read digit by digit: a result of a million
+// dates reads each one without trying formats. Anything else, or a value out of range, gives nothing
+// and goes through the general reader.
+std::optional<QDateTime> Data_Hora_Rapida(QStringView s) {
+  const qsizetype n = s.size();
+  if (n != 10 && n != 16 && n != 19 && n != 23) return std::nullopt;
+  auto D = [&](qsizetype i) { return s[i] >= u'0' && s[i] <= u'9' ? int(s[i].unicode() - u'0') : -1; };
+  auto Numero = [&](qsizetype i, int k) {
+    int v = 0;
+    for (int j = 0; j < k; ++j) {
+      const int d = D(i + j);
+      if (d < 0) return -1;
+      v = v * 10 + d;
+    }
+    return v;
+  };
+  if (s[4] != u'-' || s[7] != u'-') return std::nullopt;
+  const int a = Numero(0, 4), m = Numero(5, 2), d = Numero(8, 2);
+  int h = 0, mi = 0, se = 0, ms = 0;
+  if (n > 10) {
+    if ((s[10] != u' ' && s[10] != u'T') || s[13] != u':') return std::nullopt;
+    if (n == 16 && s[10] == u'T') return std::nullopt;  // "yyyy-MM-ddTHH:mm" is not one of the forms
+    h = Numero(11, 2), mi = Numero(14, 2);
+    if (n >= 19) {
+      if (s[16] != u':') return std::nullopt;
+      se = Numero(17, 2);
+    }
+    if (n == 23) {
+      if (s[19] != u'.') return std::nullopt;
+      ms = Numero(20, 3);
+    }
+  }
+  if (a < 0 || m < 0 || d < 0 || h < 0 || mi < 0 || se < 0 || ms < 0) return std::nullopt;
+  const QDate wDia(a, m, d);
+  const QTime wHora(h, mi, se, ms);
+  if (!wDia.isValid() || !wHora.isValid()) return std::nullopt;
+  return QDateTime(wDia, wHora);
+}
+
+}  // namespace
+
 QDateTime Ler_Data_Hora(const QString &wTexto) {
   const QString s = wTexto.trimmed();
+  if (const std::optional<QDateTime> r = Data_Hora_Rapida(s)) return *r;
   static const char *const wFormatos[] = {"yyyy-MM-dd HH:mm:ss.zzz",   "yyyy-MM-dd HH:mm:ss",   "yyyy-MM-dd HH:mm",
                                           "yyyy-MM-dd'T'HH:mm:ss.zzz", "yyyy-MM-dd'T'HH:mm:ss", "yyyy-MM-dd"};
   for (const char *wFormato : wFormatos) {

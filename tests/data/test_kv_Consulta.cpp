@@ -258,3 +258,39 @@ std::string Nome_Caso(const testing::TestParamInfo<TFabrica_Backend> &i) { retur
 INSTANTIATE_TEST_SUITE_P(Backends, Contrato, testing::ValuesIn(Backends_Com_Remotos()), Nome_Caso);
 
 }  // namespace
+
+namespace {
+
+// The date and time forms the databases give, and the ones that only the general reader knows.
+TEST(LerDataHora, FormasDosBancosEOutras) {
+  const QDate d(2026, 3, 5);
+  const struct {
+    const char *wTexto;
+    QDateTime wEsperado;  // invalid: not a date
+  } wCasos[] = {
+      {"2026-03-05", QDateTime(d, QTime(0, 0))},
+      {"2026-03-05 06:07", QDateTime(d, QTime(6, 7))},
+      {"2026-03-05 06:07:08", QDateTime(d, QTime(6, 7, 8))},
+      {"2026-03-05 06:07:08.009", QDateTime(d, QTime(6, 7, 8, 9))},
+      {"2026-03-05T06:07:08", QDateTime(d, QTime(6, 7, 8))},
+      {"2026-03-05T06:07:08.250", QDateTime(d, QTime(6, 7, 8, 250))},
+      {"  2026-03-05 06:07:08  ", QDateTime(d, QTime(6, 7, 8))},
+      {"0999-12-31", QDateTime(QDate(999, 12, 31), QTime(0, 0))},
+      {"1899-12-30 00:00:00", QDateTime(QDate(1899, 12, 30), QTime(0, 0))},
+      {"2026-02-30", QDateTime()},
+      {"2026-03-05 24:00:00", QDateTime(d.addDays(1), QTime(0, 0))},  // ISO midnight at the end of the day
+      {"2026-13-01", QDateTime()},
+      {"2026-3-5", QDateTime()},
+      {"05/03/2026", QDateTime()},
+      {"2026-03-05 06:07:08.5", QDateTime(d, QTime(6, 7, 8, 500))},  // the general reader's forms
+      {"2026-03-05T06:07", QDateTime(d, QTime(6, 7))},
+      {"", QDateTime()},
+  };
+  for (const auto &c : wCasos) {
+    const QDateTime r = Ler_Data_Hora(QString::fromLatin1(c.wTexto));
+    EXPECT_EQ(r.isValid(), c.wEsperado.isValid()) << c.wTexto;
+    if (c.wEsperado.isValid()) EXPECT_EQ(r, c.wEsperado) << c.wTexto << " -> " << r.toString(Qt::ISODateWithMs).toStdString();
+  }
+}
+
+}  // namespace
