@@ -985,7 +985,17 @@ TEST_F(Relatorio, DialogoDeSalvarPropoePastaENomeVazio) {
   Clicar(*a.wTela, "btExecutar");
   ASSERT_NE(a.wTela->Resultado(), nullptr);
   a.wTela->wDialogo_Salvar = nullptr;
-  const QByteArray wHome = qgetenv("HOME"), wConfig = qgetenv("XDG_CONFIG_HOME");
+  // HOME and the user-folder settings of a home of this test's own, put back however the test ends.
+  struct TAmbiente_Casa {
+    QByteArray wHome = qgetenv("HOME"), wConfig = qgetenv("XDG_CONFIG_HOME");
+    ~TAmbiente_Casa() {
+      qputenv("HOME", wHome);
+      if (wConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+      else
+        qputenv("XDG_CONFIG_HOME", wConfig);
+    }
+  } wCasa;
   qputenv("HOME", wPasta.path().toLocal8Bit());
   qputenv("XDG_CONFIG_HOME", wPasta.filePath("config").toLocal8Bit());
   for (bool wDocumentos : {false, true}) {
@@ -1007,11 +1017,6 @@ TEST_F(Relatorio, DialogoDeSalvarPropoePastaENomeVazio) {
     EXPECT_EQ(wPasta_Vista, wDocumentos ? wPasta.filePath("Documents") : QDir(wPasta.path()).absolutePath());
     EXPECT_EQ(wNome_Visto, QString()) << wDocumentos;
   }
-  qputenv("HOME", wHome);
-  if (wConfig.isNull())
-    qunsetenv("XDG_CONFIG_HOME");
-  else
-    qputenv("XDG_CONFIG_HOME", wConfig);
   EXPECT_TRUE(QDir(wPasta.path()).entryList(QDir::Files).isEmpty());
 }
 
