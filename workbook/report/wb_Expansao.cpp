@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "workbook/formula/wb_Formula.h"
+#include "workbook/parts/wb_Xml.h"
 
 namespace wb {
 
@@ -108,14 +109,35 @@ std::vector<TArea> Juntar(std::vector<TArea> v, bool wLinhas) {
   return r;
 }
 
+// Instance of the first copy of template position wPos: 0 when it lies past everything written or is
+// written nowhere.
+int32_t Instancia_Primeira_Copia(uint32_t wPos, const std::vector<TEmissao> &wEm, uint32_t wUltima) {
+  if (wPos > wUltima) return 0;
+  for (const TEmissao &e : wEm)
+    if (e.wModelo == wPos) return e.wInstancia;
+  return 0;
+}
+
 // Merged cells, conditional formats, data validations, hyperlinks and page breaks after an expansion.
-void Mapear_Anexos(TPlanilha &p, const std::vector<TEmissao> &wEm, const TLayout &L, bool wLinhas, uint32_t wUltima) {
+void Mapear_Anexos(TPlanilha &p, TExpansao_Planilha &x, const std::vector<TEmissao> &wEm, bool wLinhas,
+                   uint32_t wUltima) {
+  const TLayout &L = x.wLayout;
   std::vector<TArea> m = Mapear_Areas(p.wMescladas, wEm, L, wLinhas, wUltima);
   std::erase_if(m, [](const TArea &a) { return a.wLinha1 == a.wLinha2 && a.wColuna1 == a.wColuna2; });
   p.wMescladas = std::move(m);
-  for (auto *v : {&p.wCondicionais, &p.wValidacoes}) {
-    for (TElemento_Areas &e : *v) e.wAreas = Juntar(Mapear_Areas(e.wAreas, wEm, L, wLinhas, wUltima), wLinhas);
-    std::erase_if(*v, [](const TElemento_Areas &e) { return e.wAreas.empty(); });
+  for (auto [v, k] :
+       {std::pair{&p.wCondicionais, &x.wInstancia_Condicional}, {&p.wValidacoes, &x.wInstancia_Validacao}}) {
+    std::vector<TElemento_Areas> wFicam;
+    k->clear();
+    for (TElemento_Areas &e : *v) {
+      // Formulas are read from the first cell of the first area, wherever its first copy lands.
+      const int32_t wInst = e.wAreas.empty() ? 0 : Instancia_Primeira_Copia(Ini(e.wAreas[0], wLinhas), wEm, wUltima);
+      e.wAreas = Juntar(Mapear_Areas(e.wAreas, wEm, L, wLinhas, wUltima), wLinhas);
+      if (e.wAreas.empty()) continue;
+      wFicam.push_back(std::move(e));
+      k->push_back(wInst);
+    }
+    *v = std::move(wFicam);
   }
   std::vector<TElemento_Areas> wLinks;
   for (const TElemento_Areas &e : p.wLinks)
@@ -236,7 +258,7 @@ TStatus Expandir_Linhas(TPasta_Trabalho &wPasta, int wPlanilha, TExpansao_Planil
       Preencher_Celula(c, wPasta, *m, r, wRegistro);
     }
   }
-  if (!L.Vazio()) Mapear_Anexos(p, wEm, L, true, wUltima);
+  if (!L.Vazio()) Mapear_Anexos(p, x, wEm, true, wUltima);
   return TStatus::Sucesso();
 }
 
@@ -322,11 +344,13 @@ TStatus Expandir_Colunas(TPasta_Trabalho &wPasta, int wPlanilha, TExpansao_Plani
     if (x1 && x2 && *x1 <= *x2 && (wCols.empty() || *x1 > wCols.back().wMax)) Anexar(k, *x1, *x2);
   }
   p.wColunas = std::move(wCols);
-  Mapear_Anexos(p, wEm, L, false, wUltima);
+  Mapear_Anexos(p, x, wEm, false, wUltima);
   return TStatus::Sucesso();
 }
 
 namespace {
+
+using TMapa_Referencias = std::function<std::optional<TReferencia_Formula>(const TReferencia_Formula &)>;
 
 std::optional<TReferencia_Formula> Mapear_Ref(TReferencia_Formula r, const TLayout &L, int32_t k, bool wLinhas) {
   using T = TReferencia_Formula::TTipo;
@@ -354,6 +378,29 @@ std::optional<TReferencia_Formula> Mapear_Ref(TReferencia_Formula r, const TLayo
   return r;
 }
 
+// The formulas of a conditional format or data validation (<formula>, <formula1>, <formula2>) rewritten.
+void Reescrever_Formulas_Elemento(TElemento_Areas &e, const TMapa_Referencias &wMapa) {
+  if (!e.wXml.contains("formula")) return;
+  pugi::xml_document d;
+  if (!Carregar_Xml(d, e.wXml)) return;
+  bool wMudou = false;
+  std::vector<pugi::xml_node> wPilha{d.document_element()};
+  while (!wPilha.empty()) {
+    pugi::xml_node n = wPilha.back();
+    wPilha.pop_back();
+    for (pugi::xml_node c : n.children())
+      if (c.type() == pugi::node_element) wPilha.push_back(c);
+    const std::string_view k = Nome_Local(n);
+    if (k != "formula" && k != "formula1" && k != "formula2") continue;
+    const QString t = QString::fromUtf8(n.text().get());
+    auto r = Reescrever_Referencias(t, wMapa);
+    if (!r || *r == t) continue;
+    n.text().set(r->toUtf8().constData());
+    wMudou = true;
+  }
+  if (wMudou) e.wXml = Xml_Do_No(d.document_element());
+}
+
 }  // namespace
 
 void Reescrever_Referencias_Pasta(TPasta_Trabalho &wPasta, bool wLinhas,
@@ -378,6 +425,10 @@ void Reescrever_Referencias_Pasta(TPasta_Trabalho &wPasta, bool wLinhas,
       if (!f.wArea_Matriz.isEmpty())
         if (auto t = Reescrever_Referencias(f.wArea_Matriz, Mapa(s, k))) f.wArea_Matriz = *t;
     }
+    for (auto [v, k] : {std::pair{&p.wCondicionais, e ? &e->wInstancia_Condicional : nullptr},
+                        {&p.wValidacoes, e ? &e->wInstancia_Validacao : nullptr}})
+      for (size_t i = 0; i < v->size(); ++i)
+        Reescrever_Formulas_Elemento((*v)[i], Mapa(s, k && i < k->size() ? (*k)[i] : 0));
   }
   for (TNome_Definido &n : wPasta.wNomes) {
     if (E_Nome_De_Banda(n.wNome)) continue;

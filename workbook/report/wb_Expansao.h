@@ -16,6 +16,9 @@ inline uint64_t Chave_Celula(uint32_t wLinha, uint32_t wColuna) { return (uint64
 struct TExpansao_Planilha {
   TLayout wLayout;
   std::vector<int32_t> wInstancia_Formula;  // per formula of the sheet: the instance whose copy it is (0 = none)
+  // Per conditional format and data validation of the sheet: the instance its formulas are read from (that of
+  // its first cell's copy), so they move and grow like the formulas of that cell.
+  std::vector<int32_t> wInstancia_Condicional, wInstancia_Validacao;
 };
 
 // Writes the sheet's rows for its row layout; tags of wTabelas_Adiadas are left for the column pass.

@@ -19,7 +19,9 @@ void TMotor_Relatorio::Adicionar_Tabela(const QString &wNome, const TFonte_Regis
   wTabelas.push_back(TTabela{wNome, &wFonte});
 }
 
-void TMotor_Relatorio::Definir_Valor(const QString &wNome, const TValor &wValor) { wValores.insert(wNome.toUpper(), wValor); }
+void TMotor_Relatorio::Definir_Valor(const QString &wNome, const TValor &wValor) {
+  wValores.insert(wNome.toUpper(), wValor);
+}
 
 void TMotor_Relatorio::Limpar_Tabelas() { wTabelas.clear(); }
 
@@ -50,7 +52,9 @@ TStatus Validar_Marcas(const TPasta_Trabalho &wPasta, const TResolvedor_Marcas &
         if (c.wTipo != TTipo_Celula::Texto || c.wFormula >= 0 || wVistos.contains(c.wTexto)) continue;
         wVistos.insert(c.wTexto);
         if (!p.Texto(c).contains(QStringLiteral("<#"))) continue;
-        auto m = r.Analisar(p.Texto(c), QStringLiteral("na célula %1!%2").arg(Citar_Planilha(p.wNome), Nome_Celula(l.wNumero, c.wColuna)));
+        auto m = r.Analisar(
+            p.Texto(c),
+            QStringLiteral("na célula %1!%2").arg(Citar_Planilha(p.wNome), Nome_Celula(l.wNumero, c.wColuna)));
         if (!m.Ok()) return TStatus::Falha(m.wErro);
       }
   }
@@ -63,7 +67,8 @@ TStatus TMotor_Relatorio::Executar(TPasta_Trabalho &wPasta) const {
   const TResolvedor_Marcas r(wTabelas, wValores);
   // The configuration sheet has done its work before the fill.
   for (int i = wPasta.Quantidade_Planilhas() - 1; i >= 0; --i)
-    if (wPasta.Planilha(i).wNome.toUpper() == u"<#CONFIG>" && wPasta.Quantidade_Planilhas() > 1) wPasta.Excluir_Planilha(i);
+    if (wPasta.Planilha(i).wNome.toUpper() == u"<#CONFIG>" && wPasta.Quantidade_Planilhas() > 1)
+      wPasta.Excluir_Planilha(i);
 
   if (TStatus e = Validar_Marcas(wPasta, r); !e.Ok()) return e;
   const int n = wPasta.Quantidade_Planilhas();
@@ -71,14 +76,15 @@ TStatus TMotor_Relatorio::Executar(TPasta_Trabalho &wPasta) const {
   for (int s = 0; s < n; ++s) {
     auto l = Descobrir_Bandas(wPasta, s, true, r);
     if (!l.Ok()) return TStatus::Falha(l.wErro);
-    wLinhas[size_t(s)].emplace(TExpansao_Planilha{std::move(*l.wValor), {}});
+    wLinhas[size_t(s)].emplace(TExpansao_Planilha{std::move(*l.wValor), {}, {}, {}});
     auto c = Descobrir_Bandas(wPasta, s, false, r);
     if (!c.Ok()) return TStatus::Falha(c.wErro);
-    if (!c.wValor->Vazio()) wColunas[size_t(s)].emplace(TExpansao_Planilha{std::move(*c.wValor), {}});
+    if (!c.wValor->Vazio()) wColunas[size_t(s)].emplace(TExpansao_Planilha{std::move(*c.wValor), {}, {}, {}});
   }
   // Rows: every sheet goes through it (its tags are replaced there); bands grow where there are any.
   std::vector<TAdiadas> wAdiadas(static_cast<size_t>(n));
-  std::vector<const TExpansao_Planilha *> wPor_Linhas(static_cast<size_t>(n), nullptr), wPor_Colunas(static_cast<size_t>(n), nullptr);
+  std::vector<const TExpansao_Planilha *> wPor_Linhas(static_cast<size_t>(n), nullptr),
+      wPor_Colunas(static_cast<size_t>(n), nullptr);
   for (int s = 0; s < n; ++s) {
     std::vector<int> wAdiar;
     if (wColunas[size_t(s)])
@@ -107,8 +113,9 @@ TStatus TMotor_Relatorio::Executar(TPasta_Trabalho &wPasta) const {
     if (!wNome.contains(QStringLiteral("<#"))) continue;
     auto m = r.Analisar(wNome, QStringLiteral("no nome da planilha %1").arg(Citar_Planilha(wNome)));
     if (!m.Ok()) return TStatus::Falha(m.wErro);
-    const QString wNovo =
-        r.Montar(*m.wValor, [&r](int t) -> qsizetype { return r.Tabelas()[size_t(t)].wFonte->Quantidade_Registros() > 0 ? 0 : -1; });
+    const QString wNovo = r.Montar(*m.wValor, [&r](int t) -> qsizetype {
+      return r.Tabelas()[size_t(t)].wFonte->Quantidade_Registros() > 0 ? 0 : -1;
+    });
     TStatus e = wPasta.Renomear_Planilha(s, wNovo);
     if (!e.Ok()) return e;
   }

@@ -62,6 +62,41 @@ def folha(ws):
         "comentarios": {c.coordinate: c.comment.text for linha in ws.iter_rows() for c in linha if c.comment},
         "links": {c.coordinate: c.hyperlink.target for linha in ws.iter_rows() for c in linha if c.hyperlink},
         "estado": ws.sheet_state,
+        "regras_condicionais": sorted([str(r.sqref), [f for regra in r.rules for f in regra.formula]]
+                                      for r in ws.conditional_formatting),
+        "regras_validacoes": sorted([str(d.sqref), d.formula1] for d in ws.data_validations.dataValidation),
+        "imagens": sorted(ancora(i.anchor) for i in ws._images),
+        "graficos": [grafico(g) for g in ws._charts],
+    }
+
+
+def ancora(a):
+    """[column, row] of the anchor's first cell and, for a two-cell anchor, of its last (0-based, as stored)."""
+    r = [a._from.col, a._from.row]
+    if getattr(a, "to", None) is not None:
+        r += [a.to.col, a.to.row]
+    return r
+
+
+def referencia(ref):
+    """Formula and cached points of a series' numRef or strRef, None when absent."""
+    if ref is None:
+        return None
+    for k, cache in (("numRef", "numCache"), ("strRef", "strCache")):
+        r = getattr(ref, k, None)
+        if r is not None:
+            c = getattr(r, cache)
+            pts = {} if c is None else {p.idx: valor(p.v) for p in c.pt}
+            return {"f": r.f, "pontos": None if c is None else c.ptCount,
+                    "valores": [pts.get(i) for i in range(c.ptCount or 0)] if c is not None else []}
+    return None
+
+
+def grafico(g):
+    return {
+        "ancora": ancora(g.anchor),
+        "series": [{"titulo": referencia(s.tx), "valores": referencia(s.val), "categorias": referencia(s.cat)}
+                   for s in g.series],
     }
 
 

@@ -1,0 +1,131 @@
+#!/usr/bin/python3
+"""Writes the templates of what report authors put beside the tags: conditional formats, data validations,
+hyperlinks, comments, pictures and charts around a band (run with Debian's /usr/bin/python3, openpyxl and PIL).
+
+Each file is written beside this script for the tests and into docs/modelos/ as the authors' sample.
+"""
+import io
+import os
+import shutil
+import sys
+
+from openpyxl import Workbook
+from openpyxl.chart import BarChart, Reference
+from openpyxl.comments import Comment
+from openpyxl.drawing.image import Image
+from openpyxl.drawing.spreadsheet_drawing import AnchorMarker, TwoCellAnchor
+from openpyxl.formatting.rule import FormulaRule
+from openpyxl.styles import Font, PatternFill
+from openpyxl.workbook.defined_name import DefinedName
+from openpyxl.worksheet.datavalidation import DataValidation
+from PIL import Image as PilImage
+
+PASTA = os.path.dirname(os.path.abspath(__file__))
+DOCS = os.path.join(PASTA, "..", "..", "..", "docs", "modelos")
+
+
+def salvar(wb, arquivo):
+    wb.save(os.path.join(PASTA, arquivo))
+    os.makedirs(DOCS, exist_ok=True)
+    shutil.copyfile(os.path.join(PASTA, arquivo), os.path.join(DOCS, arquivo))
+
+
+def cabecalho(ws):
+    for c, t in zip("ABC", ["Produto", "Qtde", "Preço"]):
+        ws[c + "4"] = t
+        ws[c + "4"].font = Font(bold=True)
+    ws["A5"] = "<#Itens.Produto>"
+    ws["B5"] = "<#Itens.Qtde>"
+    ws["C5"] = "<#Itens.Preco>"
+
+
+def figura(cor, largura=40, altura=20):
+    b = io.BytesIO()
+    PilImage.new("RGB", (largura, altura), cor).save(b, format="PNG")
+    b.seek(0)
+    return Image(b)
+
+
+def condicionais():
+    """Row 5 is the band. C5 turns red above the limit in C8; A5 offers the list of E10:E12; A5 links out."""
+    wb = Workbook()
+    ws = wb.active
+    ws.title = "Vendas"
+    cabecalho(ws)
+    ws["A7"] = "Total"
+    ws["B7"] = "=SUM(B5:B5)"
+    ws["A8"] = "Limite"
+    ws["C8"] = 250
+    for i, p in enumerate(["P1", "P2", "P3"]):
+        ws["E%d" % (10 + i)] = p
+    vermelho = PatternFill("solid", fgColor="FFC7CE")
+    ws.conditional_formatting.add("C5", FormulaRule(formula=["$C5>$C$8"], fill=vermelho))
+    ws.conditional_formatting.add("B7", FormulaRule(formula=["$B7>SUM($B$5:$B$5)/2"], font=Font(bold=True)))
+    lista = DataValidation(type="list", formula1="$E$10:$E$12")
+    ws.add_data_validation(lista)
+    lista.add("A5")
+    limite = DataValidation(type="decimal", operator="greaterThan", formula1="$B$7")
+    ws.add_data_validation(limite)
+    limite.add("C8")
+    ws["A5"].hyperlink = "https://example.org/produto"
+    ws["A10"] = "Catálogo"
+    ws["A10"].hyperlink = "https://example.org/catalogo"
+    wb.defined_names.append(DefinedName("__Itens__", attr_text="Vendas!$5:$5"))
+    salvar(wb, "autor_condicionais.xlsx")
+
+
+def comentarios():
+    """Row 5 is the band with a comment on B5; a comment on A8 and a picture at A10 lie below it."""
+    wb = Workbook()
+    ws = wb.active
+    ws.title = "Vendas"
+    cabecalho(ws)
+    ws["B5"].comment = Comment("Conferir a quantidade", "Autor")
+    ws["A8"] = "Fim"
+    ws["A8"].comment = Comment("Abaixo da banda", "Autor")
+    ws.add_image(figura("blue"), "A10")
+    wb.defined_names.append(DefinedName("__Itens__", attr_text="Vendas!$5:$5"))
+    salvar(wb, "autor_comentarios.xlsx")
+
+
+def imagens():
+    """Rows 5 and 6 are the band, with a picture from D5 to E6 in every copy; another picture at A9 below."""
+    wb = Workbook()
+    ws = wb.active
+    ws.title = "Fichas"
+    cabecalho(ws)
+    ws["A6"] = "---"
+    selo = figura("green")
+    selo.anchor = TwoCellAnchor(_from=AnchorMarker(col=3, row=4), to=AnchorMarker(col=5, row=6))
+    ws.add_image(selo)
+    ws["A9"] = "Assinatura"
+    ws.add_image(figura("red"), "A10")
+    wb.defined_names.append(DefinedName("__Itens__", attr_text="Fichas!$5:$6"))
+    salvar(wb, "autor_imagens.xlsx")
+
+
+def grafico():
+    """Row 5 is the band; the chart below it shows Qtde and Preço by product, over the band's one row."""
+    wb = Workbook()
+    ws = wb.active
+    ws.title = "Vendas"
+    cabecalho(ws)
+    ws["A7"] = "Gráfico"
+    ws["B5"] = "<#Itens.Qtde>"
+    c = BarChart()
+    c.title = "Vendas"
+    c.add_data(Reference(ws, min_col=2, max_col=3, min_row=4, max_row=5), titles_from_data=True)
+    c.set_categories(Reference(ws, min_col=1, min_row=5, max_row=5))
+    ws.add_chart(c, "A8")
+    wb.defined_names.append(DefinedName("__Itens__", attr_text="Vendas!$5:$5"))
+    salvar(wb, "autor_grafico.xlsx")
+
+
+def main():
+    for f in (condicionais, comentarios, imagens, grafico):
+        f()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
