@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "data/kv_Dialogos.h"
+#include "servicos/kv_Dialogos.h"
 
 class TDialogos_Qt : public TServico_Dialogos {
  public:

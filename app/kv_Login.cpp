@@ -13,6 +13,7 @@
 #include "data/kv_Tabelas.h"
 #include "data/kv_Teste.h"
 #include "login/kv_Senhas.h"
+#include "servicos/kv_Mensagens.h"
 #include "ui_kv_Menu.h"
 
 namespace {
@@ -91,7 +92,7 @@ void TkvMenu::Timer1Timer() {
       Parar(wErro);
       return;
     }
-    if (const TErro wErro = Criar_Dados_Teste(wDados, *this); !wErro.isEmpty()) Erro(wErro);
+    if (const TErro wErro = Criar_Dados_Teste(wDados); !wErro.isEmpty()) Erro(wErro);
     wEstado.wDireitos = QStringLiteral("RPT.AD-");
     ui->Texto_Aviso->setText(QString::fromUtf8(cAviso_Teste));
   } else {
@@ -116,7 +117,7 @@ void TkvMenu::Timer1Timer() {
     }
 
     if (!Existe_Dicionario(wDados, *this, [this] {
-          if (const TErro wErro = Criar_Dados_Teste(wDados, *this); !wErro.isEmpty()) Erro(wErro);
+          if (const TErro wErro = Criar_Dados_Teste(wDados); !wErro.isEmpty()) Erro(wErro);
         })) {
       Aguarde(false);
       return;
@@ -145,8 +146,8 @@ void TkvMenu::Timer1Timer() {
           const TResultado<bool> wSenha =
               Confere_Senha(rmCrypt, wEstado.wModo_Corvantine, TEmbaralhamento::Da_Instalacao(),
                             wUsuario.Como_Texto(QStringLiteral("usSENHA")), wConexao->Senha_Usuario());
-          if (!wSenha) Erro(wSenha.erro);
-          wConfere = wSenha.ok() && *wSenha;
+          if (!wSenha) Erro(wSenha.wErro);
+          wConfere = wSenha.Ok() && *wSenha;
         }
         if (!wConfere) {
           Aguarde(false);
@@ -157,8 +158,8 @@ void TkvMenu::Timer1Timer() {
           return;
         }
         const TResultado<QString> wDireitos = Expandir_Direitos(wUsuario.Como_Texto(QStringLiteral("usDIREITOS")));
-        if (!wDireitos) Erro(wDireitos.erro);
-        wEstado.wDireitos = wDireitos.ok() ? *wDireitos : QString();
+        if (!wDireitos) Erro(wDireitos.wErro);
+        wEstado.wDireitos = wDireitos.Ok() ? *wDireitos : QString();
         wEstado.wID_Usuario = wUsuario.Como_Inteiro(QStringLiteral("usID_USUARIO"));
         if (!wEstado.wModo_Corvantine) {
           if (wUsuario.Como_Data_Hora(QStringLiteral("usVALIDO_ATE")) < QDateTime::currentDateTime()) {
@@ -228,7 +229,7 @@ void TkvMenu::Carregar_Definicoes_Senha() {
       wBlob.open(QIODevice::ReadWrite);
       if (Ler_Campo_Blob(wFonte, QStringLiteral("cfCONFIG"), wBlob)) {
         const TResultado<TRegras_Senha> wRegras = Regras_De_Blob(rmCrypt, wBlob.data());
-        if (!wRegras) throw std::runtime_error(wRegras.erro.toStdString());
+        if (!wRegras) throw std::runtime_error(wRegras.wErro.toStdString());
         wEstado.wRegras = *wRegras;
       }
     }

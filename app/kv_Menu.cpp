@@ -159,7 +159,7 @@ void TkvMenu::Definir_Chave() {
   if (!wChave) {
     Erro(QStringLiteral("Ocorreu o erro abaixo durante a leitura da chave de criptografia desta instalação (M04):"
                         "\r\n\r\n") +
-         wChave.erro);
+         wChave.wErro);
     return;
   }
   wChave_Instalacao = *wChave;
@@ -170,7 +170,7 @@ void TkvMenu::Ler_Arquivo_Configuracao() {
   const TResultado<std::optional<TLista_Parametros>> wLido = Ler_Arquivo_Envelope(wPasta_Configuracao, rmCrypt);
   if (!wLido) {
     Erro(QStringLiteral("Ocorreu o erro abaixo durante a leitura do arquivo de configuração (M05):\r\n\r\n") +
-         wLido.erro);
+         wLido.wErro);
     return;
   }
   // A file holding no envelope of ours is ignored without a message.
@@ -196,7 +196,7 @@ void TkvMenu::Ler_Arquivo_Mascaras() {
   else
     Erro(
         QStringLiteral("Ocorreu o erro abaixo durante a leitura do arquivo de definições das máscaras (M06):\r\n\r\n") +
-        wLidas.erro);
+        wLidas.wErro);
 }
 
 void TkvMenu::Compor_Ajuda() {
@@ -398,7 +398,8 @@ void TkvMenu::Desenhar_Fundo() {
 void TkvMenu::Erro(const QString &wTexto) {
   Aguarde(false);
   // The log writer writes nothing in test mode, for "RPT.RO-" or while the connection is down.
-  Grava_Log(wDados, *this, QStringLiteral("E"), QStringLiteral("##Erro##"), wTexto, false);
+  // Silent on failure: the error being shown is the one the user needs, and a second one would loop.
+  (void)Grava_Log(wDados, QStringLiteral("E"), QStringLiteral("##Erro##"), wTexto);
   wDialogos->Mostrar(TTipo_Dialogo::Erro, wTexto);
 }
 

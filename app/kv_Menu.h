@@ -8,11 +8,11 @@
 
 #include "data/kv_Cifra.h"
 #include "data/kv_Dados.h"
-#include "data/kv_Dialogos.h"
 #include "data/kv_Labels.h"
 #include "data/kv_Parametros_Conexao.h"
-#include "data/kv_Servicos.h"
 #include "login/kv_Conexao.h"
+#include "servicos/kv_Dialogos.h"
+#include "servicos/kv_Servicos.h"
 
 class TkvConexao;
 class TkvUsuarios;

@@ -16,10 +16,10 @@
 
 #include "bench/bench_apoio.h"
 #include "data/kv_Regional.h"
+#include "reports/kv_Previsualizador.h"
 #include "workbook/model/wb_Pasta.h"
 #include "workbook/render/wb_Documento_Render.h"
 #include "workbook/render/wb_Exportar_Pdf.h"
-#include "workbook/render/wb_Previsualizador.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ int main(int argc, char **argv) {
     wAbrir.wValores.push_back(bench::Agora() - t0);
     const wb::render::TDocumento_Render d(**p.wValor);
     wNossas = d.Quantidade_Paginas();
-    const wb::TStatus s = wb::render::Salvar_Pdf(d, {}, wPdf);
+    const TStatus s = wb::render::Salvar_Pdf(d, {}, wPdf);
     if (!s.Ok()) {
       std::fprintf(stderr, "%s\n", qPrintable(s.wErro));
       return 1;
@@ -128,7 +128,7 @@ int main(int argc, char **argv) {
     const double c0 = Cpu();
     auto p = wb::TPasta_Trabalho::Abrir(wBytes);
     if (!p.Ok()) return 1;
-    wb::render::TPrevisualizador v;
+    TPrevisualizador v;
     v.resize(900, 700);
     v.Definir_Documento(std::make_unique<wb::render::TDocumento_Render>(**p.wValor));
     v.show();

@@ -8,13 +8,13 @@
 #include <cstdio>
 
 #include "bench/bench_apoio.h"
-#include "data/kv_Regional.h"
 #include "data/kv_Ansi.h"
 #include "data/kv_Dados.h"
+#include "data/kv_Regional.h"
 #include "data/kv_Relatorios_Teste.h"
-#include "data/kv_Servicos.h"
+#include "reports/kv_Previsualizador.h"
 #include "reports/kv_Relatorio.h"
-#include "workbook/render/wb_Previsualizador.h"
+#include "servicos/kv_Servicos.h"
 
 namespace {
 

@@ -17,7 +17,7 @@ TResultado<QString> Validar(const QString &wChave, const QString &wOrigem) {
     return TResultado<QString>::Falha(QStringLiteral("A chave de criptografia em %1 deve ter %2 caracteres.")
                                           .arg(wOrigem)
                                           .arg(TCifra::cTamanho_Chave));
-  return TResultado<QString>::Ok(wChave);
+  return TResultado<QString>::Sucesso(wChave);
 }
 
 TResultado<QString> Ler_Arquivo(const QString &wCaminho) {

@@ -2,7 +2,7 @@
 // The installation's cipher key: never a constant of the program.
 #include <QString>
 
-#include "data/kv_Resultado.h"
+#include "base/kv_Resultado.h"
 
 // The key in force: $QUADRIVO_KEY when set and not empty; else the content of Quadrivo.KEY in
 // wPasta_Produto (surrounding blanks and line breaks ignored); when that file does not exist it is

@@ -70,7 +70,7 @@ TResultado<QString> TCifra::Encrypt_Com_Vetor(const QString &wTexto, const QByte
                    reinterpret_cast<const unsigned char *>(wTexto_Claro.constData()), int(wTexto_Claro.size()),
                    reinterpret_cast<unsigned char *>(wCifrado.data()) + cTamanho_Vetor))
     return TResultado<QString>::Falha(QStringLiteral("A cifra AES falhou."));
-  return TResultado<QString>::Ok(Codificar_Base64(wCifrado));
+  return TResultado<QString>::Sucesso(Codificar_Base64(wCifrado));
 }
 
 TResultado<QString> TCifra::Decrypt(const QString &wTexto) const {
@@ -80,7 +80,7 @@ TResultado<QString> TCifra::Decrypt(const QString &wTexto) const {
   if (!wBytes) return TResultado<QString>::Falha(cErro_Base64);
   const qsizetype m = wBytes->size();
   if (m % 16 != 0) return TResultado<QString>::Falha(cErro_Tamanho);
-  if (m <= cTamanho_Vetor) return TResultado<QString>::Ok(QString());
+  if (m <= cTamanho_Vetor) return TResultado<QString>::Sucesso(QString());
   if (!wPossui_Chave) return TResultado<QString>::Falha(QStringLiteral("Keylength incorrect, must be 32"));
   if (m > (qsizetype(1) << 30)) return TResultado<QString>::Falha(cErro_Tamanho);
   const auto *wDados = reinterpret_cast<const unsigned char *>(wBytes->constData());
@@ -95,7 +95,7 @@ TResultado<QString> TCifra::Decrypt(const QString &wTexto) const {
                                 QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
   QString wResultado = wDecodificador(wClaro);
   if (wDecodificador.hasError()) return TResultado<QString>::Falha(cErro_Unicode);
-  return TResultado<QString>::Ok(wResultado);
+  return TResultado<QString>::Sucesso(wResultado);
 }
 
 QString Remover_Quebras(const QString &wTexto) {

@@ -8,7 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "data/kv_Resultado.h"
+#include "base/kv_Resultado.h"
 
 class TCifra {
  public:

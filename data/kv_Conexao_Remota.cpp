@@ -76,7 +76,7 @@ class TConsulta_Remota : public TConsulta {
     for (const TParametro &p : wValores) wParametros.append(Valor_Para_Enviar(p));
     TResultado_Comando r;
     if (wAbrir || Retorna_Linhas(wSQL.wTexto)) {
-      rdb::TResultado<rdb::TConjunto> wResposta = wCliente.Abrir(wSQL.wTexto, wParametros);
+      TResultado<rdb::TConjunto> wResposta = wCliente.Abrir(wSQL.wTexto, wParametros);
       if (!wResposta.Ok()) throw TErro_Dados(wResposta.wErro);
       r.wTem_Linhas = true;
       for (const rdb::TCampo &c : std::as_const(wResposta.wValor->wCampos)) r.wCampos.append(Campo_Remoto(c));
@@ -89,7 +89,7 @@ class TConsulta_Remota : public TConsulta {
         r.wLinhas.append(std::move(l));
       }
     } else {
-      rdb::TResultado<qint64> wResposta = wCliente.Executar(wSQL.wTexto, wParametros);
+      TResultado<qint64> wResposta = wCliente.Executar(wSQL.wTexto, wParametros);
       if (!wResposta.Ok()) throw TErro_Dados(wResposta.wErro);
       r.wLinhas_Afetadas = *wResposta.wValor;
     }
@@ -121,7 +121,7 @@ void TConexao_Remota::Conectar() {
   c.wTimeout_ms = wParametros_.wTimeout_ms;
   c.wCertificados_Confiaveis = wParametros_.wCertificados_Confiaveis;
   auto wCliente = std::make_unique<rdb::TCliente>(c);
-  const rdb::TResultado<rdb::TLista_Tabelas> wTeste = wCliente->Lista_Tabelas();
+  const TResultado<rdb::TLista_Tabelas> wTeste = wCliente->Lista_Tabelas();
   if (!wTeste.Ok()) throw TErro_Dados(wTeste.wErro);
   wSistema_ = Sistema_Servido(wTeste.wValor->wSistema);
   wCliente_ = std::move(wCliente);
@@ -138,13 +138,13 @@ rdb::TCliente &TConexao_Remota::Cliente() {
 }
 
 QStringList TConexao_Remota::Tabelas(const QString &wEsquema) {
-  const rdb::TResultado<QStringList> r = Cliente().Tabelas(wEsquema);
+  const TResultado<QStringList> r = Cliente().Tabelas(wEsquema);
   if (!r.Ok()) throw TErro_Dados(r.wErro);
   return *r.wValor;
 }
 
 void TConexao_Remota::Executar_Script(const QString &wScript) {
-  const rdb::TResultado<int> r = Cliente().Script(wScript);
+  const TResultado<int> r = Cliente().Script(wScript);
   if (!r.Ok()) throw TErro_Dados(r.wErro);
 }
 

@@ -1,7 +1,5 @@
 #include "data/kv_Dados.h"
 
-#include "data/kv_Servicos.h"
-
 namespace {
 
 TConsulta &Consulta_De(TFonte_Dados &wFonte) {
@@ -43,14 +41,12 @@ TConexao &TDados::Conexao_Em_Uso() {
   return rm_Corvantine;
 }
 
-bool Definir_Destino(TFonte_Dados &wFonte, TDados &wDados, TServicos &wServicos) {
+TStatus Definir_Destino(TFonte_Dados &wFonte, TDados &wDados) {
   try {
     wFonte.Definir_Consulta(wDados.Conexao_Em_Uso().Nova_Consulta());
-    return true;
+    return TStatus::Sucesso();
   } catch (const std::exception &e) {
-    wServicos.Erro(QStringLiteral("Ocorreu o erro abaixo durante a definição do destino dos dados (M28):\r\n\r\n") +
-                   QString::fromUtf8(e.what()));
-    return false;
+    return TStatus::Falha(QString::fromUtf8(e.what()), TTipo_Erro::Banco);
   }
 }
 

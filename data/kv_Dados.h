@@ -15,13 +15,12 @@
 #include <QList>
 #include <QStringList>
 
+#include "base/kv_Resultado.h"
 #include "data/kv_Banco_Teste.h"
 #include "data/kv_Conexao_Direta.h"
 #include "data/kv_Conexao_Remota.h"
 #include "data/kv_Consulta.h"
 #include "data/kv_Estado.h"
-
-class TServicos;
 
 class TDados {
  public:
@@ -45,10 +44,9 @@ class TDados {
   TEstado_Login &wEstado_;
 };
 
-// Binds the bind source to a new dataset of the back-end in force. On failure shows through Erro
-// "Ocorreu o erro abaixo durante a definição do destino dos dados (M28):" + CR LF CR LF + the
-// message and returns false.
-bool Definir_Destino(TFonte_Dados &wFonte, TDados &wDados, TServicos &wServicos);
+// Binds the bind source to a new dataset of the back-end in force; a failure carries the back-end's
+// message (the screens show it with M28, servicos/kv_Mensagens.h).
+TStatus Definir_Destino(TFonte_Dados &wFonte, TDados &wDados);
 
 // Closes the dataset, replaces its SQL text by the lines, sets the i-th name from the i-th value
 // by the typing rule and executes when asked. REQUIRES: wValores has at least as many entries as

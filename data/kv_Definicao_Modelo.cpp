@@ -63,12 +63,12 @@ TResultado<QByteArray> Gravar_Arquivo_Consultas(const QList<TConsultas> &wConsul
 
 TLeitura_Consultas Ler_Arquivo_Consultas(const QByteArray &wArquivo, TLeitor_Consultas wLeitor) {
   const auto wZip = TLeitor_Zip::Abrir(wArquivo);
-  if (!wZip) return Falha(TFalha_Consultas::Arquivo_Invalido, wZip.erro);
+  if (!wZip) return Falha(TFalha_Consultas::Arquivo_Invalido, wZip.wErro);
   const TLeitor_Zip &z = **wZip;
   if (!z.Possui(wEntrada_Contagem))
     return Falha(TFalha_Consultas::Sem_Contagem, QStringLiteral("O arquivo não possui a entrada \"Consultas\""));
   const auto wContagem = z.Ler(wEntrada_Contagem);
-  if (!wContagem) return Falha(TFalha_Consultas::Entrada_Invalida, wContagem.erro);
+  if (!wContagem) return Falha(TFalha_Consultas::Entrada_Invalida, wContagem.wErro);
   const qint32 n = Ler_Inteiro(Texto_De_Entrada(*wContagem)).value_or(-1);
   // Each query takes at least one entry besides the count: a larger count is not this archive's.
   if (n > z.Nomes().size() - 1)
@@ -87,7 +87,7 @@ TLeitura_Consultas Ler_Arquivo_Consultas(const QByteArray &wArquivo, TLeitor_Con
       if (!z.Possui(wNome)) return true;
       const auto wBytes = z.Ler(wNome);
       if (!wBytes) {
-        wLeitura.wErro = wBytes.erro;
+        wLeitura.wErro = wBytes.wErro;
         return false;
       }
       if (wEditor && wBytes->isEmpty()) return true;
@@ -165,10 +165,10 @@ TResultado<QByteArray> Gravar_Arquivo_Parametros(const QList<TParametro_Relatori
 TErro Carregar_Arquivo_Parametros(const QByteArray &wArquivo, TTabela_Memoria &wTabela) {
   wTabela.Esvaziar();
   const auto wZip = TLeitor_Zip::Abrir(wArquivo);
-  if (!wZip) return wZip.erro;
+  if (!wZip) return wZip.wErro;
   if (!(*wZip)->Possui(wEntrada_Parametros)) return {};
   const auto wStream = (*wZip)->Ler(wEntrada_Parametros);
-  if (!wStream) return wStream.erro;
+  if (!wStream) return wStream.wErro;
   return Carregar_Tabela(wTabela, *wStream, false);
 }
 
@@ -176,7 +176,7 @@ TResultado<QList<TParametro_Relatorio>> Ler_Arquivo_Parametros(const QByteArray 
   TTabela_Memoria wTabela = Nova_Tabela_Parametros();
   const TErro wErro = Carregar_Arquivo_Parametros(wArquivo, wTabela);
   if (!wErro.isEmpty()) return TResultado<QList<TParametro_Relatorio>>::Falha(wErro);
-  return TResultado<QList<TParametro_Relatorio>>::Ok(Parametros_Da_Tabela(wTabela));
+  return TResultado<QList<TParametro_Relatorio>>::Sucesso(Parametros_Da_Tabela(wTabela));
 }
 
 TResultado<TArquivos_Relatorio> Ler_Arquivos_Relatorio(const QByteArray &wQuerys, const QByteArray &wParametros) {
@@ -184,13 +184,13 @@ TResultado<TArquivos_Relatorio> Ler_Arquivos_Relatorio(const QByteArray &wQuerys
   TArquivos_Relatorio wArquivos;
   if (!wParametros.isEmpty()) {
     auto wLidos = Ler_Arquivo_Parametros(wParametros);
-    if (!wLidos) return R::Falha(QStringLiteral("As definições dos parâmetros estão danificadas: ") + wLidos.erro);
+    if (!wLidos) return R::Falha(QStringLiteral("As definições dos parâmetros estão danificadas: ") + wLidos.wErro);
     wArquivos.wParametros = std::move(*wLidos);
   }
   if (!wQuerys.isEmpty()) {
     TLeitura_Consultas wLidas = Ler_Arquivo_Consultas(wQuerys, TLeitor_Consultas::Relatorio);
-    if (!wLidas.ok()) return R::Falha(QStringLiteral("As definições das consultas estão danificadas: ") + wLidas.wErro);
+    if (!wLidas.Ok()) return R::Falha(QStringLiteral("As definições das consultas estão danificadas: ") + wLidas.wErro);
     wArquivos.wConsultas = std::move(wLidas.wConsultas);
   }
-  return R::Ok(std::move(wArquivos));
+  return R::Sucesso(std::move(wArquivos));
 }

@@ -13,7 +13,7 @@
 #include <QList>
 #include <QString>
 
-#include "data/kv_Resultado.h"
+#include "base/kv_Resultado.h"
 
 class TTabela_Memoria;  // data/kv_Tabela.h
 
@@ -91,7 +91,7 @@ struct TLeitura_Consultas {
   QList<TConsultas> wConsultas;  // what was read; empty on a failure
   TFalha_Consultas wFalha = TFalha_Consultas::Nenhuma;
   QString wErro;  // the failure's message
-  bool ok() const { return wFalha == TFalha_Consultas::Nenhuma; }
+  bool Ok() const { return wFalha == TFalha_Consultas::Nenhuma; }
 };
 
 // Reads a query archive. A "Consultas" text that is no number gives no query. "M_" exactly "C" gives

@@ -1,9 +1,6 @@
 #include "data/kv_Dicionario.h"
 
-#include <QCoreApplication>
-
 #include "data/kv_Dados.h"
-#include "data/kv_Servicos.h"
 #include "data/kv_Tabelas.h"
 
 namespace {
@@ -172,65 +169,33 @@ QString SQL_Existe_Tabela(TSistema_BD wSistema) {
       "UPPER(TABLE_SCHEMA) = UPPER(:SCHEMA)");
 }
 
-bool Existe_Dicionario(TDados &wDados, TServicos &wServicos, const std::function<void()> &wCriar_Dados_Teste) {
-  const TEstado_Login &e = wDados.Estado();
-  if (e.wModo_Testes) return true;
-  bool wExiste = false;
+TResultado<bool> Existe_Dicionario(TDados &wDados) {
+  if (wDados.Estado().wModo_Testes) return TResultado<bool>::Sucesso(true);
   try {
-    wExiste = Tabela_Existe(wDados);
+    return TResultado<bool>::Sucesso(Tabela_Existe(wDados));
   } catch (const std::exception &x) {
-    wServicos.Aguarde(false);
-    QCoreApplication::processEvents();
-    wServicos.Erro(QStringLiteral("Ocorreu o erro abaixo durante validação do banco de dados (M03):\r\n") +
-                   QString::fromUtf8(x.what()));
-    return false;
+    return TResultado<bool>::Falha(QString::fromUtf8(x.what()), TTipo_Erro::Banco);
   }
-  QCoreApplication::processEvents();
-  if (wExiste) return true;
-  if (e.wModo_Corvantine) {
-    wServicos.Alerta(QStringLiteral(
-        "O banco de dados ao qual você está conectado ainda não foi inicializado.\r\n\r\nCarregue o Corvantine em "
-        "um PC da sua rede para inicializar o banco de dados com as tabelas necessárias para esta aplicação."));
-    return false;
-  }
-  wServicos.Aguarde(false);
-  if (!wServicos.Confirma(QStringLiteral(
-          "O banco de dados ainda não possui as tabelas necessárias para a execução desta aplicação.\r\n\r\nDeseja "
-          "criar o \"dicionário de dados\" do Quadrivo?")))
-    return false;
-  wServicos.Aguarde(true);
-  if (Criar_Dicionario(wDados, wServicos)) {
-    Grava_Log(wDados, wServicos, QStringLiteral("C"), QStringLiteral("Criação do dicionário de dados"), QString(),
-              true);
-    if (wCriar_Dados_Teste) wCriar_Dados_Teste();
-    return true;
-  }
-  wServicos.Erro(QStringLiteral(
-      "Não foi possível criar as tabelas necessárias para execução desta aplicação.\r\n\r\nConsulte a área de T.I. "
-      "da sua empresa."));
-  return false;
 }
 
-bool Criar_Dicionario(TDados &wDados, TServicos &wServicos) {
+TStatus Criar_Dicionario(TDados &wDados) {
   const TEstado_Login &e = wDados.Estado();
+  if (!Schema_Valido(e.wSchema))
+    return TStatus::Falha(QStringLiteral("Schema inválido: %1").arg(e.wSchema), TTipo_Erro::Entrada);
   try {
-    if (!Schema_Valido(e.wSchema)) throw TErro_Dados(QStringLiteral("Schema inválido: %1").arg(e.wSchema));
     if (!e.wModo_UniDAC) {
       // The remote database runs the script as one request, statement after statement, in the dialect
       // of the system its server serves.
       wDados.rm_Corvantine.Executar_Script(Script_Criacao(wDados.rm_Corvantine.Sistema(), e.wSchema));
-      return true;
+      return TStatus::Sucesso();
     }
     std::unique_ptr<TConsulta> c = wDados.un_Corvantine.Nova_Consulta();
     for (const QString &wComando : Dividir_Comandos(Script_Criacao(wDados.un_Corvantine.Sistema(), e.wSchema))) {
       c->Definir_SQL({wComando});
       c->Executar();
     }
-    return true;
+    return TStatus::Sucesso();
   } catch (const std::exception &x) {
-    wServicos.Aguarde(false);
-    wServicos.Erro(QStringLiteral("Ocorreu o erro abaixo durante a criação do dicionário de dados (M02):\r\n") +
-                   QString::fromUtf8(x.what()));
-    return false;
+    return TStatus::Falha(QString::fromUtf8(x.what()), TTipo_Erro::Banco);
   }
 }

@@ -2,12 +2,11 @@
 // The program's tables ("dicionário de dados"): the creation script with its column types per
 // database system, the check whether the tables exist, and their creation after the user agrees.
 #include <QString>
-#include <functional>
 
+#include "base/kv_Resultado.h"
 #include "data/kv_Sistema_BD.h"
 
 class TDados;
-class TServicos;
 
 // Column types of one database system.
 struct TTipos_Colunas {
@@ -31,12 +30,11 @@ QString Script_Criacao(TSistema_BD wSistema, const QString &wSchema);
 // parameters :TABELA and :SCHEMA (direct connection).
 QString SQL_Existe_Tabela(TSistema_BD wSistema);
 
-// True when the program may go on: test mode, or the configuration table exists, or the user agreed
-// and the tables were created (then a "C" log row is written and wCriar_Dados_Teste fills the
-// sample tables). False when they are missing and were not created, in host-product mode (with a
-// warning instead of the question), or after a failed check (M03).
-bool Existe_Dicionario(TDados &wDados, TServicos &wServicos, const std::function<void()> &wCriar_Dados_Teste);
+// Whether the configuration table exists in the schema of the connection in force (always true in
+// test mode); a failed check carries the back-end's message. The question, the warning of the host
+// product and the messages M02/M03 are the screens' (servicos/kv_Mensagens.h).
+TResultado<bool> Existe_Dicionario(TDados &wDados);
 // Runs the creation script on the back-end in force, statement by statement (the remote database
-// gets it as one script request, in the dialect of the system its server serves); on failure hides the
-// wait overlay, shows M02 through Erro and returns false (statements already run stay).
-bool Criar_Dicionario(TDados &wDados, TServicos &wServicos);
+// gets it as one script request, in the dialect of the system its server serves); a failure carries
+// the back-end's message, and the statements already run stay.
+TStatus Criar_Dicionario(TDados &wDados);

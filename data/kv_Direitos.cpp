@@ -13,8 +13,8 @@ TResultado<QString> Comprimir_Direitos(const QString &wDireitos) {
   const auto wArquivo = Gravar_Zip({{cEntrada, Para_Ansi(wDireitos)}});
   if (!wArquivo)
     return TResultado<QString>::Falha(
-        QStringLiteral("Ocorreu o erro abaixo durante a compressão dos direitos de uso (M24):\r\n") + wArquivo.erro);
-  return TResultado<QString>::Ok(Codificar_Base64(*wArquivo, 76));
+        QStringLiteral("Ocorreu o erro abaixo durante a compressão dos direitos de uso (M24):\r\n") + wArquivo.wErro);
+  return TResultado<QString>::Sucesso(Codificar_Base64(*wArquivo, 76));
 }
 
 TResultado<QString> Expandir_Direitos(const QString &wArmazenado) {
@@ -30,11 +30,11 @@ TResultado<QString> Expandir_Direitos(const QString &wArmazenado) {
   const auto wBytes = Decodificar_Base64(wTexto);
   if (!wBytes) return R::Falha(cPrefixo + QStringLiteral("O texto não está em Base64."));
   const auto wLeitor = TLeitor_Zip::Abrir(*wBytes);
-  if (!wLeitor) return R::Falha(cPrefixo + wLeitor.erro);
-  if (!(*wLeitor)->Possui(cEntrada)) return R::Ok(QString());
+  if (!wLeitor) return R::Falha(cPrefixo + wLeitor.wErro);
+  if (!(*wLeitor)->Possui(cEntrada)) return R::Sucesso(QString());
   const auto wConteudo = (*wLeitor)->Ler(cEntrada);
-  if (!wConteudo) return R::Falha(cPrefixo + wConteudo.erro);
-  return R::Ok(De_Ansi(*wConteudo));
+  if (!wConteudo) return R::Falha(cPrefixo + wConteudo.wErro);
+  return R::Sucesso(De_Ansi(*wConteudo));
 }
 
 bool Possui_Direito(const QString &wDireitos, const QString &wCodigo) {

@@ -4,7 +4,7 @@
 // deflated entry "CODIGO" holding the text in the ANSI code page.
 #include <QString>
 
-#include "data/kv_Resultado.h"
+#include "base/kv_Resultado.h"
 
 // The stored form; erro is the M24 text.
 TResultado<QString> Comprimir_Direitos(const QString &wDireitos);

@@ -6,7 +6,7 @@
 #include <QList>
 #include <QString>
 
-#include "data/kv_Resultado.h"
+#include "base/kv_Resultado.h"
 
 // Writes one file; the old file stays as it was when anything fails. wSegredo: a new file gets mode 0600.
 TErro Gravar_Arquivo(const QString &wCaminho, const QByteArray &wConteudo, bool wSegredo = false);

@@ -40,7 +40,7 @@ class TEntradas {
     if (n.isEmpty()) return std::nullopt;
     TResultado<QByteArray> r = wLeitor->Ler(n);
     if (!r) {
-      wErro = r.erro;
+      wErro = r.wErro;
       return std::nullopt;
     }
     wTotal += r->size();
@@ -110,7 +110,7 @@ TLeitura_MKZ Ler_MKZ(const QByteArray &wBytes) {
     return r;
   };
   TResultado<std::shared_ptr<TLeitor_Zip>> z = TLeitor_Zip::Abrir(wBytes);
-  if (!z) return Falha(TFalha_MKZ::Arquivo, z.erro);
+  if (!z) return Falha(TFalha_MKZ::Arquivo, z.wErro);
   TEntradas e(*z);
   QString wErro;
   const auto Texto = [&](const char *wNome) -> std::optional<QString> {
@@ -187,7 +187,7 @@ TResultado<QByteArray> Ler_Arquivo_MKZ(const QString &wArquivo) {
   if (f.error() != QFileDevice::NoError)
     return R::Falha(QStringLiteral("Não foi possível ler o arquivo ") + wArquivo + QStringLiteral(": ") +
                     f.errorString());
-  return R::Ok(b);
+  return R::Sucesso(b);
 }
 
 TErro Gravar_Arquivo_MKZ(const QString &wArquivo, const QByteArray &wBytes) {

@@ -41,7 +41,7 @@ struct TLeitura_MKZ {
   TDefinicao wDefinicao;
   TFalha_MKZ wFalha = TFalha_MKZ::Nenhuma;
   QString wErro;
-  bool ok() const { return wFalha == TFalha_MKZ::Nenhuma; }
+  bool Ok() const { return wFalha == TFalha_MKZ::Nenhuma; }
 };
 
 // Reads an exchange file. Entries are read with the archive reader's limits, and their sum is held to

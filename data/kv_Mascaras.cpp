@@ -79,10 +79,10 @@ TErro Gravar_Arquivo_Mascaras(const QString &wCaminho, const TMascaras &wMascara
 TResultado<TMascaras> Ler_Arquivo_Mascaras(const QString &wCaminho, TMascaras wBase) {
   using R = TResultado<TMascaras>;
   QFile wArquivo(wCaminho);
-  if (!wArquivo.exists()) return R::Ok(std::move(wBase));
+  if (!wArquivo.exists()) return R::Sucesso(std::move(wBase));
   if (!wArquivo.open(QIODevice::ReadOnly)) return R::Falha(wArquivo.errorString());
   constexpr qint64 cLimite = 1024 * 1024;
   const QByteArray wBytes = wArquivo.read(cLimite + 1);
   if (wBytes.size() > cLimite) return R::Falha(QStringLiteral("O arquivo %1 é grande demais.").arg(wCaminho));
-  return R::Ok(Ler_Mascaras(wBytes, std::move(wBase)));
+  return R::Sucesso(Ler_Mascaras(wBytes, std::move(wBase)));
 }

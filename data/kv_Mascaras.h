@@ -7,8 +7,8 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include "base/kv_Resultado.h"
 #include "data/kv_Estado.h"
-#include "data/kv_Resultado.h"
 
 // Applies every known key found in wLinhas to wMascaras (keys in any order and letter case; the
 // value is everything after the first "="); keys not found keep their current values.

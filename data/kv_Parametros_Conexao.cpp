@@ -225,15 +225,15 @@ TResultado<QString> Selar_Envelope(const TCifra &wCifra, const TLista_Parametros
 TResultado<std::optional<TLista_Parametros>> Abrir_Envelope(const TCifra &wCifra, const QString &wTexto) {
   using R = TResultado<std::optional<TLista_Parametros>>;
   const auto wClaro = wCifra.Decrypt(Remover_Quebras(wTexto));
-  if (!wClaro) return R::Falha(wClaro.erro);
+  if (!wClaro) return R::Falha(wClaro.wErro);
   if (wClaro->size() <= cEtiqueta_Envelope.size() || !wClaro->startsWith(cEtiqueta_Envelope))
-    return R::Ok(std::nullopt);
-  return R::Ok(TLista_Parametros::De_Texto(wClaro->mid(cEtiqueta_Envelope.size())));
+    return R::Sucesso(std::nullopt);
+  return R::Sucesso(TLista_Parametros::De_Texto(wClaro->mid(cEtiqueta_Envelope.size())));
 }
 
 TErro Gravar_Arquivo_Envelope(const QString &wCaminho, const TCifra &wCifra, const TLista_Parametros &wLista) {
   const auto wSelado = Selar_Envelope(wCifra, wLista);
-  if (!wSelado) return wSelado.erro;
+  if (!wSelado) return wSelado.wErro;
   // Settings and the remembered login hold secrets: only their owner reads them.
   return Gravar_Arquivo(wCaminho, wSelado->toLatin1() + "\r\n", true);
 }
@@ -241,7 +241,7 @@ TErro Gravar_Arquivo_Envelope(const QString &wCaminho, const TCifra &wCifra, con
 TResultado<std::optional<TLista_Parametros>> Ler_Arquivo_Envelope(const QString &wCaminho, const TCifra &wCifra) {
   using R = TResultado<std::optional<TLista_Parametros>>;
   QFile wArquivo(wCaminho);
-  if (!wArquivo.exists()) return R::Ok(std::nullopt);
+  if (!wArquivo.exists()) return R::Sucesso(std::nullopt);
   if (!wArquivo.open(QIODevice::ReadOnly)) return R::Falha(wArquivo.errorString());
   constexpr qint64 cLimite = 16 * 1024 * 1024;
   if (wArquivo.size() > cLimite) return R::Falha(QStringLiteral("O arquivo %1 é grande demais.").arg(wCaminho));

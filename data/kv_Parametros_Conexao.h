@@ -7,8 +7,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "base/kv_Resultado.h"
 #include "data/kv_Cifra.h"
-#include "data/kv_Resultado.h"
 
 // A list of name=value lines. The name is the text before the first "=" (the whole line when
 // there is none, with an empty value); names are looked up without regard to case, first match.

@@ -131,14 +131,14 @@ TResultado<QList<TColuna_Valor>> Linha_Relatorio_Teste(const TRelatorio_Teste &r
   if (wPlanilha.isEmpty()) return R::Falha(QStringLiteral("Template não encontrado: ") + r.Recurso_Template);
   if (wIcone.isEmpty()) return R::Falha(QStringLiteral("Ícone não encontrado: ") + r.Recurso_Icone);
   const TResultado<QByteArray> wTemplate = Comprimir_Template(wPlanilha);
-  if (!wTemplate) return R::Falha(wTemplate.erro);
+  if (!wTemplate) return R::Falha(wTemplate.wErro);
   const TResultado<QByteArray> wConsultas = Gravar_Arquivo_Consultas(r.Consultas);
-  if (!wConsultas) return R::Falha(wConsultas.erro);
+  if (!wConsultas) return R::Falha(wConsultas.wErro);
   const TResultado<QByteArray> wParametros = Gravar_Arquivo_Parametros(r.Parametros);
-  if (!wParametros) return R::Falha(wParametros.erro);
+  if (!wParametros) return R::Falha(wParametros.wErro);
 
   const QDateTime wCriacao(QDate(2018, 7, 9), QTime(0, 0));
-  return R::Ok({
+  return R::Sucesso({
       {QStringLiteral("csID"), r.csID},
       {QStringLiteral("csDESCRICAO"), r.csDESCRICAO},
       {QStringLiteral("csRESUMO"), r.csRESUMO},

@@ -6,8 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "base/kv_Resultado.h"
 #include "data/kv_Definicao_Modelo.h"
-#include "data/kv_Resultado.h"
 
 struct TRelatorio_Teste {
   int csID = 0;

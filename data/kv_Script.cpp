@@ -49,7 +49,7 @@ TResultado<QString> Ler_Script(const QString &wArquivo) {
     return TResultado<QString>::Falha(QStringLiteral("O arquivo excede o tamanho de um script (64 MiB)"));
   const QByteArray b = f.readAll();
   if (f.error() != QFileDevice::NoError) return TResultado<QString>::Falha(f.errorString());
-  return TResultado<QString>::Ok(Texto_Script(b));
+  return TResultado<QString>::Sucesso(Texto_Script(b));
 }
 
 TErro Gravar_Script(const QString &wArquivo, const QString &wTexto) {

@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "data/kv_Resultado.h"
+#include "base/kv_Resultado.h"
 
 // The text of a script file's bytes: its lines joined by LF (a final line break adds no line), each
 // tab character expanded to 4 blanks.

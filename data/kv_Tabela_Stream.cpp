@@ -152,47 +152,47 @@ QString Ansi_Ate_Nulo(QByteArrayView b) {
 // The value of a table field from the stream's bytes, by the field's own type.
 TResultado<QVariant> Decodificar(quint16 wTipo, QByteArrayView b) {
   using R = TResultado<QVariant>;
-  if (b.isEmpty()) return R::Ok(QVariant());
+  if (b.isEmpty()) return R::Sucesso(QVariant());
   auto wCurto = [&](qsizetype wMinimo) { return b.size() < wMinimo; };
   const auto *d = reinterpret_cast<const uchar *>(b.data());
   const QString cErro_Tamanho = QStringLiteral("Invalid value size in the stream");
   switch (wTipo) {
     case ftString:
     case ftMemo:
-      return R::Ok(Ansi_Ate_Nulo(b));
+      return R::Sucesso(Ansi_Ate_Nulo(b));
     case ftBlob:
-      return R::Ok(b.toByteArray());
+      return R::Sucesso(b.toByteArray());
     case ftWideString: {
       QString s(b.size() / 2, Qt::Uninitialized);
       qFromLittleEndian<quint16>(d, s.size(), s.data());
       const qsizetype wNulo = s.indexOf(QChar(0));
       if (wNulo >= 0) s.truncate(wNulo);
-      return R::Ok(s);
+      return R::Sucesso(s);
     }
     case ftInteger:
       if (wCurto(4)) return R::Falha(cErro_Tamanho);
-      return R::Ok(QVariant(qFromLittleEndian<qint32>(d)));
+      return R::Sucesso(QVariant(qFromLittleEndian<qint32>(d)));
     case ftLargeint:
       if (wCurto(8)) return R::Falha(cErro_Tamanho);
-      return R::Ok(QVariant(qFromLittleEndian<qint64>(d)));
+      return R::Sucesso(QVariant(qFromLittleEndian<qint64>(d)));
     case ftBoolean:
       if (wCurto(2)) return R::Falha(cErro_Tamanho);
-      return R::Ok(QVariant(qFromLittleEndian<quint16>(d) != 0));
+      return R::Sucesso(QVariant(qFromLittleEndian<quint16>(d) != 0));
     case ftByte:
-      return R::Ok(QVariant(int(d[0])));
+      return R::Sucesso(QVariant(int(d[0])));
     case ftFloat:
     case ftDateTime: {
       if (wCurto(8)) return R::Falha(cErro_Tamanho);
       const quint64 wBits = qFromLittleEndian<quint64>(d);
       double v;
       std::memcpy(&v, &wBits, 8);
-      if (wTipo == ftFloat) return R::Ok(QVariant(v));
+      if (wTipo == ftFloat) return R::Sucesso(QVariant(v));
       const QDateTime wData = Data_De_Stream(v);
       if (!wData.isValid()) return R::Falha(QStringLiteral("Invalid date-time value in the stream"));
-      return R::Ok(QVariant(wData));
+      return R::Sucesso(QVariant(wData));
     }
     default:
-      return R::Ok(b.toByteArray());
+      return R::Sucesso(b.toByteArray());
   }
 }
 
@@ -283,7 +283,7 @@ TErro Carregar_Binario(TTabela_Memoria &wTabela, const QByteArray &wStream, bool
       if (!r.Bytes(wComprimento, wBytes)) return cErro_Leitura;
       if (wColunas[k] < 0) continue;
       const auto wValor = Decodificar(wNova.Definicoes()[wColunas[k]].wTipo, wBytes);
-      if (!wValor) return wValor.erro;
+      if (!wValor) return wValor.wErro;
       wNova.Definir_Valor_Bruto(wIndice, wColunas[k], *wValor);
     }
   }

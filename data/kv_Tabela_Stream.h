@@ -11,7 +11,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "data/kv_Resultado.h"
+#include "base/kv_Resultado.h"
 #include "data/kv_Tabela.h"
 
 // wStoreFields: write the table's declared fields (otherwise F is 0).

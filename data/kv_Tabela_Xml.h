@@ -2,7 +2,7 @@
 // XML form of the table stream (ADO recordset persistence), read only. See kv_Tabela_Stream.h.
 #include <QByteArray>
 
-#include "data/kv_Resultado.h"
+#include "base/kv_Resultado.h"
 #include "data/kv_Tabela.h"
 
 // Errors: "Invalid XML document", "Data type is not supported". The table is unchanged on failure.

@@ -3,7 +3,6 @@
 #include <QDateTime>
 
 #include "data/kv_Dados.h"
-#include "data/kv_Servicos.h"
 
 namespace {
 
@@ -41,14 +40,15 @@ bool Schema_Valido(const QString &wSchema) {
   return true;
 }
 
-void Grava_Log(TDados &wDados, TServicos &wServicos, const QString &wOperacao, const QString &wDescricao,
-               const QString &wDetalhe, bool wMostrar_Erros) {
+TStatus Grava_Log(TDados &wDados, const QString &wOperacao, const QString &wDescricao, const QString &wDetalhe) {
   const TEstado_Login &wEstado = wDados.Estado();
-  if (wEstado.wModo_Testes || wEstado.wDireitos.contains(QStringLiteral("RPT.RO-")) || wOperacao.isEmpty()) return;
+  if (wEstado.wModo_Testes || wEstado.wDireitos.contains(QStringLiteral("RPT.RO-")) || wOperacao.isEmpty())
+    return TStatus::Sucesso();
   const bool wConectado = wEstado.wModo_UniDAC ? wDados.un_Corvantine.Conectado() : wDados.rm_Corvantine.Conectado();
-  if (!wConectado) return;
+  if (!wConectado) return TStatus::Sucesso();
+  if (!Schema_Valido(wEstado.wSchema))
+    return TStatus::Falha(QStringLiteral("Schema inválido: %1").arg(wEstado.wSchema), TTipo_Erro::Entrada);
   try {
-    if (!Schema_Valido(wEstado.wSchema)) throw TErro_Dados(QStringLiteral("Schema inválido: %1").arg(wEstado.wSchema));
     if (!wDados.db_LOG.Consulta()) wDados.db_LOG.Definir_Consulta(wDados.Conexao_Em_Uso().Nova_Consulta());
     const QString wDetalhe_Cortado = wDetalhe.left(249);
     const QStringList wLinhas = {
@@ -62,9 +62,7 @@ void Grava_Log(TDados &wDados, TServicos &wServicos, const QString &wOperacao, c
          TValor::Texto_Ansi(wDescricao.left(60)), TValor::Texto_Ansi(wHistorico)},
         true);
   } catch (const std::exception &e) {
-    if (!wMostrar_Erros) return;
-    wServicos.Aguarde(false);
-    wServicos.Erro(QStringLiteral("Ocorreu o erro abaixo durante a atualização do arquivo de LOG (M31):\r\n") +
-                   QString::fromUtf8(e.what()));
+    return TStatus::Falha(QString::fromUtf8(e.what()), TTipo_Erro::Banco);
   }
+  return TStatus::Sucesso();
 }

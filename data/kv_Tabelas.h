@@ -3,10 +3,10 @@
 // schema prefix, and the log writer Grava_Log.
 #include <QString>
 
+#include "base/kv_Resultado.h"
 #include "data/kv_Estado.h"
 
 class TDados;
-class TServicos;
 
 // "KZ4_REPORTS" / "RAZI920V", "KZ4_USERS" / "CRV0070A", "KZ4_CONFIG" / "CRV0000Z",
 // "KZ4_LOGS" / "CRV0072A" (host-product mode); with wCom_Ponto the name is preceded by ".".
@@ -22,8 +22,6 @@ bool Schema_Valido(const QString &wSchema);
 // Writes one log row (operation letter, description cut to 60 characters, detail cut to 249 and
 // bound as text, trimmed on the direct connection) through the bind source db_LOG, binding it
 // when it has no dataset yet. Writes nothing in test mode, for rights holding "RPT.RO-", while the
-// connection in force is closed, or for an empty operation. A failed write, when wMostrar_Erros
-// is set, hides the wait overlay and shows "Ocorreu o erro abaixo durante a atualização do arquivo
-// de LOG (M31):" + CR LF + the message through Erro; otherwise it is silent.
-void Grava_Log(TDados &wDados, TServicos &wServicos, const QString &wOperacao, const QString &wDescricao,
-               const QString &wDetalhe, bool wMostrar_Erros);
+// connection in force is closed, or for an empty operation (all of them successes). A failed write
+// returns the database's message (kind Banco); the screens show it with M31 (servicos/kv_Mensagens.h).
+TStatus Grava_Log(TDados &wDados, const QString &wOperacao, const QString &wDescricao, const QString &wDetalhe);

@@ -13,13 +13,13 @@ TTemplate_Expandido Expandir_Template(const QByteArray &wArquivo) {
   TTemplate_Expandido wResultado;
   const auto wLeitor = TLeitor_Zip::Abrir(wArquivo);
   if (!wLeitor) {
-    wResultado.wErro = cErro_M27 + wLeitor.erro;
+    wResultado.wErro = cErro_M27 + wLeitor.wErro;
     return wResultado;
   }
   if (!(*wLeitor)->Possui(cEntrada)) return wResultado;
   auto wPlanilha = (*wLeitor)->Ler(cEntrada);
   if (!wPlanilha) {
-    wResultado.wErro = cErro_M27 + wPlanilha.erro;
+    wResultado.wErro = cErro_M27 + wPlanilha.wErro;
     return wResultado;
   }
   // Workbooks are .xlsx packages (ZIP); an .xls file (OLE compound document) is refused by name.

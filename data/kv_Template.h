@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "data/kv_Resultado.h"
+#include "base/kv_Resultado.h"
 
 // The archive of a workbook file's bytes; erro is the failure's message.
 TResultado<QByteArray> Comprimir_Template(const QByteArray &wPlanilha);

@@ -1,6 +1,5 @@
 #include "data/kv_Teste.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -14,7 +13,6 @@
 #include "data/kv_Direitos.h"
 #include "data/kv_Gravacao.h"
 #include "data/kv_Relatorios_Teste.h"
-#include "data/kv_Servicos.h"
 #include "data/kv_Teste_Arquivos.h"
 
 namespace {
@@ -287,13 +285,13 @@ const QStringList &Arquivos_Tabelas_Teste() {
 TErro Criar_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wChave, const TAdministrador_Teste &wAdministrador) {
   // Everything that can fail without the database first.
   const TResultado<QString> wSenha = TCifra(wChave).Encrypt(wAdministrador.wSenha);
-  if (!wSenha) return wSenha.erro;
+  if (!wSenha) return wSenha.wErro;
   const TResultado<QString> wDireitos = Comprimir_Direitos(cDireito_Administrador);
-  if (!wDireitos) return wDireitos.erro;
+  if (!wDireitos) return wDireitos.wErro;
   QList<QList<TColuna_Valor>> wRelatorios;
   for (const TRelatorio_Teste &r : Relatorios_Teste()) {
     TResultado<QList<TColuna_Valor>> wLinha = Linha_Relatorio_Teste(r);
-    if (!wLinha) return wLinha.erro;
+    if (!wLinha) return wLinha.wErro;
     wRelatorios << *wLinha;
   }
   QString wNome = wAdministrador.wNome;
@@ -372,13 +370,13 @@ TErro Salvar_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wPasta) {
   return wErro.isEmpty() ? TErro() : cErro_M10 + wErro;
 }
 
-TErro Criar_Dados_Teste(TDados &wDados, TServicos &wServicos, const QDate &wHoje) {
+TErro Criar_Dados_Teste(TDados &wDados, const QDate &wHoje) {
   const QString wSchema = wDados.Estado().wSchema;
   static const QRegularExpression wSchema_Simples(QStringLiteral("^[A-Za-z_$][A-Za-z0-9_$]*$"));
   if (!wSchema_Simples.match(wSchema).hasMatch())
     return cErro_M30 + QStringLiteral("O schema \"%1\" não é um identificador simples").arg(wSchema);
-  if (!Definir_Destino(wDados.db_Teste, wDados, wServicos) || !Definir_Destino(wDados.db_Teste_i, wDados, wServicos))
-    return cErro_M30 + QStringLiteral("Não foi possível definir o destino dos dados");
+  for (TFonte_Dados *wFonte : {&wDados.db_Teste, &wDados.db_Teste_i})
+    if (const TStatus wDestino = Definir_Destino(*wFonte, wDados); !wDestino) return cErro_M30 + wDestino.wErro;
 
   const TDados_Teste d = Gerar_Dados_Teste(wHoje);
   const QString p = wSchema + '.';
@@ -423,12 +421,4 @@ TErro Criar_Dados_Teste(TDados &wDados, TServicos &wServicos, const QDate &wHoje
     return cErro_M30 + Texto_Excecao(e);
   }
   return {};
-}
-
-bool Mostrar_Erro_Teste(const TErro &wErro, TServicos &wServicos) {
-  if (wErro.isEmpty()) return true;
-  wServicos.Aguarde(false);
-  QCoreApplication::processEvents();
-  wServicos.Erro(wErro);
-  return false;
 }

@@ -15,11 +15,10 @@
 #include <QString>
 #include <QStringList>
 
-#include "data/kv_Resultado.h"
+#include "base/kv_Resultado.h"
 
 class TBanco_Teste;
 class TDados;
-class TServicos;
 
 // Login of the administrator row: $QUADRIVO_ADMIN_USER and $QUADRIVO_ADMIN_PASSWORD when set and
 // not empty, else "ADMIN" and "Teste123". The name is stored with a to z raised to upper case.
@@ -59,11 +58,6 @@ TErro Salvar_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wPasta);
 // sources db_Teste and db_Teste_i of wDados, on the back-end that the login state chooses (the test
 // database, or a real one after its tables were created). Statements name the tables as
 // wSchema + "." + name. Error: "Ocorreu o erro abaixo durante a criação dos dados para testes(M30):"
-// + CR LF + the failure's text; rows written before the failure stay. A failing Definir_Destino has
-// already shown its own M28 error; its result is then the M30 text with that reason.
-TErro Criar_Dados_Teste(TDados &wDados, TServicos &wServicos, const QDate &wHoje = QDate::currentDate());
-
-// For the main window: on an error hide the wait overlay, process pending events and show wErro
-// through Erro. True when wErro is empty.
-//   return Mostrar_Erro_Teste(Carregar_Tabelas_Teste(wDados.vt_Banco, Pasta_Produto()), *this);
-bool Mostrar_Erro_Teste(const TErro &wErro, TServicos &wServicos);
+// + CR LF + the failure's text (also that of a failing Definir_Destino); rows written before the
+// failure stay.
+TErro Criar_Dados_Teste(TDados &wDados, const QDate &wHoje = QDate::currentDate());

@@ -11,7 +11,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "data/kv_Resultado.h"
+#include "base/kv_Resultado.h"
 
 struct TCampo_Arquivo {
   QString wNome;

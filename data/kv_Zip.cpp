@@ -23,7 +23,7 @@ QByteArray Zip_Vazio() {
 
 TResultado<QByteArray> Gravar_Zip(const QList<TEntrada_Zip> &wEntradas) {
   using R = TResultado<QByteArray>;
-  if (wEntradas.isEmpty()) return R::Ok(Zip_Vazio());
+  if (wEntradas.isEmpty()) return R::Sucesso(Zip_Vazio());
   zip_error_t wErro;
   zip_error_init(&wErro);
   zip_source_t *wFonte = zip_source_buffer_create(nullptr, 0, 0, &wErro);
@@ -64,7 +64,7 @@ TResultado<QByteArray> Gravar_Zip(const QList<TEntrada_Zip> &wEntradas) {
   }
   zip_source_free(wFonte);
   if (!wOk) return R::Falha(cPrefixo_Erro + QStringLiteral("falha ao montar o arquivo em memória"));
-  return R::Ok(wBytes);
+  return R::Sucesso(wBytes);
 }
 
 TResultado<std::shared_ptr<TLeitor_Zip>> TLeitor_Zip::Abrir(const QByteArray &wBytes) {
@@ -89,7 +89,7 @@ TResultado<std::shared_ptr<TLeitor_Zip>> TLeitor_Zip::Abrir(const QByteArray &wB
     const char *wNome = zip_get_name(wLeitor->wArquivo, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
     wLeitor->wNomes.append(wNome ? QString::fromUtf8(wNome) : QString());
   }
-  return R::Ok(wLeitor);
+  return R::Sucesso(wLeitor);
 }
 
 TLeitor_Zip::~TLeitor_Zip() {
@@ -137,21 +137,21 @@ TResultado<QByteArray> TLeitor_Zip::Ler(const QString &wNome) const {
   if (wFalha.isEmpty() && quint64(wDados.size()) != wStat.size)
     wFalha = QStringLiteral("a entrada \"%1\" está incompleta").arg(wNome);
   if (!wFalha.isEmpty()) return R::Falha(cPrefixo_Erro + wFalha);
-  return R::Ok(wDados);
+  return R::Sucesso(wDados);
 }
 
 TResultado<QList<TEntrada_Zip>> Ler_Zip(const QByteArray &wBytes) {
   using R = TResultado<QList<TEntrada_Zip>>;
   auto wLeitor = TLeitor_Zip::Abrir(wBytes);
-  if (!wLeitor) return R::Falha(wLeitor.erro);
+  if (!wLeitor) return R::Falha(wLeitor.wErro);
   QList<TEntrada_Zip> wEntradas;
   qint64 wTotal = 0;
   for (const QString &wNome : (*wLeitor)->Nomes()) {
     auto wDados = (*wLeitor)->Ler(wNome);
-    if (!wDados) return R::Falha(wDados.erro);
+    if (!wDados) return R::Falha(wDados.wErro);
     wTotal += wDados->size();
     if (wTotal > cLimite_Zip) return R::Falha(cPrefixo_Erro + QStringLiteral("o conteúdo excede 256 MiB"));
     wEntradas.append({wNome, *wDados});
   }
-  return R::Ok(wEntradas);
+  return R::Sucesso(wEntradas);
 }

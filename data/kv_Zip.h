@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "data/kv_Resultado.h"
+#include "base/kv_Resultado.h"
 
 inline constexpr qint64 cLimite_Zip = qint64(256) * 1024 * 1024;
 

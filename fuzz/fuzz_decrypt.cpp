@@ -6,6 +6,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *wDados, size_t wTamanho) {
   static const TCifra wCifra(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"));
   const auto r = wCifra.Decrypt(QString::fromLatin1(reinterpret_cast<const char *>(wDados), qsizetype(wTamanho)));
-  if (r.ok() == !r.erro.isEmpty()) __builtin_trap();
+  if (r.Ok() == !r.wErro.isEmpty()) __builtin_trap();
   return 0;
 }

@@ -6,9 +6,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *wDados, size_t wTamanho) {
   const QString wTexto = QString::fromLatin1(reinterpret_cast<const char *>(wDados), qsizetype(wTamanho));
   const auto r = Expandir_Direitos(wTexto);
-  if (r.ok()) {
+  if (r.Ok()) {
     const auto wDe_Novo = Comprimir_Direitos(*r);
-    if (!wDe_Novo.ok() || Expandir_Direitos(*wDe_Novo).valor != r.valor) __builtin_trap();
+    if (!wDe_Novo.Ok() || Expandir_Direitos(*wDe_Novo).wValor != r.wValor) __builtin_trap();
   }
   Expandir_Direitos(QStringLiteral("UEs") + wTexto);
   return 0;

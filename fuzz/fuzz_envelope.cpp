@@ -7,7 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *wDados, size_t wTamanho) {
   static const TCifra wCifra(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"));
   const QString wTexto = QString::fromLatin1(reinterpret_cast<const char *>(wDados), qsizetype(wTamanho));
   const auto r = Abrir_Envelope(wCifra, wTexto);
-  if (r.ok() && r->has_value()) {
+  if (r.Ok() && r->has_value()) {
     const TConfiguracao_Conexao c = Configuracao_De_Lista(**r);
     Login_De_Lista(**r);
     if (c.wTipo_BD < 0 || c.wTipo_BD >= cQuantidade_Tipos_BD) __builtin_trap();

@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *wDados, size_t wTamanho) {
   const QByteArray wBytes(reinterpret_cast<const char *>(wDados), qsizetype(wTamanho));
   const TLeitura_MKZ r = Ler_MKZ(wBytes);
   // What was read writes back into a file that reads again.
-  if (r.ok()) {
+  if (r.Ok()) {
     const TResultado<QByteArray> b = Gravar_MKZ(r.wDefinicao);
     if (b) Ler_MKZ(*b);
   }

@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *wDados, size_t wTamanho) {
   const QByteArray wCorpo(reinterpret_cast<const char *>(wDados), qsizetype(wTamanho));
-  const rdb::TResultado<rdb::TPedido> wPedido = rdb::Ler_Pedido(wCorpo);
+  const TResultado<rdb::TPedido> wPedido = rdb::Ler_Pedido(wCorpo);
   if (wPedido.Ok()) {
     // What was read writes back and reads again.
     rdb::Ler_Pedido(rdb::Gravar_Pedido(*wPedido.wValor));

@@ -9,8 +9,8 @@
 #include <QMimeData>
 #include <QRegularExpressionValidator>
 
-#include "data/kv_Servicos.h"
 #include "login/kv_HTTP.h"
+#include "servicos/kv_Servicos.h"
 #include "ui_kv_Conexao.h"
 
 namespace {
@@ -123,7 +123,7 @@ bool TkvConexao::Aplicar_Configuracao() {
   const TResultado<TLista_Parametros> wResultado =
       ::Aplicar_Configuracao(wAcoes.Parametros_Edicao(), wAcoes.Cifra(), wBuscar);
   if (!wResultado) {
-    wServicos.Erro(wResultado.erro);
+    wServicos.Erro(wResultado.wErro);
     return false;
   }
   wAcoes.Parametros_Conexao() = *wResultado;
@@ -222,7 +222,7 @@ void TkvConexao::btClipboardClick() {
 void TkvConexao::Ler_Login_Memorizado() {
   const TResultado<std::optional<TLista_Parametros>> wLido = Ler_Arquivo_Envelope(wConfig, wAcoes.Cifra());
   if (!wLido) {
-    wServicos.Erro(QStringLiteral("Ocorreu o erro abaixo durante leitura dos dados do usuário (c09):") + wLido.erro);
+    wServicos.Erro(QStringLiteral("Ocorreu o erro abaixo durante leitura dos dados do usuário (c09):") + wLido.wErro);
     return;
   }
   if (!wLido->has_value()) return;
@@ -274,7 +274,7 @@ void TkvConexao::btConectarClick() {
     }
   }
   if (!wDestino) {
-    wServicos.Erro(wDestino.erro);
+    wServicos.Erro(wDestino.wErro);
     return;
   }
   if (wDestino->wBanco_Selecionado != ui->cbBanco->currentIndex())

@@ -14,9 +14,9 @@
 #include "data/kv_Direitos.h"
 #include "data/kv_Gravacao.h"
 #include "data/kv_Mascaras.h"
-#include "data/kv_Servicos.h"
 #include "data/kv_Tabelas.h"
 #include "login/kv_Senhas.h"
+#include "servicos/kv_Servicos.h"
 #include "ui_kv_Configuracao.h"
 
 namespace {
@@ -155,7 +155,7 @@ void TkvConfiguracao::btSalvarClick() {
     r.wSenha_Especiais = ui->ed_Senha_Especiais->isChecked();
     if (!e.wModo_Corvantine) {
       const TResultado<QByteArray> wBlob = Blob_De_Regras(wContexto.wCifra, r);
-      if (!wBlob) throw std::runtime_error(wBlob.erro.toStdString());
+      if (!wBlob) throw std::runtime_error(wBlob.wErro.toStdString());
       Gravar_Regras(*wBlob);
     }
     e.wRegras = r;

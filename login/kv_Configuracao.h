@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
+#include "base/kv_Resultado.h"
 #include "data/kv_Consulta.h"
-#include "data/kv_Resultado.h"
 
 class TServicos;
 class TDados;

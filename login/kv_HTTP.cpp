@@ -43,5 +43,5 @@ TResultado<QByteArray> Buscar_HTTP(const QString &wEndereco, int wTempo_Limite_m
   wResposta->deleteLater();
   if (wFalhou) return R::Falha(wErro);
   if (wStatus < 200 || wStatus > 299) return R::Falha(QStringLiteral("HTTP %1").arg(wStatus));
-  return R::Ok(wCorpo);
+  return R::Sucesso(wCorpo);
 }

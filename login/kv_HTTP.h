@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "data/kv_Resultado.h"
+#include "base/kv_Resultado.h"
 
 // The response body; erro for a failed request, a status other than 2xx, a time-out or a body
 // above wLimite bytes. Blocks (running a local event loop) until it ends.

@@ -15,10 +15,10 @@ bool Comprimento_Base64(const QString &wTexto) { return wTexto.size() % 4 == 0; 
 TResultado<TLista_Parametros> Abrir(const TCifra &wCifra, const QString &wTexto, const QString &wErro_Cifra,
                                     const QString &wErro_Etiqueta) {
   const TResultado<QString> wPlano = wCifra.Decrypt(wTexto);
-  if (!wPlano) return TResultado<TLista_Parametros>::Falha(wErro_Cifra + wPlano.erro);
+  if (!wPlano) return TResultado<TLista_Parametros>::Falha(wErro_Cifra + wPlano.wErro);
   if (wPlano->size() <= cEtiqueta_Envelope.size() || !wPlano->startsWith(cEtiqueta_Envelope))
     return TResultado<TLista_Parametros>::Falha(wErro_Etiqueta);
-  return TResultado<TLista_Parametros>::Ok(TLista_Parametros::De_Texto(wPlano->mid(cEtiqueta_Envelope.size())));
+  return TResultado<TLista_Parametros>::Sucesso(TLista_Parametros::De_Texto(wPlano->mid(cEtiqueta_Envelope.size())));
 }
 
 int Numero(const QString &wTexto, int wPadrao) {
@@ -57,7 +57,7 @@ TResultado<TLista_Parametros> Aplicar_Configuracao(const TLista_Parametros &wEdi
         return TResultado<TLista_Parametros>::Falha(
             QStringLiteral("Ocorreu o erro abaixo durante conexão ao servidor para obter as configurações de acesso "
                            "(c12):\r\n") +
-            wResposta.erro);
+            wResposta.wErro);
       if (wResposta->size() > cLimite_Arquivo)
         return TResultado<TLista_Parametros>::Falha(
             QStringLiteral("Ocorreu o erro abaixo durante a preparação dos parâmetros para descompressão (c13):\r\n") +
@@ -87,7 +87,7 @@ TResultado<TLista_Parametros> Aplicar_Configuracao(const TLista_Parametros &wEdi
                    QStringLiteral("O arquivo de configuração dos dados de acesso não é um arquivo válido (c17)."));
     }
   }
-  return TResultado<TLista_Parametros>::Ok(wEdicao);
+  return TResultado<TLista_Parametros>::Sucesso(wEdicao);
 }
 
 TBancos Monta_Bancos(const TLista_Parametros &wConexao, int wAnterior) {
@@ -183,5 +183,5 @@ TResultado<TDestino_Conexao> Preparar_Conexao(const TLista_Parametros &wConexao,
       wDestino.wServidor += wDestino.wSchema;
       break;
   }
-  return R::Ok(wDestino);
+  return R::Sucesso(wDestino);
 }

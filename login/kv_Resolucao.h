@@ -6,9 +6,9 @@
 #include <QStringList>
 #include <functional>
 
+#include "base/kv_Resultado.h"
 #include "data/kv_Cifra.h"
 #include "data/kv_Parametros_Conexao.h"
-#include "data/kv_Resultado.h"
 
 // Fetches a text by HTTP GET; erro is the request's failure.
 using TBuscar_HTTP = std::function<TResultado<QByteArray>(const QString &wEndereco)>;

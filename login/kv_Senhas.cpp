@@ -59,9 +59,9 @@ bool Valida_Senha_Usuario(const TRegras_Senha &wRegras, bool wHost, const QStrin
 
 TResultado<TRegras_Senha> Regras_De_Blob(const TCifra &wCifra, const QByteArray &wBlob) {
   TRegras_Senha wRegras;
-  if (wBlob.size() <= 2) return TResultado<TRegras_Senha>::Ok(wRegras);
+  if (wBlob.size() <= 2) return TResultado<TRegras_Senha>::Sucesso(wRegras);
   const TResultado<QString> wPlano = wCifra.Decrypt(Remover_Quebras(QString::fromLatin1(wBlob)));
-  if (!wPlano) return TResultado<TRegras_Senha>::Falha(wPlano.erro);
+  if (!wPlano) return TResultado<TRegras_Senha>::Falha(wPlano.wErro);
   const TLista_Parametros wLista = TLista_Parametros::De_Texto(*wPlano);
   if (const auto wTamanho = wLista.Valor(QStringLiteral("cfg_Tamanho_Senha"))) {
     bool wOk = false;
@@ -73,7 +73,7 @@ TResultado<TRegras_Senha> Regras_De_Blob(const TCifra &wCifra, const QByteArray 
   wRegras.wSenha_Minuscula = Ligada(wLista, QStringLiteral("cfg_Senha_Minuscula"));
   wRegras.wSenha_Numeros = Ligada(wLista, QStringLiteral("cfg_Senha_Numeros"));
   wRegras.wSenha_Especiais = Ligada(wLista, QStringLiteral("cfg_Senha_Especiais"));
-  return TResultado<TRegras_Senha>::Ok(wRegras);
+  return TResultado<TRegras_Senha>::Sucesso(wRegras);
 }
 
 TResultado<QByteArray> Blob_De_Regras(const TCifra &wCifra, const TRegras_Senha &wRegras) {
@@ -84,8 +84,8 @@ TResultado<QByteArray> Blob_De_Regras(const TCifra &wCifra, const TRegras_Senha 
   if (wRegras.wSenha_Numeros) wLista.Adicionar(QStringLiteral("cfg_Senha_Numeros"), QStringLiteral("S"));
   if (wRegras.wSenha_Especiais) wLista.Adicionar(QStringLiteral("cfg_Senha_Especiais"), QStringLiteral("S"));
   const TResultado<QString> wCifrado = wCifra.Encrypt(wLista.Texto());
-  if (!wCifrado) return TResultado<QByteArray>::Falha(wCifrado.erro);
-  return TResultado<QByteArray>::Ok(wCifrado->toLatin1());
+  if (!wCifrado) return TResultado<QByteArray>::Falha(wCifrado.wErro);
+  return TResultado<QByteArray>::Sucesso(wCifrado->toLatin1());
 }
 
 TEmbaralhamento TEmbaralhamento::Da_Instalacao() {
@@ -124,15 +124,15 @@ TResultado<bool> Confere_Senha(const TCifra &wCifra, bool wHost, const TEmbaralh
   };
   if (!wHost) {
     const TResultado<QString> wPlano = wCifra.Decrypt(wArmazenada);
-    if (!wPlano) return Falha(wPlano.erro);
-    return TResultado<bool>::Ok(*wPlano == wDigitada);
+    if (!wPlano) return Falha(wPlano.wErro);
+    return TResultado<bool>::Sucesso(*wPlano == wDigitada);
   }
   const QString wEmbaralhada = Codificar_Senha_Externa(wConstantes, Maiusculas_Ascii(wDigitada));
-  if (wArmazenada.size() % 4 != 0) return TResultado<bool>::Ok(wArmazenada == wEmbaralhada);
-  if (wArmazenada == wEmbaralhada) return TResultado<bool>::Ok(true);
+  if (wArmazenada.size() % 4 != 0) return TResultado<bool>::Sucesso(wArmazenada == wEmbaralhada);
+  if (wArmazenada == wEmbaralhada) return TResultado<bool>::Sucesso(true);
   // A host value that is neither the scramble nor cipher text is just no match, so a wrong password
   // reads like an unknown name.
   const TResultado<QString> wPlano = wCifra.Decrypt(wArmazenada);
-  if (!wPlano) return TResultado<bool>::Ok(false);
-  return TResultado<bool>::Ok(Maiusculas_Ascii(*wPlano) == Maiusculas_Ascii(wDigitada));
+  if (!wPlano) return TResultado<bool>::Sucesso(false);
+  return TResultado<bool>::Sucesso(Maiusculas_Ascii(*wPlano) == Maiusculas_Ascii(wDigitada));
 }

@@ -2,9 +2,9 @@
 // Password rules, password checks and the host product's password scramble.
 #include <QString>
 
+#include "base/kv_Resultado.h"
 #include "data/kv_Cifra.h"
 #include "data/kv_Estado.h"
-#include "data/kv_Resultado.h"
 
 // a to z raised to upper case; every other character (accented letters too) stays as it is.
 QString Maiusculas_Ascii(QString wTexto);

@@ -10,10 +10,10 @@
 #include "data/kv_Dados.h"
 #include "data/kv_Direitos.h"
 #include "data/kv_Regional.h"
-#include "data/kv_Servicos.h"
 #include "data/kv_Tabelas.h"
 #include "login/kv_Senhas.h"
 #include "login/kv_Usuarios_Regras.h"
+#include "servicos/kv_Servicos.h"
 #include "ui_kv_Usuarios.h"
 
 namespace {
@@ -282,8 +282,8 @@ void TkvUsuarios::Leia_Registro() {
   usBLOQUEARChange();
   ui->usFORCAR_TROCA->setChecked(l->wForcar_Troca);
   const TResultado<QString> wDireitos = Expandir_Direitos(l->wDireitos_Armazenados);
-  if (!wDireitos) wServicos.Erro(wDireitos.erro);
-  Marcar_Arvore(wDireitos.ok() ? *wDireitos : QString());
+  if (!wDireitos) wServicos.Erro(wDireitos.wErro);
+  Marcar_Arvore(wDireitos.Ok() ? *wDireitos : QString());
 }
 
 void TkvUsuarios::Limpar_Campos() {
@@ -466,7 +466,7 @@ void TkvUsuarios::Gravar_Usuario() {
   }
   const TResultado<QString> wArmazenados = Comprimir_Direitos(d.wDireitos);
   if (!wArmazenados) {
-    wServicos.Erro(wArmazenados.erro);
+    wServicos.Erro(wArmazenados.wErro);
     return;
   }
   TLinha_Usuario l;
@@ -481,7 +481,7 @@ void TkvUsuarios::Gravar_Usuario() {
   } else {
     const TResultado<QString> s = wCifra.Encrypt(d.wSenha);
     if (!s) {
-      wServicos.Erro(QStringLiteral("Ocorreu o erro abaixo durante a gravação do usuário (U03):\r\n") + s.erro);
+      wServicos.Erro(QStringLiteral("Ocorreu o erro abaixo durante a gravação do usuário (U03):\r\n") + s.wErro);
       return;
     }
     l.wSenha_Armazenada = *s;
@@ -603,8 +603,8 @@ void TkvUsuarios::Gravar_Senha_Propria() {
     if (wArmazenada) {
       const TResultado<bool> r =
           Confere_Senha(wCifra, e.wModo_Corvantine, TEmbaralhamento::Da_Instalacao(), *wArmazenada, wAtual);
-      if (!r) wServicos.Erro(r.erro);
-      wConfere = r.ok() && *r;
+      if (!r) wServicos.Erro(r.wErro);
+      wConfere = r.Ok() && *r;
     }
     if (!wConfere) {
       wServicos.Alerta(QStringLiteral("A senha atual fornecida não está correta"));
@@ -612,7 +612,7 @@ void TkvUsuarios::Gravar_Senha_Propria() {
     }
     const TResultado<QString> wCifrada = wCifra.Encrypt(wNova);
     if (!wCifrada) {
-      wServicos.Erro(wFalha + wCifrada.erro);
+      wServicos.Erro(wFalha + wCifrada.wErro);
       return;
     }
     t.Gravar_Senha(e.wID_Usuario, *wCifrada, e.wModo_Corvantine);

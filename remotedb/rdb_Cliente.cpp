@@ -22,6 +22,7 @@ TResultado<QByteArray> TCliente::Enviar(const QByteArray &wCorpo) {
   TResultado<QByteArray> wResultado;
   const QString wEsquema = wConfig.wEndereco.scheme().toLower();
   if (!wConfig.wEndereco.isValid() || (wEsquema != QLatin1String("http") && wEsquema != QLatin1String("https"))) {
+    wResultado.wTipo = TTipo_Erro::Entrada;
     wResultado.wErro = QStringLiteral("Endereço do servidor inválido: \"%1\"")
                            .arg(wConfig.wEndereco.toString(QUrl::RemoveUserInfo));
     return wResultado;
@@ -69,7 +70,9 @@ TResultado<QByteArray> TCliente::Enviar(const QByteArray &wCorpo) {
   const QString wTexto_Falha = wResposta->errorString();
   wResposta->deleteLater();
 
-  wResultado.wStatus_HTTP = wStatus;
+  wResultado.wCodigo = wStatus;
+  // A server's error answer for a statement (422) is the database's refusal; the rest is the network's.
+  wResultado.wTipo = wStatus == 422 ? TTipo_Erro::Banco : TTipo_Erro::Rede;
   if (wEsgotado) {
     wResultado.wErro = QStringLiteral("Tempo esgotado aguardando o servidor (%1 ms)").arg(wConfig.wTimeout_ms);
   } else if (wGrande_Demais) {
@@ -94,9 +97,9 @@ namespace {
 template <class T, class Leitor>
 TResultado<T> Chamar(TCliente &wCliente, const TPedido &wPedido, Leitor wLer) {
   const TResultado<QByteArray> wEnvio = wCliente.Enviar(Gravar_Pedido(wPedido));
-  if (!wEnvio.Ok()) return TResultado<T>{std::nullopt, wEnvio.wErro, wEnvio.wStatus_HTTP};
+  if (!wEnvio.Ok()) return TResultado<T>::Falha_De(wEnvio);
   TResultado<T> wResultado = wLer(*wEnvio.wValor);
-  wResultado.wStatus_HTTP = wEnvio.wStatus_HTTP;
+  wResultado.wCodigo = wEnvio.wCodigo;
   return wResultado;
 }
 

@@ -602,7 +602,7 @@ TResultado<TLista_Tabelas> Ler_Lista_Tabelas(const QByteArray &wCorpo) {
 
 TResultado<QStringList> Ler_Tabelas(const QByteArray &wCorpo) {
   TResultado<TLista_Tabelas> wLista = Ler_Lista_Tabelas(wCorpo);
-  TResultado<QStringList> wResultado{std::nullopt, wLista.wErro, wLista.wStatus_HTTP};
+  TResultado<QStringList> wResultado = TResultado<QStringList>::Falha_De(wLista);
   if (wLista.Ok()) wResultado.wValor = std::move(wLista.wValor->wTabelas);
   return wResultado;
 }

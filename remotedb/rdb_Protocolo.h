@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <optional>
 
+#include "base/kv_Resultado.h"
+
 namespace rdb {
 
 inline constexpr int wVersao_Protocolo = 1;
@@ -58,14 +60,9 @@ struct TConjunto {
   int Indice(const QString &wNome) const;
 };
 
-// Result of a call: a value, or the error text (and the HTTP status when the server answered).
-template <class T>
-struct TResultado {
-  std::optional<T> wValor;
-  QString wErro;         // empty on success
-  int wStatus_HTTP = 0;  // HTTP status of the answer; 0 when none came (network, TLS, timeout)
-  bool Ok() const { return wValor.has_value(); }
-};
+// Calls return the shared TResultado: a Rede failure carries the HTTP status in wCodigo when the
+// server answered (0: network, TLS, timeout).
+using ::TResultado;
 
 // The database system a server serves, named in its "tabelas" answers ("sqlite", "postgresql", "mysql"):
 // the client writes its DDL in that system's dialect. Desconhecido: a server that does not say, or a

@@ -14,7 +14,7 @@
 #include <algorithm>
 
 #include "data/kv_Direitos.h"
-#include "data/kv_Servicos.h"
+#include "servicos/kv_Servicos.h"
 #include "ui_kv_Arquivos.h"
 
 namespace {
@@ -110,7 +110,7 @@ TResultado<QStringList> Listar_Arquivos(const QString &wPasta, const TModo_Arqui
     if (wAceito) wNomes << wRaiz.relativeFilePath(wArquivo);
   }
   wNomes.sort(Qt::CaseInsensitive);
-  return R::Ok(wNomes);
+  return R::Sucesso(wNomes);
 }
 
 QString Caminho_Documento(const QString &wPasta, const QString &wEntrada) {
@@ -228,7 +228,7 @@ bool TkvArquivos::Listar(int wModo) {
   if (!Possui_Direito(wServicos.Estado().wDireitos, m.wDireito)) return false;
   const TResultado<QStringList> wNomes = Listar_Arquivos(Pasta_Documentos(), m);
   if (!wNomes) {
-    wServicos.Erro(m.wErro_Lista + wNomes.erro);
+    wServicos.Erro(m.wErro_Lista + wNomes.wErro);
     return false;
   }
   const QMimeDatabase wTipos;

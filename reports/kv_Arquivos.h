@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "data/kv_Resultado.h"
+#include "base/kv_Resultado.h"
 
 class TServicos;
 class QListWidgetItem;

@@ -74,5 +74,5 @@ TResultado<TPartes_Relatorio> Ler_Partes_Relatorio(TFonte_Dados &wFonte, const T
   if (!Ler_Blob(wFonte, QStringLiteral("csQUERYS"), p.wQuerys)) return R::Falha(cQuerys_Invalidas);
   if (p.wTemplate.size() <= 9) return R::Falha(cPlanilha_Vazia);
   if (!Ler_Blob(wFonte, QStringLiteral("csCOMENTARIOS"), p.wComentarios)) p.wComentarios.clear();
-  return R::Ok(std::move(p));
+  return R::Sucesso(std::move(p));
 }

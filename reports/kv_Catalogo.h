@@ -7,8 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "base/kv_Resultado.h"
 #include "data/kv_Estado.h"
-#include "data/kv_Resultado.h"
 
 class TFonte_Dados;
 

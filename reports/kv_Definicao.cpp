@@ -11,8 +11,9 @@
 
 #include "data/kv_Dados.h"
 #include "data/kv_Direitos.h"
-#include "data/kv_Servicos.h"
 #include "data/kv_Tabelas.h"
+#include "servicos/kv_Mensagens.h"
+#include "servicos/kv_Servicos.h"
 #include "ui_kv_Definicao.h"
 
 namespace {
@@ -277,7 +278,7 @@ void TkvDefinicao::btPreviewClick() {
     return;
   }
   if (!wPartes) {
-    wServicos.Alerta(wPartes.erro);
+    wServicos.Alerta(wPartes.wErro);
     return;
   }
   const TInicio_Relatorio r =

@@ -51,7 +51,7 @@ TErro TkvDefinicao::Carregar_Script_Consulta(const QString &wArquivo) {
   QPlainTextEdit *m = Aba(ui->pg_SQLs->currentIndex()).edSQL;
   if (!m) return cSem_Consulta;
   const TResultado<QString> t = Ler_Script(wArquivo);
-  if (!t) return t.erro;
+  if (!t) return t.wErro;
   m->setPlainText(*t);
   Marcar_Nao_Testado();
   return {};

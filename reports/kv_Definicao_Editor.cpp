@@ -32,12 +32,12 @@
 #include "data/kv_Direitos.h"
 #include "data/kv_Gravacao.h"
 #include "data/kv_Script.h"
-#include "data/kv_Servicos.h"
 #include "data/kv_Tabelas.h"
 #include "data/kv_Template.h"
 #include "reports/kv_Definicao.h"
 #include "reports/kv_Definicao_Parametros.h"
 #include "reports/kv_Memo_SQL.h"
+#include "servicos/kv_Servicos.h"
 #include "ui_kv_Definicao.h"
 #include "workbook/model/wb_Pasta.h"
 
@@ -474,7 +474,7 @@ bool TkvDefinicao::Carregar_Campos(int wConsulta) {
   QString wSenha;
   if (!d->csSENHA.isEmpty()) {
     const TResultado<QString> p = wCifra_->Decrypt(Remover_Quebras(d->csSENHA));
-    if (!p) throw TErro_Dados(p.erro);
+    if (!p) throw TErro_Dados(p.wErro);
     wSenha = *p;
   }
   u.edSENHA->setText(wSenha);
@@ -569,7 +569,7 @@ bool TkvDefinicao::Valida_Querys(QByteArray &wBuffer, bool wExibir_Erro) {
   }
   const TResultado<QByteArray> a = Gravar_Arquivo_Consultas(c);
   if (!a) {
-    wServicos.Erro(QStringLiteral("Ocorreu o erro abaixo durante a preparação das consultas (d09):\r\n\r\n") + a.erro);
+    wServicos.Erro(QStringLiteral("Ocorreu o erro abaixo durante a preparação das consultas (d09):\r\n\r\n") + a.wErro);
     return false;
   }
   wBuffer = *a;
@@ -580,7 +580,8 @@ bool TkvDefinicao::Retorna_Parametros(QByteArray &wBuffer) {
   wBuffer.clear();
   const TResultado<QByteArray> a = Gravar_Arquivo_Parametros(wModelo->Linhas());
   if (!a) {
-    wServicos.Erro(QStringLiteral("Ocorreu o erro abaixo durante a compressão dos parâmetros (d10):\r\n\r\n") + a.erro);
+    wServicos.Erro(QStringLiteral("Ocorreu o erro abaixo durante a compressão dos parâmetros (d10):\r\n\r\n") +
+                   a.wErro);
     return false;
   }
   wBuffer = *a;
@@ -615,7 +616,7 @@ void TkvDefinicao::btGravarClick() {
     const TResultado<QByteArray> t = Comprimir_Template(Template_Excel);
     if (!t) {
       wServicos.Erro(QStringLiteral("Ocorreu o erro abaixo durante a compressão da planilha selecionada:\r\n\r\n") +
-                     t.erro);
+                     t.wErro);
       return;
     }
     d.csTEMPLATE = *t;
@@ -634,7 +635,7 @@ void TkvDefinicao::btGravarClick() {
     if (!c.wSenha.isEmpty()) {
       if (!wCifra_) throw TErro_Dados(QStringLiteral("A chave de criptografia da instalação não está disponível"));
       const TResultado<QString> s = wCifra_->Encrypt(c.wSenha);
-      if (!s) throw TErro_Dados(s.erro);
+      if (!s) throw TErro_Dados(s.wErro);
       d.csSENHA = *s;
     }
     d.csDATA_INICIAL = QDateTime(u.edDATA_INICIAL->date(), QTime(0, 0));
@@ -789,7 +790,7 @@ void TkvDefinicao::btOpenClick() {
   const TResultado<QString> t = Ler_Script(f);
   if (!t) {
     wServicos.Erro(QStringLiteral("Ocorreu o erro abaixo durante a leitura do arquivo selecionado (d13):\r\n\r\n") +
-                   t.erro);
+                   t.wErro);
     return;
   }
   m->setPlainText(*t);

@@ -6,9 +6,9 @@
 #include "data/kv_Dados.h"
 #include "data/kv_Direitos.h"
 #include "data/kv_MKZ.h"
-#include "data/kv_Servicos.h"
 #include "data/kv_Tabelas.h"
 #include "reports/kv_Definicao.h"
+#include "servicos/kv_Servicos.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void TkvDefinicao::btExportarClick() {
     }
     const TResultado<QByteArray> z = Gravar_MKZ(*d);
     if (!z) {
-      wServicos.Erro(cErro_Exportar + z.erro);
+      wServicos.Erro(cErro_Exportar + z.wErro);
       return;
     }
     const TErro wFalha = Gravar_Arquivo_MKZ(f, *z);
@@ -82,11 +82,11 @@ void TkvDefinicao::btImportarClick() {
   }
   const TResultado<QByteArray> b = Ler_Arquivo_MKZ(f);
   if (!b) {
-    wServicos.Erro(cErro_Importar + b.erro);
+    wServicos.Erro(cErro_Importar + b.wErro);
     return;
   }
   const TLeitura_MKZ r = Ler_MKZ(*b);
-  if (!r.ok()) {
+  if (!r.Ok()) {
     // A required entry missing or damaged has a message of its own; nothing is written.
     wServicos.Erro(r.wFalha == TFalha_MKZ::Arquivo ? cErro_Importar + r.wErro : r.wErro);
     return;

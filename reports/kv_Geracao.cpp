@@ -8,6 +8,7 @@
 #include "data/kv_Tabelas.h"
 #include "data/kv_Valor.h"
 #include "data/kv_Versao.h"
+#include "servicos/kv_Mensagens.h"
 #include "workbook/report/wb_Relatorio.h"
 
 const QString wTitulo_Documento = QStringLiteral("Quadrivo");
@@ -170,7 +171,7 @@ TResultado<QString> Retorno_Lista(const QString &wTexto, const QString &wValores
   if (R.isEmpty()) return TResultado<QString>::Falha(QStringLiteral("A lista de retorno do parâmetro está vazia"));
   qsizetype k = L.indexOf(wTexto);
   if (k < 0) k = L.size();
-  return TResultado<QString>::Ok(k < R.size() ? R[k] : R.first());
+  return TResultado<QString>::Sucesso(k < R.size() ? R[k] : R.first());
 }
 
 namespace {
@@ -190,7 +191,7 @@ TValor Valor_Ligacao(const TDados_Grid &g, const QVariant &v, const TParametro &
       return TValor(v.toBool());
     case wTipo_Lista: {
       const TResultado<QString> r = Retorno_Lista(v.toString(), g.Valores_Lista, g.Resultado_Lista);
-      if (!r) throw TErro_Dados(r.erro);
+      if (!r) throw TErro_Dados(r.wErro);
       if (P.wTipo == TTipo_Campo::Inteiro) {
         bool ok = false;
         const int i = r->trimmed().toInt(&ok);
@@ -336,11 +337,11 @@ TResultado<std::shared_ptr<wb::TPasta_Trabalho>> Gerar_Planilha(const TEntrada_G
     wXLS->Definir_Nome(n, q.Referencia, -1);
   }
   wb::Aplicar_Configuracao(*wXLS);
-  const wb::TStatus s = wMotor.Executar(*wXLS);
+  const TStatus s = wMotor.Executar(*wXLS);
   wMotor.Limpar_Tabelas();
   if (wTempos) wTempos->wPreenchimento = t.elapsed();
   if (!s.Ok()) return R::Falha(s.wErro);
-  return R::Ok(std::move(wXLS));
+  return R::Sucesso(std::move(wXLS));
 }
 
 bool Conta_Execucao(const TEstado_Login &wEstado, int wID) {

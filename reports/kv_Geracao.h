@@ -13,11 +13,11 @@
 #include <memory>
 #include <optional>
 
+#include "base/kv_Resultado.h"
 #include "data/kv_Definicao_Modelo.h"
 #include "data/kv_Estado.h"
 #include "data/kv_Parametros_Valores.h"
 #include "data/kv_Regional.h"
-#include "data/kv_Resultado.h"
 #include "workbook/model/wb_Pasta.h"
 
 class TConexao;

@@ -9,7 +9,7 @@
 #include <QPixmap>
 #include <QStyledItemDelegate>
 
-#include "data/kv_Servicos.h"
+#include "servicos/kv_Servicos.h"
 #include "ui_kv_Imagens.h"
 
 // Outside any namespace, as the resource initialiser requires.

@@ -24,14 +24,15 @@
 #include "data/kv_Ansi.h"
 #include "data/kv_Dados.h"
 #include "data/kv_Direitos.h"
-#include "data/kv_Servicos.h"
 #include "data/kv_Tabelas.h"
 #include "data/kv_Versao.h"
 #include "reports/kv_Editor_Data.h"
+#include "reports/kv_Previsualizador.h"
+#include "servicos/kv_Mensagens.h"
+#include "servicos/kv_Servicos.h"
 #include "ui_kv_Relatorio.h"
 #include "workbook/render/wb_Documento_Render.h"
 #include "workbook/render/wb_Exportar_Pdf.h"
-#include "workbook/render/wb_Previsualizador.h"
 
 namespace {
 
@@ -208,7 +209,7 @@ void TkvRelatorio::FormCreate() {
   for (QPushButton *b : {btConsulta_Back, btToFit, btToWidth, bt100, btZoomIn, btZoomOut, btPDF, btXLS})
     b2->addWidget(b);
   b2->addStretch();
-  FlexCelPreviewer1 = new wb::render::TPrevisualizador;
+  FlexCelPreviewer1 = new TPrevisualizador;
   FlexCelPreviewer1->setObjectName(QStringLiteral("FlexCelPreviewer1"));
   wPagina_Visualiza->addWidget(Layout2);
   wPagina_Visualiza->addWidget(FlexCelPreviewer1, 1);
@@ -290,7 +291,7 @@ bool TkvRelatorio::Prepara_Tela(const QByteArray &pcsTEMPLATE, const QByteArray 
   if (pcsTEMPLATE.size() < 1) return false;
   // Stage 1: the definition. A template or archive that cannot be read stops the preparation.
   const TResultado<TArquivos_Relatorio> a = Ler_Arquivos_Relatorio(pcsQUERYS, pcsPARAMETROS);
-  QString wFalha = a ? QString() : a.erro;
+  QString wFalha = a ? QString() : a.wErro;
   if (wFalha.isEmpty()) {
     const auto t = wb::TPasta_Trabalho::Abrir(pcsTEMPLATE);
     if (!t.Ok()) wFalha = t.wErro;
@@ -559,7 +560,7 @@ bool TkvRelatorio::Gera_Planilha() {
       pg_Consultas->setCurrentIndex(1);
       wOk = true;
     } else {
-      wServicos.Erro(cErro_R01 + r.erro);
+      wServicos.Erro(cErro_R01 + r.wErro);
     }
   } catch (const std::exception &x) {
     wServicos.Erro(cErro_R01 + QString::fromLocal8Bit(x.what()));
@@ -569,8 +570,8 @@ bool TkvRelatorio::Gera_Planilha() {
 }
 
 void TkvRelatorio::bt100Click() { FlexCelPreviewer1->Definir_Zoom(1.0); }
-void TkvRelatorio::btToFitClick() { FlexCelPreviewer1->Ajustar(wb::render::TAjuste::Pagina_Inteira); }
-void TkvRelatorio::btToWidthClick() { FlexCelPreviewer1->Ajustar(wb::render::TAjuste::Largura); }
+void TkvRelatorio::btToFitClick() { FlexCelPreviewer1->Ajustar(TAjuste::Pagina_Inteira); }
+void TkvRelatorio::btToWidthClick() { FlexCelPreviewer1->Ajustar(TAjuste::Largura); }
 // Steps of a tenth from the zoom in force (a fitted zoom such as 0.73 goes to 0.83), within 0.1 and 1.8.
 void TkvRelatorio::btZoomInClick() {
   const double z = FlexCelPreviewer1->Zoom() + 0.1;
@@ -620,7 +621,7 @@ void TkvRelatorio::btPDFClick() {
   if (e.isEmpty()) return;
   const QString f = Nome_Final(e, QStringLiteral(".PDF"));
   if (f.isEmpty()) return;
-  const wb::TStatus s = wb::render::Salvar_Pdf(*FlexCelPreviewer1->Documento(), p, f);
+  const TStatus s = wb::render::Salvar_Pdf(*FlexCelPreviewer1->Documento(), p, f);
   if (!s.Ok()) {
     wServicos.Erro(s.wErro);
     return;
@@ -639,7 +640,7 @@ void TkvRelatorio::btXLSClick() {
   const QString f = Nome_Final(e, QStringLiteral(".XLSx"));
   if (f.isEmpty()) return;
   // Streamed into the file: a large result is never held twice in memory.
-  if (const wb::TStatus s = wXLS->Salvar_Arquivo(f); !s.Ok()) {
+  if (const TStatus s = wXLS->Salvar_Arquivo(f); !s.Ok()) {
     wServicos.Erro(QStringLiteral("Não foi possível gravar o arquivo ") + f + QStringLiteral(": ") + s.wErro);
     return;
   }

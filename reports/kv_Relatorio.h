@@ -29,9 +29,7 @@ class QPushButton;
 class QStackedWidget;
 class QFormLayout;
 class QBoxLayout;
-namespace wb::render {
 class TPrevisualizador;
-}
 namespace Ui {
 class TkvRelatorio;
 }
@@ -113,7 +111,7 @@ class TkvRelatorio : public QWidget {
   QWidget *Editor(const QString &wFieldName) const;
   int Pagina() const;  // 0 parameters, 1 result
   bool Pagina_Parametros_Visivel() const { return wTem_Parametros; }
-  wb::render::TPrevisualizador *Previsualizador() const { return FlexCelPreviewer1; }
+  TPrevisualizador *Previsualizador() const { return FlexCelPreviewer1; }
 
  protected:
   void showEvent(QShowEvent *wEvento) override;
@@ -163,6 +161,6 @@ class TkvRelatorio : public QWidget {
   QPlainTextEdit *csCOMENTARIOS = nullptr;
   QPushButton *btConsulta_Back = nullptr, *btToFit = nullptr, *btToWidth = nullptr, *bt100 = nullptr,
               *btZoomIn = nullptr, *btZoomOut = nullptr, *btPDF = nullptr, *btXLS = nullptr;
-  wb::render::TPrevisualizador *FlexCelPreviewer1 = nullptr;
+  TPrevisualizador *FlexCelPreviewer1 = nullptr;
   QBoxLayout *wPagina_Param = nullptr, *wPagina_Visualiza = nullptr;
 };

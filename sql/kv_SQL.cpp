@@ -1,6 +1,6 @@
 #include "sql/kv_SQL.h"
 
-#include "data/kv_Servicos.h"
+#include "servicos/kv_Servicos.h"
 #include "ui_kv_SQL.h"
 
 TkvSQL::TkvSQL(TServicos &wServicos, QWidget *parent)

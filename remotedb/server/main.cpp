@@ -18,8 +18,8 @@ int Falhar(const QString &wTexto, bool wCom_Uso = false) {
 }
 
 // The certificate chain and its key, in PEM, as a server-side TLS configuration.
-rdb::TResultado<QSslConfiguration> Ler_TLS(const QString &wCertificado, const QString &wChave) {
-  rdb::TResultado<QSslConfiguration> wResultado;
+TResultado<QSslConfiguration> Ler_TLS(const QString &wCertificado, const QString &wChave) {
+  TResultado<QSslConfiguration> wResultado;
   QFile wArquivo_Certificado(wCertificado);
   QFile wArquivo_Chave(wChave);
   if (!wArquivo_Certificado.open(QIODevice::ReadOnly) || !wArquivo_Chave.open(QIODevice::ReadOnly)) {

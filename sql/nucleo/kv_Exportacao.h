@@ -8,9 +8,9 @@
 #include <QDateTime>
 #include <QString>
 
+#include "base/kv_Resultado.h"
 #include "data/kv_Consulta.h"
 #include "data/kv_Estado.h"
-#include "data/kv_Resultado.h"
 
 class TCursor_Linhas;
 

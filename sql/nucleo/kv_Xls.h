@@ -9,7 +9,7 @@
 #include <QTemporaryFile>
 #include <memory>
 
-#include "data/kv_Resultado.h"
+#include "base/kv_Resultado.h"
 
 class TEscritor_Xls {
  public:

@@ -475,7 +475,7 @@ TEST_F(Configuracao_PG, RulesRowInsertedThenUpdatedEncrypted) {
     if (wCaso.wNumeros) wEsperado += QStringLiteral("cfg_Senha_Numeros=S\r\n");
     if (wCaso.wEspeciais) wEsperado += QStringLiteral("cfg_Senha_Especiais=S\r\n");
     const TResultado<QString> wClaro = wCifra.Decrypt(QString::fromLatin1(wBlob));
-    ASSERT_TRUE(wClaro.ok()) << wClaro.erro.toStdString();
+    ASSERT_TRUE(wClaro.Ok()) << wClaro.wErro.toStdString();
     EXPECT_EQ(*wClaro, wEsperado);
     EXPECT_TRUE(wLinhas[0][2].toDateTime() > wAnterior);
     wAnterior = wLinhas[0][2].toDateTime();
@@ -542,7 +542,7 @@ TEST_F(Configuracao_PG, ExportUnderItsRightOnlyWithTheFile) {
   EXPECT_EQ(Logs(QStringLiteral("Exportar configuração conexão")), 1);
   // The copy is a settings file of its own: it opens with the key.
   const auto wAberto = Ler_Arquivo_Envelope(wDestino, wCifra);
-  ASSERT_TRUE(wAberto.ok() && wAberto->has_value());
+  ASSERT_TRUE(wAberto.Ok() && wAberto->has_value());
   EXPECT_EQ((*wAberto)->Valor(QStringLiteral("cf_Bancos")).value_or(QString()), wSchema);
 
   // A folder that does not exist: F03, nothing logged.

@@ -500,6 +500,42 @@ TEST_P(Login_Servidor, UsersFromTheUsersScreenLogIn) {
   EXPECT_TRUE(Visivel(*wMenu, "mn_SQL"));
 }
 
+// A log row the database refuses: the login goes on, M31 is shown once, and the error dialog writes
+// one "E" row holding it (the failing writer is not called again for the error row's own failure).
+TEST_P(Login_Servidor, RefusedLogRowShowsM31OnceAndOneErrorRow) {
+  if (!GetParam().wVariavel) GTEST_SKIP() << "SQLite cannot add a check to an existing table";
+  {
+    auto wMenu = Iniciar();
+    wDialogos.wRespostas = {true};
+    Conectar(*wMenu, QStringLiteral("ana"), QStringLiteral("x"));
+    ASSERT_TRUE(Visivel(*wMenu, "sbMenu")) << wDialogos.Textos(TTipo_Dialogo::Erro).join(u'\n').toStdString();
+    wMenu->rt_SairClick();
+  }
+  ASSERT_EQ(Contar_Logs(QStringLiteral("L")), 1);
+  QSqlQuery wRestricao(wAdmin);
+  ASSERT_TRUE(wRestricao.exec(QStringLiteral("DELETE FROM ") + wSchema + QStringLiteral(".KZ4_LOGS")));
+  ASSERT_TRUE(wRestricao.exec(QStringLiteral("ALTER TABLE ") + wSchema +
+                              QStringLiteral(".KZ4_LOGS ADD CONSTRAINT qv_sem_login CHECK (lgOPERACAO <> 'L')")))
+      << wRestricao.lastError().text().toStdString();
+  wDialogos.wVistos.clear();
+  auto wMenu = Iniciar();
+  Conectar(*wMenu, QStringLiteral("ana"), QStringLiteral("x"));
+  EXPECT_TRUE(Visivel(*wMenu, "sbMenu"));
+  const QString wM31 = QStringLiteral("Ocorreu o erro abaixo durante a atualização do arquivo de LOG (M31):\r\n");
+  const QStringList wErros = wDialogos.Textos(TTipo_Dialogo::Erro);
+  ASSERT_EQ(wErros.size(), 1) << wErros.join(u'\n').toStdString();
+  EXPECT_TRUE(wErros.at(0).startsWith(wM31)) << wErros.at(0).toStdString();
+  EXPECT_GT(wErros.at(0).size(), wM31.size());
+  EXPECT_EQ(Contar_Logs(QStringLiteral("L")), 0);
+  ASSERT_EQ(Contar_Logs(QStringLiteral("E")), 1);
+  QSqlQuery wLinha(wAdmin);
+  ASSERT_TRUE(wLinha.exec(QStringLiteral("SELECT lgDESCRICAO, lgHISTORICO FROM ") + wSchema +
+                          QStringLiteral(".KZ4_LOGS WHERE lgOPERACAO = 'E'")));
+  ASSERT_TRUE(wLinha.next());
+  EXPECT_EQ(wLinha.value(0).toString(), QStringLiteral("##Erro##"));
+  EXPECT_TRUE(wLinha.value(1).toString().startsWith(wM31.trimmed())) << wLinha.value(1).toString().toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Servidores, Login_Servidor,
                          ::testing::Values(TServidor{"PostgreSQL", "QUADRIVO_TEST_PG", 5},
                                            TServidor{"MariaDB", "QUADRIVO_TEST_MYSQL", 2},

@@ -28,9 +28,9 @@
 #include "data/kv_Relatorios_Teste.h"
 #include "data/kv_Sistema_BD.h"
 #include "reports/kv_Definicao.h"
+#include "reports/kv_Previsualizador.h"
 #include "reports/kv_Relatorio.h"
 #include "test_dialogos.h"
-#include "workbook/render/wb_Previsualizador.h"
 
 namespace {
 
@@ -176,7 +176,7 @@ class Percurso : public ::testing::TestWithParam<TBackend_Percurso> {
     ASSERT_TRUE(wConexao.open()) << wConexao.lastError().text().toStdString();
     for (const TRelatorio_Teste &r : Relatorios_Teste()) {
       const TResultado<QList<TColuna_Valor>> wLinha = Linha_Relatorio_Teste(r);
-      ASSERT_TRUE(wLinha.ok()) << wLinha.erro.toStdString();
+      ASSERT_TRUE(wLinha.Ok()) << wLinha.wErro.toStdString();
       QStringList wNomes, wMarcas;
       for (const TColuna_Valor &c : *wLinha) wNomes << c.wNome, wMarcas << QStringLiteral("?");
       QSqlQuery q(wConexao);

@@ -9,7 +9,7 @@
 #include <ostream>
 
 #include "data/kv_Dados.h"
-#include "data/kv_Servicos.h"
+#include "servicos/kv_Servicos.h"
 #include "test_support.h"
 
 namespace teste_dados {

@@ -30,7 +30,7 @@ QList<TParametro_Relatorio> Parametros() {
 
 }  // namespace
 
-QByteArray Arquivo_Consultas(int n) { return Gravar_Arquivo_Consultas(Consultas(n)).valor.value_or(QByteArray()); }
+QByteArray Arquivo_Consultas(int n) { return Gravar_Arquivo_Consultas(Consultas(n)).wValor.value_or(QByteArray()); }
 
 TDefinicao Definicao_Exemplo() {
   TDefinicao d;
@@ -38,9 +38,9 @@ TDefinicao Definicao_Exemplo() {
   d.csRESUMO = QStringLiteral("Totaliza as notas por cliente");
   d.csCOMENTARIOS = QStringLiteral("Informe o período.\nDepois execute.");
   d.csDIREITO_USO = 7;
-  d.csTEMPLATE = Comprimir_Template(wPlanilha).valor.value_or(QByteArray());
+  d.csTEMPLATE = Comprimir_Template(wPlanilha).wValor.value_or(QByteArray());
   d.csNOME = QStringLiteral("C:\\Modelos\\Vendas.xlsx");
-  d.csPARAMETROS = Gravar_Arquivo_Parametros(Parametros()).valor.value_or(QByteArray());
+  d.csPARAMETROS = Gravar_Arquivo_Parametros(Parametros()).wValor.value_or(QByteArray());
   d.csQUERYS = Arquivo_Consultas(2);
   d.csSTATUS = true;
   d.csSENHA = QStringLiteral("c2VuaGEgY2lmcmFkYQ==");
@@ -57,11 +57,11 @@ void Conferir_Arquivos(const TDefinicao &d) {
   EXPECT_EQ(t.wPlanilha, wPlanilha) << t.wErro.toStdString();
   for (TLeitor_Consultas wLeitor : {TLeitor_Consultas::Editor, TLeitor_Consultas::Relatorio}) {
     const TLeitura_Consultas q = Ler_Arquivo_Consultas(d.csQUERYS, wLeitor);
-    ASSERT_TRUE(q.ok()) << q.wErro.toStdString();
+    ASSERT_TRUE(q.Ok()) << q.wErro.toStdString();
     EXPECT_EQ(q.wConsultas, Consultas(2));
   }
   const auto p = Ler_Arquivo_Parametros(d.csPARAMETROS);
-  ASSERT_TRUE(p.ok()) << p.erro.toStdString();
+  ASSERT_TRUE(p.Ok()) << p.wErro.toStdString();
   EXPECT_EQ(*p, Parametros());
 }
 

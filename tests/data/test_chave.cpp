@@ -32,7 +32,7 @@ class Chave : public ::testing::Test {
 
 TEST_F(Chave, CreatedAtFirstUseWithMode0600AndKept) {
   const auto wPrimeira = Chave_Instalacao(wPasta.path());
-  ASSERT_TRUE(wPrimeira.ok()) << wPrimeira.erro.toStdString();
+  ASSERT_TRUE(wPrimeira.Ok()) << wPrimeira.wErro.toStdString();
   EXPECT_EQ(wPrimeira->size(), 32);
   for (QChar c : *wPrimeira) EXPECT_TRUE(c >= u'A' && c <= u'Z') << int(c.unicode());
   struct stat wInfo;
@@ -41,7 +41,7 @@ TEST_F(Chave, CreatedAtFirstUseWithMode0600AndKept) {
   // Only the key file is left in the folder (no temporary file).
   EXPECT_EQ(QDir(wPasta.path()).entryList(QDir::Files), QStringList{QStringLiteral("Quadrivo.KEY")});
   const auto wSegunda = Chave_Instalacao(wPasta.path());
-  ASSERT_TRUE(wSegunda.ok());
+  ASSERT_TRUE(wSegunda.Ok());
   EXPECT_EQ(*wSegunda, *wPrimeira);
   EXPECT_NE(Gerar_Chave(), Gerar_Chave());
 }
@@ -49,11 +49,11 @@ TEST_F(Chave, CreatedAtFirstUseWithMode0600AndKept) {
 TEST_F(Chave, EnvironmentWinsAndNothingIsWritten) {
   qputenv("QUADRIVO_KEY", "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEF");
   const auto r = Chave_Instalacao(wPasta.path());
-  ASSERT_TRUE(r.ok());
+  ASSERT_TRUE(r.Ok());
   EXPECT_EQ(*r, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEF"));
   EXPECT_FALSE(QFile::exists(Arquivo()));
   qputenv("QUADRIVO_KEY", "SHORT");
-  EXPECT_FALSE(Chave_Instalacao(wPasta.path()).ok());
+  EXPECT_FALSE(Chave_Instalacao(wPasta.path()).Ok());
 }
 
 TEST_F(Chave, ExistingFileIsReadAndABadOneIsNotReplaced) {
@@ -61,13 +61,13 @@ TEST_F(Chave, ExistingFileIsReadAndABadOneIsNotReplaced) {
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write("  QWERTYUIOPASDFGHJKLZXCVBNMQWERTY\r\n");
   f.close();
-  EXPECT_EQ(Chave_Instalacao(wPasta.path()).valor, QStringLiteral("QWERTYUIOPASDFGHJKLZXCVBNMQWERTY"));
+  EXPECT_EQ(Chave_Instalacao(wPasta.path()).wValor, QStringLiteral("QWERTYUIOPASDFGHJKLZXCVBNMQWERTY"));
   ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   f.write("TOO-SHORT\n");
   f.close();
   const auto r = Chave_Instalacao(wPasta.path());
-  EXPECT_FALSE(r.ok());
-  EXPECT_FALSE(r.erro.isEmpty());
+  EXPECT_FALSE(r.Ok());
+  EXPECT_FALSE(r.wErro.isEmpty());
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QByteArray("TOO-SHORT\n"));
 }
@@ -78,6 +78,6 @@ TEST_F(Chave, InTheProductFolder) {
   qputenv("QUADRIVO_DATA_DIR", QFile::encodeName(wProduto));
   const auto r = Chave_Instalacao();
   qputenv("QUADRIVO_DATA_DIR", wAnterior_Pasta);
-  ASSERT_TRUE(r.ok()) << r.erro.toStdString();
+  ASSERT_TRUE(r.Ok()) << r.wErro.toStdString();
   EXPECT_TRUE(QFile::exists(QDir(wProduto).filePath(QStringLiteral("Quadrivo.KEY"))));
 }

@@ -51,10 +51,10 @@ TEST(Cifra, KnownAnswersFromOpenssl) {
     if (v.wPkcs7) {
       const QString wTexto = QString::fromUtf8(v.wClaro);
       const auto wCifrado = wCifra.Encrypt_Com_Vetor(wTexto, v.wVetor);
-      ASSERT_TRUE(wCifrado.ok()) << wCifrado.erro.toStdString();
+      ASSERT_TRUE(wCifrado.Ok()) << wCifrado.wErro.toStdString();
       EXPECT_EQ(*wCifrado, v.wCifrado);
       const auto wClaro = wCifra.Decrypt(v.wCifrado);
-      ASSERT_TRUE(wClaro.ok()) << wClaro.erro.toStdString();
+      ASSERT_TRUE(wClaro.Ok()) << wClaro.wErro.toStdString();
       EXPECT_EQ(*wClaro, wTexto);
     }
   }
@@ -64,15 +64,15 @@ TEST(Cifra, PaddingValuesAndUtf8Errors) {
   TCifra wCifra(cChave);
   // Last byte 0: nothing dropped, the other padding bytes are not checked.
   const auto wZero = wCifra.Decrypt(Vetor(QStringLiteral("padding_0")).wCifrado);
-  ASSERT_TRUE(wZero.ok());
+  ASSERT_TRUE(wZero.Ok());
   EXPECT_EQ(*wZero, QStringLiteral("ABC") + QString(13, QChar(0)));
   const auto wDezesseis = wCifra.Decrypt(Vetor(QStringLiteral("padding_16")).wCifrado);
-  ASSERT_TRUE(wDezesseis.ok());
+  ASSERT_TRUE(wDezesseis.Ok());
   EXPECT_EQ(*wDezesseis, QString());
   const auto wDezessete = wCifra.Decrypt(Vetor(QStringLiteral("padding_17")).wCifrado);
-  EXPECT_EQ(wDezessete.erro,
+  EXPECT_EQ(wDezessete.wErro,
             QStringLiteral("error : in AES, the cipher text cannot be decrypted because the padding is not correct!"));
-  EXPECT_EQ(wCifra.Decrypt(Vetor(QStringLiteral("utf8_invalido")).wCifrado).erro,
+  EXPECT_EQ(wCifra.Decrypt(Vetor(QStringLiteral("utf8_invalido")).wCifrado).wErro,
             QStringLiteral("No mapping for the Unicode character exists in the target multi-byte code page"));
 }
 
@@ -91,20 +91,20 @@ TEST(Cifra, DecryptErrorTexts) {
       {"crlf inside", wVetor.left(20) + QStringLiteral("\r\n") + wVetor.mid(20), wBase64},
       {"equals in the middle", QStringLiteral("AA==AAAA"), wBase64},
       {"single character", QStringLiteral("A"), wBase64},
-      {"another key", TCifra(QString(32, u'Z')).Encrypt(QStringLiteral("x")).valor.value_or(QString()),
+      {"another key", TCifra(QString(32, u'Z')).Encrypt(QStringLiteral("x")).wValor.value_or(QString()),
        QStringLiteral("error : in AES, the cipher text cannot be decrypted because the padding is not correct!")},
   };
   for (const auto &c : wCasos) {
     SCOPED_TRACE(c.wNome);
     const auto r = wCifra.Decrypt(c.wTexto);
-    EXPECT_FALSE(r.ok());
+    EXPECT_FALSE(r.Ok());
     if (QByteArrayView(c.wNome) == "another key")
       // Another key nearly always breaks the padding or the UTF-8; either text is accepted.
-      EXPECT_TRUE(r.erro == c.wErro ||
-                  r.erro ==
+      EXPECT_TRUE(r.wErro == c.wErro ||
+                  r.wErro ==
                       QStringLiteral("No mapping for the Unicode character exists in the target multi-byte code page"));
     else
-      EXPECT_EQ(r.erro, c.wErro);
+      EXPECT_EQ(r.wErro, c.wErro);
   }
 }
 
@@ -115,7 +115,7 @@ TEST(Cifra, LengthsEmptyTextAndUnpaddedBase64) {
   } wTamanhos[] = {{0, 44}, {15, 44}, {16, 64}, {31, 64}, {32, 88}, {48, 108}, {64, 128}, {79, 128}};
   for (const auto &t : wTamanhos) {
     const auto r = wCifra.Encrypt(QString(t.wBytes, u'x'));
-    ASSERT_TRUE(r.ok());
+    ASSERT_TRUE(r.Ok());
     EXPECT_EQ(r->size(), t.wCaracteres) << t.wBytes;
     EXPECT_FALSE(r->contains(u'\n'));
   }
@@ -137,7 +137,7 @@ TEST(Cifra, LengthsEmptyTextAndUnpaddedBase64) {
   const TVetor l = Vetor(QStringLiteral("utf8_longo"));
   QString wQuebrado;
   for (qsizetype i = 0; i < l.wCifrado.size(); i += 20) wQuebrado += l.wCifrado.mid(i, 20) + QStringLiteral("\r\n");
-  EXPECT_FALSE(wCifra.Decrypt(wQuebrado).ok());
+  EXPECT_FALSE(wCifra.Decrypt(wQuebrado).Ok());
   EXPECT_EQ(*wCifra.Decrypt(Remover_Quebras(wQuebrado)), QString::fromUtf8(l.wClaro));
 }
 
@@ -147,7 +147,7 @@ TEST(Cifra, TwoEncryptionsDifferAndBothDecrypt) {
   QSet<QString> wVistos;
   for (int i = 0; i < 4; ++i) {
     const auto r = wCifra.Encrypt(wTexto);
-    ASSERT_TRUE(r.ok());
+    ASSERT_TRUE(r.Ok());
     wVistos.insert(*r);
     EXPECT_EQ(*wCifra.Decrypt(*r), wTexto);
   }
@@ -157,7 +157,7 @@ TEST(Cifra, TwoEncryptionsDifferAndBothDecrypt) {
 TEST(Cifra, KeySetting) {
   TCifra wCifra;
   EXPECT_FALSE(wCifra.Possui_Chave());
-  EXPECT_FALSE(wCifra.Encrypt(QStringLiteral("x")).ok());
+  EXPECT_FALSE(wCifra.Encrypt(QStringLiteral("x")).Ok());
   EXPECT_EQ(wCifra.Definir_Chave(QString(31, u'A')), QStringLiteral("Keylength incorrect, must be 32"));
   EXPECT_EQ(wCifra.Definir_Chave(QString(33, u'A')), QStringLiteral("Keylength incorrect, must be 32"));
   EXPECT_FALSE(wCifra.Possui_Chave());

@@ -37,8 +37,8 @@ with zipfile.ZipFile(sys.argv[1]) as z:
 
 QByteArray Zip(const QList<TEntrada_Zip> &wEntradas) {
   const auto wZip = Gravar_Zip(wEntradas);
-  EXPECT_TRUE(wZip.ok()) << wZip.erro.toStdString();
-  return wZip.valor.value_or(QByteArray());
+  EXPECT_TRUE(wZip.Ok()) << wZip.wErro.toStdString();
+  return wZip.wValor.value_or(QByteArray());
 }
 
 TConsultas Consulta(int i) {
@@ -61,7 +61,7 @@ TEST(Arquivo_Consultas, SufixosDasEntradas) {
     QList<TConsultas> wConsultas;
     for (int i = 0; i < c.wQuantidade; ++i) wConsultas.append(Consulta(i));
     const auto wArquivo = Gravar_Arquivo_Consultas(wConsultas);
-    ASSERT_TRUE(wArquivo.ok());
+    ASSERT_TRUE(wArquivo.Ok());
 
     QStringList wNomes;
     for (const QString &wLinha : Python(wListar, *wArquivo).split('\n', Qt::SkipEmptyParts)) {
@@ -79,7 +79,7 @@ TEST(Arquivo_Consultas, SufixosDasEntradas) {
 
     for (TLeitor_Consultas wLeitor : {TLeitor_Consultas::Editor, TLeitor_Consultas::Relatorio}) {
       const TLeitura_Consultas wLidas = Ler_Arquivo_Consultas(*wArquivo, wLeitor);
-      ASSERT_TRUE(wLidas.ok()) << wLidas.wErro.toStdString();
+      ASSERT_TRUE(wLidas.Ok()) << wLidas.wErro.toStdString();
       EXPECT_EQ(wLidas.wConsultas, wConsultas);
     }
   }
@@ -88,7 +88,7 @@ TEST(Arquivo_Consultas, SufixosDasEntradas) {
 TEST(Arquivo_Consultas, ConteudoDasEntradas) {
   const TConsultas c{"Vendas", "", "SELECT 'Preço'\nFROM T\r\nWHERE 1", false, true, "=Plan1!$B$5"};
   const auto wArquivo = Gravar_Arquivo_Consultas({c});
-  ASSERT_TRUE(wArquivo.ok());
+  ASSERT_TRUE(wArquivo.Ok());
   QMap<QString, QString> wConteudo;
   for (const QString &wLinha : Python(wListar, *wArquivo).split('\n', Qt::SkipEmptyParts)) {
     const QStringList p = wLinha.split(' ');
@@ -125,7 +125,7 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_STORED) as z:
   QFile f(wZip);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const TLeitura_Consultas wLidas = Ler_Arquivo_Consultas(f.readAll(), TLeitor_Consultas::Relatorio);
-  ASSERT_TRUE(wLidas.ok()) << wLidas.wErro.toStdString();
+  ASSERT_TRUE(wLidas.Ok()) << wLidas.wErro.toStdString();
   ASSERT_EQ(wLidas.wConsultas.size(), 1);
   EXPECT_EQ(wLidas.wConsultas[0], (TConsultas{"Itens", "Descrição", "SELECT 1", false, true, "=A1"}));
 }
@@ -159,7 +159,7 @@ TEST_P(Leitura_Consultas, Regras) {
   const TLeitura_Consultas wLidas = Ler_Arquivo_Consultas(Zip(c.wEntradas), c.wLeitor);
   EXPECT_EQ(wLidas.wFalha, c.wFalha) << wLidas.wErro.toStdString();
   EXPECT_EQ(wLidas.wConsultas, c.wEsperadas);
-  if (!wLidas.ok()) {
+  if (!wLidas.Ok()) {
     EXPECT_FALSE(wLidas.wErro.isEmpty());
   }
 }
@@ -292,7 +292,7 @@ QList<TParametro_Relatorio> Parametros_Exemplo() {
 
 TEST(Arquivo_Parametros, TabelaNoFormatoDoStream) {
   const auto wArquivo = Gravar_Arquivo_Parametros(Parametros_Exemplo());
-  ASSERT_TRUE(wArquivo.ok());
+  ASSERT_TRUE(wArquivo.Ok());
   // Python reads the entry and parses the stream's header: version, definitions, declared fields.
   const char *wScript = R"(
 import sys, zipfile, struct
@@ -330,9 +330,9 @@ print('records', u('I'))
 TEST(Arquivo_Parametros, IdaEVoltaEmOrdemDeSequencia) {
   const QList<TParametro_Relatorio> wParametros = Parametros_Exemplo();
   const auto wArquivo = Gravar_Arquivo_Parametros(wParametros);
-  ASSERT_TRUE(wArquivo.ok());
+  ASSERT_TRUE(wArquivo.Ok());
   const auto wLidos = Ler_Arquivo_Parametros(*wArquivo);
-  ASSERT_TRUE(wLidos.ok()) << wLidos.erro.toStdString();
+  ASSERT_TRUE(wLidos.Ok()) << wLidos.wErro.toStdString();
   EXPECT_EQ(*wLidos, (QList<TParametro_Relatorio>{wParametros[1], wParametros[0], wParametros[2]}));
 }
 
@@ -368,16 +368,16 @@ TEST(Arquivo_Parametros, LidoComOsCamposDaTabela) {
 
 TEST(Arquivo_Parametros, SemEntradaOuDanificado) {
   const auto wSem = Ler_Arquivo_Parametros(Zip({{"OUTRA", "x"}}));
-  ASSERT_TRUE(wSem.ok());
+  ASSERT_TRUE(wSem.Ok());
   EXPECT_TRUE(wSem->isEmpty());
 
-  EXPECT_FALSE(Ler_Arquivo_Parametros(QByteArray("not a zip archive")).ok());
+  EXPECT_FALSE(Ler_Arquivo_Parametros(QByteArray("not a zip archive")).Ok());
   // A stream cut in the middle of its records.
   const auto wCompleto = Gravar_Arquivo_Parametros(Parametros_Exemplo());
   const auto wStream = (*TLeitor_Zip::Abrir(*wCompleto))->Ler("PARAMS");
   const auto wCortado = Ler_Arquivo_Parametros(Zip({{"PARAMS", wStream->left(wStream->size() - 20)}}));
-  EXPECT_FALSE(wCortado.ok());
-  EXPECT_FALSE(wCortado.erro.isEmpty());
+  EXPECT_FALSE(wCortado.Ok());
+  EXPECT_FALSE(wCortado.wErro.isEmpty());
 
   // Loading replaces what the table held.
   TTabela_Memoria wTabela = Nova_Tabela_Parametros();
@@ -411,12 +411,12 @@ TEST(Arquivos_Relatorio, DefinicaoIlegivelNaoRoda) {
   for (const auto &c : wCasos) {
     SCOPED_TRACE(c.wNome);
     const auto r = Ler_Arquivos_Relatorio(c.wQ, c.wP);
-    ASSERT_EQ(r.ok(), c.wOk) << r.erro.toStdString();
+    ASSERT_EQ(r.Ok(), c.wOk) << r.wErro.toStdString();
     if (r) {
       EXPECT_EQ(r->wConsultas.size(), c.wConsultas);
       EXPECT_EQ(r->wParametros.size(), c.wParametros);
     } else {
-      EXPECT_TRUE(r.erro.contains(c.wTrecho)) << r.erro.toStdString();
+      EXPECT_TRUE(r.wErro.contains(c.wTrecho)) << r.wErro.toStdString();
     }
   }
 }

@@ -31,9 +31,10 @@ class Definicao_Tabela : public testing::TestWithParam<TFabrica_Backend> {
       for (const QString &c : Script_Criacao(TSistema_BD::RemoteDB, wEstado_.wSchema).split(u';'))
         if (!c.trimmed().isEmpty()) wDados_.vt_Banco.Executar_Script(c);
     } else {
-      ASSERT_TRUE(Criar_Dicionario(wDados_, wServicos_)) << wServicos_.wErros.join("\n").toStdString();
+      const TStatus wCriado = Criar_Dicionario(wDados_);
+      ASSERT_TRUE(wCriado) << wCriado.wErro.toStdString();
     }
-    ASSERT_TRUE(Definir_Destino(wFonte_, wDados_, wServicos_));
+    ASSERT_TRUE(Definir_Destino(wFonte_, wDados_));
   }
   void TearDown() override {
     if (wBackend_) wBackend_->Limpar(wDados_);
@@ -131,7 +132,7 @@ TEST_P(Definicao_Tabela, SemModeloSenhaOuIcone) {
   EXPECT_EQ(l.csDATA_INICIAL.date(), QDate(2000, 1, 1));
   EXPECT_EQ(l.csDATA_FINAL.date(), QDate(2100, 12, 31));
   const TLeitura_Consultas q = Ler_Arquivo_Consultas(l.csQUERYS, TLeitor_Consultas::Editor);
-  EXPECT_TRUE(q.ok());
+  EXPECT_TRUE(q.Ok());
   EXPECT_TRUE(q.wConsultas.isEmpty());
 }
 

@@ -19,23 +19,23 @@ const QString cTodos = QStringLiteral(
 TEST(Direitos, PackedAndUnpacked) {
   for (const QString &wDireitos : {cTodos, QStringLiteral("RPT.AD-"), QString()}) {
     const auto wArmazenado = Comprimir_Direitos(wDireitos);
-    ASSERT_TRUE(wArmazenado.ok()) << wArmazenado.erro.toStdString();
+    ASSERT_TRUE(wArmazenado.Ok()) << wArmazenado.wErro.toStdString();
     EXPECT_TRUE(wArmazenado->startsWith(QLatin1String("UEs")));
     const QStringList wLinhas = wArmazenado->split(QStringLiteral("\r\n"));
     for (qsizetype i = 0; i + 1 < wLinhas.size(); ++i) EXPECT_EQ(wLinhas[i].size(), 76);
     EXPECT_LE(wLinhas.last().size(), 76);
     EXPECT_FALSE(wArmazenado->contains(QLatin1String("\n\n")));
-    EXPECT_EQ(Expandir_Direitos(*wArmazenado).valor, wDireitos);
+    EXPECT_EQ(Expandir_Direitos(*wArmazenado).wValor, wDireitos);
     // Without line breaks it expands the same.
     QString wUma_Linha = *wArmazenado;
     wUma_Linha.remove(QStringLiteral("\r\n"));
-    EXPECT_EQ(Expandir_Direitos(wUma_Linha).valor, wDireitos);
+    EXPECT_EQ(Expandir_Direitos(wUma_Linha).wValor, wDireitos);
   }
 }
 
 TEST(Direitos, StoredFormIsAZipReadByOthers) {
   const auto wArmazenado = Comprimir_Direitos(cTodos);
-  ASSERT_TRUE(wArmazenado.ok());
+  ASSERT_TRUE(wArmazenado.Ok());
   QString wTexto = *wArmazenado;
   wTexto.remove(QStringLiteral("\r\n"));
   const QByteArray wZip = *Decodificar_Base64(wTexto);
@@ -57,22 +57,22 @@ TEST(Direitos, StoredFormIsAZipReadByOthers) {
       "with zipfile.ZipFile(b, 'w', zipfile.ZIP_DEFLATED) as z: z.writestr('CODIGO', sys.argv[1])\n"
       "sys.stdout.write(base64.encodebytes(b.getvalue()).decode().replace('\\n', '\\r\\n'))\n");
   ASSERT_EQ(teste::Executar(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), wScript, cTodos}, &wSaida), 0);
-  EXPECT_EQ(Expandir_Direitos(QString::fromLatin1(wSaida)).valor, cTodos);
+  EXPECT_EQ(Expandir_Direitos(QString::fromLatin1(wSaida)).wValor, cTodos);
 }
 
 TEST(Direitos, BadStoredForms) {
   const QString wM25 = QStringLiteral(
       "Os direitos de acesso do usuário estão incorretos ou não são compatíveis com essa versão do aplicativo (M25)");
   const QString wM26 = QStringLiteral("Ocorreu o erro abaixo a validação (expansão) dos direitos de uso (M26):\r\n");
-  EXPECT_EQ(Expandir_Direitos(QString()).erro, wM25);
-  EXPECT_EQ(Expandir_Direitos(QStringLiteral("RPT.AD-")).erro, wM25);
-  EXPECT_EQ(Expandir_Direitos(QStringLiteral("ueS")).erro, wM25);
-  EXPECT_TRUE(Expandir_Direitos(QStringLiteral("UEsDBBQ*")).erro.startsWith(wM26));
-  EXPECT_TRUE(Expandir_Direitos(QStringLiteral("UEsDBBQAAAAIAA==")).erro.startsWith(wM26));
+  EXPECT_EQ(Expandir_Direitos(QString()).wErro, wM25);
+  EXPECT_EQ(Expandir_Direitos(QStringLiteral("RPT.AD-")).wErro, wM25);
+  EXPECT_EQ(Expandir_Direitos(QStringLiteral("ueS")).wErro, wM25);
+  EXPECT_TRUE(Expandir_Direitos(QStringLiteral("UEsDBBQ*")).wErro.startsWith(wM26));
+  EXPECT_TRUE(Expandir_Direitos(QStringLiteral("UEsDBBQAAAAIAA==")).wErro.startsWith(wM26));
   // An archive without "CODIGO": empty rights, no error.
   const QByteArray wOutro = *Gravar_Zip({{QStringLiteral("OUTRO"), QByteArray("RPT.AD-")}});
   const auto r = Expandir_Direitos(Codificar_Base64(wOutro, 76));
-  ASSERT_TRUE(r.ok());
+  ASSERT_TRUE(r.Ok());
   EXPECT_EQ(*r, QString());
 }
 

@@ -17,7 +17,7 @@ class BancoTeste : public testing::Test {
                        "dtX TIMESTAMP, qtd DECIMAL(12,2), ok BOOLEAN, n BIGINT);"
                        "INSERT INTO KZ4.KZ4_PRODUTOS VALUES ('C-0002', 'Capacitor', 1.22, '2024-01-02 03:04:05', 2.5, "
                        "1, 5000000000);"));
-    ASSERT_TRUE(Definir_Destino(wFonte_, wDados_, wServicos_));
+    ASSERT_TRUE(Definir_Destino(wFonte_, wDados_));
   }
   TEstado_Login wEstado_;
   TDados wDados_{wEstado_};
@@ -85,15 +85,15 @@ TEST_F(BancoTeste, VariosComandosComParametros) {
 TEST_F(BancoTeste, DefinirDestinoSegueAsChaves) {
   // The test database wins over the direct flag; otherwise the direct connection, then the remote one.
   wEstado_.wModo_UniDAC = true;
-  ASSERT_TRUE(Definir_Destino(wFonte_, wDados_, wServicos_));
+  ASSERT_TRUE(Definir_Destino(wFonte_, wDados_));
   Preparar_Consulta(wFonte_, {"SELECT 1 UM"}, {}, {}, true);
   EXPECT_TRUE(Consulta_Ativa(wFonte_));
   wEstado_.wModo_Testes = false;
-  ASSERT_TRUE(Definir_Destino(wFonte_, wDados_, wServicos_));
+  ASSERT_TRUE(Definir_Destino(wFonte_, wDados_));
   EXPECT_FALSE(Consulta_Ativa(wFonte_));
   EXPECT_THROW(Preparar_Consulta(wFonte_, {"SELECT 1"}, {}, {}, true), TErro_Dados);  // not connected
   wEstado_.wModo_UniDAC = false;
-  ASSERT_TRUE(Definir_Destino(wFonte_, wDados_, wServicos_));
+  ASSERT_TRUE(Definir_Destino(wFonte_, wDados_));
   EXPECT_THROW(Preparar_Consulta(wFonte_, {"SELECT 1"}, {}, {}, true), TErro_Dados);
   // A bind source that was never bound: the routines raise, the helpers give false.
   TFonte_Dados wSolta;

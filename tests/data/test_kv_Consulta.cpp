@@ -17,7 +17,7 @@ class Contrato : public TTeste_Backend {
   void SetUp() override {
     TTeste_Backend::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_TRUE(Definir_Destino(wFonte_, wDados_, wServicos_));
+    ASSERT_TRUE(Definir_Destino(wFonte_, wDados_));
     Executar(Expandir_Script(QStringLiteral("CREATE TABLE {schma}T_CONTRATO (ID {fdINT}, TXT {fdSTR}(100), "
                                             "NUM {fdDEC}(12,2), BOL {fdBOL}, DT {fdDT}, BIN {fdBLOB})"),
                              wBackend_->Sistema(), Schema()));

@@ -9,6 +9,7 @@
 #include "dados_apoio.h"
 #include "data/kv_Dicionario.h"
 #include "data/kv_Tabelas.h"
+#include "servicos/kv_Mensagens.h"
 #include "test_support.h"
 
 using namespace teste_dados;
@@ -83,7 +84,7 @@ class Criacao : public TTeste_Backend {
   void SetUp() override {
     TTeste_Backend::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_TRUE(Definir_Destino(wDados_.db_LOG, wDados_, wServicos_));
+    ASSERT_TRUE(Definir_Destino(wDados_.db_LOG, wDados_));
     wEstado_.wID_Usuario = 7;
   }
   bool Existe(const QString &wTabela) {
@@ -201,6 +202,11 @@ TEST_P(Criacao, HospedeiroSemTabelasAvisaENaoPergunta) {
 TEST_P(Criacao, FalhaDaVerificacaoMostraM03) {
   wDados_.un_Corvantine.Desconectar();
   wDados_.rm_Corvantine.Desconectar();
+  // The data layer returns the failure and shows nothing; the screen half adds M03, once.
+  const TResultado<bool> wVerificado = Existe_Dicionario(wDados_);
+  EXPECT_FALSE(wVerificado);
+  EXPECT_EQ(wVerificado.wTipo, TTipo_Erro::Banco);
+  EXPECT_TRUE(wServicos_.wErros.isEmpty());
   EXPECT_FALSE(Existe_Dicionario_Contando());
   ASSERT_EQ(wServicos_.wErros.size(), 1);
   EXPECT_TRUE(wServicos_.wErros.at(0).startsWith(

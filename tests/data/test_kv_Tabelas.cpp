@@ -4,6 +4,7 @@
 #include "dados_apoio.h"
 #include "data/kv_Dicionario.h"
 #include "data/kv_Tabelas.h"
+#include "servicos/kv_Mensagens.h"
 
 using namespace teste_dados;
 
@@ -60,7 +61,7 @@ class Log : public TTeste_Backend {
     QString wHospedeiro = wLogs;
     Executar_SQL(Expandir_Script(wHospedeiro.replace(QStringLiteral("KZ4_LOGS"), QStringLiteral("CRV0072A")),
                                  wBackend_->Sistema(), wEstado_.wSchema));
-    ASSERT_TRUE(Definir_Destino(wDados_.db_LOG, wDados_, wServicos_));
+    ASSERT_TRUE(Definir_Destino(wDados_.db_LOG, wDados_));
   }
   std::unique_ptr<TConsulta> Linhas(const char *wTabela = "KZ4_LOGS") {
     return Abrir_SQL(QStringLiteral("SELECT * FROM %1.%2").arg(wEstado_.wSchema, QString::fromLatin1(wTabela)));
@@ -108,6 +109,12 @@ TEST_P(Log, HospedeiroGravaNaTabelaDele) {
 
 TEST_P(Log, FalhaMostraM31OuSeCala) {
   Executar_SQL(QStringLiteral("DROP TABLE %1.KZ4_LOGS").arg(wEstado_.wSchema));
+  // The data layer returns the database's refusal and shows nothing.
+  const TStatus wGravado = Grava_Log(wDados_, "S", "x", "y");
+  EXPECT_FALSE(wGravado);
+  EXPECT_EQ(wGravado.wTipo, TTipo_Erro::Banco);
+  EXPECT_FALSE(wGravado.wErro.isEmpty());
+  EXPECT_TRUE(wServicos_.wErros.isEmpty());
   Grava_Log(wDados_, wServicos_, "S", "x", "y", false);
   EXPECT_TRUE(wServicos_.wErros.isEmpty());
   EXPECT_TRUE(wServicos_.wAguarde.isEmpty());

@@ -66,7 +66,7 @@ TEST(Mascaras, FileBytesAsWritten) {
     ASSERT_TRUE(Gravar_Arquivo_Mascaras(wArquivo, wCaso.wMascaras).isEmpty());
     EXPECT_EQ(Ler(wArquivo), wCaso.wBytes);
     const TResultado<TMascaras> wLidas = Ler_Arquivo_Mascaras(wArquivo);
-    ASSERT_TRUE(wLidas.ok()) << wLidas.erro.toStdString();
+    ASSERT_TRUE(wLidas.Ok()) << wLidas.wErro.toStdString();
     EXPECT_EQ(Linhas_Mascaras(*wLidas), Linhas_Mascaras(wCaso.wMascaras));
   }
 }
@@ -118,7 +118,7 @@ TEST(Mascaras, FileErrorsKeepWhatWasThere) {
   wBase.wCSV_Data = QStringLiteral("base");
   // A missing file gives the values passed in.
   const TResultado<TMascaras> wAusente = Ler_Arquivo_Mascaras(wArquivo, wBase);
-  ASSERT_TRUE(wAusente.ok());
+  ASSERT_TRUE(wAusente.Ok());
   EXPECT_EQ(wAusente->wCSV_Data, QStringLiteral("base"));
   // Too big to be a masks file.
   {
@@ -126,7 +126,7 @@ TEST(Mascaras, FileErrorsKeepWhatWasThere) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(1024 * 1024 + 1, 'x'));
   }
-  EXPECT_FALSE(Ler_Arquivo_Mascaras(wArquivo).ok());
+  EXPECT_FALSE(Ler_Arquivo_Mascaras(wArquivo).Ok());
   // A write that cannot happen (the folder is missing) is an error and creates nothing.
   const QString wSem_Pasta = QDir(wPasta.path()).filePath(QStringLiteral("nao_existe/Quadrivo.MSK"));
   EXPECT_FALSE(Gravar_Arquivo_Mascaras(wSem_Pasta, wBase).isEmpty());

@@ -138,9 +138,9 @@ TEST(MKZ, InstrucoesByteAByte) {
   TDefinicao d = teste_definicao::Definicao_Exemplo();
   d.csCOMENTARIOS = De_Ansi(wBytes);
   const TResultado<QByteArray> z = Gravar_MKZ(d);
-  ASSERT_TRUE(z.ok()) << z.erro.toStdString();
+  ASSERT_TRUE(z.Ok()) << z.wErro.toStdString();
   const TLeitura_MKZ r = Ler_MKZ(*z);
-  ASSERT_TRUE(r.ok()) << r.wErro.toStdString();
+  ASSERT_TRUE(r.Ok()) << r.wErro.toStdString();
   EXPECT_EQ(Para_Ansi(r.wDefinicao.csCOMENTARIOS), wBytes);
 }
 
@@ -150,7 +150,7 @@ TEST(MKZ, LidoPorOutroLeitorDeZip) {
   TDefinicao d = teste_definicao::Definicao_Exemplo();
   d.csSTATUS = false;
   const TResultado<QByteArray> z = Gravar_MKZ(d);
-  ASSERT_TRUE(z.ok()) << z.erro.toStdString();
+  ASSERT_TRUE(z.Ok()) << z.wErro.toStdString();
   QTemporaryDir t;
   const QString f = t.filePath(QStringLiteral("Vendas.MKZ"));
   ASSERT_EQ(Gravar_Arquivo_MKZ(f, *z), TErro());
@@ -188,13 +188,13 @@ QList<TEntrada_Zip> Requeridas() {
 
 QByteArray Zip(const QList<TEntrada_Zip> &e) {
   const TResultado<QByteArray> z = Gravar_Zip(e);
-  EXPECT_TRUE(z.ok()) << z.erro.toStdString();
-  return z.valor.value_or(QByteArray());
+  EXPECT_TRUE(z.Ok()) << z.wErro.toStdString();
+  return z.wValor.value_or(QByteArray());
 }
 
 TEST(MKZ, SoAsRequeridasDaoOsPadroes) {
   const TLeitura_MKZ r = Ler_MKZ(Zip(Requeridas()));
-  ASSERT_TRUE(r.ok()) << r.wErro.toStdString();
+  ASSERT_TRUE(r.Ok()) << r.wErro.toStdString();
   const TDefinicao &d = r.wDefinicao;
   EXPECT_EQ(d.csID, 0);
   EXPECT_EQ(d.csDESCRICAO, "");
@@ -245,7 +245,7 @@ TEST_P(Leitura, EntradaLidaPelaSuaRegra) {
   if (!wTexto.isEmpty()) {
     EXPECT_EQ(r.wErro, wTexto);
   }
-  if (r.ok() && c.wConferir) c.wConferir(r.wDefinicao);
+  if (r.Ok() && c.wConferir) c.wConferir(r.wDefinicao);
 }
 
 const auto Inicial = [](QDate wEsperada) {
@@ -418,9 +418,9 @@ TEST(MKZ, ArquivoGravadoSubstituiOAnteriorELidoDeVolta) {
   ASSERT_EQ(Gravar_Arquivo_MKZ(f, "depois"), TErro());
   EXPECT_EQ(QDir(t.path()).entryList(QDir::Files), QStringList{"a.MKZ"});  // no temporary file left
   const TResultado<QByteArray> l = Ler_Arquivo_MKZ(f);
-  ASSERT_TRUE(l.ok());
+  ASSERT_TRUE(l.Ok());
   EXPECT_EQ(*l, "depois");
-  EXPECT_FALSE(Ler_Arquivo_MKZ(t.filePath(QStringLiteral("nenhum.MKZ"))).ok());
+  EXPECT_FALSE(Ler_Arquivo_MKZ(t.filePath(QStringLiteral("nenhum.MKZ"))).Ok());
   // A folder that does not exist: an error, nothing written.
   EXPECT_FALSE(Gravar_Arquivo_MKZ(t.filePath(QStringLiteral("nao/existe.MKZ")), "x").isEmpty());
 }
@@ -481,10 +481,10 @@ class MKZ_Tabela : public TTeste_Backend {
     EXPECT_TRUE(d.has_value());
     if (!d) return 0;
     const TResultado<QByteArray> z = Gravar_MKZ(*d);
-    EXPECT_TRUE(z.ok()) << z.erro.toStdString();
-    const TLeitura_MKZ r = Ler_MKZ(z.valor.value_or(QByteArray()));
-    EXPECT_TRUE(r.ok()) << r.wErro.toStdString();
-    return r.ok() ? Inserir_Definicao_Importada(wFonte_, wEstado_, r.wDefinicao, wAgora) : 0;
+    EXPECT_TRUE(z.Ok()) << z.wErro.toStdString();
+    const TLeitura_MKZ r = Ler_MKZ(z.wValor.value_or(QByteArray()));
+    EXPECT_TRUE(r.Ok()) << r.wErro.toStdString();
+    return r.Ok() ? Inserir_Definicao_Importada(wFonte_, wEstado_, r.wDefinicao, wAgora) : 0;
   }
   // Every column the exchange file carries is equal; the import's own columns are set.
   void Conferir(const TDefinicao &o, const TDefinicao &n, int wNovo_ID) {
@@ -516,7 +516,7 @@ TEST_P(MKZ_Tabela, CadaRelatorioDeAmostraIdaEVolta) {
   int csID = 0;
   for (const TRelatorio_Teste &r : Relatorios_Teste()) {
     TResultado<QList<TColuna_Valor>> l = Linha_Relatorio_Teste(r);
-    ASSERT_TRUE(l.ok()) << l.erro.toStdString();
+    ASSERT_TRUE(l.Ok()) << l.wErro.toStdString();
     Inserir(*l);
     for (const TColuna_Valor &c : *l)
       if (c.wNome == QLatin1String("csID")) csID = qMax(csID, c.wValor.toInt());
@@ -559,7 +559,7 @@ TEST_P(MKZ_Tabela, CadaColunaDoArquivoIdaEVolta) {
 // A NULL end date (a row not saved by the editor) comes back open, not expired.
 TEST_P(MKZ_Tabela, DataFinalNulaVoltaAberta) {
   TResultado<QList<TColuna_Valor>> l = Linha_Relatorio_Teste(Relatorios_Teste().at(0));
-  ASSERT_TRUE(l.ok());
+  ASSERT_TRUE(l.Ok());
   for (TColuna_Valor &c : *l)
     if (c.wNome == QLatin1String("csDATA_FINAL") || c.wNome == QLatin1String("csDATA_INICIAL")) c.wValor = QVariant();
   Inserir(*l);
@@ -576,7 +576,7 @@ TEST_P(MKZ_Tabela, DataFinalNulaVoltaAberta) {
 TEST_P(MKZ_Tabela, InsercaoRecusadaNaoDeixaLinha) {
   if (wEstado_.wModo_Testes) GTEST_SKIP() << "the test database does not enforce text lengths";
   TLeitura_MKZ r = Ler_MKZ(Zip(Requeridas()));
-  ASSERT_TRUE(r.ok());
+  ASSERT_TRUE(r.Ok());
   r.wDefinicao.csDESCRICAO = QString(300, QLatin1Char('x'));  // the column holds 128
   EXPECT_THROW(Inserir_Definicao_Importada(wFonte_, wEstado_, r.wDefinicao, wAgora), TErro_Dados);
   Preparar_Consulta(wFonte_, {"SELECT COUNT(*) FROM " + wEstado_.wSchema + ".KZ4_REPORTS"}, {}, {}, false);

@@ -158,10 +158,10 @@ TEST(Parametros_Conexao, EnvelopeTagCheck) {
   TLista_Parametros l;
   l.Adicionar(cf::Tipo_BD, QStringLiteral("0"));
   const auto wSelado = Selar_Envelope(wCifra, l);
-  ASSERT_TRUE(wSelado.ok());
+  ASSERT_TRUE(wSelado.Ok());
   EXPECT_EQ(*wCifra.Decrypt(*wSelado), cEtiqueta_Envelope + QStringLiteral("cf_Tipo_BD=0\r\n"));
   const auto wAberto = Abrir_Envelope(wCifra, *wSelado);
-  ASSERT_TRUE(wAberto.ok());
+  ASSERT_TRUE(wAberto.Ok());
   ASSERT_TRUE(wAberto->has_value());
   EXPECT_EQ(**wAberto, l);
 
@@ -177,13 +177,13 @@ TEST(Parametros_Conexao, EnvelopeTagCheck) {
   for (const auto &c : wIgnorados) {
     SCOPED_TRACE(c.wNome);
     const auto r = Abrir_Envelope(wCifra, *wCifra.Encrypt(c.wClaro));
-    ASSERT_TRUE(r.ok()) << r.erro.toStdString();
+    ASSERT_TRUE(r.Ok()) << r.wErro.toStdString();
     EXPECT_FALSE(r->has_value());
   }
   const auto wQuebrado = Abrir_Envelope(wCifra, QStringLiteral("n\u00e3o \u00e9 base64"));
-  EXPECT_EQ(wQuebrado.erro, QStringLiteral("error : the string is not a base64 string"));
+  EXPECT_EQ(wQuebrado.wErro, QStringLiteral("error : the string is not a base64 string"));
   const auto wOutra = Abrir_Envelope(TCifra(QString(32, u'Q')), *wSelado);
-  EXPECT_TRUE(!wOutra.ok() || !wOutra->has_value());
+  EXPECT_TRUE(!wOutra.Ok() || !wOutra->has_value());
 }
 
 TEST(Parametros_Conexao, SettingsAndLoginFiles) {
@@ -213,7 +213,7 @@ TEST(Parametros_Conexao, SettingsAndLoginFiles) {
   EXPECT_EQ(**Ler_Arquivo_Envelope(wZxf, wCifra), l);
   // Damaged: the cipher's message.
   Gravar(wZxf, "####\r\n");
-  EXPECT_EQ(Ler_Arquivo_Envelope(wZxf, wCifra).erro, QStringLiteral("error : the string is not a base64 string"));
+  EXPECT_EQ(Ler_Arquivo_Envelope(wZxf, wCifra).wErro, QStringLiteral("error : the string is not a base64 string"));
 
   // Remembered login: unchecked boxes write "N" and leave their value out.
   TLogin_Memorizado m;

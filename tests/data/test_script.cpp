@@ -51,7 +51,7 @@ TEST(Script, ArquivoSubstituidoSoInteiro) {
   EXPECT_EQ(*Ler_Script(f), QStringLiteral("SELECT 1"));
   // A folder that is not there: the error, and the old file untouched.
   EXPECT_FALSE(Gravar_Script(d.filePath(QStringLiteral("falta/b.sql")), QStringLiteral("x")).isEmpty());
-  EXPECT_FALSE(Ler_Script(d.filePath(QStringLiteral("falta.sql"))).ok());
+  EXPECT_FALSE(Ler_Script(d.filePath(QStringLiteral("falta.sql"))).Ok());
   EXPECT_EQ(*Ler_Script(f), QStringLiteral("SELECT 1"));
 }
 

@@ -26,7 +26,7 @@ const QString cM27 = QStringLiteral("Ocorreu o erro abaixo durante a leitura do 
 TEST(Template, PackedUnpackedAndReadByUnzipAndPython) {
   const QByteArray wPlanilha = Planilha();
   const auto wArquivo = Comprimir_Template(wPlanilha);
-  ASSERT_TRUE(wArquivo.ok()) << wArquivo.erro.toStdString();
+  ASSERT_TRUE(wArquivo.Ok()) << wArquivo.wErro.toStdString();
   const TTemplate_Expandido e = Expandir_Template(*wArquivo);
   EXPECT_TRUE(e.wOk);
   EXPECT_EQ(e.wErro, QString());

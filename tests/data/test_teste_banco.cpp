@@ -18,6 +18,7 @@
 #include "data/kv_Teste.h"
 #include "data/kv_Teste_Arquivos.h"
 #include "data/kv_Zip.h"
+#include "servicos/kv_Mensagens.h"
 #include "test_servicos.h"
 
 namespace {
@@ -123,7 +124,7 @@ TEST_F(Banco_Teste, AdministradorDasConfiguracoes) {
 
 TEST_F(Banco_Teste, DadosDeTesteNaBaseDeTestes) {
   const QDate wHoje = QDate::currentDate();
-  ASSERT_EQ(Criar_Dados_Teste(wDados, wServicos, wHoje), "");
+  ASSERT_EQ(Criar_Dados_Teste(wDados, wHoje), "");
   EXPECT_EQ(Contar("KZ4_CLIENTES"), 12);
   EXPECT_EQ(Contar("KZ4_PRODUTOS"), 12);
   EXPECT_EQ(Contar("KZ4_NOTAS"), 100);
@@ -154,12 +155,12 @@ TEST_F(Banco_Teste, MesmasLinhasDuasVezes) {
       "SELECT 'I', nNF, nITEM, codPROD, vlrUNITARIO, qtdVENDA FROM KZ4.KZ4_ITENS UNION ALL "
       "SELECT 'C', codCLIENTE, NOME, NULL, NULL, NULL FROM KZ4.KZ4_CLIENTES UNION ALL "
       "SELECT 'P', codPROD, DESCRICAO, cstMP, cstPS, cstSP FROM KZ4.KZ4_PRODUTOS ORDER BY 1, 2, 3";
-  ASSERT_EQ(Criar_Dados_Teste(wDados, wServicos), "");
+  ASSERT_EQ(Criar_Dados_Teste(wDados), "");
   const QList<QVariantList> a = Linhas(wTodas);
   // A change made through the SQL console is undone by the next build.
   Executar("DELETE FROM KZ4.KZ4_ITENS WHERE nNF > 2050");
   Executar("UPDATE KZ4.KZ4_NOTAS SET vlrTOTAL = 0");
-  ASSERT_EQ(Criar_Dados_Teste(wDados, wServicos), "");
+  ASSERT_EQ(Criar_Dados_Teste(wDados), "");
   const QList<QVariantList> b = Linhas(wTodas);
   EXPECT_EQ(a.size(), 12 + 12 + 100 + 446);
   EXPECT_EQ(a, b);
@@ -169,7 +170,7 @@ TEST_F(Banco_Teste, ErroAoCriarDadosM30) {
   // The items table without its last columns: the first item fails.
   Executar("DROP TABLE KZ4.KZ4_ITENS");
   Executar("CREATE TABLE KZ4.KZ4_ITENS (nNF INTEGER, nITEM INTEGER)");
-  const TErro e = Criar_Dados_Teste(wDados, wServicos);
+  const TErro e = Criar_Dados_Teste(wDados);
   EXPECT_TRUE(e.startsWith("Ocorreu o erro abaixo durante a criação dos dados para testes(M30):\r\n"))
       << e.toStdString();
   EXPECT_GT(e.size(), 70);
@@ -181,7 +182,7 @@ TEST_F(Banco_Teste, ErroAoCriarDadosM30) {
   EXPECT_EQ(wServicos.wDialogos.Textos(TTipo_Dialogo::Erro), QStringList{e});
   // A schema that is not a plain identifier never reaches SQL text.
   wServicos.wEstado.wSchema = QStringLiteral("KZ4; DROP TABLE KZ4.KZ4_USERS; --");
-  EXPECT_TRUE(Criar_Dados_Teste(wDados, wServicos).contains("(M30)"));
+  EXPECT_TRUE(Criar_Dados_Teste(wDados).contains("(M30)"));
   EXPECT_EQ(Contar("KZ4_USERS"), 1);
 }
 
@@ -189,7 +190,7 @@ TEST_F(Banco_Teste, ErroAoCriarDadosM30) {
 // default parameters and return rows.
 TEST_F(Banco_Teste, RelatoriosDeAmostraRetornamLinhas) {
   const QDate wHoje = QDate::currentDate();
-  ASSERT_EQ(Criar_Dados_Teste(wDados, wServicos, wHoje), "");
+  ASSERT_EQ(Criar_Dados_Teste(wDados, wHoje), "");
   const QList<QVariantList> r = Linhas("SELECT csID, csQUERYS FROM KZ4.KZ4_REPORTS ORDER BY csID");
   ASSERT_EQ(r.size(), 3);
   for (const QVariantList &wLinha : r) {
@@ -214,7 +215,7 @@ TEST_F(Banco_Teste, RelatoriosDeAmostraRetornamLinhas) {
     }
     // Queries: each with the parameters that its text names.
     const TResultado<std::shared_ptr<TLeitor_Zip>> z = TLeitor_Zip::Abrir(wLinha[1].toByteArray());
-    ASSERT_TRUE(z.ok());
+    ASSERT_TRUE(z.Ok());
     const int n = (*z)->Ler("Consultas")->toInt();
     ASSERT_GE(n, 1);
     for (int q = 0; q < n; ++q) {
@@ -246,7 +247,7 @@ TEST_F(Banco_Teste, ArquivosSalvosECarregadosIdenticos) {
   Executar("INSERT INTO KZ4.KZ4_LOGS VALUES (NULL, NULL, NULL, '', NULL, 2)");
   Executar("INSERT INTO KZ4.KZ4_CONFIG VALUES (1, 3, :D, :B)", {"D", "B"},
            {QDateTime(QDate(2000, 1, 1), QTime(0, 0)), QByteArray("\x00\x01\xff", 3)});
-  ASSERT_EQ(Criar_Dados_Teste(wDados, wServicos), "");
+  ASSERT_EQ(Criar_Dados_Teste(wDados), "");
   ASSERT_EQ(Salvar_Tabelas_Teste(wDados.vt_Banco, wPasta.path()), "");
   for (const QString &a : Arquivos_Tabelas_Teste()) ASSERT_TRUE(QFile::exists(Arquivo(a))) << a.toStdString();
 
@@ -282,7 +283,7 @@ TEST_F(Banco_Teste, ArquivosSalvosECarregadosIdenticos) {
 
 TEST_F(Banco_Teste, ArquivoDeApenasAlgumasTabelas) {
   // A users file with a second user, and a log file whose definitions differ from the design.
-  ASSERT_EQ(Criar_Dados_Teste(wDados, wServicos), "");
+  ASSERT_EQ(Criar_Dados_Teste(wDados), "");
   Executar("INSERT INTO KZ4.KZ4_USERS (usNOME, usID_USUARIO) VALUES ('MARIA', 2)");
   ASSERT_EQ(Salvar_Tabelas_Teste(wDados.vt_Banco, wPasta.path()), "");
   for (const char *a : {"KZ4_REPORTS.DAT", "KZ4_CONFIG.DAT", "KZ4_LOGS.DAT"}) ASSERT_TRUE(QFile::remove(Arquivo(a)));

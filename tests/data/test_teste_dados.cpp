@@ -166,7 +166,7 @@ TEST(Relatorios_Teste, ArquivosDaLinha) {
   for (const TRelatorio_Teste &r : Relatorios_Teste()) {
     SCOPED_TRACE(r.csID);
     const TResultado<QList<TColuna_Valor>> wLinha = Linha_Relatorio_Teste(r);
-    ASSERT_TRUE(wLinha.ok()) << wLinha.erro.toStdString();
+    ASSERT_TRUE(wLinha.Ok()) << wLinha.wErro.toStdString();
     ASSERT_EQ(wLinha->size(), 23);
     QMap<QString, QVariant> c;
     for (const TColuna_Valor &v : *wLinha) c[v.wNome] = v.wValor;
@@ -205,14 +205,14 @@ TEST(Relatorios_Teste, ArquivosDaLinha) {
     }
     EXPECT_EQ(QString::fromUtf8(wSaida).trimmed(), wEsperado);
     const TResultado<QList<TEntrada_Zip>> z = Ler_Zip(c["csQUERYS"].toByteArray());
-    ASSERT_TRUE(z.ok());
+    ASSERT_TRUE(z.Ok());
     ASSERT_EQ(z->size(), 1 + 6 * r.Consultas.size());
     EXPECT_EQ(De_Ansi((*z)[3].wDados), r.Consultas[0].Comandos);
     EXPECT_EQ((*z)[2].wDados.size(), 0);  // no description: an entry of 0 bytes
 
     // Parameter archive: the parameter table with its 13 declared fields.
     const TResultado<QList<TEntrada_Zip>> p = Ler_Zip(c["csPARAMETROS"].toByteArray());
-    ASSERT_TRUE(p.ok());
+    ASSERT_TRUE(p.Ok());
     ASSERT_EQ(p->size(), 1);
     EXPECT_EQ((*p)[0].wNome, "PARAMS");
     TTabela_Memoria wTabela;

@@ -5,6 +5,7 @@
 #include "dados_apoio.h"
 #include "data/kv_Dicionario.h"
 #include "data/kv_Teste.h"
+#include "servicos/kv_Mensagens.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ class Dados_Teste_Backend : public testing::TestWithParam<TFabrica_Backend> {
 
   QList<QVariantList> Linhas(const QString &wSQL) {
     TFonte_Dados f;
-    EXPECT_TRUE(Definir_Destino(f, wDados, wServicos));
+    EXPECT_TRUE(Definir_Destino(f, wDados));
     Preparar_Consulta(f, {wSQL}, {}, {}, false);
     f.Consulta()->Abrir();
     return teste::Ler_Linhas(*f.Consulta());
@@ -42,12 +43,12 @@ TEST_P(Dados_Teste_Backend, CriadosComODicionarioEIguaisDuasVezes) {
   const QDate wHoje = QDate::currentDate();
   if (wEstado.wModo_Testes) {
     ASSERT_EQ(Criar_Tabelas_Teste(wDados.vt_Banco, QStringLiteral("ASDFGHJKLQWERTYUIOPZXCVBNMASDFGH")), "");
-    ASSERT_EQ(Criar_Dados_Teste(wDados, wServicos, wHoje), "");
+    ASSERT_EQ(Criar_Dados_Teste(wDados, wHoje), "");
   } else {
     // The tables are created after the question, and the sample tables are filled at once.
     wServicos.wRespostas = {true};
-    ASSERT_TRUE(Existe_Dicionario(wDados, wServicos,
-                                  [&] { Mostrar_Erro_Teste(Criar_Dados_Teste(wDados, wServicos, wHoje), wServicos); }));
+    ASSERT_TRUE(
+        Existe_Dicionario(wDados, wServicos, [&] { Mostrar_Erro_Teste(Criar_Dados_Teste(wDados, wHoje), wServicos); }));
   }
   ASSERT_TRUE(wServicos.wErros.isEmpty()) << wServicos.wErros.join("\n").toStdString();
 
@@ -85,7 +86,7 @@ TEST_P(Dados_Teste_Backend, CriadosComODicionarioEIguaisDuasVezes) {
   const QString wTodas =
       "SELECT nNF, nITEM, codPROD, vlrUNITARIO, qtdVENDA FROM " + T("KZ4_ITENS") + " ORDER BY nNF, nITEM";
   const QList<QVariantList> a = Linhas(wTodas);
-  ASSERT_EQ(Criar_Dados_Teste(wDados, wServicos, wHoje), "");
+  ASSERT_EQ(Criar_Dados_Teste(wDados, wHoje), "");
   EXPECT_EQ(Linhas(wTodas), a);
   EXPECT_EQ(Linhas(wContagens), c);
 }

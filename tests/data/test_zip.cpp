@@ -37,7 +37,7 @@ TEST(Zip, OurArchivesReadByUnzipAndPython) {
   const auto wArquivo = Gravar_Zip({{QStringLiteral("Consultas"), QByteArray("2")},
                                     {QStringLiteral("C_000"), wGrande},
                                     {QStringLiteral("VAZIO"), QByteArray()}});
-  ASSERT_TRUE(wArquivo.ok()) << wArquivo.erro.toStdString();
+  ASSERT_TRUE(wArquivo.Ok()) << wArquivo.wErro.toStdString();
   const QString wCaminho = Gravar(wPasta, QStringLiteral("a.zip"), *wArquivo);
 
   QByteArray wSaida;
@@ -81,7 +81,7 @@ TEST(Zip, ArchivesWrittenByPythonAndZipAreRead) {
   QFile f(wSaida_Py);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const auto wEntradas = Ler_Zip(f.readAll());
-  ASSERT_TRUE(wEntradas.ok()) << wEntradas.erro.toStdString();
+  ASSERT_TRUE(wEntradas.Ok()) << wEntradas.wErro.toStdString();
   ASSERT_EQ(wEntradas->size(), 2);
   EXPECT_EQ((*wEntradas)[0].wNome, QStringLiteral("EXCEL"));
   EXPECT_EQ((*wEntradas)[0].wDados, wGrande);
@@ -98,14 +98,14 @@ TEST(Zip, ArchivesWrittenByPythonAndZipAreRead) {
     QFile z(wSaida_Zip);
     ASSERT_TRUE(z.open(QIODevice::ReadOnly));
     const auto wLeitor = TLeitor_Zip::Abrir(z.readAll());
-    ASSERT_TRUE(wLeitor.ok()) << wLeitor.erro.toStdString();
-    EXPECT_EQ((*wLeitor)->Ler(QStringLiteral("grande.txt")).valor, wGrande);
+    ASSERT_TRUE(wLeitor.Ok()) << wLeitor.wErro.toStdString();
+    EXPECT_EQ((*wLeitor)->Ler(QStringLiteral("grande.txt")).wValor, wGrande);
   }
 }
 
 TEST(Zip, DamagedAndHostileArchivesAreErrors) {
   const auto wBom = Gravar_Zip({{QStringLiteral("EXCEL"), Conteudo_Grande()}});
-  ASSERT_TRUE(wBom.ok());
+  ASSERT_TRUE(wBom.Ok());
   const QByteArray b = *wBom;
   // Central directory entry: sizes at offsets 20 (compressed) and 24 (uncompressed).
   const qsizetype wCentral = b.indexOf(QByteArray("PK\x01\x02", 4));
@@ -129,27 +129,27 @@ TEST(Zip, DamagedAndHostileArchivesAreErrors) {
   for (const auto &c : wCasos) {
     SCOPED_TRACE(c.wNome);
     const auto r = Ler_Zip(c.wBytes);
-    EXPECT_FALSE(r.ok());
-    EXPECT_FALSE(r.erro.isEmpty());
+    EXPECT_FALSE(r.Ok());
+    EXPECT_FALSE(r.wErro.isEmpty());
   }
   // A damaged byte inside the deflated data fails the checksum.
   QByteArray wDanificado = b;
   wDanificado[60] = char(wDanificado[60] ^ 0x55);
-  EXPECT_FALSE(Ler_Zip(wDanificado).ok());
+  EXPECT_FALSE(Ler_Zip(wDanificado).Ok());
 }
 
 TEST(Zip, NamedEntries) {
   const auto wArquivo = Gravar_Zip({{QStringLiteral("A"), QByteArray("1")}, {QStringLiteral("B"), QByteArray("22")}});
-  ASSERT_TRUE(wArquivo.ok());
+  ASSERT_TRUE(wArquivo.Ok());
   const auto wLeitor = TLeitor_Zip::Abrir(*wArquivo);
-  ASSERT_TRUE(wLeitor.ok());
+  ASSERT_TRUE(wLeitor.Ok());
   EXPECT_EQ((*wLeitor)->Nomes(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
   EXPECT_TRUE((*wLeitor)->Possui(QStringLiteral("B")));
   EXPECT_FALSE((*wLeitor)->Possui(QStringLiteral("b")));
-  EXPECT_EQ((*wLeitor)->Ler(QStringLiteral("B")).valor, QByteArray("22"));
-  EXPECT_FALSE((*wLeitor)->Ler(QStringLiteral("C")).ok());
+  EXPECT_EQ((*wLeitor)->Ler(QStringLiteral("B")).wValor, QByteArray("22"));
+  EXPECT_FALSE((*wLeitor)->Ler(QStringLiteral("C")).Ok());
   const auto wVazio = Gravar_Zip({});
-  ASSERT_TRUE(wVazio.ok());
-  EXPECT_TRUE(Ler_Zip(*wVazio).ok());
+  ASSERT_TRUE(wVazio.Ok());
+  EXPECT_TRUE(Ler_Zip(*wVazio).Ok());
   EXPECT_TRUE(Ler_Zip(*wVazio)->isEmpty());
 }

@@ -126,7 +126,7 @@ TEST_F(Conexao, EditorSavesAndReloads) {
   EXPECT_TRUE(Filho<QCheckBox>(*wTela, "ckNome")->isVisible());
   // The file reads back into the same list.
   const auto wLido = Ler_Arquivo_Envelope(wAcoes.wArquivo, wAcoes.wCifra);
-  ASSERT_TRUE(wLido.ok() && wLido->has_value());
+  ASSERT_TRUE(wLido.Ok() && wLido->has_value());
   EXPECT_EQ(**wLido, wAcoes.wEdicao);
   // Reopened, the editor shows what was saved.
   wTela->btConfiguracoesClick();
@@ -179,7 +179,7 @@ TEST_F(Conexao, RememberedLogin) {
   }
   const QString wUsr = QDir(wPasta.path()).filePath(QStringLiteral("Quadrivo.USR"));
   const auto wLido = Ler_Arquivo_Envelope(wUsr, wAcoes.wCifra);
-  ASSERT_TRUE(wLido.ok() && wLido->has_value());
+  ASSERT_TRUE(wLido.Ok() && wLido->has_value());
   // It may hold a password: only its owner reads it.
   EXPECT_EQ(QFileInfo(wUsr).permissions() &
                 (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),

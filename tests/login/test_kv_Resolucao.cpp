@@ -40,11 +40,11 @@ TEST(Resolucao, PlainCopyUnlessChoiceEightToTen) {
     const TLista_Parametros wEdicao = Lista({QStringLiteral("cf_Tipo_BD=") + wTipo,
                                              QStringLiteral("cf_Config_Key=") + Selar(wDestino_Final)});
     const auto wResultado = Aplicar_Configuracao(wEdicao, Cifra(), Sem_Rede);
-    ASSERT_TRUE(wResultado.ok());
+    ASSERT_TRUE(wResultado.Ok());
     EXPECT_EQ(*wResultado, wEdicao);
   }
   const auto wVazia = Aplicar_Configuracao(TLista_Parametros(), Cifra(), Sem_Rede);
-  ASSERT_TRUE(wVazia.ok());
+  ASSERT_TRUE(wVazia.Ok());
   EXPECT_TRUE(wVazia->Linhas().isEmpty());
 }
 
@@ -57,7 +57,7 @@ TEST(Resolucao, KeyWinsOverAddressAndFile) {
         Lista({QStringLiteral("cf_Tipo_BD=10"), QStringLiteral("cf_Config_Key=") + wValor,
                QStringLiteral("cf_Config_HTTP=http://127.0.0.1:1/x"), QStringLiteral("cf_Config_Disk=/nao/existe")});
     const auto wResultado = Aplicar_Configuracao(wEdicao, Cifra(), Sem_Rede);
-    ASSERT_TRUE(wResultado.ok()) << wResultado.erro.toStdString();
+    ASSERT_TRUE(wResultado.Ok()) << wResultado.wErro.toStdString();
     EXPECT_EQ(*wResultado, wDestino_Final);
   }
 }
@@ -79,8 +79,8 @@ TEST(Resolucao, KeyErrors) {
     SCOPED_TRACE(wCaso.wNome);
     const auto wResultado = Aplicar_Configuracao(
         Lista({QStringLiteral("cf_Tipo_BD=9"), QStringLiteral("cf_Config_Key=") + wCaso.wChave}), Cifra(), Sem_Rede);
-    ASSERT_FALSE(wResultado.ok());
-    EXPECT_TRUE(wResultado.erro.startsWith(wCaso.wInicio)) << wResultado.erro.toStdString();
+    ASSERT_FALSE(wResultado.Ok());
+    EXPECT_TRUE(wResultado.wErro.startsWith(wCaso.wInicio)) << wResultado.wErro.toStdString();
   }
 }
 
@@ -92,9 +92,9 @@ TEST(Resolucao, KeyWhoseLengthIsNotBase64IsSkipped) {
              QStringLiteral("cf_Config_HTTP=http://exemplo/cfg")}),
       Cifra(), [&](const QString &) {
         ++wBuscas;
-        return TResultado<QByteArray>::Ok(Selar(wDestino_Final).toLatin1());
+        return TResultado<QByteArray>::Sucesso(Selar(wDestino_Final).toLatin1());
       });
-  ASSERT_TRUE(wResultado.ok());
+  ASSERT_TRUE(wResultado.Ok());
   EXPECT_EQ(wBuscas, 1);
   EXPECT_EQ(*wResultado, wDestino_Final);
 }
@@ -108,38 +108,44 @@ TEST(Resolucao, AddressRules) {
     bool wOk;
     QString wInicio;  // error text start, or empty
   } wCasos[] = {
-      {"wrapped body", QStringLiteral("http://srv/c"),
-       TResultado<QByteArray>::Ok((wSelado.left(20) + QStringLiteral("\r\n") + wSelado.mid(20) + QStringLiteral("\n")).toLatin1()),
-       true, {}},
-      {"request fails", QStringLiteral("http://srv/c"), TResultado<QByteArray>::Falha(QStringLiteral("recusado")), false,
-       QStringLiteral("Ocorreu o erro abaixo durante conexão ao servidor para obter as configurações de acesso (c12):\r\nrecusado")},
-      {"empty body", QStringLiteral("http://srv/c"), TResultado<QByteArray>::Ok(QByteArray()), false,
+      {"wrapped body",
+       QStringLiteral("http://srv/c"),
+       TResultado<QByteArray>::Sucesso(
+           (wSelado.left(20) + QStringLiteral("\r\n") + wSelado.mid(20) + QStringLiteral("\n")).toLatin1()),
+       true,
+       {}},
+      {"request fails", QStringLiteral("http://srv/c"), TResultado<QByteArray>::Falha(QStringLiteral("recusado")),
+       false,
+       QStringLiteral("Ocorreu o erro abaixo durante conexão ao servidor para obter as configurações de acesso "
+                      "(c12):\r\nrecusado")},
+      {"empty body", QStringLiteral("http://srv/c"), TResultado<QByteArray>::Sucesso(QByteArray()), false,
        QStringLiteral("O arquivo de configuração dos dados de acesso não é um arquivo válido (c15).")},
-      {"not cipher", QStringLiteral("http://srv/c"), TResultado<QByteArray>::Ok("QUJDRA=="), false,
+      {"not cipher", QStringLiteral("http://srv/c"), TResultado<QByteArray>::Sucesso("QUJDRA=="), false,
        QStringLiteral("Ocorreu o erro abaixo durante a decodificação dos parâmetros de acesso (c14):\r\n")},
       {"other tag", QStringLiteral("http://srv/c"),
-       TResultado<QByteArray>::Ok(Cifrar(QStringLiteral("ZZZZZZa=b")).toLatin1()), false,
+       TResultado<QByteArray>::Sucesso(Cifrar(QStringLiteral("ZZZZZZa=b")).toLatin1()), false,
        QStringLiteral("O arquivo de configuração dos dados de acesso não é um arquivo válido (c15).")},
       // A body past the limit is refused before it is decoded.
-      {"body too large", QStringLiteral("http://srv/c"), TResultado<QByteArray>::Ok(QByteArray(16 * 1024 * 1024 + 4, 'A')),
-       false, QStringLiteral("Ocorreu o erro abaixo durante a preparação dos parâmetros para descompressão (c13):\r\n")},
+      {"body too large", QStringLiteral("http://srv/c"),
+       TResultado<QByteArray>::Sucesso(QByteArray(16 * 1024 * 1024 + 4, 'A')), false,
+       QStringLiteral("Ocorreu o erro abaixo durante a preparação dos parâmetros para descompressão (c13):\r\n")},
   };
   for (const TCaso &wCaso : wCasos) {
     SCOPED_TRACE(wCaso.wNome);
     const auto wResultado =
         Aplicar_Configuracao(Lista({QStringLiteral("cf_Tipo_BD=8"), QStringLiteral("cf_Config_HTTP=") + wCaso.wEndereco}),
                              Cifra(), [&](const QString &) { return wCaso.wResposta; });
-    EXPECT_EQ(wResultado.ok(), wCaso.wOk) << wResultado.erro.toStdString();
+    EXPECT_EQ(wResultado.Ok(), wCaso.wOk) << wResultado.wErro.toStdString();
     if (wCaso.wOk) {
       EXPECT_EQ(*wResultado, wDestino_Final);
     } else {
-      EXPECT_TRUE(wResultado.erro.startsWith(wCaso.wInicio)) << wResultado.erro.toStdString();
+      EXPECT_TRUE(wResultado.wErro.startsWith(wCaso.wInicio)) << wResultado.wErro.toStdString();
     }
   }
   // Six characters or fewer: not fetched.
   const auto wCurto =
       Aplicar_Configuracao(Lista({QStringLiteral("cf_Tipo_BD=8"), QStringLiteral("cf_Config_HTTP=http:/")}), Cifra(), Sem_Rede);
-  EXPECT_TRUE(wCurto.ok());
+  EXPECT_TRUE(wCurto.Ok());
 }
 
 TEST(Resolucao, FileRules) {
@@ -155,25 +161,26 @@ TEST(Resolucao, FileRules) {
       Lista({QStringLiteral("cf_Tipo_BD=10"), QStringLiteral("cf_Config_Disk=") + wArquivo});
   Escrever((wSelado.left(30) + QStringLiteral("\r\n") + wSelado.mid(30) + QStringLiteral("\r\n")).toLatin1());
   auto wResultado = Aplicar_Configuracao(wEdicao, Cifra(), Sem_Rede);
-  ASSERT_TRUE(wResultado.ok()) << wResultado.erro.toStdString();
+  ASSERT_TRUE(wResultado.Ok()) << wResultado.wErro.toStdString();
   EXPECT_EQ(*wResultado, wDestino_Final);
 
   Escrever("isto nao e base64");
   wResultado = Aplicar_Configuracao(wEdicao, Cifra(), Sem_Rede);
-  ASSERT_FALSE(wResultado.ok());
-  EXPECT_TRUE(wResultado.erro.startsWith(
+  ASSERT_FALSE(wResultado.Ok());
+  EXPECT_TRUE(wResultado.wErro.startsWith(
       QStringLiteral("Ocorreu o erro abaixo durante a decodificação dos parâmetros de acesso (c16):\r\n")));
 
   Escrever(Cifrar(QStringLiteral("OUTRA!x=y")).toLatin1());
   wResultado = Aplicar_Configuracao(wEdicao, Cifra(), Sem_Rede);
-  ASSERT_FALSE(wResultado.ok());
-  EXPECT_EQ(wResultado.erro, QStringLiteral("O arquivo de configuração dos dados de acesso não é um arquivo válido (c17)."));
+  ASSERT_FALSE(wResultado.Ok());
+  EXPECT_EQ(wResultado.wErro,
+            QStringLiteral("O arquivo de configuração dos dados de acesso não é um arquivo válido (c17)."));
 
   // A file that does not exist: the stored settings stay in force.
   wResultado = Aplicar_Configuracao(
       Lista({QStringLiteral("cf_Tipo_BD=10"), QStringLiteral("cf_Config_Disk=") + wArquivo + QStringLiteral(".x")}),
       Cifra(), Sem_Rede);
-  ASSERT_TRUE(wResultado.ok());
+  ASSERT_TRUE(wResultado.Ok());
   EXPECT_EQ(Tipo_BD(*wResultado), 10);
 }
 
@@ -195,13 +202,13 @@ TEST(Resolucao, RealHttpFetch) {
   const auto wResultado = Aplicar_Configuracao(
       Lista({QStringLiteral("cf_Tipo_BD=8"), QStringLiteral("cf_Config_HTTP=") + wEndereco}), Cifra(),
       [](const QString &wUrl) { return Buscar_HTTP(wUrl, 10000); });
-  ASSERT_TRUE(wResultado.ok()) << wResultado.erro.toStdString();
+  ASSERT_TRUE(wResultado.Ok()) << wResultado.wErro.toStdString();
   EXPECT_EQ(*wResultado, wDestino_Final);
 
   // Nobody listening: the request's failure.
   wServidor.close();
-  EXPECT_FALSE(Buscar_HTTP(wEndereco, 5000).ok());
-  EXPECT_FALSE(Buscar_HTTP(QStringLiteral("ftp://127.0.0.1/x"), 5000).ok());
+  EXPECT_FALSE(Buscar_HTTP(wEndereco, 5000).Ok());
+  EXPECT_FALSE(Buscar_HTTP(QStringLiteral("ftp://127.0.0.1/x"), 5000).Ok());
 }
 
 // https: the server's certificate is verified. A self-signed one is refused until it is trusted.
@@ -242,10 +249,10 @@ TEST(Resolucao, HttpsVerifiesTheCertificate) {
   auto Buscar = [](const QString &wUrl) { return Buscar_HTTP(wUrl, 10000); };
 
   const auto wRecusado = Aplicar_Configuracao(wEdicao, Cifra(), Buscar);
-  ASSERT_FALSE(wRecusado.ok());
-  EXPECT_TRUE(wRecusado.erro.startsWith(QStringLiteral(
+  ASSERT_FALSE(wRecusado.Ok());
+  EXPECT_TRUE(wRecusado.wErro.startsWith(QStringLiteral(
       "Ocorreu o erro abaixo durante conexão ao servidor para obter as configurações de acesso (c12):\r\n")))
-      << wRecusado.erro.toStdString();
+      << wRecusado.wErro.toStdString();
 
   // The same server once its certificate is among the trusted ones.
   const QSslConfiguration wPadrao = QSslConfiguration::defaultConfiguration();
@@ -254,7 +261,7 @@ TEST(Resolucao, HttpsVerifiesTheCertificate) {
   QSslConfiguration::setDefaultConfiguration(wConfiante);
   const auto wAceito = Aplicar_Configuracao(wEdicao, Cifra(), Buscar);
   QSslConfiguration::setDefaultConfiguration(wPadrao);
-  ASSERT_TRUE(wAceito.ok()) << wAceito.erro.toStdString();
+  ASSERT_TRUE(wAceito.Ok()) << wAceito.wErro.toStdString();
   EXPECT_EQ(*wAceito, wDestino_Final);
 }
 
@@ -313,8 +320,9 @@ TEST(Conectar, ChecksInOrder) {
     SCOPED_TRACE(wCaso.wNome);
     const auto wResultado =
         Preparar_Conexao(Lista(wCaso.wLinhas), wCaso.wUsuario, wCaso.wSenha, wCaso.wBancos, wCaso.wSelecionado);
-    ASSERT_FALSE(wResultado.ok());
-    EXPECT_TRUE(wResultado.erro == wCaso.wErro || wResultado.erro.endsWith(wCaso.wErro)) << wResultado.erro.toStdString();
+    ASSERT_FALSE(wResultado.Ok());
+    EXPECT_TRUE(wResultado.wErro == wCaso.wErro || wResultado.wErro.endsWith(wCaso.wErro))
+        << wResultado.wErro.toStdString();
   }
 }
 
@@ -322,7 +330,7 @@ TEST(Conectar, TestDatabaseNeedsNothing) {
   for (const QStringList &wLinhas : {QStringList{}, QStringList{QStringLiteral("cf_Tipo_BD=0")},
                                      QStringList{QStringLiteral("cf_Tipo_BD=9")}, QStringList{QStringLiteral("cf_Tipo_BD=abc")}}) {
     const auto wResultado = Preparar_Conexao(Lista(wLinhas), QString(), QString(), {QStringLiteral("Banco de teste")}, -1);
-    ASSERT_TRUE(wResultado.ok()) << wResultado.erro.toStdString();
+    ASSERT_TRUE(wResultado.Ok()) << wResultado.wErro.toStdString();
     EXPECT_EQ(wResultado->wBackend, TBackend::Testes);
     EXPECT_EQ(wResultado->wSchema, QStringLiteral("KZ4"));
     EXPECT_EQ(wResultado->wBanco_Selecionado, 0);
@@ -336,7 +344,7 @@ TEST(Conectar, DirectConnectionSettings) {
   // Empty default schema: the database is the chosen entry.
   auto wResultado = Preparar_Conexao(Lista(wBase), QStringLiteral("u"), QStringLiteral("p"),
                                      {QStringLiteral(" vendas ")}, -1);
-  ASSERT_TRUE(wResultado.ok()) << wResultado.erro.toStdString();
+  ASSERT_TRUE(wResultado.Ok()) << wResultado.wErro.toStdString();
   EXPECT_EQ(wResultado->wBackend, TBackend::Direta);
   EXPECT_EQ(wResultado->wProvedor, QStringLiteral("PostgreSQL"));
   EXPECT_EQ(wResultado->wServidor, QStringLiteral("db.local"));
@@ -353,7 +361,7 @@ TEST(Conectar, DirectConnectionSettings) {
       Lista(wBase + QStringList{QStringLiteral("cf_Schema=empresa"),
                                 QStringLiteral("cf_Configuracoes=ProtocolVersion=pv20,UseUnicode=True")}),
       QStringLiteral("u"), QStringLiteral("p"), {QStringLiteral("vendas")}, 0);
-  ASSERT_TRUE(wResultado.ok());
+  ASSERT_TRUE(wResultado.Ok());
   EXPECT_EQ(wResultado->wDatabase, QStringLiteral("empresa"));
   EXPECT_EQ(wResultado->wOpcoes, (QStringList{QStringLiteral("ProtocolVersion=pv20"), QStringLiteral("UseUnicode=True"),
                                               QStringLiteral("SCHEMA=vendas")}));
@@ -369,7 +377,7 @@ TEST(Conectar, TimeoutAndRemoteAddress) {
     if (!wCaso.wTimeout.isNull()) wLinhas << QStringLiteral("cf_Timeout=") + wCaso.wTimeout;
     const auto wResultado = Preparar_Conexao(Lista(wLinhas), QStringLiteral("u"), QStringLiteral("p"),
                                              {QStringLiteral("vendas")}, 0);
-    ASSERT_TRUE(wResultado.ok());
+    ASSERT_TRUE(wResultado.Ok());
     EXPECT_EQ(wResultado->wTimeout_ms, wCaso.wEsperado);
     EXPECT_EQ(wResultado->wServidor, QStringLiteral("https://srv:8443/db/vendas"));
     EXPECT_EQ(wResultado->wBackend, TBackend::Remota);
@@ -377,7 +385,7 @@ TEST(Conectar, TimeoutAndRemoteAddress) {
   }
   const auto wBarra = Preparar_Conexao(Lista({QStringLiteral("cf_Tipo_BD=1"), QStringLiteral("cf_Servidor=http://h/")}),
                                        QStringLiteral("u"), QStringLiteral("p"), {QStringLiteral("cv")}, 0);
-  ASSERT_TRUE(wBarra.ok());
+  ASSERT_TRUE(wBarra.Ok());
   EXPECT_EQ(wBarra->wServidor, QStringLiteral("http://h/cv"));
   EXPECT_TRUE(wBarra->wModo_Corvantine);
 }

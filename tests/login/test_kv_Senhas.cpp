@@ -74,21 +74,21 @@ TEST(Senhas, StoredRules) {
   for (const TCaso &wCaso : wCasos) {
     SCOPED_TRACE(wCaso.wNome);
     const auto wRegras = Regras_De_Blob(Cifra(), wCaso.wBlob);
-    ASSERT_TRUE(wRegras.ok()) << wRegras.erro.toStdString();
+    ASSERT_TRUE(wRegras.Ok()) << wRegras.wErro.toStdString();
     EXPECT_EQ(wRegras->wTamanho_Senha, wCaso.wTamanho);
     EXPECT_EQ(wRegras->wSenha_Maiuscula, wCaso.wMai);
     EXPECT_EQ(wRegras->wSenha_Minuscula, wCaso.wMin);
     EXPECT_EQ(wRegras->wSenha_Numeros, wCaso.wNum);
     EXPECT_EQ(wRegras->wSenha_Especiais, wCaso.wEsp);
   }
-  EXPECT_FALSE(Regras_De_Blob(Cifra(), "nao e cifra").ok());
+  EXPECT_FALSE(Regras_De_Blob(Cifra(), "nao e cifra").Ok());
   // What the settings screen stores reads back the same.
   TRegras_Senha wRegras;
   wRegras.wTamanho_Senha = 9;
   wRegras.wSenha_Minuscula = false;
   wRegras.wSenha_Especiais = true;
   const auto wLido = Regras_De_Blob(Cifra(), *Blob_De_Regras(Cifra(), wRegras));
-  ASSERT_TRUE(wLido.ok());
+  ASSERT_TRUE(wLido.Ok());
   EXPECT_EQ(wLido->wTamanho_Senha, 9);
   EXPECT_FALSE(wLido->wSenha_Minuscula);
   EXPECT_TRUE(wLido->wSenha_Especiais && wLido->wSenha_Maiuscula && wLido->wSenha_Numeros);
@@ -122,8 +122,9 @@ TEST(Senhas, Comparison) {
   EXPECT_TRUE(*Confere_Senha(Cifra(), false, wConstantes, wCifrada, QStringLiteral("Segredo1")));
   EXPECT_FALSE(*Confere_Senha(Cifra(), false, wConstantes, wCifrada, QStringLiteral("segredo1")));
   const auto wInvalida = Confere_Senha(Cifra(), false, wConstantes, QStringLiteral("%%%"), QStringLiteral("x"));
-  ASSERT_FALSE(wInvalida.ok());
-  EXPECT_TRUE(wInvalida.erro.startsWith(QStringLiteral("Ocorreu o erro abaixo durante a validação da senha (M29):\r\n\r\n")));
+  ASSERT_FALSE(wInvalida.Ok());
+  EXPECT_TRUE(
+      wInvalida.wErro.startsWith(QStringLiteral("Ocorreu o erro abaixo durante a validação da senha (M29):\r\n\r\n")));
   // Host mode: the scramble of the upper-case form, whatever the case typed; or the cipher
   // text compared without regard to case.
   const QString wEmbaralhada = Codificar_Senha_Externa(wConstantes, QStringLiteral("SENHA"));
@@ -134,7 +135,7 @@ TEST(Senhas, Comparison) {
   EXPECT_TRUE(*Confere_Senha(Cifra(), true, wConstantes, wQuatro, QStringLiteral("ab")));
   // A wrong password against a host scramble whose length is a multiple of 4: no match, no M29.
   const auto wOutra = Confere_Senha(Cifra(), true, wConstantes, wQuatro, QStringLiteral("xy"));
-  ASSERT_TRUE(wOutra.ok()) << wOutra.erro.toStdString();
+  ASSERT_TRUE(wOutra.Ok()) << wOutra.wErro.toStdString();
   EXPECT_FALSE(*wOutra);
   EXPECT_TRUE(*Confere_Senha(Cifra(), true, wConstantes, wCifrada, QStringLiteral("SEGREDO1")));
 }

@@ -66,9 +66,9 @@ TEST(Arvore_Direitos, EachBoxAloneRoundTripsThroughTheStoredForm) {
     const QString t = Direitos_Marcados(m);
     EXPECT_EQ(t, a[i].wCodigo);
     const TResultado<QString> wArmazenado = Comprimir_Direitos(t);
-    ASSERT_TRUE(wArmazenado.ok());
+    ASSERT_TRUE(wArmazenado.Ok());
     const TResultado<QString> wLido = Expandir_Direitos(*wArmazenado);
-    ASSERT_TRUE(wLido.ok()) << wLido.erro.toStdString();
+    ASSERT_TRUE(wLido.Ok()) << wLido.wErro.toStdString();
     EXPECT_EQ(Marcar_Direitos(*wLido), a[i].wCodigo.isEmpty() ? QList<bool>(m.size(), false) : m);
   }
 }

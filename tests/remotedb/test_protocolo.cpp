@@ -214,7 +214,7 @@ TEST(Cliente, RespostasRuinsViramErrosComTexto) {
     TCliente wCliente(wPar.Configuracao());
     const auto wR = wCliente.Executar(QStringLiteral("DELETE FROM t"));
     EXPECT_FALSE(wR.Ok());
-    EXPECT_EQ(wR.wStatus_HTTP, wCaso.wStatus);
+    EXPECT_EQ(wR.wCodigo, wCaso.wStatus);
     EXPECT_TRUE(wR.wErro.contains(QString::fromUtf8(wCaso.wTrecho))) << wR.wErro.toStdString();
   }
 }
@@ -224,7 +224,7 @@ TEST(Cliente, TempoEsgotadoEServidorAusente) {
   TCliente wEsperando(wMudo.Configuracao(300));
   const auto wR = wEsperando.Tabelas();
   EXPECT_FALSE(wR.Ok());
-  EXPECT_EQ(wR.wStatus_HTTP, 0);
+  EXPECT_EQ(wR.wCodigo, 0);
   EXPECT_TRUE(wR.wErro.contains(QLatin1String("Tempo esgotado"))) << wR.wErro.toStdString();
 
   TConfiguracao_Cliente wConfig = wMudo.Configuracao();
@@ -236,7 +236,7 @@ TEST(Cliente, TempoEsgotadoEServidorAusente) {
   TCliente wSem_Servidor(wConfig);
   const auto wRecusado = wSem_Servidor.Tabelas();
   EXPECT_FALSE(wRecusado.Ok());
-  EXPECT_EQ(wRecusado.wStatus_HTTP, 0);
+  EXPECT_EQ(wRecusado.wCodigo, 0);
   EXPECT_FALSE(wRecusado.wErro.isEmpty());
 
   wConfig.wEndereco = QUrl(QStringLiteral("ftp://127.0.0.1/KZ4"));

@@ -248,12 +248,12 @@ TEST_P(Servidor, CamposTrazemNomeTipoETamanho) {
 TEST_P(Servidor, ErroDoBancoChegaAoChamadorComStatus422) {
   const auto wSem_Tabela = wCliente->Abrir(QStringLiteral("SELECT * FROM %1inexistente").arg(wBackend.wEsquema));
   EXPECT_FALSE(wSem_Tabela.Ok());
-  EXPECT_EQ(wSem_Tabela.wStatus_HTTP, 422);
+  EXPECT_EQ(wSem_Tabela.wCodigo, 422);
   EXPECT_FALSE(wSem_Tabela.wErro.isEmpty());
   const auto wDuplicado =
       wCliente->Executar(QStringLiteral("INSERT INTO %1 (id) VALUES (?), (?)").arg(wTabela), {1, 1});
   EXPECT_FALSE(wDuplicado.Ok());
-  EXPECT_EQ(wDuplicado.wStatus_HTTP, 422);
+  EXPECT_EQ(wDuplicado.wCodigo, 422);
   EXPECT_EQ(Contar(wTabela), 0);
 }
 
@@ -289,7 +289,7 @@ TEST_P(Servidor, ScriptCriaTabelasQueATabelaDeConferenciaEncontra) {
                      "INSERT INTO %1KZ4_CONFIG (cfID) VALUES (3);\n")
           .arg(wE));
   EXPECT_FALSE(wFalho.Ok());
-  EXPECT_EQ(wFalho.wStatus_HTTP, 422);
+  EXPECT_EQ(wFalho.wCodigo, 422);
   EXPECT_TRUE(wFalho.wErro.startsWith(QStringLiteral("Comando 2 do script"))) << wFalho.wErro.toStdString();
   EXPECT_EQ(Contar(wE + QStringLiteral("KZ4_CONFIG")), 2);
 }
@@ -442,8 +442,8 @@ TEST_P(Servidor, UmComandoPorPedido) {
     EXPECT_EQ(wExecutado.Ok(), wCaso.wAceito) << wExecutado.wErro.toStdString();
     EXPECT_EQ(wAberto.Ok(), wCaso.wAceito) << wAberto.wErro.toStdString();
     if (!wCaso.wAceito) {
-      EXPECT_EQ(wExecutado.wStatus_HTTP, 400);
-      EXPECT_EQ(wAberto.wStatus_HTTP, 400);
+      EXPECT_EQ(wExecutado.wCodigo, 400);
+      EXPECT_EQ(wAberto.wCodigo, 400);
     }
     EXPECT_EQ(Contar(wTabela), 0);
   }
@@ -492,7 +492,7 @@ TEST_P(Servidor, ConexaoPerdidaResponde503ComACausaEReconecta) {
   QThread::msleep(300);
   const auto wPerdido = c->Executar(wInsere, {2});
   EXPECT_FALSE(wPerdido.Ok());
-  EXPECT_EQ(wPerdido.wStatus_HTTP, 503);
+  EXPECT_EQ(wPerdido.wCodigo, 503);
   EXPECT_TRUE(wPerdido.wErro.startsWith(QStringLiteral("A conexão com o banco de dados foi perdida: ")))
       << wPerdido.wErro.toStdString();
   EXPECT_GT(wPerdido.wErro.size(), 45);
@@ -534,7 +534,7 @@ TEST(ServidorTLS, CertificadoAutoassinadoConfiavelSomenteQuandoDado) {
     rdb::TCliente wDesconfiado(wConfig);
     const auto wR = wDesconfiado.Tabelas();
     EXPECT_FALSE(wR.Ok());
-    EXPECT_EQ(wR.wStatus_HTTP, 0);
+    EXPECT_EQ(wR.wCodigo, 0);
   }
   QFile wArquivo(wCertificado);
   ASSERT_TRUE(wArquivo.open(QIODevice::ReadOnly));

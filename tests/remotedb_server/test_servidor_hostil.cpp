@@ -410,7 +410,7 @@ TEST_F(Hostil, TextosDeErroNumaSoCodificacao) {
   EXPECT_EQ(r->wStatus, 400);
   EXPECT_TRUE(rdb::Ler_Erro(r->wCorpo).contains(QString::fromUtf8("Base64 inválido"))) << r->wCorpo.toStdString();
   const auto wTabela = c->Abrir(QString::fromUtf8("SELECT * FROM preço_ação"));
-  EXPECT_EQ(wTabela.wStatus_HTTP, 422);
+  EXPECT_EQ(wTabela.wCodigo, 422);
   EXPECT_TRUE(wTabela.wErro.contains(QString::fromUtf8("preço_ação"))) << wTabela.wErro.toStdString();
 }
 
@@ -427,7 +427,7 @@ TEST_F(Hostil, SQLiteNaoAnexaNemCriaOutrosArquivos) {
     SCOPED_TRACE(wSQL.toStdString());
     const auto e = c->Executar(wSQL);
     EXPECT_FALSE(e.Ok());
-    EXPECT_EQ(e.wStatus_HTTP, 422);
+    EXPECT_EQ(e.wCodigo, 422);
     const auto s = c->Script(QStringLiteral("SELECT 1;\n") + wSQL + QStringLiteral(";"));
     EXPECT_FALSE(s.Ok());
     EXPECT_FALSE(QFile::exists(wFora));
@@ -445,7 +445,7 @@ TEST_F(Hostil, ArquivoSQLiteBloqueadoResponde503SemSegurarOsOutros) {
             SQLITE_OK);
   std::atomic<int> wOrdem{0};
   int wOrdem_Escrita = 0;
-  rdb::TResultado<qint64> wEscrita;
+  TResultado<qint64> wEscrita;
   const rdb::TConfiguracao_Cliente wConfig = wServidor->Configuracao();
   std::unique_ptr<QThread> wEscritor(QThread::create([&]() {
     rdb::TCliente c(wConfig);
@@ -462,7 +462,7 @@ TEST_F(Hostil, ArquivoSQLiteBloqueadoResponde503SemSegurarOsOutros) {
   ASSERT_TRUE(wLeitura.Ok()) << wLeitura.wErro.toStdString();
   EXPECT_EQ(wOrdem_Leitura, 1) << "the read waited behind the locked write";
   EXPECT_EQ(wOrdem_Escrita, 2);
-  EXPECT_EQ(wEscrita.wStatus_HTTP, 503);
+  EXPECT_EQ(wEscrita.wCodigo, 503);
   EXPECT_TRUE(wEscrita.wErro.contains(QStringLiteral("locked"))) << wEscrita.wErro.toStdString();
   EXPECT_EQ(Contar(), 0);
   // Once the lock is gone the same write goes through.

@@ -107,8 +107,8 @@ class TBase {
 // The row of a sample definition with some columns replaced.
 inline QList<TColuna_Valor> Linha(int csID, const QString &wNome, const QList<TColuna_Valor> &wTrocas) {
   TResultado<QList<TColuna_Valor>> r = Linha_Relatorio_Teste(Relatorios_Teste().at(0));
-  EXPECT_TRUE(r.ok()) << r.erro.toStdString();
-  QList<TColuna_Valor> wLinha = r.ok() ? *r : QList<TColuna_Valor>{};
+  EXPECT_TRUE(r.Ok()) << r.wErro.toStdString();
+  QList<TColuna_Valor> wLinha = r.Ok() ? *r : QList<TColuna_Valor>{};
   QList<TColuna_Valor> t = wTrocas;
   t << TColuna_Valor{QStringLiteral("csID"), csID} << TColuna_Valor{QStringLiteral("csDESCRICAO"), wNome};
   for (TColuna_Valor &c : wLinha)

@@ -76,7 +76,7 @@ class TEditor {
   void Inserir_Amostras() {
     for (const TRelatorio_Teste &r : Relatorios_Teste()) {
       const auto l = Linha_Relatorio_Teste(r);
-      ASSERT_TRUE(l.ok()) << l.erro.toStdString();
+      ASSERT_TRUE(l.Ok()) << l.wErro.toStdString();
       wBase.Inserir(*l);
     }
   }

@@ -194,7 +194,7 @@ TEST_P(Lista, ExecucaoEntregaAsPartesAoExecutor) {
   // A template archive of 4 bytes, one without "EXCEL", and an inactive runnable one (maintenance list).
   wBase->Inserir(Linha(2, QStringLiteral("B curto"), {{QStringLiteral("csTEMPLATE"), QByteArray("PK\3\4")}}));
   TResultado<QByteArray> wSem_Excel = Gravar_Zip({TEntrada_Zip{QStringLiteral("OUTRA"), QByteArray("abc")}});
-  ASSERT_TRUE(wSem_Excel.ok());
+  ASSERT_TRUE(wSem_Excel.Ok());
   wBase->Inserir(Linha(3, QStringLiteral("C sem EXCEL"), {{QStringLiteral("csTEMPLATE"), *wSem_Excel}}));
   wBase->Inserir(Linha(4, QStringLiteral("D inativo"), {{QStringLiteral("csSTATUS"), false}}));
   ASSERT_TRUE(wTela->Inicializa_Modulo(false));
@@ -258,7 +258,7 @@ TEST(Catalogo, DesenhoDaLista) {
   b.wServicos.wEstado.wDireitos = QStringLiteral("RPT.AD-");
   for (const TRelatorio_Teste &r : Relatorios_Teste()) {
     TResultado<QList<TColuna_Valor>> l = Linha_Relatorio_Teste(r);
-    ASSERT_TRUE(l.ok()) << l.erro.toStdString();
+    ASSERT_TRUE(l.Ok()) << l.wErro.toStdString();
     b.Inserir(*l);
   }
   TkvDefinicao wTela(b.wServicos, b.wDados, {});

@@ -84,8 +84,8 @@ void PrintTo(const TCaso_Carga &c, std::ostream *os) { *os << c.wNome; }
 
 QByteArray Zip(const QList<TEntrada_Zip> &wEntradas) {
   const auto z = Gravar_Zip(wEntradas);
-  EXPECT_TRUE(z.ok());
-  return z.ok() ? *z : QByteArray();
+  EXPECT_TRUE(z.Ok());
+  return z.Ok() ? *z : QByteArray();
 }
 
 QList<TCaso_Carga> Casos_Carga() {
@@ -338,7 +338,7 @@ class Senha_Editor : public ::testing::TestWithParam<TCaso_Senha> {
 TEST_P(Senha_Editor, SoAbreComASenhaCerta) {
   const TCaso_Senha &k = GetParam();
   const auto s = e.wCifra.Encrypt(QStringLiteral("Sésamo 1"));
-  ASSERT_TRUE(s.ok());
+  ASSERT_TRUE(s.Ok());
   e.wBase.Inserir(Linha(1, QStringLiteral("Aberto"), {}));
   e.wBase.Inserir(Linha(2, QStringLiteral("Protegido"), {{QStringLiteral("csSENHA"), *s}}));
   ASSERT_TRUE(e.Abrir_Lista());

@@ -141,7 +141,7 @@ TEST_P(Validacao_Editor, RegraETelaDeGravacao) {
     EXPECT_EQ(e.Textos(TTipo_Dialogo::Informacao), QStringList{cSalvo_Definicao});
     if (!k.wNome_Gravado.isEmpty()) {
       const auto p = Ler_Arquivo_Parametros(Ler_Definicao(e.wBase.Fonte(), e.Servicos().wEstado, 1)->csPARAMETROS);
-      ASSERT_TRUE(p.ok());
+      ASSERT_TRUE(p.Ok());
       EXPECT_EQ(p->at(0).Nome, k.wNome_Gravado);
       EXPECT_LE(p->at(0).Tamanho, 512);
     }
@@ -454,7 +454,7 @@ TEST(Gravacao_Editor_Completa, FeitaDoNadaELidaDeVolta) {
   EXPECT_EQ(d->csCOMENTARIOS, "Escolha o mês.\r\nDepois clique em executar.");
   EXPECT_EQ(d->csDIREITO_USO, 12);
   const TLeitura_Consultas q = Ler_Arquivo_Consultas(d->csQUERYS, TLeitor_Consultas::Relatorio);
-  ASSERT_TRUE(q.ok());
+  ASSERT_TRUE(q.Ok());
   EXPECT_EQ(q.wConsultas[0].Comandos, "SELECT codPROD, DESCRICAO\r\nFROM KZ4_PRODUTOS");
 }
 

@@ -133,7 +133,7 @@ TEST_P(MKZ, CadaAmostraExportadaEImportada) {
 // A protected definition is exported without its password being asked: the file carries the stored
 // text, and the import stores it again (inactive and of group 9 too).
 TEST_P(MKZ, ProtegidaExportadaSemPedirSenha) {
-  const QString wCifrada = e->wCifra.Encrypt(QStringLiteral("segredo")).valor.value_or(QString());
+  const QString wCifrada = e->wCifra.Encrypt(QStringLiteral("segredo")).wValor.value_or(QString());
   ASSERT_FALSE(wCifrada.isEmpty());
   e->wBase.Inserir(teste_base::Linha(1, QStringLiteral("Protegida"),
                                      {{QStringLiteral("csSENHA"), wCifrada},
@@ -146,7 +146,7 @@ TEST_P(MKZ, ProtegidaExportadaSemPedirSenha) {
   QFile a(f);
   ASSERT_TRUE(a.open(QIODevice::ReadOnly));
   const TLeitura_MKZ r = Ler_MKZ(a.readAll());
-  ASSERT_TRUE(r.ok()) << r.wErro.toStdString();
+  ASSERT_TRUE(r.Ok()) << r.wErro.toStdString();
   EXPECT_EQ(r.wDefinicao.csSENHA, wCifrada);
   Importar(f);
   const TDefinicao n = Ler(2);
@@ -264,7 +264,7 @@ QByteArray Sem(const char *wEntrada) {
     return d;
   }());
   e.removeIf([&](const TEntrada_Zip &x) { return x.wNome == QLatin1String(wEntrada); });
-  return Gravar_Zip(e).valor.value_or(QByteArray());
+  return Gravar_Zip(e).wValor.value_or(QByteArray());
 }
 
 // The refusals as a table on both back-ends.

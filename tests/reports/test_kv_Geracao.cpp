@@ -248,7 +248,7 @@ TEST(Geracao, FolhaDeConfiguracao) {
   TDados d(e);
   for (const TCaso &c : wCasos) {
     auto r = Gerar_Planilha(Entrada(Template_Config(c.wLinhas, c.wNome_Config, c.wAtiva)), d.vt_Banco);
-    ASSERT_TRUE(r) << c.wNome << ": " << r.erro.toStdString();
+    ASSERT_TRUE(r) << c.wNome << ": " << r.wErro.toStdString();
     EXPECT_EQ(Folhas(**r), c.wFolhas) << c.wNome;
   }
 }
@@ -259,11 +259,11 @@ TEST(Geracao, DuasExecucoesPartemDoMesmoTemplate) {
   TEntrada_Geracao x = Entrada(Fixture("quatro_folhas.xlsx"));
   const QByteArray wOriginal = x.wTemplate;
   auto r1 = Gerar_Planilha(x, d.vt_Banco);
-  ASSERT_TRUE(r1) << r1.erro.toStdString();
+  ASSERT_TRUE(r1) << r1.wErro.toStdString();
   x.wValores[2] = 8;
   x.wValores[0] = QStringLiteral("Segundo");
   auto r2 = Gerar_Planilha(x, d.vt_Banco);
-  ASSERT_TRUE(r2) << r2.erro.toStdString();
+  ASSERT_TRUE(r2) << r2.wErro.toStdString();
   EXPECT_EQ(x.wTemplate, wOriginal);
   for (auto [p, k, t] : {std::tuple{r1->get(), 7.0, "Relatório"}, std::tuple{r2->get(), 8.0, "Segundo"}}) {
     EXPECT_EQ(Celula(*p, 0, 1, 1).toString(), t);
@@ -284,7 +284,7 @@ TEST(Geracao, ConsultaQueFalhaNaoDevolvePlanilha) {
   x.wConsultas[0].Comandos = QStringLiteral("SELECT * FROM TABELA_QUE_NAO_EXISTE");
   auto r = Gerar_Planilha(x, d.vt_Banco);
   EXPECT_FALSE(r);
-  EXPECT_FALSE(r.erro.isEmpty());
+  EXPECT_FALSE(r.wErro.isEmpty());
   // A query with a blank name or text is never run and the engine never sees it.
   x.wConsultas[0].Nome = QStringLiteral("  ");
   x.wConsultas[0].Referencia.clear();

@@ -25,8 +25,8 @@
 #include "data/kv_Zip.h"
 #include "relatorio_apoio.h"
 #include "reports/kv_Editor_Data.h"
+#include "reports/kv_Previsualizador.h"
 #include "workbook/model/wb_Pasta.h"
-#include "workbook/render/wb_Previsualizador.h"
 
 using namespace teste_relatorio;
 
@@ -488,7 +488,7 @@ TEST_F(Relatorio, ZoomDoPrevisualizador) {
   a.wTela->btZoomOutClick();
   EXPECT_DOUBLE_EQ(v->Zoom(), 0.1);
   a.wTela->btToWidthClick();
-  EXPECT_EQ(v->Ajuste(), wb::render::TAjuste::Largura);
+  EXPECT_EQ(v->Ajuste(), TAjuste::Largura);
   a.wTela->bt100Click();
   EXPECT_DOUBLE_EQ(v->Zoom(), 1.0);
   // Steps of exactly a tenth from a fitted zoom, not rounded to the tenths.

@@ -47,7 +47,7 @@ class Templates_Teste : public testing::TestWithParam<int> {
     wServicos.wEstado.wModo_Testes = true;
     wServicos.wEstado.wSchema = QStringLiteral("KZ4");
     ASSERT_EQ(Criar_Tabelas_Teste(wDados.vt_Banco, QStringLiteral("POIUYTREWQLKJHGFDSAMNBVCXZPOIUYT")), "");
-    ASSERT_EQ(Criar_Dados_Teste(wDados, wServicos, wHoje), "");
+    ASSERT_EQ(Criar_Dados_Teste(wDados, wHoje), "");
   }
 
   std::unique_ptr<wb::TFonte_Memoria> Executar(const QString &wSQL, const QStringList &wNomes,
@@ -114,7 +114,7 @@ class Templates_Teste : public testing::TestWithParam<int> {
                                                                     : "VENDAS");
     for (qsizetype i = 0; i < wUltima.Quantidade_Registros(); ++i) wTotal += wUltima.Valor(i, wCampo_Total).wNumero;
 
-    const wb::TStatus s = wMotor.Executar(wPasta);
+    const TStatus s = wMotor.Executar(wPasta);
     ASSERT_TRUE(s.Ok()) << s.wErro.toStdString();
     const auto wSaida = wPasta.Salvar();
     ASSERT_TRUE(wSaida.Ok()) << wSaida.wErro.toStdString();

@@ -5,7 +5,7 @@
 #include <QString>
 #include <deque>
 
-#include "data/kv_Dialogos.h"
+#include "servicos/kv_Dialogos.h"
 #include "test_support.h"
 
 class TDialogos_Roteiro : public TServico_Dialogos {

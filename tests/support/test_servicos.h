@@ -1,7 +1,7 @@
 #pragma once
 // TServicos for screen tests that run a module without the main window: dialogs are scripted,
 // the overlay and the way back are recorded.
-#include "data/kv_Servicos.h"
+#include "servicos/kv_Servicos.h"
 #include "test_dialogos.h"
 
 class TServicos_Teste : public TServicos {

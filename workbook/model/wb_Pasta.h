@@ -9,10 +9,10 @@
 #include <optional>
 #include <vector>
 
+#include "base/kv_Resultado.h"
 #include "workbook/model/wb_Estilos.h"
 #include "workbook/model/wb_Planilha.h"
 #include "workbook/model/wb_Propriedades.h"
-#include "workbook/model/wb_Resultado.h"
 #include "workbook/model/wb_Textos.h"
 #include "workbook/package/wb_Pacote.h"
 #include "workbook/package/wb_Relacoes.h"

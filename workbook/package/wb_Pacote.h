@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "workbook/model/wb_Resultado.h"
+#include "base/kv_Resultado.h"
 
 namespace wb {
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <vector>
 
-#include "workbook/model/wb_Resultado.h"
+#include "base/kv_Resultado.h"
 
 namespace wb {
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "workbook/model/wb_Resultado.h"
+#include "base/kv_Resultado.h"
 
 namespace wb {
 

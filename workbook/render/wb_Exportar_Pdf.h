@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "workbook/model/wb_Resultado.h"
+#include "base/kv_Resultado.h"
 #include "workbook/render/wb_Documento_Render.h"
 
 namespace wb::render {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "workbook/model/wb_Resultado.h"
+#include "base/kv_Resultado.h"
 #include "workbook/report/wb_Relatorio.h"
 
 namespace wb {

@@ -1,7 +1,8 @@
 #pragma once
 // Previewer of a workbook's printed pages: pages one below the other, zoom (1.0 is the paper's real size
 // on the screen), whole-page and page-width fitting, page navigation. Only the pages in view are drawn,
-// and a few drawn pages are kept, so a document of thousands of pages opens at once.
+// and a few drawn pages are kept, so a document of thousands of pages opens at once. A screen widget over
+// the renderer of workbook/render.
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QImage>
@@ -9,8 +10,6 @@
 #include <vector>
 
 #include "workbook/render/wb_Documento_Render.h"
-
-namespace wb::render {
 
 enum class TAjuste { Nenhum, Pagina_Inteira, Largura };
 
@@ -25,8 +24,8 @@ class TPrevisualizador : public QAbstractScrollArea {
   // Shows the pages of wDocumento (nullptr: shows nothing) from the first page, keeping the zoom.
   // REQUIRES: the workbook under wDocumento outlives it; replace or clear the document before changing
   // or freeing that workbook.
-  void Definir_Documento(std::unique_ptr<TDocumento_Render> wDocumento);
-  const TDocumento_Render *Documento() const { return wDocumento.get(); }
+  void Definir_Documento(std::unique_ptr<wb::render::TDocumento_Render> wDocumento);
+  const wb::render::TDocumento_Render *Documento() const { return wDocumento.get(); }
 
   double Zoom() const { return wZoom; }
   // Sets the zoom (clamped to 0.1 .. 1.8) and ends any fitting.
@@ -66,7 +65,7 @@ class TPrevisualizador : public QAbstractScrollArea {
   void Mudar_Zoom(double wZoom, bool wManter_Ajuste);
   QImage Imagem(int wPagina);
 
-  std::unique_ptr<TDocumento_Render> wDocumento;
+  std::unique_ptr<wb::render::TDocumento_Render> wDocumento;
   double wZoom = 1.0;
   TAjuste wAjuste = TAjuste::Nenhum;
   std::vector<int> wTopos;  // top of each page in content pixels
@@ -76,5 +75,3 @@ class TPrevisualizador : public QAbstractScrollArea {
   int wDesenhadas = 0;
   int wUltima_Pagina = -2;
 };
-
-}  // namespace wb::render

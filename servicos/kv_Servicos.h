@@ -5,6 +5,8 @@
 #include <QString>
 
 #include "data/kv_Estado.h"
+// The screen half of the data routines goes with the services it shows through.
+#include "servicos/kv_Mensagens.h"
 
 class TServicos {
  public:

@@ -1,7 +1,7 @@
 // The previewer lays pages out top to bottom with a gap, centred across; page positions are recomputed
 // (cheaply: a size per page) when the zoom or the document changes, and each paint draws the pages that
 // meet the view from a small cache of page images at the current zoom.
-#include "workbook/render/wb_Previsualizador.h"
+#include "reports/kv_Previsualizador.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace wb::render {
+using wb::render::TDocumento_Render;
 
 namespace {
 constexpr int cEspaco = 12;  // pixels around and between pages
@@ -215,5 +215,3 @@ void TPrevisualizador::keyPressEvent(QKeyEvent *e) {
   }
   e->accept();
 }
-
-}  // namespace wb::render

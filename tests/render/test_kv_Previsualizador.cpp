@@ -4,7 +4,7 @@
 #include <QApplication>
 
 #include "render_support.h"
-#include "workbook/render/wb_Previsualizador.h"
+#include "reports/kv_Previsualizador.h"
 
 using namespace wb;
 using namespace wb::render;
