@@ -5,6 +5,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "workbook/model/wb_Textos.h"
+
 namespace wb {
 
 bool Carregar_Xml(pugi::xml_document &wDoc, const QByteArray &wXml) {
@@ -142,22 +144,12 @@ void Anexar_Escapado(std::string &b, QStringView wTexto, bool wAtributo) {
             b += char(c);
           }
       }
-    } else if (c < 0x800) {
-      b += char(0xC0 | (c >> 6));
-      b += char(0x80 | (c & 0x3F));
-    } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF) {
-      char32_t u = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(p[i + 1]) - 0xDC00);
-      ++i;
-      b += char(0xF0 | (u >> 18));
-      b += char(0x80 | ((u >> 12) & 0x3F));
-      b += char(0x80 | ((u >> 6) & 0x3F));
-      b += char(0x80 | (u & 0x3F));
-    } else if ((c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF) {
-      b += "\xEF\xBF\xBD";  // lone surrogate or non-character: replacement character
     } else {
-      b += char(0xE0 | (c >> 12));
-      b += char(0x80 | ((c >> 6) & 0x3F));
-      b += char(0x80 | (c & 0x3F));
+      // A run of non-ASCII characters, as UTF-8 (lone surrogates become U+FFFD).
+      qsizetype k = i + 1;
+      while (k < n && p[k] >= 0x80) ++k;
+      Anexar_Utf8(b, wTexto.mid(i, k - i));
+      i = k - 1;
     }
   }
 }
