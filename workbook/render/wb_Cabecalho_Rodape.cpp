@@ -132,6 +132,10 @@ void Desenhar_Cabecalho_Rodape(QPainter &p, const QString &wTexto, const TContex
                                double wDireita, double wBorda, bool wRodape) {
   TSecao_Cab wSecoes[3];
   Ler(wTexto, c, wSecoes);
+  auto wLargura = [&](const TTrecho &t) {
+    return c.Estilos ? c.Estilos->Rapida(t.Fonte)->Largura(t.Texto)
+                     : QFontMetricsF(t.Fonte, &Dispositivo_Medida()).horizontalAdvance(t.Texto);
+  };
   for (int s = 0; s < 3; ++s) {
     const TSecao_Cab &wLinhas = wSecoes[s];
     std::vector<double> wLarguras, wAscendentes, wAlturas;
@@ -142,7 +146,7 @@ void Desenhar_Cabecalho_Rodape(QPainter &p, const QString &wTexto, const TContex
       if (!l.empty()) a = h = 0;
       for (const TTrecho &t : l) {
         const QFontMetricsF m(t.Fonte, &Dispositivo_Medida());
-        w += m.horizontalAdvance(t.Texto);
+        w += wLargura(t);
         a = std::max(a, m.ascent());
         h = std::max(h, m.lineSpacing());
       }
@@ -156,10 +160,14 @@ void Desenhar_Cabecalho_Rodape(QPainter &p, const QString &wTexto, const TContex
       double x = s == 0 ? wEsquerda : s == 1 ? (wEsquerda + wDireita - wLarguras[i]) / 2 : wDireita - wLarguras[i];
       const double wBase = y + wAscendentes[i];
       for (const TTrecho &t : wLinhas[i]) {
-        p.setFont(t.Fonte);
         p.setPen(t.Cor);
-        p.drawText(QPointF(x, wBase), t.Texto);
-        x += QFontMetricsF(t.Fonte, &Dispositivo_Medida()).horizontalAdvance(t.Texto);
+        if (c.Estilos) {
+          c.Estilos->Rapida(t.Fonte)->Desenhar(p, QPointF(x, wBase), t.Texto);
+        } else {
+          p.setFont(t.Fonte);
+          p.drawText(QPointF(x, wBase), t.Texto);
+        }
+        x += wLargura(t);
       }
       y += wAlturas[i];
     }

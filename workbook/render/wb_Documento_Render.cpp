@@ -163,9 +163,7 @@ const TEstilo_Render &TDocumento_Render::TEstilos_Render::Estilo(uint32_t i) {
   const TFormato_Celula f = e.Formato(i);
   s->Fonte = Fonte_Render(f.wFonte);
   s->Metricas = QFontMetricsF(s->Fonte, &Dispositivo_Medida());
-  auto &wRapida = wFontes[s->Fonte.key()];
-  if (!wRapida) wRapida = std::make_shared<TFonte_Rapida>(s->Fonte);
-  s->Rapida = wRapida.get();
+  s->Rapida = Rapida(s->Fonte);
   s->Cor_Fonte = QColor::fromRgba(e.Resolver_Cor(f.wFonte.wCor, 0xFF000000));
   s->Sublinhado_Duplo = f.wFonte.wSublinhado.startsWith(u"double");
   const QString &wPadrao = f.wPreenchimento.wPadrao;
@@ -216,6 +214,12 @@ const TEstilo_Render &TDocumento_Render::TEstilos_Render::Estilo(uint32_t i) {
   s->Formato = &wFormatos.Obter(wCodigo);
   wEstilos[i] = std::move(s);
   return *wEstilos[i];
+}
+
+TFonte_Rapida *TDocumento_Render::TEstilos_Render::Rapida(const QFont &f) {
+  auto &r = wFontes[f.key()];
+  if (!r) r = std::make_shared<TFonte_Rapida>(f);
+  return r.get();
 }
 
 namespace {
@@ -664,6 +668,7 @@ void TDocumento_Render::Desenhar(QPainter &wP, int n) const {
     c.Data = TFormato_Numero(wOpcoes.Regional.Data_Curta).Formatar(TValor::De_Numero(wSerial), wOpcoes.Regional).Texto;
     c.Hora = TFormato_Numero(wOpcoes.Regional.Hora_Curta).Formatar(TValor::De_Numero(wSerial), wOpcoes.Regional).Texto;
     c.Fonte = wEstilos->Fonte_Padrao();
+    c.Estilos = wEstilos.get();
     const double e = h.wAlinhar_Margens ? p.Margem_Esquerda : 0.5 * 72;
     const double d = p.Largura_Papel - (h.wAlinhar_Margens ? p.Margem_Direita : 0.5 * 72);
     if (!wCab.isEmpty()) Desenhar_Cabecalho_Rodape(wP, wCab, c, e, d, p.Margem_Cabecalho, false);

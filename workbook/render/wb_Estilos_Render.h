@@ -76,6 +76,8 @@ class TDocumento_Render::TEstilos_Render {
   const TEstilo_Render &Estilo(uint32_t wIndice);
   const TRegional_Formato &Regional() const { return wRegional; }
   const QFont &Fonte_Padrao() { return Estilo(0).Fonte; }
+  // The fast text of a font, made once per font.
+  TFonte_Rapida *Rapida(const QFont &wFonte);
 
  private:
   const TPasta_Trabalho &wPasta;
@@ -94,6 +96,7 @@ struct TContexto_Cabecalho {
   int Pagina = 1, Total = 1;
   QString Planilha, Arquivo, Caminho, Data, Hora;
   QFont Fonte;
+  TDocumento_Render::TEstilos_Render *Estilos = nullptr;  // fast text by font; none: QPainter's text
 };
 void Desenhar_Cabecalho_Rodape(QPainter &wPintor, const QString &wTexto, const TContexto_Cabecalho &wContexto,
                                double wEsquerda, double wDireita, double wBorda, bool wRodape);

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QVarLengthArray>
 
+#include "workbook/render/wb_Escritor_Pdf.h"
 #include "workbook/render/wb_Estilos_Render.h"
 
 namespace wb::render {
@@ -51,6 +52,28 @@ void TFonte_Rapida::Desenhar(QPainter &p, QPointF o, const QString &t) {
     p.setFont(wFonte);
     p.drawText(o, t);
     return;
+  }
+  // our own PDF writer takes the glyphs as they are; lines under and through the text drawn beside them
+  if (auto *wPdf = dynamic_cast<TEscritor_Pdf *>(p.device())) {
+    wIndices_Pdf.resize(size_t(t.size()));
+    wX.resize(size_t(t.size()));
+    double x = 0;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+      const TGlifo &g = Glifo(t[i].unicode());
+      wIndices_Pdf[size_t(i)] = g.Indice;
+      wX[size_t(i)] = x;
+      x += g.Avanco;
+    }
+    if (wPdf->Texto(p, wBruta, o, wIndices_Pdf.data(), wX.data(), int(t.size()), t)) {
+      if (wFonte.underline() || wFonte.strikeOut()) {
+        const double e = std::max(0.5, wMetricas.lineWidth());
+        if (wFonte.underline())
+          p.fillRect(QRectF(o.x(), o.y() + wMetricas.underlinePos() - e / 2, x, e), p.pen().color());
+        if (wFonte.strikeOut())
+          p.fillRect(QRectF(o.x(), o.y() - wMetricas.strikeOutPos() - e / 2, x, e), p.pen().color());
+      }
+      return;
+    }
   }
   QList<quint32> wIndices;
   QList<QPointF> wPosicoes;

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QRawFont>
 #include <array>
+#include <vector>
 
 class QPainter;
 
@@ -39,6 +40,8 @@ class TFonte_Rapida {
   QRawFont wBruta;
   std::array<TGlifo, 256> wLatin{};
   QHash<char16_t, TGlifo> wOutros;
+  std::vector<quint32> wIndices_Pdf;  // glyphs and their offsets handed to the PDF writer
+  std::vector<double> wX;
 };
 
 }  // namespace wb::render

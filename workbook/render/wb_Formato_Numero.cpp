@@ -6,6 +6,7 @@
 #include "workbook/render/wb_Formato_Numero.h"
 
 #include <QDate>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -86,9 +87,15 @@ const char *const cDias[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thurs
 
 // Decimal digits of w >= 0 rounded half up to wCasas decimals, from its 15 significant digits
 // (so 2.675 rounds to 2.68 as the reader sees it). wInteiro has no leading zeros ("" for zero).
+// w with 15 significant digits as printf's %.14e writes it (to_chars: the same digits, far faster)
+void Quinze_Digitos(double w, char (&wBuf)[48]) {
+  const auto r = std::to_chars(wBuf, wBuf + sizeof wBuf - 1, w, std::chars_format::scientific, 14);
+  *r.ptr = '\0';
+}
+
 void Digitos(double w, int wCasas, QString &wInteiro, QString &wFracao) {
   char wBuf[48];
-  std::snprintf(wBuf, sizeof wBuf, "%.14e", w);
+  Quinze_Digitos(w, wBuf);
   std::string d;
   d += wBuf[0];
   d.append(wBuf + 2, 14);
@@ -132,7 +139,7 @@ void Digitos(double w, int wCasas, QString &wInteiro, QString &wFracao) {
 
 int Expoente_Decimal(double w) {  // w > 0; exponent of its 15-digit decimal form
   char wBuf[48];
-  std::snprintf(wBuf, sizeof wBuf, "%.14e", w);
+  Quinze_Digitos(w, wBuf);
   return std::atoi(std::strchr(wBuf, 'e') + 1);
 }
 

@@ -1,0 +1,109 @@
+#pragma once
+// A paint device that writes PDF operators as QPainter draws: rectangles, lines, paths and pictures go
+// through its paint engine; cell texts come straight as glyph ids (Texto), so no text is shaped twice.
+// Fonts are embedded as TrueType subsets (FontFile2, Identity-H by glyph id, widths from the font's
+// advances, a ToUnicode map so that text can be extracted); page contents are deflated at a fast level.
+#include <QByteArray>
+#include <QColor>
+#include <QHash>
+#include <QPaintDevice>
+#include <QRawFont>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QTransform>
+#include <deque>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QPainter;
+
+namespace wb::render {
+
+class TMotor_Pdf;
+
+class TEscritor_Pdf : public QPaintDevice {
+ public:
+  TEscritor_Pdf();
+  ~TEscritor_Pdf() override;
+  TEscritor_Pdf(const TEscritor_Pdf &) = delete;
+  TEscritor_Pdf &operator=(const TEscritor_Pdf &) = delete;
+
+  // Starts a page of wTamanho points (closing the one before). Call once before QPainter::begin, then
+  // between pages while the painter stays active. Units are points, (0, 0) the top-left corner.
+  void Nova_Pagina(QSizeF wTamanho);
+
+  // Draws wIndices of wFonte (whose pixel size is the text size in points) at x offsets wX from the
+  // baseline point wOrigem, in the painter's transform, clip and pen colour; wTexto is what the glyphs
+  // read as (one glyph per UTF-16 unit). False when the font cannot be embedded: draw it another way.
+  bool Texto(QPainter &wPintor, const QRawFont &wFonte, QPointF wOrigem, const quint32 *wIndices, const double *wX,
+             int n, QStringView wTexto);
+
+  struct TInformacoes {
+    QString Titulo, Autor, Assunto, Palavras_Chave, Criador, Produtor;
+  };
+  // Ends the last page and answers the whole file. A document without pages gets one blank A4 page.
+  QByteArray Terminar(const TInformacoes &wInformacoes);
+
+  QPaintEngine *paintEngine() const override;
+
+ protected:
+  int metric(PaintDeviceMetric wMetrica) const override;
+
+ private:
+  friend class TMotor_Pdf;
+  struct TFonte;
+
+  bool Texto_Em(QPainter *wPintor, const QTransform &wMatriz, QColor wCor, const QRawFont &wFonte, QPointF wOrigem,
+                const quint32 *wIndices, const double *wX, int n, QStringView wTexto);
+  // Content of the current page.
+  void Recorte(QPainter *wPintor);  // emits the painter's clip when it changed
+  void Cor_Preenchimento(QColor c);
+  void Cor_Traco(QColor c);
+  void Traco(double wLargura, const std::vector<double> &wTracos, int wPonta);
+  void Numero(double v);
+  void Ponto(QPointF p);
+  void Fechar_Pagina();
+  int Novo_Objeto();  // reserves an object number
+  void Iniciar_Objeto(int n);
+  void Fluxo(int n, const QByteArray &wDados, const QByteArray &wDicionario, bool wComprimir);
+  TFonte *Fonte_De(const QRawFont &f);
+  TFonte *Fonte_Por_Nome(const QRawFont &f);
+  int Imagem_De(const QImage &wImagem);
+
+  std::unique_ptr<TMotor_Pdf> wMotor;
+  QByteArray wArquivo;            // the file so far
+  std::vector<qint64> wPosicoes;  // offset of each object (index = number - 1)
+  std::vector<int> wPaginas;      // page object numbers
+  std::string wConteudo;          // operators of the current page
+  struct TCompressao {
+    int Objeto;
+    std::shared_ptr<std::string> Dados;
+    std::future<QByteArray> Futuro;
+  };
+  std::deque<TCompressao> wCompressoes;  // page contents being deflated, oldest first
+  void Gravar_Comprimida();
+  void Escrever_Fluxo(int n, const QByteArray &wDados, const QByteArray &wDicionario, bool wComprimido);
+  QSizeF wTamanho{595.28, 841.89};
+  bool wPagina_Aberta = false;
+  // state already emitted on the current page
+  bool wCom_Recorte = false;
+  QRectF wRecorte;
+  QRgb wPreenchimento = 0, wTraco_Cor = 0;
+  bool wTem_Preenchimento = false, wTem_Traco_Cor = false, wTem_Traco = false;
+  double wLargura_Traco = -1;
+  std::vector<double> wTracos_Atuais;
+  int wPonta_Atual = -1;
+
+  std::vector<std::unique_ptr<TFonte>> wFontes;
+  QHash<QString, TFonte *> wFontes_Por_Nome;
+  std::vector<std::pair<QRawFont, TFonte *>> wFontes_Vistas;
+  std::vector<int> wImagens;          // XObject numbers, /Im<k>
+  QHash<qint64, int> wImagens_Cache;  // image cache key -> index in wImagens
+  int wRecursos = 0;                  // the shared resource dictionary
+  int wRaiz_Paginas = 0;
+};
+
+}  // namespace wb::render
