@@ -230,25 +230,32 @@ TEST_P(Templates_Teste, PdfComoLibreOfficeEComoATela) {
   ASSERT_LE(std::abs(a.width() - b.width()), 1);
   ASSERT_LE(std::abs(a.height() - b.height()), 1);
   const QImage c = a.convertToFormat(QImage::Format_RGB32).copy(0, 0, b.width(), b.height());
+  // a pixel differs when its colour lies outside the colours around the same place in the other picture
+  // (3 x 3 pixels, a margin of 72 a channel): anti-aliased edges pass, a missing line or letter does not
   qint64 wDiferentes = 0, wTinta = 0;
   for (int y = 0; y < b.height(); ++y)
     for (int x = 0; x < b.width(); ++x) {
       const QRgb p = b.pixel(x, y);
       if (qGray(p) < 200) ++wTinta;
-      // a pixel differs when no pixel around it in the other image is close to it (anti-aliasing moves edges)
-      bool wPerto = false;
-      for (int dy = -1; dy <= 1 && !wPerto; ++dy)
-        for (int dx = -1; dx <= 1 && !wPerto; ++dx) {
-          const int xx = x + dx, yy = y + dy;
-          if (xx < 0 || yy < 0 || xx >= c.width() || yy >= c.height()) continue;
-          const QRgb k = c.pixel(xx, yy);
-          wPerto = std::abs(qRed(p) - qRed(k)) < 96 && std::abs(qGreen(p) - qGreen(k)) < 96 &&
-                   std::abs(qBlue(p) - qBlue(k)) < 96;
+      int wMin[3] = {255, 255, 255}, wMax[3] = {0, 0, 0};
+      for (int j = std::max(0, y - 1); j <= std::min(c.height() - 1, y + 1); ++j)
+        for (int i = std::max(0, x - 1); i <= std::min(c.width() - 1, x + 1); ++i) {
+          const QRgb q = c.pixel(i, j);
+          const int k[3] = {qRed(q), qGreen(q), qBlue(q)};
+          for (int m = 0; m < 3; ++m) {
+            wMin[m] = std::min(wMin[m], k[m]);
+            wMax[m] = std::max(wMax[m], k[m]);
+          }
         }
-      if (!wPerto) ++wDiferentes;
+      const int k[3] = {qRed(p), qGreen(p), qBlue(p)};
+      for (int m = 0; m < 3; ++m)
+        if (k[m] < wMin[m] - 72 || k[m] > wMax[m] + 72) {
+          ++wDiferentes;
+          break;
+        }
     }
   ASSERT_GT(wTinta, 1000);  // the page holds something
-  EXPECT_LT(double(wDiferentes) / double(b.width() * b.height()), 0.002) << wDiferentes << " of " << wTinta;
+  EXPECT_LT(double(wDiferentes) / double(b.width() * b.height()), 0.0005) << wDiferentes << " of " << wTinta;
 }
 
 INSTANTIATE_TEST_SUITE_P(Amostras, Templates_Teste, testing::Values(0, 1, 2), [](const testing::TestParamInfo<int> &i) {

@@ -65,13 +65,7 @@ void TFonte_Rapida::Desenhar(QPainter &p, QPointF o, const QString &t) {
       x += g.Avanco;
     }
     if (wPdf->Texto(p, wBruta, o, wIndices_Pdf.data(), wX.data(), int(t.size()), t)) {
-      if (wFonte.underline() || wFonte.strikeOut()) {
-        const double e = std::max(0.5, wMetricas.lineWidth());
-        if (wFonte.underline())
-          p.fillRect(QRectF(o.x(), o.y() + wMetricas.underlinePos() - e / 2, x, e), p.pen().color());
-        if (wFonte.strikeOut())
-          p.fillRect(QRectF(o.x(), o.y() - wMetricas.strikeOutPos() - e / 2, x, e), p.pen().color());
-      }
+      Decorar(p, o, x);
       return;
     }
   }
@@ -90,9 +84,18 @@ void TFonte_Rapida::Desenhar(QPainter &p, QPointF o, const QString &t) {
   r.setRawFont(wBruta);
   r.setGlyphIndexes(wIndices);
   r.setPositions(wPosicoes);
-  r.setUnderline(wFonte.underline());
-  r.setStrikeOut(wFonte.strikeOut());
   p.drawGlyphRun(o, r);
+  Decorar(p, o, x);
+}
+
+// Lines under and through the text, as wide as the text, in the pen's colour (glyph runs draw none).
+void TFonte_Rapida::Decorar(QPainter &p, QPointF o, double wLargura) {
+  if (!wFonte.underline() && !wFonte.strikeOut()) return;
+  const double e = std::max(0.5, wMetricas.lineWidth());
+  if (wFonte.underline())
+    p.fillRect(QRectF(o.x(), o.y() + wMetricas.underlinePos() - e / 2, wLargura, e), p.pen().color());
+  if (wFonte.strikeOut())
+    p.fillRect(QRectF(o.x(), o.y() - wMetricas.strikeOutPos() - e / 2, wLargura, e), p.pen().color());
 }
 
 }  // namespace wb::render

@@ -34,6 +34,7 @@ class TFonte_Rapida {
   };
   const TGlifo &Glifo(char16_t c);
   bool Serve(const QString &wTexto);
+  void Decorar(QPainter &wPintor, QPointF wPonto, double wLargura);
 
   QFont wFonte;
   QFontMetricsF wMetricas;
