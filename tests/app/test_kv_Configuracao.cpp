@@ -581,6 +581,13 @@ TEST_F(Configuracao, NewBarPositionReachesTheOtherScreensWhenPrepared) {
   ASSERT_NE(wLista, nullptr);
   EXPECT_TRUE(Embaixo(wLista));
   wMenu->Voltar_Menu();
+  wMenu->rt_UsuariosClick();
+  QCoreApplication::processEvents();
+  auto *wUsuarios =
+      wMenu->findChild<QWidget *>(QStringLiteral("Layout_Usuarios"))->findChild<QWidget *>(QStringLiteral("Layout1"));
+  ASSERT_NE(wUsuarios, nullptr);
+  EXPECT_TRUE(Embaixo(wUsuarios));
+  wMenu->Voltar_Menu();
   wMenu->rt_SairClick();
   QCoreApplication::processEvents();
   EXPECT_TRUE(Embaixo(
