@@ -12,6 +12,7 @@
 #include "data/kv_Direitos.h"
 #include "data/kv_Tabelas.h"
 #include "data/kv_Teste.h"
+#include "login/kv_Autenticacao.h"
 #include "login/kv_Senhas.h"
 #include "servicos/kv_Mensagens.h"
 #include "ui_kv_Menu.h"
@@ -124,74 +125,35 @@ void TkvMenu::Timer1Timer() {
     }
 
     const QString wNome = wConexao->Nome_Usuario();
-    try {
-      Definir_Destino(wDados.bd_Work, wDados, *this);
-      TFonte_Dados &wWork = wDados.bd_Work;
-      const QString wTabela = wEstado.wSchema + Tabela_Usuarios(wEstado, true);
-      Preparar_Consulta(wWork, {QStringLiteral("SELECT COUNT(*) QTDE FROM ") + wTabela}, {}, {}, false);
-      wWork.Consulta()->Abrir();
-      const int wQuantidade = wWork.Consulta()->Valor(0).toInt();
-      Fechar_Consulta(wWork);
-      if (wQuantidade > 0) {
-        const QString wCampos = wEstado.wModo_Corvantine
-                                    ? QStringLiteral("SELECT usID_USUARIO, usDIREITOS, usSENHA FROM")
-                                    : QStringLiteral("SELECT usID_USUARIO, usDIREITOS, usSENHA, usVALIDO_ATE, "
-                                                     "usFORCAR_TROCA FROM");
-        Preparar_Consulta(wWork, {wCampos, wTabela + QStringLiteral(" WHERE usNOME = :NOME")}, {QStringLiteral("NOME")},
-                          {TValor::Texto_Ansi(Maiusculas_Ascii(wNome))}, false);
-        TConsulta &wUsuario = *wWork.Consulta();
-        wUsuario.Abrir();
-        bool wConfere = false;
-        if (!wUsuario.Eof()) {
-          const TResultado<bool> wSenha =
-              Confere_Senha(rmCrypt, wEstado.wModo_Corvantine, TEmbaralhamento::Da_Instalacao(),
-                            wUsuario.Como_Texto(QStringLiteral("usSENHA")), wConexao->Senha_Usuario());
-          if (!wSenha) Erro(wSenha.wErro);
-          wConfere = wSenha.Ok() && *wSenha;
-        }
-        if (!wConfere) {
-          Aguarde(false);
-          QCoreApplication::processEvents();
-          Fechar_Consulta(wWork);
-          Desconectar_Servidores();
-          Erro(QStringLiteral("Não existe usuário com o nome informado ou a senha digitada está incorreta (M20)"));
-          return;
-        }
-        const TResultado<QString> wDireitos = Expandir_Direitos(wUsuario.Como_Texto(QStringLiteral("usDIREITOS")));
-        if (!wDireitos) Erro(wDireitos.wErro);
-        wEstado.wDireitos = wDireitos.Ok() ? *wDireitos : QString();
-        wEstado.wID_Usuario = wUsuario.Como_Inteiro(QStringLiteral("usID_USUARIO"));
-        if (!wEstado.wModo_Corvantine) {
-          if (wUsuario.Como_Data_Hora(QStringLiteral("usVALIDO_ATE")) < QDateTime::currentDateTime()) {
-            Aguarde(false);
-            QCoreApplication::processEvents();
-            Desconectar_Servidores();
-            Fechar_Consulta(wWork);
-            Erro(QStringLiteral("Sua conta de usuário está inativa (M21)"));
-            return;
-          }
-          wForcar_Troca = wUsuario.Como_Booleano(QStringLiteral("usFORCAR_TROCA"));
-          if (wEstado.wDireitos.size() < 3) {
-            Parar(QString());
-            return;
-          }
-        }
-      } else {
-        Informacao(QStringLiteral("Ainda não existem usuários cadastrados o que permitirá que qualquer pessoa "
-                                  "utilize este aplicativo.\r\n\r\nAcesse o cadastro de usuários para gerenciar o "
-                                  "acesso a essa aplicação."));
-        wEstado.wDireitos = QStringLiteral("RPT.AD-");
-        wEstado.wID_Usuario = -1;
-      }
-      Fechar_Consulta(wWork);
-      Grava_Log(wDados, *this, QStringLiteral("L"), QStringLiteral("Login usuário ") + QString::number(wEstado.wID_Usuario),
-                QStringLiteral("Nome usuário: ") + wNome, true);
-      ui->Texto_Aviso->setText(QString());
-    } catch (const std::exception &wErro) {
-      Parar(QStringLiteral("Ocorreu o erro abaixo durante a autenticação no servidor (M22):\r\n") +
-            QString::fromStdString(wErro.what()));
-      return;
+    const TAutenticacao wLogin = Autenticar(wDados, rmCrypt, TEmbaralhamento::Da_Instalacao(), wNome,
+                                            wConexao->Senha_Usuario(), QDateTime::currentDateTime());
+    for (const QString &wErro : wLogin.wErros) Erro(wErro);
+    if (wLogin.wIdentificado) {
+      wEstado.wDireitos = wLogin.wDireitos;
+      wEstado.wID_Usuario = wLogin.wID_Usuario;
     }
+    switch (wLogin.wFalha) {
+      case TFalha_Login::M20:
+      case TFalha_Login::M21:
+        Aguarde(false);
+        Desconectar_Servidores();
+        Erro(wLogin.Mensagem());
+        return;
+      case TFalha_Login::Sem_Direitos:
+      case TFalha_Login::M22:
+        Parar(wLogin.Mensagem());
+        return;
+      case TFalha_Login::Nenhuma:
+        break;
+    }
+    if (wLogin.wSem_Usuarios)
+      Informacao(QStringLiteral("Ainda não existem usuários cadastrados o que permitirá que qualquer pessoa "
+                                "utilize este aplicativo.\r\n\r\nAcesse o cadastro de usuários para gerenciar o "
+                                "acesso a essa aplicação."));
+    wForcar_Troca = wLogin.wForcar_Troca;
+    Grava_Log(wDados, *this, QStringLiteral("L"), QStringLiteral("Login usuário ") + QString::number(wEstado.wID_Usuario),
+              QStringLiteral("Nome usuário: ") + wNome, true);
+    ui->Texto_Aviso->setText(QString());
   }
 
   try {
