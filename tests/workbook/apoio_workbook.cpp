@@ -57,17 +57,21 @@ QJsonObject Folha(const QJsonObject &wDespejo, const QString &wNome) {
   return {};
 }
 
-std::vector<QString> Csv_LibreOffice(const std::vector<QByteArray> &wXlsx) {
-  std::vector<QString> r(wXlsx.size());
+std::vector<QByteArray> Converter_LibreOffice(const std::vector<QByteArray> &wXlsx, const QString &wFiltro,
+                                              const QString &wExtensao) {
+  std::vector<QByteArray> r(wXlsx.size());
   if (!teste::Existe_Programa(QStringLiteral("soffice"))) {
     ADD_FAILURE() << "LibreOffice (soffice) is not installed";
     return r;
   }
   QTemporaryDir d;
   QStringList wArgs = {QStringLiteral("-env:UserInstallation=file://") + d.filePath(QStringLiteral("perfil")),
-                       QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
-                       QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"),
-                       d.filePath(QStringLiteral("csv"))};
+                       QStringLiteral("--headless"),
+                       QStringLiteral("--norestore"),
+                       QStringLiteral("--convert-to"),
+                       wFiltro,
+                       QStringLiteral("--outdir"),
+                       d.filePath(QStringLiteral("saida"))};
   for (size_t i = 0; i < wXlsx.size(); ++i) {
     const QString f = d.filePath(QStringLiteral("pasta%1.xlsx").arg(i));
     QFile a(f);
@@ -78,12 +82,20 @@ std::vector<QString> Csv_LibreOffice(const std::vector<QByteArray> &wXlsx) {
   int rc = teste::Executar(QStringLiteral("soffice"), wArgs, &wSaida, 300000);
   if (rc != 0 || wSaida.contains("Error")) ADD_FAILURE() << "LibreOffice complained: " << wSaida.toStdString();
   for (size_t i = 0; i < wXlsx.size(); ++i) {
-    QFile c(d.filePath(QStringLiteral("csv/pasta%1.csv").arg(i)));
+    QFile c(d.filePath(QStringLiteral("saida/pasta%1.").arg(i) + wExtensao));
     if (c.open(QIODevice::ReadOnly))
-      r[i] = QString::fromUtf8(c.readAll());
+      r[i] = c.readAll();
     else
       ADD_FAILURE() << "LibreOffice did not convert workbook " << i;
   }
+  return r;
+}
+
+std::vector<QString> Csv_LibreOffice(const std::vector<QByteArray> &wXlsx) {
+  std::vector<QString> r;
+  for (const QByteArray &c :
+       Converter_LibreOffice(wXlsx, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("csv")))
+    r.push_back(QString::fromUtf8(c));
   return r;
 }
 

@@ -23,5 +23,9 @@ QJsonObject Folha(const QJsonObject &wDespejo, const QString &wNome);
 // LibreOffice converts each workbook's first sheet to CSV, all in one run; an empty text (and a test failure)
 // for a workbook it does not convert.
 std::vector<QString> Csv_LibreOffice(const std::vector<QByteArray> &wXlsx);
+// LibreOffice converts each workbook with the filter (e.g. "xlsx:Calc MS Excel 2007 XML"), all in one run: the
+// converted files' bytes, empty (and a test failure) for a workbook it does not convert.
+std::vector<QByteArray> Converter_LibreOffice(const std::vector<QByteArray> &wXlsx, const QString &wFiltro,
+                                              const QString &wExtensao);
 
 }  // namespace teste_wb

@@ -5,8 +5,11 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSet>
 
 #include "apoio_workbook.h"
+#include "workbook/package/wb_Pacote.h"
 #include "workbook/report/wb_Relatorio.h"
 
 using namespace wb;
@@ -29,6 +32,56 @@ QByteArray Preencher(const char *wModelo, int wRegistros) {
 std::string Json(const QJsonValue &v) {
   const QByteArray j = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
   return j.mid(1, j.size() - 2).toStdString();
+}
+
+// A part of the filled package, as stored.
+QByteArray Parte(const QByteArray &wXlsx, const char *wCaminho) {
+  auto p = TPacote::Ler(wXlsx);
+  if (!p.Ok()) return {};
+  const QByteArray *d = p.wValor->Dados(QString::fromLatin1(wCaminho));
+  return d ? *d : QByteArray();
+}
+
+// Cells of the comment boxes of the sheet's VML part (row and column of each note), sorted.
+QStringList Notas_Vml(const QByteArray &wXlsx) {
+  auto p = TPacote::Ler(wXlsx);
+  QStringList r;
+  if (!p.Ok()) return r;
+  static const QRegularExpression re(
+      QStringLiteral("<(\\w+:)?Row>(\\d+)</\\1Row>\\s*<(\\w+:)?Column>(\\d+)</\\3Column>"));
+  for (const TEntrada_Pacote &e : p.wValor->Entradas()) {
+    if (!e.wCaminho.endsWith(QStringLiteral(".vml"))) continue;
+    for (auto it = re.globalMatch(QString::fromUtf8(e.wDados)); it.hasNext();) {
+      auto m = it.next();
+      r << Nome_Celula(m.captured(2).toUInt() + 1, m.captured(4).toUInt() + 1);
+    }
+  }
+  r.sort();
+  return r;
+}
+
+QStringList Celulas_Comentarios(const QJsonObject &wFolha) {
+  QStringList r = wFolha.value(QStringLiteral("comentarios")).toObject().keys();
+  r.sort();
+  return r;
+}
+
+// Anchors cut to their first cell: LibreOffice saves a picture's last cell from its own size computations.
+QJsonValue Primeira_Celula(const QJsonValue &v) {
+  if (v.isArray()) {
+    QJsonArray a = v.toArray();
+    if (!a.isEmpty() && a[0].isDouble()) return QJsonArray{a[0], a[1]};
+    QJsonArray r;
+    for (const QJsonValue &x : a) r.append(Primeira_Celula(x));
+    return r;
+  }
+  if (v.isObject()) {
+    QJsonObject o = v.toObject();
+    if (o.contains(QStringLiteral("ancora")))
+      o[QStringLiteral("ancora")] = Primeira_Celula(o[QStringLiteral("ancora")]);
+    return o;
+  }
+  return v;
 }
 
 struct TCaso_Anexos {
@@ -60,21 +113,122 @@ TEST(Relatorio_Autor, Condicionais_Validacoes_E_Links_Seguem_A_Banda) {
   }
 }
 
-// LibreOffice opens every filled workbook of these templates without complaint.
-TEST(Relatorio_Autor, LibreOffice_Abre_Os_Modelos_Preenchidos) {
+struct TCaso_Anotacoes {
+  const char *wCaso;
+  int wRegistros;
+  const char *wComentarios, *wImagens;  // the dump's JSON of each
+};
+
+// A comment in the band is repeated on every copy; the comment and the picture below it move with their rows.
+TEST(Relatorio_Autor, Comentarios_Na_Banda_Repetidos_E_Abaixo_Movidos) {
+  const TCaso_Anotacoes casos[] = {
+      {"3 registros", 3,
+       R"({"A10":"Abaixo da banda","B5":"Conferir a quantidade","B6":"Conferir a quantidade","B7":"Conferir a quantidade"})",
+       "[[0,11]]"},
+      {"1 registro", 1, R"({"A8":"Abaixo da banda","B5":"Conferir a quantidade"})", "[[0,9]]"},
+      {"sem registros", 0, R"({"A7":"Abaixo da banda"})", "[[0,8]]"},
+  };
+  for (const TCaso_Anotacoes &c : casos) {
+    SCOPED_TRACE(c.wCaso);
+    const QByteArray x = Preencher("autor_comentarios.xlsx", c.wRegistros);
+    const QJsonObject v = teste_wb::Folha(teste_wb::Despejar(x), QStringLiteral("Vendas"));
+    EXPECT_EQ(Json(v.value(QStringLiteral("comentarios"))), std::string(c.wComentarios));
+    EXPECT_EQ(Json(v.value(QStringLiteral("imagens"))), std::string(c.wImagens));
+    // The comment boxes (VML) sit on the same cells as the comments: row and column of each note.
+    EXPECT_EQ(Notas_Vml(x), Celulas_Comentarios(v)) << c.wCaso;
+  }
+}
+
+// A picture anchored in a two-row band is repeated for every record, same size and image, at the same place in
+// each copy; the picture below moves; every copy gets a drawing id of its own.
+TEST(Relatorio_Autor, Imagem_Na_Banda_Repetida_Por_Registro) {
+  const TCaso_Anotacoes casos[] = {
+      {"3 registros", 3, "", "[[0,13],[3,4,5,6],[3,6,5,8],[3,8,5,10]]"},
+      {"1 registro", 1, "", "[[0,9],[3,4,5,6]]"},
+      {"sem registros", 0, "", "[[0,7]]"},
+  };
+  for (const TCaso_Anotacoes &c : casos) {
+    SCOPED_TRACE(c.wCaso);
+    const QByteArray x = Preencher("autor_imagens.xlsx", c.wRegistros);
+    const QJsonObject v = teste_wb::Folha(teste_wb::Despejar(x), QStringLiteral("Fichas"));
+    EXPECT_EQ(Json(v.value(QStringLiteral("imagens"))), std::string(c.wImagens));
+    const QByteArray d = Parte(x, "xl/drawings/drawing1.xml");
+    QSet<QByteArray> wIds;
+    static const QRegularExpression re(QStringLiteral("cNvPr id=\"(\\d+)\""));
+    int n = 0;
+    for (auto it = re.globalMatch(QString::fromUtf8(d)); it.hasNext(); ++n) wIds.insert(it.next().captured(1).toUtf8());
+    EXPECT_EQ(wIds.size(), n) << d.toStdString();
+  }
+}
+
+// A chart over a one-row band grows with it: its series and categories cover every record, their cached
+// values are those of the filled cells, and the chart below the band moves down.
+TEST(Relatorio_Autor, Grafico_Cresce_Com_A_Banda) {
+  struct {
+    const char *wCaso;
+    int wRegistros;
+    const char *wGraficos;
+  } casos[] = {
+      {"3 registros", 3,
+       R"([{"ancora":[0,9],"series":[)"
+       R"({"categorias":{"f":"Vendas!$A$5:$A$7","pontos":3,"valores":["P1","P2","P3"]},)"
+       R"("titulo":{"f":"'Vendas'!B4","pontos":1,"valores":["Qtde"]},)"
+       R"("valores":{"f":"Vendas!$B$5:$B$7","pontos":3,"valores":[1,2,3]}},)"
+       R"({"categorias":{"f":"Vendas!$A$5:$A$7","pontos":3,"valores":["P1","P2","P3"]},)"
+       R"("titulo":{"f":"'Vendas'!C4","pontos":1,"valores":["Preço"]},)"
+       R"("valores":{"f":"Vendas!$C$5:$C$7","pontos":3,"valores":[100.5,201,301.5]}}]}])"},
+      {"1 registro", 1,
+       R"([{"ancora":[0,7],"series":[)"
+       R"({"categorias":{"f":"'Vendas'!$A$5","pontos":1,"valores":["P1"]},)"
+       R"("titulo":{"f":"'Vendas'!B4","pontos":1,"valores":["Qtde"]},)"
+       R"("valores":{"f":"'Vendas'!$B$5","pontos":1,"valores":[1]}},)"
+       R"({"categorias":{"f":"'Vendas'!$A$5","pontos":1,"valores":["P1"]},)"
+       R"("titulo":{"f":"'Vendas'!C4","pontos":1,"valores":["Preço"]},)"
+       R"("valores":{"f":"'Vendas'!$C$5","pontos":1,"valores":[100.5]}}]}])"},
+  };
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.wCaso);
+    const QJsonObject v =
+        teste_wb::Folha(teste_wb::Despejar(Preencher("autor_grafico.xlsx", c.wRegistros)), QStringLiteral("Vendas"));
+    EXPECT_EQ(Json(v.value(QStringLiteral("graficos"))), std::string(c.wGraficos));
+  }
+}
+
+// LibreOffice opens every filled workbook without complaint, and what it saves of it again holds the ranges,
+// comments, pictures and chart series of the fill: read back by openpyxl.
+TEST(Relatorio_Autor, LibreOffice_Le_Os_Modelos_Preenchidos) {
   struct {
     const char *wModelo;
     int wRegistros;
-    const char *wLinha;  // a line of the first sheet as CSV
+    const char *wChave, *wEsperado;  // a key of the sheet's dump and its JSON
   } casos[] = {
-      {"autor_condicionais.xlsx", 3, "Total,6,"},
-      {"autor_condicionais.xlsx", 0, "Limite,,250"},
+      {"autor_condicionais.xlsx", 3, "condicionais", R"(["B9","C5:C7"])"},
+      {"autor_condicionais.xlsx", 3, "validacoes", R"(["A5:A7","C10"])"},
+      {"autor_comentarios.xlsx", 3, "comentarios",
+       R"({"A10":"Abaixo da banda","B5":"Conferir a quantidade","B6":"Conferir a quantidade","B7":"Conferir a quantidade"})"},
+      {"autor_comentarios.xlsx", 3, "imagens", "[[0,11]]"},
+      {"autor_imagens.xlsx", 3, "imagens", "[[0,13],[3,4],[3,6],[3,8]]"},
+      {"autor_imagens.xlsx", 0, "imagens", "[[0,7]]"},
+      {"autor_grafico.xlsx", 3, "graficos",
+       R"([{"ancora":[0,9],"series":[)"
+       R"({"categorias":{"f":"Vendas!$A$5:$A$7","pontos":3,"valores":["P1","P2","P3"]},)"
+       R"("titulo":{"f":"Vendas!B4","pontos":1,"valores":["Qtde"]},)"
+       R"("valores":{"f":"Vendas!$B$5:$B$7","pontos":3,"valores":[1,2,3]}},)"
+       R"({"categorias":{"f":"Vendas!$A$5:$A$7","pontos":3,"valores":["P1","P2","P3"]},)"
+       R"("titulo":{"f":"Vendas!C4","pontos":1,"valores":["Preço"]},)"
+       R"("valores":{"f":"Vendas!$C$5:$C$7","pontos":3,"valores":[100.5,201,301.5]}}]}])"},
   };
   std::vector<QByteArray> v;
   for (const auto &c : casos) v.push_back(Preencher(c.wModelo, c.wRegistros));
-  const std::vector<QString> r = teste_wb::Csv_LibreOffice(v);
-  for (size_t i = 0; i < r.size(); ++i)
-    EXPECT_TRUE(r[i].contains(QString::fromUtf8(casos[i].wLinha))) << casos[i].wModelo << ":\n" << r[i].toStdString();
+  const std::vector<QByteArray> r =
+      teste_wb::Converter_LibreOffice(v, QStringLiteral("xlsx:Calc MS Excel 2007 XML"), QStringLiteral("xlsx"));
+  for (size_t i = 0; i < r.size(); ++i) {
+    SCOPED_TRACE(casos[i].wModelo);
+    const QJsonArray f = teste_wb::Despejar(r[i]).value(QStringLiteral("folhas")).toArray();
+    ASSERT_FALSE(f.isEmpty());
+    EXPECT_EQ(Json(Primeira_Celula(f[0].toObject().value(QString::fromLatin1(casos[i].wChave)))),
+              std::string(casos[i].wEsperado));
+  }
 }
 
 }  // namespace

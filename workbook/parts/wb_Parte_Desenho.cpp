@@ -1,5 +1,6 @@
 // Parts anchored to cells that the model does not hold: drawings (pictures, charts), comments and the VML
-// of comments. On save their anchors follow the rows and columns that the sheet inserted or deleted.
+// of comments. On save their anchors follow the rows and columns that the sheet inserted or deleted; after a
+// band expansion they follow the copies of their rows and columns.
 #include <QRegularExpression>
 
 #include "workbook/parts/wb_Partes.h"
@@ -31,7 +32,8 @@ void Deslocar_Texto(pugi::xml_node n, bool wLinhas, const std::vector<TDeslocame
 }
 
 QByteArray Documento(const pugi::xml_document &d) {
-  return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") + Xml_Do_No(d.document_element());
+  return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
+         Xml_Do_No(d.document_element());
 }
 
 }  // namespace
@@ -80,6 +82,178 @@ QByteArray Deslocar_Vml(const QByteArray &wXml, const std::vector<TDeslocamento>
   }
   r += QStringView(s).mid(wFim);
   return r.toUtf8();
+}
+
+namespace {
+
+// The anchor's objects that are repeated with a band's copies: pictures and shapes. A chart's frame names
+// its own chart part and stays on the first copy.
+bool Repetivel(pugi::xml_node a) {
+  for (pugi::xml_node c : a.children()) {
+    const std::string_view k = Nome_Local(c);
+    if (k == "pic" || k == "sp" || k == "cxnSp" || k == "grpSp") return true;
+  }
+  return false;
+}
+
+// Gives every cNvPr under n a fresh id from wProximo.
+void Renumerar(pugi::xml_node n, long long &wProximo) {
+  for (pugi::xml_node c : n.children()) {
+    if (c.type() != pugi::node_element) continue;
+    if (Nome_Local(c) == "cNvPr") c.attribute("id").set_value(wProximo++);
+    Renumerar(c, wProximo);
+  }
+}
+
+long long Maior_Id(pugi::xml_node n) {
+  long long m = 0;
+  for (pugi::xml_node c : n.children()) {
+    if (c.type() != pugi::node_element) continue;
+    if (Nome_Local(c) == "cNvPr") m = std::max(m, c.attribute("id").as_llong(0));
+    m = std::max(m, Maior_Id(c));
+  }
+  return m;
+}
+
+}  // namespace
+
+QByteArray Copiar_Ancoras_Desenho(const QByteArray &wXml, bool wLinhas, const TCopias &wCopias) {
+  pugi::xml_document d;
+  if (!Carregar_Xml(d, wXml)) return wXml;
+  const char *wEixo = wLinhas ? "row" : "col";
+  long long wProximo = Maior_Id(d.document_element()) + 1;
+  std::vector<TCopia> v, w;
+  std::vector<pugi::xml_node> wAncoras;
+  for (pugi::xml_node a : d.document_element().children())
+    if (a.type() == pugi::node_element) wAncoras.push_back(a);
+  for (pugi::xml_node a : wAncoras) {
+    pugi::xml_node de = Filho(Filho(a, "from"), wEixo), ate = Filho(Filho(a, "to"), wEixo);
+    if (!de) continue;  // absolute anchors do not follow cells
+    const long long f = de.text().as_llong(-1), t = ate ? ate.text().as_llong(-1) : f;
+    if (f < 0 || t < f) continue;
+    v.clear();
+    wCopias(uint32_t(f + 1), v);
+    if (v.empty()) {  // its cells are written nowhere (a band without records)
+      d.document_element().remove_child(a);
+      continue;
+    }
+    if (!v.front().wBanda) {  // one place: both corners follow their own cells, the object stretches with a band
+      de.text().set((unsigned long long)(v.front().wPos - 1));
+      if (ate) {
+        w.clear();
+        wCopias(uint32_t(t + 1), w);
+        const long long u = w.empty() ? (long long)v.front().wPos + (t - f) : (long long)w.back().wPos;
+        ate.text().set((unsigned long long)(u - 1));
+      }
+      continue;
+    }
+    // In a band: the object keeps its size in every copy of the band.
+    const bool wRepetir = Repetivel(a);
+    pugi::xml_node wAnterior = a;
+    for (size_t i = 0; i < v.size(); ++i) {
+      pugi::xml_node n = a;
+      if (i > 0) {
+        if (!wRepetir) break;
+        n = d.document_element().insert_copy_after(a, wAnterior);
+        Renumerar(n, wProximo);
+        wAnterior = n;
+      }
+      Filho(Filho(n, "from"), wEixo).text().set((unsigned long long)(v[i].wPos - 1));
+      if (ate) Filho(Filho(n, "to"), wEixo).text().set((unsigned long long)(v[i].wPos - 1 + (t - f)));
+    }
+  }
+  return Documento(d);
+}
+
+QByteArray Copiar_Comentarios(const QByteArray &wXml, bool wLinhas, const TCopias &wCopias) {
+  pugi::xml_document d;
+  if (!Carregar_Xml(d, wXml)) return wXml;
+  pugi::xml_node wLista = Filho(d.document_element(), "commentList");
+  std::vector<pugi::xml_node> wItens;
+  for (pugi::xml_node c : wLista.children())
+    if (c.type() == pugi::node_element) wItens.push_back(c);
+  std::vector<TCopia> v;
+  for (pugi::xml_node c : wItens) {
+    auto rc = Ler_Celula(Atributo(c, "ref"));
+    if (!rc) continue;
+    v.clear();
+    wCopias(wLinhas ? rc->first : rc->second, v);
+    pugi::xml_node wAnterior = c;
+    for (size_t i = 0; i < v.size(); ++i) {
+      pugi::xml_node n = i == 0 ? c : wLista.insert_copy_after(c, wAnterior);
+      wAnterior = n;
+      const QString r = wLinhas ? Nome_Celula(v[i].wPos, rc->second) : Nome_Celula(rc->first, v[i].wPos);
+      n.attribute("ref").set_value(r.toUtf8().constData());
+      if (!v[i].wBanda) break;
+    }
+    if (v.empty()) wLista.remove_child(c);
+  }
+  return Documento(d);
+}
+
+QByteArray Copiar_Vml(const QByteArray &wXml, bool wLinhas, const TCopias &wCopias) {
+  // VML is often not well-formed XML: each shape is handled as text, its <x:Row> or <x:Column> (any prefix)
+  // and the matching numbers of its <x:Anchor> rewritten, and its id renumbered in the copies.
+  const QString s = QString::fromUtf8(wXml);
+  static const QRegularExpression wForma(QStringLiteral("<(\\w+:)?shape\\b.*?</\\1shape>"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression wId(QStringLiteral("_x0000_s(\\d+)"));
+  const QRegularExpression wPos(wLinhas ? QStringLiteral("<(\\w+:)?Row>(\\d+)</\\1Row>")
+                                        : QStringLiteral("<(\\w+:)?Column>(\\d+)</\\1Column>"));
+  static const QRegularExpression wAncora(QStringLiteral("<(\\w+:)?Anchor>([^<]*)</\\1Anchor>"));
+  long long wProximo = 0;
+  for (auto it = wId.globalMatch(s); it.hasNext();) wProximo = std::max(wProximo, it.next().captured(1).toLongLong());
+  ++wProximo;
+  QString r;
+  qsizetype wFim = 0;
+  std::vector<TCopia> v;
+  for (auto it = wForma.globalMatch(s); it.hasNext();) {
+    const auto m = it.next();
+    const QString f = m.captured(0);
+    const auto p = wPos.match(f);
+    if (!p.hasMatch()) continue;
+    r += QStringView(s).mid(wFim, m.capturedStart() - wFim);
+    wFim = m.capturedEnd();
+    const long long wAntes = p.captured(2).toLongLong();
+    v.clear();
+    wCopias(uint32_t(wAntes + 1), v);
+    for (size_t i = 0; i < v.size(); ++i) {
+      const long long wDelta = (long long)v[i].wPos - 1 - wAntes;
+      QString c = f;
+      c.replace(p.capturedStart(2), p.capturedLength(2), QString::number(v[i].wPos - 1));
+      if (auto a = wAncora.match(c); a.hasMatch()) {
+        QStringList n = a.captured(2).split(u',');
+        if (n.size() == 8)
+          for (int k = wLinhas ? 2 : 0; k < 8; k += 4)  // the first and last cell's row (column)
+            n[k] = QString::number(std::max(0LL, n[k].trimmed().toLongLong() + wDelta));
+        c.replace(a.capturedStart(2), a.capturedLength(2), n.join(u','));
+      }
+      if (i > 0) c.replace(wId, QStringLiteral("_x0000_s%1").arg(wProximo++));
+      r += c;
+      if (!v[i].wBanda) break;
+    }
+  }
+  r += QStringView(s).mid(wFim);
+  return r.toUtf8();
+}
+
+void Copiar_Ancoras_Planilha(TPasta_Trabalho &wPasta, const TPlanilha &p, bool wLinhas, const TCopias &wCopias) {
+  const QByteArray *rd = wPasta.wPacote.Dados(Caminho_Relacoes(p.wCaminho_Parte));
+  if (!rd) return;
+  auto rr = Ler_Relacoes(*rd);
+  if (!rr.Ok()) return;
+  for (const TRelacao &r : rr.wValor->wItens) {
+    if (r.wExterna) continue;
+    const QString c = Resolver_Alvo(p.wCaminho_Parte, r.wAlvo);
+    const QByteArray *d = wPasta.wPacote.Dados(c);
+    if (!d) continue;
+    if (r.wTipo.endsWith(u"/drawing"))
+      wPasta.wPacote.Definir(c, Copiar_Ancoras_Desenho(*d, wLinhas, wCopias));
+    else if (r.wTipo.endsWith(u"/comments"))
+      wPasta.wPacote.Definir(c, Copiar_Comentarios(*d, wLinhas, wCopias));
+    else if (r.wTipo.endsWith(u"/vmlDrawing"))
+      wPasta.wPacote.Definir(c, Copiar_Vml(*d, wLinhas, wCopias));
+  }
 }
 
 }  // namespace wb

@@ -54,4 +54,23 @@ QByteArray Deslocar_Vml(const QByteArray &wXml, const std::vector<TDeslocamento>
 // A 1-based row or column after the shifts.
 uint32_t Deslocar_Posicao(uint32_t wPos, bool wLinhas, const std::vector<TDeslocamento> &wDeslocamentos);
 
+// Where a template row (column) is written by a band expansion: each copy in order, none when it is written
+// nowhere (a band without records). wBanda: a copy of a band's record, whose objects are repeated with it;
+// otherwise the one place the position moved to.
+struct TCopia {
+  uint32_t wPos;
+  bool wBanda;
+};
+using TCopias = std::function<void(uint32_t wPos, std::vector<TCopia> &wSaida)>;
+// Anchors of a drawing after the expansion along one axis: an object at one place moves (both corners follow
+// their cells, so it stretches over a band it spans); a picture or shape inside a band is repeated in every
+// copy at the same place and size, with the same image; a chart there stays on the first copy; an object
+// whose cells are written nowhere is removed.
+QByteArray Copiar_Ancoras_Desenho(const QByteArray &wXml, bool wLinhas, const TCopias &wCopias);
+// Comments and their VML shapes: repeated on every copy of a band, moved elsewhere.
+QByteArray Copiar_Comentarios(const QByteArray &wXml, bool wLinhas, const TCopias &wCopias);
+QByteArray Copiar_Vml(const QByteArray &wXml, bool wLinhas, const TCopias &wCopias);
+// The three above on the drawing, comments and VML parts of the sheet, in the workbook's package.
+void Copiar_Ancoras_Planilha(TPasta_Trabalho &wPasta, const TPlanilha &wPlanilha, bool wLinhas, const TCopias &wCopias);
+
 }  // namespace wb

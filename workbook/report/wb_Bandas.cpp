@@ -284,21 +284,4 @@ qsizetype TLayout::Registro(int32_t wInst, int wTabela) const {
   return -1;
 }
 
-std::vector<TDeslocamento> TLayout::Deslocamentos(bool wLinhas) const {
-  std::vector<TDeslocamento> v;
-  const TInstancia &r = wInstancias[0];
-  const TBanda &b = wBandas[0];
-  if (b.wFilhos.empty() || r.wAninhada < 0) return v;
-  const TInstancia_Aninhada &A = wAninhadas[size_t(r.wAninhada)];
-  for (size_t s = 0; s < b.wFilhos.size(); ++s) {
-    const TBanda &c = wBandas[size_t(b.wFilhos[s])];
-    const int64_t wModelo = int64_t(c.wFim - c.wIni + 1) + (c.wX ? 1 : 0);
-    const int64_t wResultado = int64_t(A.wSegmentos[s]) - int64_t(A.wInicios[s]);
-    const int64_t g = wResultado - wModelo;
-    if (g > 0) v.push_back(TDeslocamento{wLinhas, uint32_t(A.wInicios[s] + wModelo), int32_t(g)});
-    if (g < 0) v.push_back(TDeslocamento{wLinhas, uint32_t(A.wInicios[s] + wResultado), int32_t(g)});
-  }
-  return v;
-}
-
 }  // namespace wb

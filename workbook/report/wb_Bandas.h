@@ -64,8 +64,6 @@ class TLayout {
   std::optional<uint32_t> Mapear(uint32_t wPos, int32_t wInstancia, TPapel wPapel) const;
   // Record of table wTabela in the instance chain of wInstancia; -1 when no band of the chain shows it.
   qsizetype Registro(int32_t wInstancia, int wTabela) const;
-  // Row (column) shifts that stand for the growth of the top-level bands, for anchored pictures and comments.
-  std::vector<TDeslocamento> Deslocamentos(bool wLinhas) const;
   bool Vazio() const { return wBandas.size() <= 1; }
 
  private:

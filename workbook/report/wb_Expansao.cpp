@@ -4,7 +4,9 @@
 #include <unordered_map>
 
 #include "workbook/formula/wb_Formula.h"
+#include "workbook/parts/wb_Partes.h"
 #include "workbook/parts/wb_Xml.h"
+#include "workbook/report/wb_Graficos.h"
 
 namespace wb {
 
@@ -155,7 +157,27 @@ void Mapear_Anexos(TPlanilha &p, TExpansao_Planilha &x, const std::vector<TEmiss
       if (e.wModelo == b.wId) n.push_back(TQuebra{e.wSaida, b.wMin, b.wMax, b.wManual});
   }
   q = std::move(n);
-  for (const TDeslocamento &d : L.Deslocamentos(wLinhas)) p.wDeslocamentos.push_back(d);
+}
+
+// Where each template position of the pass is written, for the anchors of drawings and comments.
+TCopias Copias_Da_Expansao(const std::vector<TEmissao> &wEm, const TLayout &L, uint32_t wUltima) {
+  uint32_t wMaior = wUltima;
+  for (const TEmissao &e : wEm) wMaior = std::max(wMaior, e.wModelo);
+  auto wInicio = std::make_shared<std::vector<uint32_t>>(size_t(wMaior) + 2, 0);
+  for (const TEmissao &e : wEm) ++(*wInicio)[e.wModelo + 1];
+  for (size_t i = 1; i < wInicio->size(); ++i) (*wInicio)[i] += (*wInicio)[i - 1];
+  auto wSaidas = std::make_shared<std::vector<TCopia>>(wEm.size());
+  {
+    std::vector<uint32_t> wPos(wInicio->begin(), wInicio->end() - 1);
+    for (const TEmissao &e : wEm) (*wSaidas)[wPos[e.wModelo]++] = TCopia{e.wSaida, e.wInstancia != 0};
+  }
+  return [wInicio, wSaidas, wMaior, &L](uint32_t wPos, std::vector<TCopia> &v) {
+    if (wPos <= wMaior) {
+      for (uint32_t i = (*wInicio)[wPos]; i < (*wInicio)[wPos + 1]; ++i) v.push_back((*wSaidas)[i]);
+      return;
+    }
+    if (auto o = L.Mapear(wPos, 0, TPapel::Celula)) v.push_back(TCopia{*o, false});
+  };
 }
 
 }  // namespace
@@ -258,7 +280,10 @@ TStatus Expandir_Linhas(TPasta_Trabalho &wPasta, int wPlanilha, TExpansao_Planil
       Preencher_Celula(c, wPasta, *m, r, wRegistro);
     }
   }
-  if (!L.Vazio()) Mapear_Anexos(p, x, wEm, true, wUltima);
+  if (!L.Vazio()) {
+    Mapear_Anexos(p, x, wEm, true, wUltima);
+    Copiar_Ancoras_Planilha(wPasta, p, true, Copias_Da_Expansao(wEm, L, wUltima));
+  }
   return TStatus::Sucesso();
 }
 
@@ -345,12 +370,11 @@ TStatus Expandir_Colunas(TPasta_Trabalho &wPasta, int wPlanilha, TExpansao_Plani
   }
   p.wColunas = std::move(wCols);
   Mapear_Anexos(p, x, wEm, false, wUltima);
+  Copiar_Ancoras_Planilha(wPasta, p, false, Copias_Da_Expansao(wEm, L, wUltima));
   return TStatus::Sucesso();
 }
 
 namespace {
-
-using TMapa_Referencias = std::function<std::optional<TReferencia_Formula>(const TReferencia_Formula &)>;
 
 std::optional<TReferencia_Formula> Mapear_Ref(TReferencia_Formula r, const TLayout &L, int32_t k, bool wLinhas) {
   using T = TReferencia_Formula::TTipo;
@@ -434,6 +458,8 @@ void Reescrever_Referencias_Pasta(TPasta_Trabalho &wPasta, bool wLinhas,
     if (E_Nome_De_Banda(n.wNome)) continue;
     if (auto t = Reescrever_Referencias(n.wTexto, Mapa(n.wPlanilha, 0))) n.wTexto = *t;
   }
+  // Charts name the sheet of every reference and see the bands from outside.
+  Reescrever_Graficos(wPasta, Mapa(-1, 0));
 }
 
 }  // namespace wb

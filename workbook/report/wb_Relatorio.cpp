@@ -7,6 +7,7 @@
 
 #include "workbook/report/wb_Avaliacao.h"
 #include "workbook/report/wb_Expansao.h"
+#include "workbook/report/wb_Graficos.h"
 
 namespace wb {
 
@@ -121,6 +122,7 @@ TStatus TMotor_Relatorio::Executar(TPasta_Trabalho &wPasta) const {
   }
   std::erase_if(wPasta.wNomes, [](const TNome_Definido &k) { return E_Nome_De_Banda(k.wNome); });
   Avaliar_Pasta(wPasta, wRelogio_);
+  Atualizar_Caches_Graficos(wPasta);
   wPasta.Pedir_Recalculo(true);
   return TStatus::Sucesso();
 }
