@@ -346,6 +346,11 @@ TResposta_HTTP TBanco::Atender(const TPedido &wPedido) {
       wResposta = Script(wPedido);
       break;
   }
+  // A script's answer keeps the number of its failing statement.
+  if (wResposta.wStatus == 422 && wDestino.SQLite() && wPedido.wOperacao != TOperacao::Script &&
+      (wUltimo_Erro.nativeErrorCode().toInt() & 0xff) == SQLITE_AUTH)
+    return Erro_HTTP(422, QStringLiteral("O servidor não permite ATTACH, DETACH nem gravar outro arquivo: %1")
+                              .arg(Texto_Erro(wUltimo_Erro)));
   if (wResposta.wStatus == 422 && wDestino.SQLite() && SQLite_Ocupado(wUltimo_Erro))
     return Erro_HTTP(
         503, QStringLiteral("O banco de dados está bloqueado por outro programa: %1").arg(Texto_Erro(wUltimo_Erro)));

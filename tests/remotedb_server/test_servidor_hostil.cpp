@@ -428,6 +428,8 @@ TEST_F(Hostil, SQLiteNaoAnexaNemCriaOutrosArquivos) {
     const auto e = c->Executar(wSQL);
     EXPECT_FALSE(e.Ok());
     EXPECT_EQ(e.wCodigo, 422);
+    EXPECT_TRUE(e.wErro.contains(QStringLiteral("não permite ATTACH")) || wSQL.startsWith(QStringLiteral("DETACH")))
+        << e.wErro.toStdString();
     const auto s = c->Script(QStringLiteral("SELECT 1;\n") + wSQL + QStringLiteral(";"));
     EXPECT_FALSE(s.Ok());
     EXPECT_FALSE(QFile::exists(wFora));
