@@ -46,10 +46,9 @@ void TkvMenu::Iniciar_Login(const TDestino_Conexao &wDestino) {
       wParametros.wSenha = wDestino.wSenha;
       wParametros.wBanco = wDestino.wDatabase;
       wParametros.wTimeout_ms = wDestino.wTimeout_ms;
-      // SCHEMA= among the options makes that schema current after connecting.
-      for (const QString &wOpcao : wDestino.wOpcoes)
-        if (wOpcao.section(QLatin1Char('='), 0, 0).compare(QLatin1String("SCHEMA"), Qt::CaseInsensitive) == 0)
-          wParametros.wSchema = wOpcao.section(QLatin1Char('='), 1);
+      // SCHEMA= makes that schema current after connecting; every other option of the settings'
+      // "Configurações adicionais" goes to the driver as typed.
+      Separar_Opcoes(wDestino.wOpcoes, wParametros);
       wDados.un_Corvantine.Configurar(wParametros);
       break;
     }

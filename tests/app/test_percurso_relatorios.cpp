@@ -150,6 +150,8 @@ class Percurso : public ::testing::TestWithParam<TBackend_Percurso> {
       // PostgreSQL: the database is the default schema, the schemas offered are its own.
       Digitar(Filho(wMenu, "cf_Schema"), wBanco);
       Digitar(Filho(wMenu, "cf_Bancos"), QStringLiteral("public"));
+      // An option of the client library, handed over as typed: the session shows it.
+      Digitar(Filho(wMenu, "cf_Configuracoes"), QStringLiteral("application_name=Quadrivo percurso"));
     }
     Capturar(wMenu, QStringLiteral("configuracao"));
     Clicar(wMenu, "btConfirmar");
@@ -249,6 +251,10 @@ TEST_P(Percurso, CadaRelatorioDoCatalogoAteOsArquivos) {
   EXPECT_TRUE(Erros().isEmpty()) << Erros().toStdString();
   EXPECT_EQ(wMenu->Estado().wModo_Testes, !wServidor_BD);
   if (wServidor_BD) {
+    auto q = wMenu->Dados().un_Corvantine.Nova_Consulta();
+    q->Definir_SQL({QStringLiteral("SELECT current_setting('application_name') A")});
+    q->Abrir();
+    EXPECT_EQ(q->Como_Texto(QStringLiteral("A")), QStringLiteral("Quadrivo percurso"));
     EXPECT_EQ(wDialogos.Textos(TTipo_Dialogo::Confirmacao).size(), 1);
     EXPECT_EQ(wMenu->Estado().wSchema, QStringLiteral("public"));
     Gravar_Definicoes();
