@@ -313,7 +313,7 @@ void TkvMenu::Criar_Modulos() {
       Voltar_Menu();
   };
   Embutir(wArquivos->Layout_Tela(), ui->Layout_Arquivos);
-  wSQL = std::make_unique<TkvSQL>(*this);
+  wSQL = std::make_unique<TkvSQL>(*this, wDados);
   Embutir(wSQL->Layout_Tela(), ui->Layout_SQL);
   // A report picked from the list (test flag 0) or the editor's test run (flag 1) goes to the runner.
   const auto Iniciar = [this](int wTag) {

@@ -187,6 +187,19 @@ void TConsulta::Rodar(bool wAbrir) {
   }
 }
 
+void TConsulta::Rodar_Texto(const QString &wTexto, bool wAbrir) {
+  Fechar();
+  wSQL_ = QStringList{wTexto};
+  wPosicional_ = TSQL_Posicional{wTexto, {}, {}};  // no markers: nothing is bound
+  wParametros_.clear();
+  Rodar(wAbrir);
+  if (wAbrir) wAtiva_ = true;
+}
+
+void TConsulta::Abrir_Texto(const QString &wTexto) { Rodar_Texto(wTexto, true); }
+
+void TConsulta::Executar_Texto(const QString &wTexto) { Rodar_Texto(wTexto, false); }
+
 void TConsulta::Abrir() {
   Rodar(true);
   wAtiva_ = true;

@@ -65,6 +65,11 @@ class TConsulta {
   void Abrir();
   // Runs the statement; a statement that returns rows leaves its result open.
   void Executar();
+  // Run wTexto exactly as written: ":NAME" markers stay in the text and nothing is bound (the SQL
+  // console's own text, where a marker is the user's SQL, not a parameter). The text becomes the
+  // dataset's only line and its parameters are dropped.
+  void Abrir_Texto(const QString &wTexto);
+  void Executar_Texto(const QString &wTexto);
   void Fechar();
   bool Ativa() const { return wAtiva_; }
   qint64 Linhas_Afetadas() const { return wLinhas_Afetadas_; }
@@ -103,6 +108,7 @@ class TConsulta {
 
  private:
   void Rodar(bool wAbrir);
+  void Rodar_Texto(const QString &wTexto, bool wAbrir);
 
   QStringList wSQL_;
   TSQL_Posicional wPosicional_;

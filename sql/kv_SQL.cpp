@@ -1,17 +1,462 @@
 #include "sql/kv_SQL.h"
 
+#include <QBoxLayout>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QToolButton>
+
+#include "data/kv_Dados.h"
+#include "data/kv_Direitos.h"
+#include "data/kv_Script.h"
+#include "servicos/kv_Mensagens.h"
 #include "servicos/kv_Servicos.h"
+#include "data/kv_Tabelas.h"
+#include "sql/nucleo/kv_Console.h"
+#include "sql/nucleo/kv_Exportacao.h"
 #include "ui_kv_SQL.h"
 
-TkvSQL::TkvSQL(TServicos &wServicos, QWidget *parent)
-    : QWidget(parent), wServicos(wServicos), ui(std::make_unique<Ui::TkvSQL>()) {
+namespace {
+
+const QString cTexto_Curto =
+    QStringLiteral("Digite o código SQL que deverá ser enviado ao servidor de banco de dados.");
+const QString cS01 = QStringLiteral("Ocorreu o erro abaixo durante o processamento do script (s01):");
+const QString cS02 = QStringLiteral("Ocorreu o erro abaixo durante a leitura do arquivo selecionado (s02):");
+const QString cS03 = QStringLiteral("Ocorreu o erro abaixo durante a exportação dos dados (s03):");
+// s04 names the query: it is a query that failed, not a script.
+const QString cS04 = QStringLiteral("Ocorreu o erro abaixo durante o processamento da consulta (s04):");
+const QString cS05 = QStringLiteral("Ocorreu o erro abaixo durante esta operação (s05):");
+const QString cS06 = QStringLiteral("Ocorreu o erro abaixo durante a inicialização do módulo de consultas SQL (s06):");
+const QString cDuas_Linhas = QStringLiteral("\r\n\r\n");
+
+}  // namespace
+
+TkvSQL::TkvSQL(TServicos &wServicos, TDados &wDados, QWidget *parent)
+    : QWidget(parent),
+      wServicos(wServicos),
+      wDados(wDados),
+      ui(std::make_unique<Ui::TkvSQL>()),
+      Timer1(new QTimer(this)) {
   ui->setupUi(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setInterval(250);
+  connect(Timer1, &QTimer::timeout, this, &TkvSQL::Timer1Timer);
+
+  const struct {
+    QToolButton *b;
+    const char *wIcone;
+    void (TkvSQL::*wAcao)();
+  } wBotoes[] = {
+      {ui->bSQL_Back, "go-previous", &TkvSQL::bSQL_BackClick},
+      {ui->btOpen_SQL, "system-search", &TkvSQL::btOpen_SQLClick},
+      {ui->btExec_SQL, "media-playback-start", &TkvSQL::btExec_SQLClick},
+      {ui->btOpen, "document-open", &TkvSQL::btOpenClick},
+      {ui->btSave, "document-save", &TkvSQL::btSaveClick},
+      {ui->btClear, "edit-clear", &TkvSQL::btClearClick},
+      {ui->btZoomIn, "zoom-in", &TkvSQL::btZoomInClick},
+      {ui->btZoomOut, "zoom-out", &TkvSQL::btZoomOutClick},
+      {ui->btFirst, "go-first", &TkvSQL::btFirstClick},
+      {ui->btPrior, "go-previous", &TkvSQL::btPriorClick},
+      {ui->btNext, "go-next", &TkvSQL::btNextClick},
+      {ui->btLast, "go-last", &TkvSQL::btLastClick},
+  };
+  for (QToolButton *b : findChildren<QToolButton *>()) b->setMinimumHeight(40);
+  for (const auto &b : wBotoes) {
+    b.b->setIcon(QIcon::fromTheme(QString::fromLatin1(b.wIcone)));
+    connect(b.b, &QToolButton::clicked, this, b.wAcao);
+  }
+  const struct {
+    QToolButton *b;
+    const char *wIcone;
+    int wModo;
+  } wExportacoes[] = {{ui->btXLS, "x-office-spreadsheet", mdPlanilha},
+                      {ui->btTXT, "text-x-generic", mdTexto},
+                      {ui->btCSV, "text-csv", mdCSV},
+                      {ui->btHTML, "text-html", mdHTML}};
+  for (const auto &b : wExportacoes) {
+    b.b->setIcon(QIcon::fromTheme(QString::fromLatin1(b.wIcone)));
+    const int wModo = b.wModo;
+    connect(b.b, &QToolButton::clicked, this, [this, wModo] { Exportar(wModo); });
+  }
+  connect(ui->edSQL, &TEditor_SQL::Tecla_Pressionada, this, &TkvSQL::edSQLKeyDown);
+
+  ui->wwDataGrid1->setModel(&wModelo_);
+  ui->wwDataGrid1->horizontalHeader()->setSectionsMovable(true);
+  ui->wwDataGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  ui->wwDataGrid1->verticalHeader()->setDefaultSectionSize(ui->wwDataGrid1->fontMetrics().height() + 8);
+  connect(ui->wwDataGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex &wNovo) {
+            if (!wNovo.isValid() || wNovo.row() == wAtual_) return;
+            wAtual_ = wNovo.row();  // a row picked in the grid is the current record
+            wBof_ = wEof_ = false;
+            Ativar_Botoes_Grid();
+          });
+  connect(&wModelo_, &TModelo_Resultado::Falha_Leitura, this,
+          [this](const QString &m) { this->wServicos.Erro(cS04 + cDuas_Linhas + m); });
+  Ativar_Botoes_SQL();
+  Ativar_Botoes_Grid();
 }
 
 TkvSQL::~TkvSQL() = default;
 
 QWidget *TkvSQL::Layout_Tela() const { return ui->Layout_Tela; }
 
-bool TkvSQL::Inicializa_Modulo() { return true; }
+bool TkvSQL::Direito(const char *wCodigo) const {
+  return Possui_Direito(wServicos.Estado().wDireitos, QString::fromLatin1(wCodigo));
+}
 
-void TkvSQL::Fechar_Consultas() {}
+bool TkvSQL::Modo_Direto() const {
+  const TEstado_Login &e = wServicos.Estado();
+  return !e.wModo_Testes && e.wModo_UniDAC;
+}
+
+bool TkvSQL::Inicializa_Modulo() {
+  try {
+    if (!Direito("350.SQ")) return false;
+    Fechar_Resultado();
+    wLeitura_.reset();  // a new login may have new settings
+    Definir_Destino(bd_SQL, wDados, wServicos);
+    Ativar_Botoes_SQL();
+    Ativar_Botoes_Grid();
+    Alinhar_Botoes();
+    return true;
+  } catch (const std::exception &e) {
+    wServicos.Erro(cS06 + cDuas_Linhas + QString::fromUtf8(e.what()));
+    return false;
+  }
+}
+
+void TkvSQL::Alinhar_Botoes() {
+  const bool wRodape = wServicos.Estado().wMascaras.wBotoes_Rodape;
+  for (QFrame *b : {ui->Layout1, ui->Layout4}) {
+    auto *l = qobject_cast<QBoxLayout *>(b->parentWidget()->layout());
+    l->removeWidget(b);
+    l->insertWidget(wRodape ? l->count() : 0, b);
+  }
+}
+
+void TkvSQL::Fechar_Consultas() {
+  Fechar_Resultado();
+  wLeitura_.reset();
+}
+
+void TkvSQL::Fechar_Resultado() {
+  wModelo_.Fechar();
+  wConsulta_Aberta_.clear();
+  Fechar_Consulta(bd_SQL);
+  wAtual_ = -1;
+  wBof_ = wEof_ = true;
+}
+
+void TkvSQL::Ativar_Botoes_SQL() {
+  Timer1->stop();
+  const bool wConteudo = Texto_SQL_Com_Conteudo(ui->edSQL->toPlainText());
+  if (ui->btClear->isEnabled() == wConteudo) return;
+  for (QToolButton *b : {ui->btClear, ui->btSave, ui->btOpen_SQL, ui->btExec_SQL}) b->setEnabled(wConteudo);
+}
+
+void TkvSQL::Ativar_Botoes_Grid() {
+  const bool wVazio = wModelo_.Linhas_Lidas() == 0;
+  const TBotoes_Grade g = Botoes_Grade(wModelo_.Ativo(), wVazio, wBof_, wEof_, Direito("350.SE"));
+  for (QToolButton *b : {ui->btXLS, ui->btTXT, ui->btCSV, ui->btHTML}) b->setEnabled(g.wExportar);
+  ui->btFirst->setEnabled(g.wAnteriores);
+  ui->btPrior->setEnabled(g.wAnteriores);
+  ui->btNext->setEnabled(g.wSeguintes);
+  ui->btLast->setEnabled(g.wSeguintes);
+}
+
+QString TkvSQL::Texto_A_Executar() const {
+  const QString s = ui->edSQL->Selecao();
+  return s.isEmpty() ? ui->edSQL->toPlainText() : s;
+}
+
+void TkvSQL::btExec_SQLClick() {
+  if (!Direito("350.SQ")) return;
+  if (!Texto_SQL_Suficiente(ui->edSQL->toPlainText())) {
+    wServicos.Alerta(cTexto_Curto);
+    return;
+  }
+  wServicos.Aguarde(true);
+  const QString wTexto = Texto_A_Executar();
+  TDialeto_Script wDialeto = TDialeto_Script::Padrao;
+  const TEstado_Login &e = wServicos.Estado();
+  if (!e.wModo_Testes && ((e.wModo_UniDAC && wDados.un_Corvantine.Sistema() == TSistema_BD::MySQL) ||
+                          (!e.wModo_UniDAC && wDados.rm_Corvantine.Sistema() == TSistema_BD::MySQL)))
+    wDialeto = TDialeto_Script::MySQL;
+  TErro wErro;
+  try {
+    wErro = Executar_Script(wDados.Conexao_Em_Uso(), wTexto, wDialeto);
+  } catch (const std::exception &x) {
+    wErro = QString::fromUtf8(x.what());
+  }
+  if (wErro.isEmpty()) {
+    Grava_Log(wDados, wServicos, QStringLiteral("S"), QStringLiteral("Executar SQL"), wTexto, true);
+    wServicos.Informacao(QStringLiteral("Script enviado ao servidor com sucesso"));
+  } else {
+    wServicos.Erro(cS01 + cDuas_Linhas + wErro);
+  }
+  wServicos.Aguarde(false);
+}
+
+void TkvSQL::btOpen_SQLClick() {
+  if (!Direito("350.SQ")) return;
+  if (!Texto_SQL_Suficiente(ui->edSQL->toPlainText())) {
+    wServicos.Alerta(cTexto_Curto);
+    return;
+  }
+  wServicos.Aguarde(true);
+  ui->wwDataGrid1->setUpdatesEnabled(false);
+  try {
+    Fechar_Resultado();
+    const QString wTexto = Texto_A_Executar();
+    if (Modo_Direto()) {
+      if (!wLeitura_ || !wLeitura_->Conectado()) {
+        wLeitura_ = std::make_unique<TConexao_Direta>();
+        wLeitura_->Configurar(wDados.un_Corvantine.Parametros());
+        wLeitura_->Conectar();
+      }
+      wModelo_.Abrir(std::make_unique<TCursor_Qt_SQL>(wLeitura_->Banco(), wTexto));
+      wConsulta_Aberta_ = wTexto;
+    } else {
+      if (!bd_SQL.Consulta()) throw TErro_Dados(QStringLiteral("O destino dos dados não foi definido"));
+      bd_SQL.Consulta()->Abrir_Texto(wTexto);
+      wModelo_.Abrir(std::make_unique<TCursor_Consulta>(*bd_SQL.Consulta()));
+    }
+    wAtual_ = wModelo_.Linhas_Lidas() > 0 ? 0 : -1;
+    wBof_ = true;
+    wEof_ = wModelo_.Linhas_Lidas() == 0;
+    if (wAtual_ == 0) ui->wwDataGrid1->setCurrentIndex(wModelo_.index(0, 0));
+    ui->wwDataGrid1->resizeColumnsToContents();
+    Ativar_Botoes_Grid();
+    Grava_Log(wDados, wServicos, QStringLiteral("S"), QStringLiteral("Abrir SQL"), wTexto, true);
+  } catch (const std::exception &e) {
+    Fechar_Resultado();
+    Ativar_Botoes_Grid();
+    ui->wwDataGrid1->setUpdatesEnabled(true);
+    wServicos.Erro(cS04 + cDuas_Linhas + QString::fromUtf8(e.what()));
+  }
+  ui->wwDataGrid1->setUpdatesEnabled(true);
+  ui->wwDataGrid1->viewport()->update();
+  wServicos.Aguarde(false);
+}
+
+QString TkvSQL::Escolher_Arquivo(bool wSalvar, const QString &wTitulo, const QStringList &wFiltros,
+                                 const QString &wExtensao, const std::function<QString(const QString &)> &wNome_Final) {
+  QFileDialog d(this, wTitulo, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+  d.setObjectName(QStringLiteral("Dialogo_Arquivo"));
+  d.setOption(QFileDialog::DontUseNativeDialog);
+  d.setOption(QFileDialog::DontConfirmOverwrite);  // asked below, for the name that is written
+  d.setNameFilters(wFiltros);
+  d.setDefaultSuffix(wExtensao);
+  d.setAcceptMode(wSalvar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  d.setFileMode(wSalvar ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  d.setSizeGripEnabled(true);
+  if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
+  QString f = d.selectedFiles().first();
+  if (wSalvar) {
+    if (wNome_Final) f = wNome_Final(f);
+    if (QFileInfo::exists(f) &&
+        !wServicos.Confirma(
+            QStringLiteral("O arquivo %1 já existe.\r\n\r\nDeseja substituí-lo?").arg(QDir::toNativeSeparators(f))))
+      return {};
+  }
+  return f;
+}
+
+void TkvSQL::btOpenClick() {
+  const QString f =
+      Escolher_Arquivo(false, QStringLiteral("Abrir script SQL"),
+                       {QStringLiteral("Scripts SQL (*.SQL *.sql)"), QStringLiteral("Arquivos texto (*.TXT *.txt)")},
+                       QStringLiteral("SQL"));
+  if (f.isEmpty()) return;
+  if (!Extensao_Script_Valida(f)) {
+    wServicos.Erro(QStringLiteral("O arquivo deve possuir extensão TXT ou SQL"));
+    return;
+  }
+  if (!QFileInfo::exists(f)) {
+    wServicos.Erro(QStringLiteral("Não foi possível localizar o arquivo selecionado"));
+    return;
+  }
+  const TResultado<QString> r = Ler_Script(f);
+  if (!r) {
+    wServicos.Erro(cS02 + cDuas_Linhas + r.erro);
+    return;
+  }
+  ui->edSQL->setPlainText(*r);
+  if (!Timer1->isActive()) Timer1->start();
+}
+
+void TkvSQL::btSaveClick() {
+  const QString f =
+      Escolher_Arquivo(true, QStringLiteral("Salvar script SQL"),
+                       {QStringLiteral("Scripts SQL (*.SQL *.sql)"), QStringLiteral("Arquivos Texto (*.TXT *.txt)"),
+                        QStringLiteral("Todos os arquivos (*.*)")},
+                       QStringLiteral("SQL"), Nome_Script_Salvo);
+  if (f.isEmpty()) return;
+  const TErro e = Gravar_Script(f, ui->edSQL->toPlainText());
+  if (!e.isEmpty()) {
+    wServicos.Erro(cS05 + cDuas_Linhas + e);
+    return;
+  }
+  wServicos.Informacao(QStringLiteral("Arquivo salvo com sucesso.") + cDuas_Linhas +
+                       QStringLiteral("Nome e local do arquivo gerado:\r\n") + QDir::toNativeSeparators(f));
+}
+
+void TkvSQL::btClearClick() {
+  if (!wServicos.Confirma(QStringLiteral("Deseja apagar o código SQL da tela?"))) return;
+  ui->edSQL->clear();
+  Ativar_Botoes_SQL();
+}
+
+void TkvSQL::btZoomInClick() { ui->edSQL->Definir_Tamanho_Fonte(Zoom_Mais(ui->edSQL->Tamanho_Fonte())); }
+void TkvSQL::btZoomOutClick() { ui->edSQL->Definir_Tamanho_Fonte(Zoom_Menos(ui->edSQL->Tamanho_Fonte())); }
+
+void TkvSQL::Ir_Para(int wLinha) {
+  wAtual_ = wLinha;
+  if (wLinha >= 0) {
+    const int wColuna = qMax(0, ui->wwDataGrid1->currentIndex().column());
+    ui->wwDataGrid1->setCurrentIndex(wModelo_.index(wLinha, wColuna));
+    ui->wwDataGrid1->scrollTo(wModelo_.index(wLinha, wColuna));
+  }
+}
+
+void TkvSQL::btFirstClick() {
+  if (!wModelo_.Ativo()) return;
+  wBof_ = true;
+  wEof_ = wModelo_.Linhas_Lidas() == 0;
+  Ir_Para(wEof_ ? -1 : 0);
+  Ativar_Botoes_Grid();
+}
+
+void TkvSQL::btPriorClick() {
+  if (!wModelo_.Ativo()) return;
+  wEof_ = false;
+  if (wAtual_ <= 0) {
+    wBof_ = true;
+  } else {
+    wBof_ = false;
+    Ir_Para(wAtual_ - 1);
+  }
+  Ativar_Botoes_Grid();
+}
+
+void TkvSQL::btNextClick() {
+  if (!wModelo_.Ativo()) return;
+  wBof_ = false;
+  try {
+    if (wModelo_.Garantir(wAtual_ + 1)) {
+      wEof_ = false;
+      Ir_Para(wAtual_ + 1);
+    } else {
+      wEof_ = true;
+    }
+  } catch (const TErro_Dados &e) {
+    wEof_ = true;
+    wServicos.Erro(cS04 + cDuas_Linhas + e.Mensagem());
+  }
+  Ativar_Botoes_Grid();
+}
+
+void TkvSQL::btLastClick() {
+  if (!wModelo_.Ativo()) return;
+  wServicos.Aguarde(true);
+  try {
+    wModelo_.Ler_Tudo();
+  } catch (const TErro_Dados &e) {
+    wServicos.Erro(cS04 + cDuas_Linhas + e.Mensagem());
+  }
+  wBof_ = false;
+  wEof_ = true;
+  Ir_Para(wModelo_.Linhas_Lidas() - 1);
+  Ativar_Botoes_Grid();
+  wServicos.Aguarde(false);
+}
+
+void TkvSQL::Exportar(int wModo) {
+  QStringList wFiltros;
+  QString wExtensao;
+  switch (wModo) {
+    case mdPlanilha:
+      wFiltros = {QStringLiteral("Planilhas de cálculo (*.XLSx *.xlsx)"),
+                  QStringLiteral("Planilhas de cálculo (*.XLS *.xls)"), QStringLiteral("Todos os arquivos (*.*)")};
+      wExtensao = QStringLiteral("XLSx");
+      break;
+    case mdTexto:
+      wFiltros = {QStringLiteral("Arquivos TXT (*.TXT *.txt)"), QStringLiteral("Todos os arquivos (*.*)")};
+      wExtensao = QStringLiteral("TXT");
+      break;
+    case mdCSV:
+      wFiltros = {QStringLiteral("Arquivos CSV (*.CSV *.csv)"), QStringLiteral("Todos os arquivos (*.*)")};
+      wExtensao = QStringLiteral("CSV");
+      break;
+    case mdHTML:
+      wFiltros = {QStringLiteral("Arquivos HTML (*.HTML *.html)"), QStringLiteral("Todos os arquivos (*.*)")};
+      wExtensao = QStringLiteral("HTML");
+      break;
+    default:
+      return;
+  }
+  const QString f = Escolher_Arquivo(true, QStringLiteral("Exportar dados da consulta"), wFiltros, wExtensao,
+                                     [wModo](const QString &a) { return Arquivo_Exportacao(a, wModo); });
+  if (f.isEmpty()) return;
+  Gera_Arquivo(f, wModo);
+}
+
+std::unique_ptr<TCursor_Linhas> TkvSQL::Cursor_Exportacao(std::unique_ptr<TConexao_Direta> &wConexao) {
+  if (!wConsulta_Aberta_.isEmpty()) {
+    // The grid's connection may be in the middle of its rows: the export reads the query afresh
+    // through a connection of its own.
+    wConexao = std::make_unique<TConexao_Direta>();
+    wConexao->Configurar(wDados.un_Corvantine.Parametros());
+    wConexao->Conectar();
+    return std::make_unique<TCursor_Qt_SQL>(wConexao->Banco(), wConsulta_Aberta_);
+  }
+  if (!Consulta_Ativa(bd_SQL)) throw TErro_Dados(QStringLiteral("Não há consulta aberta"));
+  return std::make_unique<TCursor_Consulta>(*bd_SQL.Consulta());
+}
+
+void TkvSQL::Gera_Arquivo(const QString &wArquivo, int wModo) {
+  if (!Modo_Exportacao_Valido(wModo)) return;
+  if (wArquivo.isEmpty()) {
+    wServicos.Alerta(QStringLiteral("Você precisa especificar o nome do arquivo que deve ser gerado"));
+    return;
+  }
+  if (!Direito("350.SE")) return;
+  wServicos.Aguarde(true);
+  const QString wFinal = Arquivo_Exportacao(wArquivo, wModo);
+  TErro wErro;
+  try {
+    std::unique_ptr<TConexao_Direta> wConexao;
+    std::unique_ptr<TCursor_Linhas> wCursor = Cursor_Exportacao(wConexao);
+    wErro = Exportar_Resultado(*wCursor, wFinal, wModo, wServicos.Estado().wMascaras);
+  } catch (const std::exception &e) {
+    wErro = QString::fromUtf8(e.what());
+  }
+  if (!wErro.isEmpty()) {
+    wServicos.Erro(cS03 + cDuas_Linhas + wErro);
+    wServicos.Aguarde(false);
+    return;
+  }
+  Grava_Log(wDados, wServicos, QStringLiteral("S"), QStringLiteral("Exportar dados"),
+            QStringLiteral("Arquivo gerado: ") + wFinal, true);
+  wServicos.Informacao(QStringLiteral("Arquivo salvo com sucesso.") + cDuas_Linhas +
+                       QStringLiteral("Nome do arquivo gerado:\r\n") + QDir::toNativeSeparators(wFinal));
+  wServicos.Aguarde(false);
+}
+
+void TkvSQL::edSQLKeyDown() {
+  if (!Timer1->isActive()) Timer1->start();
+}
+
+void TkvSQL::Timer1Timer() {
+  Timer1->stop();
+  Ativar_Botoes_SQL();
+}
+
+void TkvSQL::bSQL_BackClick() {
+  Fechar_Resultado();
+  Ativar_Botoes_Grid();
+  wServicos.Voltar_Menu();
+}

@@ -1,9 +1,21 @@
 #pragma once
-// Module screen TkvSQL: its root widget Layout_Tela is embedded in the main window.
+// The SQL console TkvSQL: an SQL editor whose text runs as a script or opens as a query into a
+// result grid that reads rows as it scrolls; the result is exported by Gera_Arquivo. Works on the
+// back-end the login chose: the local test database, the direct connection (whose grid reads
+// through a second connection of its own, so the main one stays free) or the remote database.
+// Its root widget Layout_Tela is embedded in the main window.
 #include <QWidget>
+#include <functional>
 #include <memory>
 
+#include "data/kv_Consulta.h"
+#include "sql/nucleo/kv_Modelo_Resultado.h"
+
 class TServicos;
+class TDados;
+class TConexao_Direta;
+class QTimer;
+class QFileDialog;
 namespace Ui {
 class TkvSQL;
 }
@@ -11,7 +23,8 @@ class TkvSQL;
 class TkvSQL : public QWidget {
   Q_OBJECT
  public:
-  explicit TkvSQL(TServicos &wServicos, QWidget *parent = nullptr);
+  // wServicos and wDados belong to the main window and outlive the screen.
+  TkvSQL(TServicos &wServicos, TDados &wDados, QWidget *parent = nullptr);
   ~TkvSQL() override;
 
   // The screen's root widget; the main window moves it into its container.
@@ -22,7 +35,57 @@ class TkvSQL : public QWidget {
   // Prepares the screen; true when it is ready to be shown.
   bool Inicializa_Modulo();
 
+  // Writes every row of the open result to wArquivo in the mode (5 workbook, 6 fixed-width text,
+  // 7 CSV, 8 HTML; any other does nothing), the extension made to fit the mode, and reports to the
+  // user. Also the file browser's entry point. The file is replaced without a question: callers ask.
+  void Gera_Arquivo(const QString &wArquivo, int wModo);
+
+  // The current record of the result (-1 without one) and the result's beginning and end flags.
+  int Registro_Atual() const { return wAtual_; }
+  bool Bof() const { return wBof_; }
+  bool Eof() const { return wEof_; }
+  const TModelo_Resultado &Modelo() const { return wModelo_; }
+
  private:
+  void Ativar_Botoes_SQL();
+  void Ativar_Botoes_Grid();
+  void btExec_SQLClick();
+  void btOpen_SQLClick();
+  void btOpenClick();
+  void btSaveClick();
+  void btClearClick();
+  void btZoomInClick();
+  void btZoomOutClick();
+  void btFirstClick();
+  void btPriorClick();
+  void btNextClick();
+  void btLastClick();
+  void Exportar(int wModo);
+  void edSQLKeyDown();
+  void Timer1Timer();
+  void bSQL_BackClick();
+
+  bool Direito(const char *wCodigo) const;
+  bool Modo_Direto() const;
+  // The editor's selection when there is one, else its whole text.
+  QString Texto_A_Executar() const;
+  void Fechar_Resultado();
+  void Ir_Para(int wLinha);
+  // A file dialog of the screen; empty when cancelled. Asks before an existing file is replaced.
+  QString Escolher_Arquivo(bool wSalvar, const QString &wTitulo, const QStringList &wFiltros, const QString &wExtensao,
+                           const std::function<QString(const QString &)> &wNome_Final = {});
+  void Alinhar_Botoes();
+  // An export cursor over the open result, from its first row.
+  std::unique_ptr<TCursor_Linhas> Cursor_Exportacao(std::unique_ptr<TConexao_Direta> &wConexao);
+
   TServicos &wServicos;
+  TDados &wDados;
   std::unique_ptr<Ui::TkvSQL> ui;
+  TFonte_Dados bd_SQL;
+  TModelo_Resultado wModelo_;
+  std::unique_ptr<TConexao_Direta> wLeitura_;  // the grid's connection on the direct back-end
+  QString wConsulta_Aberta_;                   // the text of the open query on that connection
+  QTimer *Timer1;
+  int wAtual_ = -1;
+  bool wBof_ = true, wEof_ = true;
 };

@@ -1,0 +1,41 @@
+#pragma once
+// The SQL editor of the console: a plain-text editor with a three-digit line-number gutter, SQL
+// highlighting (keywords, quoted texts, comments), tab stops of 4 and Tab typed as 4 blanks.
+// Every key press is announced, so the screen can re-check its buttons after typing.
+#include <QPlainTextEdit>
+#include <QSyntaxHighlighter>
+
+class TRealce_SQL : public QSyntaxHighlighter {
+  Q_OBJECT
+ public:
+  explicit TRealce_SQL(QTextDocument *wDocumento);
+
+ protected:
+  void highlightBlock(const QString &wTexto) override;
+};
+
+class TEditor_SQL : public QPlainTextEdit {
+  Q_OBJECT
+ public:
+  explicit TEditor_SQL(QWidget *wPai = nullptr);
+
+  // The selected text with its line breaks as "\n"; empty when nothing is selected.
+  QString Selecao() const;
+  int Tamanho_Fonte() const { return font().pointSize(); }
+  void Definir_Tamanho_Fonte(int wTamanho);
+  int Largura_Margem() const;
+
+ signals:
+  void Tecla_Pressionada();
+
+ protected:
+  void keyPressEvent(QKeyEvent *e) override;
+  void resizeEvent(QResizeEvent *e) override;
+
+ private:
+  friend class TMargem_Linhas;
+  void Pintar_Margem(QPaintEvent *e);
+  void Atualizar_Margem(const QRect &wArea, int dy);
+
+  QWidget *wMargem_;
+};

@@ -1,0 +1,399 @@
+// The SQL console on the local test database and on PostgreSQL: scripts statement by statement
+// with the failing one named, queries opened into the grid and navigated, exports in each format
+// through the screen's own save dialog, the buttons by text, result and rights, script files,
+// and the "S" log rows.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "data/kv_Regional.h"
+#include "sql/kv_Editor_SQL.h"
+#include "sql/kv_SQL.h"
+#include "tests/reports/base_apoio.h"
+
+namespace {
+
+const QString cS01 = QStringLiteral("Ocorreu o erro abaixo durante o processamento do script (s01):\r\n\r\n");
+const QString cS03 = QStringLiteral("Ocorreu o erro abaixo durante a exportação dos dados (s03):\r\n\r\n");
+const QString cS04 = QStringLiteral("Ocorreu o erro abaixo durante o processamento da consulta (s04):\r\n\r\n");
+
+class Console : public testing::TestWithParam<bool> {  // true: PostgreSQL
+ protected:
+  void SetUp() override {
+    Definir_Regional(TRegional::Pt_BR());
+    if (GetParam() && qEnvironmentVariableIsEmpty("QUADRIVO_TEST_PG"))
+      GTEST_SKIP() << "QUADRIVO_TEST_PG not set: source scripts/servers.sh and run servidores_iniciar";
+    wBase = std::make_unique<teste_base::TBase>(GetParam());
+    Estado().wDireitos = QStringLiteral("350.SQ-350.SE-");
+    wTela = std::make_unique<TkvSQL>(wBase->wServicos, wBase->wDados);
+    wTela->resize(1000, 700);
+    wTela->show();
+    ASSERT_TRUE(wTela->Inicializa_Modulo());
+  }
+  void TearDown() override {
+    wTela.reset();
+    wBase.reset();
+    Definir_Regional(wRegional);
+  }
+
+  TEstado_Login &Estado() { return wBase->wServicos.wEstado; }
+  TDialogos_Roteiro &Dialogos() { return wBase->wServicos.wDialogos; }
+  QString Tabela(const char *t) const { return wBase->wServicos.wEstado.wSchema + u'.' + QLatin1String(t); }
+  template <class T = QToolButton>
+  T *W(const char *n) const {
+    T *w = wTela->findChild<T *>(QLatin1String(n));
+    EXPECT_TRUE(w) << n;
+    return w;
+  }
+  TEditor_SQL *Editor() const { return W<TEditor_SQL>("edSQL"); }
+  void Escrever(const QString &t) {
+    Editor()->setPlainText(t);
+    wTela->findChild<QTimer *>(QStringLiteral("Timer1"))->start();
+    QTRY_VERIFY_WITH_TIMEOUT(W("btExec_SQL")->isEnabled() == !t.trimmed().isEmpty(), 5000);
+  }
+  void Clicar(const char *n) { W(n)->click(); }
+  // Answers the screen's next file dialog with the name (cancels when empty), then clicks.
+  void Clicar_Com_Arquivo(const char *n, const QString &wArquivo) {
+    QTimer::singleShot(0, [wArquivo] {
+      auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+      if (!d) return;
+      if (wArquivo.isEmpty()) {
+        d->reject();
+        return;
+      }
+      d->selectFile(wArquivo);
+      QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+    });
+    Clicar(n);
+  }
+  // The log rows "S" as description | detail (PostgreSQL; the test database writes no log).
+  QStringList Log_S() {
+    QStringList r;
+    QSqlQuery q(wBase->wDados.un_Corvantine.Banco());
+    EXPECT_TRUE(q.exec(
+        QStringLiteral("SELECT lgDESCRICAO, lgHISTORICO FROM %1 WHERE lgOPERACAO = 'S' ORDER BY lgDATA_OPERACAO, ctid")
+            .arg(Tabela("KZ4_LOGS"))));
+    while (q.next()) r << q.value(0).toString() + QStringLiteral(" | ") + q.value(1).toString();
+    return r;
+  }
+  QStringList Erros() const { return wBase->wServicos.wDialogos.Textos(TTipo_Dialogo::Erro); }
+  QStringList Informacoes() const { return wBase->wServicos.wDialogos.Textos(TTipo_Dialogo::Informacao); }
+  QStringList Alertas() const { return wBase->wServicos.wDialogos.Textos(TTipo_Dialogo::Alerta); }
+  // Buttons enabled among the grid's eight, in their order.
+  QString Grade() const {
+    QString s;
+    for (const char *n : {"btXLS", "btTXT", "btCSV", "btHTML", "btFirst", "btPrior", "btNext", "btLast"})
+      s += W(n)->isEnabled() ? u'1' : u'0';
+    return s;
+  }
+  QByteArray Ler(const QString &f) {
+    QFile a(f);
+    EXPECT_TRUE(a.open(QIODevice::ReadOnly)) << f.toStdString();
+    return a.readAll();
+  }
+
+  const TRegional wRegional = Regional();
+  std::unique_ptr<teste_base::TBase> wBase;
+  std::unique_ptr<TkvSQL> wTela;
+  QTemporaryDir wPasta;
+};
+
+TEST_P(Console, AScriptRunsStatementByStatementAndTheFailingOneIsNamed) {
+  const bool pg = GetParam();
+  // A function body whose semicolons are not statement ends: dollar quoting on PostgreSQL, a
+  // trigger's BEGIN ... END on the test database.
+  const QString wCorpo =
+      pg ? QStringLiteral(
+               "CREATE FUNCTION %1(x int) RETURNS int AS $$\nBEGIN\n  RETURN x * 2;\nEND;\n$$ LANGUAGE plpgsql;\n")
+               .arg(Tabela("dobro"))
+         : QStringLiteral(
+               "CREATE TRIGGER %1 AFTER INSERT ON t1 BEGIN\n  UPDATE t1 SET nome = nome || '!' WHERE id = "
+               "NEW.id;\nEND;\n")
+               .arg(Tabela("marca"));
+  Escrever(QStringLiteral("CREATE TABLE %1 (id int, nome varchar(20));\n").arg(Tabela("t1")) + wCorpo +
+           QStringLiteral("INSERT INTO %1 VALUES (1, 'a;b');\n"
+                          "INSERT INTO %2 VALUES (1);\n"
+                          "INSERT INTO %1 VALUES (2, 'c');\n")
+               .arg(Tabela("t1"), Tabela("tabela_inexistente")));
+  Clicar("btExec_SQL");
+  ASSERT_EQ(Erros().size(), 1);
+  EXPECT_TRUE(Erros()[0].startsWith(cS01)) << Erros()[0].toStdString();
+  EXPECT_TRUE(Erros()[0].contains(QStringLiteral("Comando 4 de 5 (linha %1):\r\nINSERT INTO %2 VALUES (1)")
+                                      .arg(pg ? 8 : 6)
+                                      .arg(Tabela("tabela_inexistente"))))
+      << Erros()[0].toStdString();
+  EXPECT_TRUE(Informacoes().isEmpty());
+  if (pg) {
+    EXPECT_TRUE(Log_S().isEmpty()) << "a failed script writes no S row";
+  }
+
+  // What ran before the failure stays done; the function body was sent whole.
+  Escrever(pg ? QStringLiteral("SELECT id, nome, %1(21) AS d FROM %2 ORDER BY id").arg(Tabela("dobro"), Tabela("t1"))
+              : QStringLiteral("SELECT id, nome, 42 AS d FROM %1 ORDER BY id").arg(Tabela("t1")));
+  Clicar("btOpen_SQL");
+  ASSERT_EQ(Erros().size(), 1) << Erros().join("\n").toStdString();
+  const TModelo_Resultado &m = wTela->Modelo();
+  ASSERT_EQ(m.Linhas_Lidas(), 1);
+  EXPECT_EQ(m.Linha(0)[1].toString(), pg ? QStringLiteral("a;b") : QStringLiteral("a;b!"));
+  EXPECT_EQ(m.Linha(0)[2].toInt(), 42);
+
+  Escrever(QStringLiteral("INSERT INTO %1 VALUES (3, 'd'); DELETE FROM %1 WHERE id = 1;").arg(Tabela("t1")));
+  Clicar("btExec_SQL");
+  EXPECT_EQ(Informacoes(), QStringList{QStringLiteral("Script enviado ao servidor com sucesso")});
+  if (pg) {
+    EXPECT_EQ(Log_S(),
+              (QStringList{QStringLiteral("Abrir SQL | SELECT id, nome, %1(21) AS d FROM %2 ORDER BY id")
+                               .arg(Tabela("dobro"), Tabela("t1")),
+                           QStringLiteral("Executar SQL | INSERT INTO %1 VALUES (3, 'd'); DELETE FROM %1 WHERE id = 1;")
+                               .arg(Tabela("t1"))}));
+  }
+}
+
+TEST_P(Console, AQueryOpensNavigatesAndExportsInEachFormat) {
+  const bool pg = GetParam();
+  Escrever(QStringLiteral("CREATE TABLE %1 (id int, nome varchar(10), valor decimal(10,2), dia date);"
+                          "INSERT INTO %1 VALUES (1, 'um', 1.5, '2026-03-05');"
+                          "INSERT INTO %1 VALUES (2, 'dois \"2\"', NULL, NULL);"
+                          "INSERT INTO %1 VALUES (3, 'três', -2.25, '1999-12-31');")
+               .arg(Tabela("itens")));
+  Clicar("btExec_SQL");
+  ASSERT_TRUE(Erros().isEmpty()) << Erros().join("\n").toStdString();
+  EXPECT_EQ(Grade(), QStringLiteral("00000000")) << "nothing open";
+
+  Escrever(QStringLiteral("SELECT id, nome, valor, dia FROM %1 ORDER BY id").arg(Tabela("itens")));
+  Clicar("btOpen_SQL");
+  ASSERT_TRUE(Erros().isEmpty()) << Erros().join("\n").toStdString();
+  EXPECT_EQ(Grade(), QStringLiteral("11110011")) << "just opened: at the beginning";
+  Clicar("btNext");
+  EXPECT_EQ(wTela->Registro_Atual(), 1);
+  EXPECT_EQ(Grade(), QStringLiteral("11111111"));
+  Clicar("btLast");
+  EXPECT_EQ(wTela->Registro_Atual(), 2);
+  EXPECT_EQ(Grade(), QStringLiteral("11111100")) << "at the end";
+  Clicar("btPrior");
+  EXPECT_EQ(wTela->Registro_Atual(), 1);
+  Clicar("btFirst");
+  EXPECT_EQ(wTela->Registro_Atual(), 0);
+  EXPECT_EQ(Grade(), QStringLiteral("11110011")) << "as after opening";
+  EXPECT_EQ(W<QTableView>("wwDataGrid1")->currentIndex().row(), 0);
+
+  const QString wBase_Nome = wPasta.filePath(QStringLiteral("itens"));
+  const struct {
+    const char *wBotao, *wEscolhido, *wGerado;
+  } wCasos[] = {{"btXLS", "itens.xlsx", "itens.xlsx"},
+                {"btXLS", "itens.xls", "itens.xls"},
+                {"btTXT", "itens.csv", "itens.TXT"},
+                {"btCSV", "itens", "itens.CSV"},
+                {"btHTML", "itens.htm", "itens.HTML"}};
+  for (const auto &c : wCasos) {
+    Clicar_Com_Arquivo(c.wBotao, wPasta.filePath(QString::fromLatin1(c.wEscolhido)));
+    EXPECT_TRUE(QFileInfo::exists(wPasta.filePath(QString::fromLatin1(c.wGerado)))) << c.wGerado;
+    EXPECT_EQ(Informacoes().last(), QStringLiteral("Arquivo salvo com sucesso.\r\n\r\nNome do arquivo gerado:\r\n") +
+                                        QDir::toNativeSeparators(wPasta.filePath(QString::fromLatin1(c.wGerado))));
+  }
+  ASSERT_TRUE(Erros().isEmpty()) << Erros().join("\n").toStdString();
+  EXPECT_EQ(Ler(wPasta.filePath(QStringLiteral("itens.CSV"))),
+            QByteArray("\"id\",\"nome\",\"valor\",\"dia\"\r\n1,\"um\",\"1,5\",20260305\r\n2,\"dois \"\"2\"\"\",,\r\n"
+                       "3,\"tr\xEAs\",\"-2,25\",19991231\r\n"));
+  EXPECT_TRUE(Ler(wPasta.filePath(QStringLiteral("itens.HTML"))).contains("<td>dois &quot;2&quot;</td>"));
+
+  // Replacing a file asks first; No leaves it.
+  const QByteArray wAntes = Ler(wPasta.filePath(QStringLiteral("itens.CSV")));
+  Clicar_Com_Arquivo("btCSV", wPasta.filePath(QStringLiteral("itens.CSV")));
+  ASSERT_FALSE(Dialogos().Textos(TTipo_Dialogo::Confirmacao).isEmpty());
+  EXPECT_TRUE(Dialogos().Textos(TTipo_Dialogo::Confirmacao).last().contains(QStringLiteral("já existe")));
+  EXPECT_EQ(Ler(wPasta.filePath(QStringLiteral("itens.CSV"))), wAntes);
+  (void)wBase_Nome;
+  if (pg) {
+    const QStringList s = Log_S();
+    ASSERT_GE(s.size(), 7);
+    EXPECT_EQ(s.last(),
+              QStringLiteral("Exportar dados | Arquivo gerado: ") + wPasta.filePath(QStringLiteral("itens.HTML")));
+  }
+}
+
+TEST_P(Console, AFailedQueryLeavesTheResultClosedAndTheExportDisabled) {
+  Escrever(QStringLiteral("SELECT 1 AS a"));
+  Clicar("btOpen_SQL");
+  ASSERT_EQ(Grade(), QStringLiteral("11110011"));
+  Escrever(QStringLiteral("SELECT * FROM %1").arg(Tabela("nao_existe")));
+  Clicar("btOpen_SQL");
+  ASSERT_EQ(Erros().size(), 1);
+  EXPECT_TRUE(Erros()[0].startsWith(cS04)) << Erros()[0].toStdString();
+  EXPECT_FALSE(wTela->Modelo().Ativo());
+  EXPECT_EQ(Grade(), QStringLiteral("00000000"));
+  // The file browser's entry point on a closed result: s03, no file.
+  wTela->Gera_Arquivo(wPasta.filePath(QStringLiteral("x.CSV")), 7);
+  EXPECT_TRUE(Erros().last().startsWith(cS03));
+  EXPECT_FALSE(QFileInfo::exists(wPasta.filePath(QStringLiteral("x.CSV"))));
+}
+
+TEST_P(Console, AFailedExportGivesS03WritesNoLogRowAndKeepsTheOldFile) {
+  // An .xls sheet holds 256 columns: a result with 300 cannot be written.
+  QStringList c;
+  for (int i = 1; i <= 300; ++i) c << QStringLiteral("%1 AS c%1").arg(i);
+  Escrever(QStringLiteral("SELECT ") + c.join(QStringLiteral(", ")));
+  Clicar("btOpen_SQL");
+  ASSERT_TRUE(Erros().isEmpty()) << Erros().join("\n").toStdString();
+  const QString f = wPasta.filePath(QStringLiteral("largo.xls"));
+  {
+    QFile a(f);
+    ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+    a.write("antigo");
+  }
+  const int wLog = GetParam() ? int(Log_S().size()) : 0;
+  wTela->Gera_Arquivo(f, 5);
+  ASSERT_EQ(Erros().size(), 1);
+  EXPECT_EQ(Erros()[0], cS03 + QStringLiteral("A consulta tem 300 colunas; uma planilha XLS comporta 256"));
+  EXPECT_EQ(Ler(f), QByteArray("antigo"));
+  if (GetParam()) {
+    EXPECT_EQ(Log_S().size(), wLog);
+  }
+  EXPECT_FALSE(wBase->wServicos.wAguardando);
+}
+
+TEST_P(Console, EmptyResultsAndRightsDecideTheGridButtons) {
+  Escrever(QStringLiteral("SELECT 1 AS a WHERE 1 = 0"));
+  Clicar("btOpen_SQL");
+  EXPECT_TRUE(wTela->Modelo().Ativo());
+  EXPECT_EQ(Grade(), QStringLiteral("00000000")) << "an empty result";
+  Estado().wDireitos = QStringLiteral("350.SQ-");
+  Escrever(QStringLiteral("SELECT 1 AS a UNION ALL SELECT 2"));
+  Clicar("btOpen_SQL");
+  EXPECT_EQ(Grade(), QStringLiteral("00000011")) << "navigation without the export right";
+  Clicar("btNext");
+  EXPECT_EQ(Grade(), QStringLiteral("00001111"));
+  // The handler checks the right itself.
+  const QString f = wPasta.filePath(QStringLiteral("sem_direito.CSV"));
+  wTela->Gera_Arquivo(f, 7);
+  EXPECT_FALSE(QFileInfo::exists(f));
+  Estado().wDireitos = QString();
+  EXPECT_FALSE(wTela->Inicializa_Modulo()) << "no console without 350.SQ";
+}
+
+TEST_P(Console, TheEditorButtonsFollowTheTextAndTheShortTextIsRefused) {
+  Escrever(QStringLiteral("x"));
+  Clicar("btExec_SQL");
+  Clicar("btOpen_SQL");
+  EXPECT_EQ(
+      Alertas(),
+      QStringList(2, QStringLiteral("Digite o código SQL que deverá ser enviado ao servidor de banco de dados.")));
+  // Clearing asks; Yes empties the editor and disables the four buttons at once.
+  Dialogos().wRespostas = {false, true};
+  Clicar("btClear");
+  EXPECT_EQ(Editor()->toPlainText(), QStringLiteral("x"));
+  Clicar("btClear");
+  EXPECT_EQ(Dialogos().Textos(TTipo_Dialogo::Confirmacao).last(),
+            QStringLiteral("Deseja apagar o código SQL da tela?"));
+  EXPECT_TRUE(Editor()->toPlainText().isEmpty());
+  for (const char *n : {"btClear", "btSave", "btOpen_SQL", "btExec_SQL"}) EXPECT_FALSE(W(n)->isEnabled()) << n;
+  for (const char *n : {"btOpen", "btZoomIn", "btZoomOut"}) EXPECT_TRUE(W(n)->isEnabled()) << n;
+  // Typing enables them once the timer fires.
+  Editor()->setFocus();
+  QTest::keyClicks(Editor(), QStringLiteral("SELECT 1"));
+  QTRY_VERIFY_WITH_TIMEOUT(W("btExec_SQL")->isEnabled(), 5000);
+  EXPECT_FALSE(wTela->findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
+  // Zoom from 16 up to 40 and down to 10.
+  for (int i = 0; i < 20; ++i) Clicar("btZoomIn");
+  EXPECT_EQ(Editor()->Tamanho_Fonte(), 40);
+  for (int i = 0; i < 20; ++i) Clicar("btZoomOut");
+  EXPECT_EQ(Editor()->Tamanho_Fonte(), 10);
+}
+
+TEST_P(Console, OnlyTheSelectionRunsWhenThereIsOne) {
+  Escrever(QStringLiteral("SELECT 1 AS um;\nSELECT 2 AS dois"));
+  QTextCursor c = Editor()->textCursor();
+  c.setPosition(int(Editor()->toPlainText().indexOf(QStringLiteral("SELECT 2"))));
+  c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+  Editor()->setTextCursor(c);
+  Clicar("btOpen_SQL");
+  ASSERT_TRUE(Erros().isEmpty()) << Erros().join("\n").toStdString();
+  ASSERT_EQ(wTela->Modelo().Campos().size(), 1);
+  EXPECT_EQ(wTela->Modelo().Campos()[0].wNome, QStringLiteral("dois"));
+  if (GetParam()) {
+    EXPECT_EQ(Log_S(), QStringList{QStringLiteral("Abrir SQL | SELECT 2 AS dois")});
+  }
+}
+
+TEST_P(Console, ScriptFilesAreLoadedAndSavedByTheirExtension) {
+  const QString wOrigem = wPasta.filePath(QStringLiteral("script.sql"));
+  {
+    QFile f(wOrigem);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("SELECT\t1;\r\nSELECT 'a\xE7\xE3o';\r\n");
+  }
+  Clicar_Com_Arquivo("btOpen", wOrigem);
+  EXPECT_EQ(Editor()->toPlainText(), QStringLiteral("SELECT    1;\nSELECT 'ação';\n"));
+  QTRY_VERIFY_WITH_TIMEOUT(W("btSave")->isEnabled(), 5000);
+
+  const QString wLog = wPasta.filePath(QStringLiteral("notas.log"));
+  {
+    QFile f(wLog);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("SELECT 2");
+  }
+  Clicar_Com_Arquivo("btOpen", wLog);
+  EXPECT_EQ(Erros(), QStringList{QStringLiteral("O arquivo deve possuir extensão TXT ou SQL")});
+  EXPECT_EQ(Editor()->toPlainText(), QStringLiteral("SELECT    1;\nSELECT 'ação';\n")) << "not read";
+
+  Escrever(QStringLiteral("SELECT 3;   \nSELECT 4"));
+  Clicar_Com_Arquivo("btSave", wPasta.filePath(QStringLiteral("consulta.dat")));
+  EXPECT_EQ(Ler(wPasta.filePath(QStringLiteral("consulta.SQL"))), QByteArray("SELECT 3;\r\nSELECT 4"));
+  EXPECT_EQ(Informacoes().last(),
+            QStringLiteral("Arquivo salvo com sucesso.\r\n\r\nNome e local do arquivo gerado:\r\n") +
+                QDir::toNativeSeparators(wPasta.filePath(QStringLiteral("consulta.SQL"))));
+  if (GetParam()) {
+    EXPECT_TRUE(Log_S().isEmpty()) << "saving a script writes no log row";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Console, testing::Values(false, true),
+                         [](const auto &i) { return i.param ? "PostgreSQL" : "Teste"; });
+
+// PostgreSQL only: the grid reads as it scrolls, and the query text reaches the server as written.
+class Console_PG : public Console {};
+
+TEST_P(Console_PG, AMillionRowResultOpensWithItsFirstBlockOnly) {
+  Escrever(QStringLiteral("SELECT g AS n, md5(g::text) AS h FROM generate_series(1, 1000000) AS g"));
+  Clicar("btOpen_SQL");
+  ASSERT_TRUE(Erros().isEmpty()) << Erros().join("\n").toStdString();
+  EXPECT_LT(wTela->Modelo().Linhas_Lidas(), 2000);
+  EXPECT_FALSE(wTela->Modelo().Fim_Lido());
+  // Scrolling to the bottom of the grid reads more.
+  auto *g = W<QTableView>("wwDataGrid1");
+  const int wAntes = wTela->Modelo().Linhas_Lidas();
+  g->scrollToBottom();
+  QTRY_VERIFY_WITH_TIMEOUT(wTela->Modelo().Linhas_Lidas() > wAntes, 5000);
+  // A CSV export reads the whole query afresh.
+  wTela->Gera_Arquivo(wPasta.filePath(QStringLiteral("milhao.csv")), 7);
+  ASSERT_TRUE(Erros().isEmpty()) << Erros().join("\n").toStdString();
+  QFile f(wPasta.filePath(QStringLiteral("milhao.csv")));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  qint64 wLinhas = 0;
+  while (!f.atEnd()) wLinhas += f.readLine().endsWith("\r\n");
+  EXPECT_EQ(wLinhas, 1000001);
+}
+
+TEST_P(Console_PG, MarkersAndCastsInAQueryReachTheServerAsWritten) {
+  // ":j" is an array slice bound, "::" a cast: neither is a parameter.
+  Escrever(QStringLiteral(
+      "SELECT ((ARRAY[10,20,30,40])[i:j])::text AS fatia, '5'::int8 AS n FROM (VALUES (2, 3)) AS v(i, j)"));
+  Clicar("btOpen_SQL");
+  ASSERT_TRUE(Erros().isEmpty()) << Erros().join("\n").toStdString();
+  ASSERT_EQ(wTela->Modelo().Linhas_Lidas(), 1);
+  EXPECT_EQ(wTela->Modelo().Linha(0)[0].toString(), QStringLiteral("{20,30}"));
+  EXPECT_EQ(wTela->Modelo().Linha(0)[1].toLongLong(), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Console_PG, testing::Values(true), [](const auto &) { return "PostgreSQL"; });
+
+}  // namespace
