@@ -1,0 +1,202 @@
+// The SQL console on PostgreSQL: a result of 1,000,000 rows x 10 mixed columns opened in the grid
+// (time until its first rows are painted) and exported in each format (time and peak memory of the
+// export, each in a child process of its own, at 100,000 and 1,000,000 rows to show memory stays
+// flat); the CSV export timed beside psql's \copy of the same query to CSV in the same run.
+// Prints "name: value unit" and "csv-export-ratio: X" (our time over psql's, medians of 5 runs).
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <cstdio>
+
+#include "bench/bench_apoio.h"
+#include "data/kv_Conexao_Direta.h"
+#include "data/kv_Regional.h"
+#include "data/kv_Sistema_BD.h"
+#include "sql/nucleo/kv_Cursor.h"
+#include "sql/nucleo/kv_Exportacao.h"
+#include "sql/nucleo/kv_Modelo_Resultado.h"
+
+extern char **environ;
+
+namespace {
+
+TParametros_Conexao wParametros;
+QString wSchema;
+
+QString Consulta(int wLinhas) {
+  return QStringLiteral("SELECT * FROM %1.bench WHERE id <= %2").arg(wSchema).arg(wLinhas);
+}
+
+bool Executar(QSqlDatabase b, const QString &s) {
+  QSqlQuery q(b);
+  if (q.exec(s)) return true;
+  std::fprintf(stderr, "%s\n", qPrintable(Texto_Erro_Qt_SQL(q.lastError())));
+  return false;
+}
+
+// One export in this process: connects, reads the query, writes the file; seconds, or -1.
+double Exportar(int wModo, const QString &wArquivo, int wLinhas) {
+  const double t0 = bench::Agora();
+  try {
+    TConexao_Direta c;
+    c.Configurar(wParametros);
+    c.Conectar();
+    TCursor_Qt_SQL wCursor(c.Banco(), Consulta(wLinhas));
+    const TErro e = Exportar_Resultado(wCursor, wArquivo, wModo, TMascaras());
+    if (!e.isEmpty()) {
+      std::fprintf(stderr, "export: %s\n", qPrintable(e));
+      return -1;
+    }
+  } catch (const TErro_Dados &e) {
+    std::fprintf(stderr, "export: %s\n", qPrintable(e.Mensagem()));
+    return -1;
+  }
+  return bench::Agora() - t0;
+}
+
+// psql's \copy of the same query to CSV; seconds and psql's own peak memory, or -1.
+double Psql(const QString &wArquivo, int wLinhas, double &wPico_MB) {
+  const QString wURL = qEnvironmentVariable("QUADRIVO_TEST_PG");
+  const QByteArray wComando =
+      QStringLiteral("\\copy (%1) TO '%2' WITH (FORMAT csv, HEADER)").arg(Consulta(wLinhas), wArquivo).toUtf8();
+  const QByteArray u = wURL.toUtf8();
+  char *const wArgs[] = {const_cast<char *>("psql"),
+                         const_cast<char *>("-q"),
+                         const_cast<char *>("-X"),
+                         const_cast<char *>(u.constData()),
+                         const_cast<char *>("-c"),
+                         const_cast<char *>(wComando.constData()),
+                         nullptr};
+  const double t0 = bench::Agora();
+  pid_t p;
+  if (posix_spawnp(&p, "psql", nullptr, nullptr, wArgs, environ) != 0) return -1;
+  int st = 0;
+  rusage r{};
+  wait4(p, &st, 0, &r);
+  const double t = bench::Agora() - t0;
+  wPico_MB = double(r.ru_maxrss) / 1024.0;
+  return WIFEXITED(st) && WEXITSTATUS(st) == 0 ? t : -1;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  Definir_Regional(TRegional::Pt_BR());
+  const auto p = Parametros_Da_URL(qEnvironmentVariable("QUADRIVO_TEST_PG"));
+  if (!p) {
+    std::fprintf(stderr, "QUADRIVO_TEST_PG not set: source scripts/servers.sh and run servidores_iniciar\n");
+    return 1;
+  }
+  wParametros = *p;
+  const int wTotal = bench::Curto() ? 20000 : 1000000;
+  const int wMenor = bench::Curto() ? 2000 : 100000;
+  TConexao_Direta wPrincipal;
+  wPrincipal.Configurar(wParametros);
+  wPrincipal.Conectar();
+  wSchema = QStringLiteral("bench_%1").arg(QCoreApplication::applicationPid());
+  QSqlDatabase b = wPrincipal.Banco();
+  if (!Executar(b, QStringLiteral("CREATE SCHEMA ") + wSchema)) return 1;
+  const double t0 = bench::Agora();
+  if (!Executar(b, QStringLiteral("CREATE TABLE %1.bench AS SELECT g::int8 AS id, (g % 100000)::int4 AS inteiro, "
+                                  "(g * 1.25)::float8 AS real, ((g % 1000000) / 100.0)::numeric(12,2) AS valor, "
+                                  "('texto ' || g)::varchar(30) AS texto, repeat('m', g % 40) AS memo, "
+                                  "(g % 2 = 0) AS ativo, DATE '2000-01-01' + (g % 9000) AS dia, "
+                                  "TIMESTAMP '2020-01-01' + g * INTERVAL '1 second' AS momento, "
+                                  "TIME '00:00' + (g % 86400) * INTERVAL '1 second' AS hora "
+                                  "FROM generate_series(1, %2) AS g")
+                       .arg(wSchema)
+                       .arg(wTotal)) ||
+      !Executar(b, QStringLiteral("ANALYZE %1.bench").arg(wSchema)))
+    return 1;
+  std::printf("sql-table-rows: %d rows x 10 columns (made in %.1f s)\n", wTotal, bench::Agora() - t0);
+  QTemporaryDir wPasta;
+  int wFalhas = 0;
+
+  // The grid: the query on the grid's connection, its first block read and painted.
+  {
+    TConexao_Direta wLeitura;
+    wLeitura.Configurar(wParametros);
+    wLeitura.Conectar();
+    bench::TAmostras a;
+    double wPico = 0;
+    for (int i = 0; i < bench::Rodadas(); ++i) {
+      TModelo_Resultado m;
+      QTableView v;
+      v.resize(1000, 600);
+      const double s0 = bench::Agora();
+      m.Abrir(std::make_unique<TCursor_Qt_SQL>(wLeitura.Banco(), Consulta(wTotal)));
+      v.setModel(&m);
+      v.show();
+      v.grab();  // painted with its first rows
+      a.wValores.push_back((bench::Agora() - s0) * 1000);
+      wPico = std::max(wPico, double(m.Linhas_Lidas()));
+    }
+    bench::Imprimir("sql-grid-first-rows", a, "ms");
+    std::printf("sql-grid-rows-read-at-open: %.0f rows of %d\n", wPico, wTotal);
+  }
+
+  // Exports: time and peak memory, at the smaller and the full size.
+  const struct {
+    const char *wNome, *wExtensao;
+    int wModo;
+  } wFormatos[] = {{"csv", "CSV", mdCSV},
+                   {"txt", "TXT", mdTexto},
+                   {"html", "HTML", mdHTML},
+                   {"xlsx", "xlsx", mdPlanilha},
+                   {"xls", "xls", mdPlanilha}};
+  double wCSV_Mediana = 0;
+  for (const auto &f : wFormatos) {
+    for (int wLinhas : {wMenor, wTotal}) {
+      const QString wArquivo = wPasta.filePath(QStringLiteral("export.%1").arg(QLatin1String(f.wExtensao)));
+      bench::TAmostras t, m;
+      for (int i = 0; i < bench::Rodadas(); ++i) {
+        double s = 0, pico = 0;
+        if (!bench::Medir_Processo([&] { return Exportar(f.wModo, wArquivo, wLinhas); }, s, pico)) {
+          std::fprintf(stderr, "bench: export %s failed\n", f.wNome);
+          ++wFalhas;
+          break;
+        }
+        t.wValores.push_back(s * 1000);
+        m.wValores.push_back(pico);
+      }
+      const QByteArray n = QStringLiteral("sql-export-%1-%2").arg(QLatin1String(f.wNome)).arg(wLinhas).toUtf8();
+      bench::Imprimir(n.constData(), t, "ms");
+      bench::Imprimir((n + "-peak").constData(), m, "MB");
+      std::printf("%s-size: %.1f MB\n", n.constData(), double(QFileInfo(wArquivo).size()) / 1048576.0);
+      if (f.wModo == mdCSV && wLinhas == wTotal) wCSV_Mediana = t.Mediana();
+    }
+  }
+
+  // psql's \copy of the same query, in the same run.
+  {
+    const QString wArquivo = wPasta.filePath(QStringLiteral("psql.csv"));
+    bench::TAmostras t, m;
+    for (int i = 0; i < bench::Rodadas(); ++i) {
+      double pico = 0;
+      const double s = Psql(wArquivo, wTotal, pico);
+      if (s < 0) {
+        std::fprintf(stderr, "bench: psql \\copy failed\n");
+        ++wFalhas;
+        break;
+      }
+      t.wValores.push_back(s * 1000);
+      m.wValores.push_back(pico);
+    }
+    bench::Imprimir("psql-copy-csv", t, "ms");
+    bench::Imprimir("psql-copy-csv-peak", m, "MB");
+    std::printf("psql-copy-csv-size: %.1f MB\n", double(QFileInfo(wArquivo).size()) / 1048576.0);
+    if (t.Mediana() > 0) bench::Imprimir_Razao("csv-export", wCSV_Mediana / t.Mediana());
+  }
+  Executar(b, QStringLiteral("DROP SCHEMA %1 CASCADE").arg(wSchema));
+  return wFalhas ? 1 : 0;
+}
