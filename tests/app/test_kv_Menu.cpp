@@ -240,7 +240,7 @@ TEST_F(Menu, EveryEntryLeavesAWayBackToTheMenu) {
   wMenu->Estado().wDireitos = QStringLiteral("RPT.AD-350.AR-");
   wMenu->Aplicar_Direitos_Menu();
   wMenu->Mostrar_Menu();
-  const QRegularExpression wVoltar(QStringLiteral("^(bt_?Voltar(_Menu)?|bt_Menu|btCancelar)$"));
+  const QRegularExpression wVoltar(QStringLiteral("^(bt_?Voltar(_Menu)?|bt_Menu|btCancelar|bSQL_Back)$"));
   int wAbertas = 0;
   for (const char *wEntrada :
        {"mn_Criar", "mn_Visualizar", "mn_SQL", "mn_Arquivos", "mn_Usuarios", "mn_Configuracao", "mn_Trocar_Senha"}) {
