@@ -1,6 +1,7 @@
 // Character filter and the number-format mask language of the text export.
 #include "data/kv_Texto.h"
 
+#include <QHash>
 #include <QStringList>
 #include <cmath>
 
@@ -159,6 +160,23 @@ QString Aplicar_Secao(const TSecao &s, const QString &wDigitos_Inteiros, QString
   return wSaida;
 }
 
+// A mask read once: its sections' texts and their parts (masks repeat for every value of a column).
+struct TMascara_Lida {
+  QStringList wTextos;
+  QList<TSecao> wSecoes;
+};
+
+const TMascara_Lida &Mascara_Lida(const QString &wMascara) {
+  static thread_local QHash<QString, TMascara_Lida> wCache;
+  const auto i = wCache.constFind(wMascara);
+  if (i != wCache.constEnd()) return *i;
+  if (wCache.size() >= 64) wCache.clear();
+  TMascara_Lida m;
+  m.wTextos = Separar_Secoes(wMascara);
+  for (const QString &t : std::as_const(m.wTextos)) m.wSecoes.append(Ler_Secao(t));
+  return *wCache.insert(wMascara, m);
+}
+
 QString Preencher(const QString &wTexto, const QString &wMascara) {
   if (wTexto.size() >= wMascara.size()) return wTexto;
   return QString(wMascara.size() - wTexto.size(), u' ') + wTexto;
@@ -183,12 +201,13 @@ QString Filtrar_Caracteres(const QString &wTexto, const QString &wExtras, const 
 QString Formatar_Numero(double wValor, const QString &wMascara, QChar wDecimal, QChar wMilhar) {
   if (std::isnan(wValor)) return QStringLiteral("NAN");
   if (std::isinf(wValor)) return wValor < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
-  const QStringList wSecoes = Separar_Secoes(wMascara);
-  const TSecao wPositiva = Ler_Secao(wSecoes[0]);
+  const TMascara_Lida &m = Mascara_Lida(wMascara);
+  const QStringList &wSecoes = m.wTextos;
+  const TSecao &wPositiva = m.wSecoes[0];
   QString wInteiros, wFracao;
   if (wValor < 0) {
     const bool wPropria = wSecoes.size() >= 2 && !wSecoes[1].isEmpty();
-    const TSecao wNegativa = wPropria ? Ler_Secao(wSecoes[1]) : wPositiva;
+    const TSecao &wNegativa = wPropria ? m.wSecoes[1] : wPositiva;
     Digitos(-wValor, wNegativa.Digitos_Fracao(), wInteiros, wFracao);
     if (!E_Zero(wInteiros, wFracao)) {
       const QString wTexto = Aplicar_Secao(wNegativa, wInteiros, wFracao, wDecimal, wMilhar);
@@ -199,7 +218,7 @@ QString Formatar_Numero(double wValor, const QString &wMascara, QChar wDecimal, 
     if (!E_Zero(wInteiros, wFracao)) return Aplicar_Secao(wPositiva, wInteiros, wFracao, wDecimal, wMilhar);
   }
   // Zero, or rounded to zero: the third section when there is one, else the first.
-  const TSecao wZero = (wSecoes.size() >= 3 && !wSecoes[2].isEmpty()) ? Ler_Secao(wSecoes[2]) : wPositiva;
+  const TSecao &wZero = (wSecoes.size() >= 3 && !wSecoes[2].isEmpty()) ? m.wSecoes[2] : wPositiva;
   Digitos(0, wZero.Digitos_Fracao(), wInteiros, wFracao);
   return Aplicar_Secao(wZero, wInteiros, wFracao, wDecimal, wMilhar);
 }
@@ -214,20 +233,21 @@ QString Formatar_Real(double wValor, const QString &wMascara, const QString &wDe
 QString Formatar_Inteiro(qint64 wValor, const QString &wMascara, const QString &wDecimal, const QString &wMilhar) {
   const QChar wSep_Decimal = wDecimal.isEmpty() ? Regional().wSeparador_Decimal : wDecimal[0];
   const QChar wSep_Milhar = wMilhar.isEmpty() ? QChar() : wMilhar[0];
-  const QStringList wSecoes = Separar_Secoes(wMascara);
-  const TSecao wPositiva = Ler_Secao(wSecoes[0]);
+  const TMascara_Lida &m = Mascara_Lida(wMascara);
+  const QStringList &wSecoes = m.wTextos;
+  const TSecao &wPositiva = m.wSecoes[0];
   const quint64 wAbsoluto = wValor < 0 ? 0 - quint64(wValor) : quint64(wValor);
   const QString wInteiros = wAbsoluto == 0 ? QString() : QString::number(wAbsoluto);
   QString wTexto;
   if (wValor < 0) {
     const bool wPropria = wSecoes.size() >= 2 && !wSecoes[1].isEmpty();
-    const TSecao wNegativa = wPropria ? Ler_Secao(wSecoes[1]) : wPositiva;
+    const TSecao &wNegativa = wPropria ? m.wSecoes[1] : wPositiva;
     wTexto = Aplicar_Secao(wNegativa, wInteiros, QString(wNegativa.Digitos_Fracao(), u'0'), wSep_Decimal, wSep_Milhar);
     if (!wPropria) wTexto.prepend(u'-');
   } else if (wValor > 0) {
     wTexto = Aplicar_Secao(wPositiva, wInteiros, QString(wPositiva.Digitos_Fracao(), u'0'), wSep_Decimal, wSep_Milhar);
   } else {
-    const TSecao wZero = (wSecoes.size() >= 3 && !wSecoes[2].isEmpty()) ? Ler_Secao(wSecoes[2]) : wPositiva;
+    const TSecao &wZero = (wSecoes.size() >= 3 && !wSecoes[2].isEmpty()) ? m.wSecoes[2] : wPositiva;
     wTexto = Aplicar_Secao(wZero, QString(), QString(wZero.Digitos_Fracao(), u'0'), wSep_Decimal, wSep_Milhar);
   }
   return Preencher(wTexto, wMascara);

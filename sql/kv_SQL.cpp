@@ -99,7 +99,8 @@ TkvSQL::TkvSQL(TServicos &wServicos, TDados &wDados, QWidget *parent)
   Ativar_Botoes_Grid();
 }
 
-TkvSQL::~TkvSQL() = default;
+// The grid's cursor goes before the connection it reads.
+TkvSQL::~TkvSQL() { wModelo_.Fechar(); }
 
 QWidget *TkvSQL::Layout_Tela() const { return ui->Layout_Tela; }
 

@@ -33,18 +33,32 @@ class TCursor_Consulta : public TCursor_Linhas {
   int wProximo_ = 0;
 };
 
-// Runs wTexto (no parameters) on wBanco as a forward-only query; PostgreSQL then sends the rows one
-// by one. Raises TErro_Dados with the driver's message. While it is being read the connection
-// serves no other statement: give it a connection of its own
-// (a second TConexao_Direta with the same settings).
+// Runs wTexto (no parameters) on wBanco and reads its rows as they come. On PostgreSQL a query
+// (SELECT, WITH, VALUES, TABLE) is read through a server-side cursor in blocks of wBloco rows,
+// inside a transaction of its own that ends with the cursor; any other text, and other systems,
+// run as a forward-only query (PostgreSQL then sends the rows one by one). Raises TErro_Dados with
+// the driver's message. While it is being read the connection serves no other statement: give it
+// a connection of its own (a second TConexao_Direta with the same settings).
 class TCursor_Qt_SQL : public TCursor_Linhas {
  public:
+  static constexpr int wBloco = 4096;
+
   TCursor_Qt_SQL(const QSqlDatabase &wBanco, const QString &wTexto);
+  ~TCursor_Qt_SQL() override;
+  TCursor_Qt_SQL(const TCursor_Qt_SQL &) = delete;
+  TCursor_Qt_SQL &operator=(const TCursor_Qt_SQL &) = delete;
   const QList<TCampo> &Campos() const override { return wCampos_; }
   bool Proxima(QList<QVariant> &wLinha) override;
 
  private:
+  bool Declarar(const QString &wTexto);
+  void Buscar();
+  void Encerrar();
+
+  QSqlDatabase wBanco_;
   QSqlQuery wQuery_;
   QList<TCampo> wCampos_;
   bool wFim_ = false;
+  bool wCursor_ = false;  // reading a server-side cursor
+  int wNo_Bloco_ = 0;     // rows of the current block
 };

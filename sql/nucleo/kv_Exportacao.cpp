@@ -3,6 +3,7 @@
 #include "sql/nucleo/kv_Exportacao.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QSaveFile>
 #include <cmath>
@@ -327,13 +328,35 @@ TClasse_Campo Classe_Campo(const TCampo &c) {
   return TClasse_Campo::Nenhuma;
 }
 
-QString Formatar_Data_Hora(const QDateTime &wData, const QString &wMascara) {
-  const QDate d = wData.date();
-  const QTime t = wData.time();
-  const TRegional &r = Regional();
-  QString s;
+namespace {
+
+// A date mask read once into its pieces, since a column repeats it for every value.
+enum class TCodigo {
+  Literal,
+  Ano2,
+  Ano4,
+  Mes,
+  Mes_Curto,
+  Mes_Longo,
+  Dia,
+  Dia_Curto,
+  Dia_Longo,
+  Hora,
+  Minuto,
+  Segundo,
+  Milissegundo,
+  Sep_Data,
+  Sep_Hora
+};
+struct TPeca_Data {
+  TCodigo wCodigo;
+  int wDigitos;    // 1: no leading zero; 2 (3 for milliseconds): padded
+  QString wTexto;  // a literal
+};
+
+QList<TPeca_Data> Ler_Mascara_Data(const QString &wMascara) {
+  QList<TPeca_Data> p;
   bool wDepois_Hora = false;  // an hour code came last: "MM" means minutes
-  auto Dois = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
   const qsizetype n = wMascara.size();
   for (qsizetype i = 0; i < n;) {
     const QChar c = wMascara[i];
@@ -343,62 +366,137 @@ QString Formatar_Data_Hora(const QDateTime &wData, const QString &wMascara) {
     if (c == u'"' || c == u'\'') {
       const qsizetype f = wMascara.indexOf(c, i + 1);
       const qsizetype ate = f < 0 ? n : f;
-      s += wMascara.mid(i + 1, ate - i - 1);
+      p.append({TCodigo::Literal, 0, wMascara.mid(i + 1, ate - i - 1)});
       i = ate + 1;
       continue;
     }
+    const int d = k >= 2 ? 2 : 1;
     switch (u.unicode()) {
       case 'Y':
-        s += k <= 2 ? Dois(d.year() % 100) : QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'));
+        p.append({k <= 2 ? TCodigo::Ano2 : TCodigo::Ano4, 0, {}});
         wDepois_Hora = false;
         break;
       case 'M':
         if (wDepois_Hora && k <= 2)
-          s += k == 2 ? Dois(t.minute()) : QString::number(t.minute());
-        else if (k >= 4)
-          s += QLocale().monthName(d.month(), QLocale::LongFormat);
-        else if (k == 3)
-          s += QLocale().monthName(d.month(), QLocale::ShortFormat);
+          p.append({TCodigo::Minuto, d, {}});
         else
-          s += k == 2 ? Dois(d.month()) : QString::number(d.month());
+          p.append({k >= 4 ? TCodigo::Mes_Longo : k == 3 ? TCodigo::Mes_Curto : TCodigo::Mes, d, {}});
         wDepois_Hora = false;
         break;
       case 'D':
-        if (k >= 4)
-          s += QLocale().dayName(d.dayOfWeek(), QLocale::LongFormat);
-        else if (k == 3)
-          s += QLocale().dayName(d.dayOfWeek(), QLocale::ShortFormat);
-        else
-          s += k == 2 ? Dois(d.day()) : QString::number(d.day());
+        p.append({k >= 4 ? TCodigo::Dia_Longo : k == 3 ? TCodigo::Dia_Curto : TCodigo::Dia, d, {}});
         wDepois_Hora = false;
         break;
       case 'H':
-        s += k >= 2 ? Dois(t.hour()) : QString::number(t.hour());
+        p.append({TCodigo::Hora, d, {}});
         wDepois_Hora = true;
         break;
       case 'N':
-        s += k >= 2 ? Dois(t.minute()) : QString::number(t.minute());
+        p.append({TCodigo::Minuto, d, {}});
         wDepois_Hora = false;
         break;
       case 'S':
-        s += k >= 2 ? Dois(t.second()) : QString::number(t.second());
+        p.append({TCodigo::Segundo, d, {}});
         wDepois_Hora = false;
         break;
       case 'Z':
-        s += k >= 3 ? QStringLiteral("%1").arg(t.msec(), 3, 10, QLatin1Char('0')) : QString::number(t.msec());
+        p.append({TCodigo::Milissegundo, k >= 3 ? 3 : 1, {}});
         wDepois_Hora = false;
         break;
       case '/':
-        s += QString(k, r.wSeparador_Data);
+        p.append({TCodigo::Sep_Data, int(k), {}});
         break;
       case ':':
-        s += QString(k, r.wSeparador_Hora);
+        p.append({TCodigo::Sep_Hora, int(k), {}});
         break;
       default:
-        s += wMascara.mid(i, k);
+        p.append({TCodigo::Literal, 0, wMascara.mid(i, k)});
         break;
     }
     i += k;
+  }
+  return p;
+}
+
+const QList<TPeca_Data> &Mascara_Data(const QString &wMascara) {
+  static thread_local QHash<QString, QList<TPeca_Data>> wCache;
+  const auto i = wCache.constFind(wMascara);
+  if (i != wCache.constEnd()) return *i;
+  if (wCache.size() >= 64) wCache.clear();
+  return *wCache.insert(wMascara, Ler_Mascara_Data(wMascara));
+}
+
+void Numero(QString &s, int v, int wDigitos) {
+  if (v < 0) {
+    s += u'-';
+    v = -v;
+  }
+  char b[12];
+  int n = 0;
+  do {
+    b[n++] = char('0' + v % 10);
+    v /= 10;
+  } while (v > 0);
+  for (int k = n; k < wDigitos; ++k) s += u'0';
+  while (n > 0) s += QLatin1Char(b[--n]);
+}
+
+}  // namespace
+
+QString Formatar_Data_Hora(const QDateTime &wData, const QString &wMascara) {
+  const QDate d = wData.date();
+  const QTime t = wData.time();
+  const TRegional &r = Regional();
+  QString s;
+  s.reserve(wMascara.size() + 8);
+  for (const TPeca_Data &p : Mascara_Data(wMascara)) {
+    switch (p.wCodigo) {
+      case TCodigo::Literal:
+        s += p.wTexto;
+        break;
+      case TCodigo::Ano2:
+        Numero(s, d.year() % 100, 2);
+        break;
+      case TCodigo::Ano4:
+        Numero(s, d.year(), 4);
+        break;
+      case TCodigo::Mes:
+        Numero(s, d.month(), p.wDigitos);
+        break;
+      case TCodigo::Mes_Curto:
+        s += QLocale().monthName(d.month(), QLocale::ShortFormat);
+        break;
+      case TCodigo::Mes_Longo:
+        s += QLocale().monthName(d.month(), QLocale::LongFormat);
+        break;
+      case TCodigo::Dia:
+        Numero(s, d.day(), p.wDigitos);
+        break;
+      case TCodigo::Dia_Curto:
+        s += QLocale().dayName(d.dayOfWeek(), QLocale::ShortFormat);
+        break;
+      case TCodigo::Dia_Longo:
+        s += QLocale().dayName(d.dayOfWeek(), QLocale::LongFormat);
+        break;
+      case TCodigo::Hora:
+        Numero(s, t.hour(), p.wDigitos);
+        break;
+      case TCodigo::Minuto:
+        Numero(s, t.minute(), p.wDigitos);
+        break;
+      case TCodigo::Segundo:
+        Numero(s, t.second(), p.wDigitos);
+        break;
+      case TCodigo::Milissegundo:
+        Numero(s, t.msec(), p.wDigitos);
+        break;
+      case TCodigo::Sep_Data:
+        s += QString(p.wDigitos, r.wSeparador_Data);
+        break;
+      case TCodigo::Sep_Hora:
+        s += QString(p.wDigitos, r.wSeparador_Hora);
+        break;
+    }
   }
   return s;
 }

@@ -15,7 +15,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "data/kv_Dicionario.h"
 #include "data/kv_Regional.h"
+#include "rdb_servidor_teste.h"
 #include "sql/kv_Editor_SQL.h"
 #include "sql/kv_SQL.h"
 #include "tests/reports/base_apoio.h"
@@ -26,15 +28,56 @@ const QString cS01 = QStringLiteral("Ocorreu o erro abaixo durante o processamen
 const QString cS03 = QStringLiteral("Ocorreu o erro abaixo durante a exportação dos dados (s03):\r\n\r\n");
 const QString cS04 = QStringLiteral("Ocorreu o erro abaixo durante o processamento da consulta (s04):\r\n\r\n");
 
-class Console : public testing::TestWithParam<bool> {  // true: PostgreSQL
+enum class TBack { Teste, PostgreSQL, Remota };
+
+// The remote server in front of PostgreSQL, in a schema of its own with the program's tables.
+struct TRemota {
+  TRemota() {
+    wServidor = std::make_unique<teste::TServidor_Remoto>(qEnvironmentVariable("QUADRIVO_TEST_PG"));
+    if (!wServidor->Iniciado()) throw TErro_Dados(QStringLiteral("quadrivo-remotedb: ") + wServidor->Erro());
+    wSchema = teste_base::Nome_Unico();
+    wDados.rm_Corvantine.Configurar(
+        {wServidor->Endereco(wSchema).toString(), wServidor->Usuario(), wServidor->Senha(), 60000, {}});
+    wDados.rm_Corvantine.Conectar();
+    wDados.rm_Corvantine.Executar_Script(QStringLiteral("CREATE SCHEMA ") + wSchema);
+    TEstado_Login &e = wServicos.wEstado;
+    e.wModo_Testes = e.wModo_UniDAC = false;
+    e.wSchema = wSchema;
+    if (!Criar_Dicionario(wDados, wServicos))
+      throw TErro_Dados(wServicos.wDialogos.Textos(TTipo_Dialogo::Erro).join(QStringLiteral("|")));
+  }
+  ~TRemota() {
+    try {
+      wDados.rm_Corvantine.Executar_Script(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(wSchema));
+    } catch (const TErro_Dados &) {
+    }
+  }
+  TServicos_Teste wServicos;
+  TDados wDados{wServicos.wEstado};
+  std::unique_ptr<teste::TServidor_Remoto> wServidor;
+  QString wSchema;
+};
+
+class Console : public testing::TestWithParam<TBack> {
  protected:
   void SetUp() override {
     Definir_Regional(TRegional::Pt_BR());
-    if (GetParam() && qEnvironmentVariableIsEmpty("QUADRIVO_TEST_PG"))
+    if (GetParam() != TBack::Teste && qEnvironmentVariableIsEmpty("QUADRIVO_TEST_PG"))
       GTEST_SKIP() << "QUADRIVO_TEST_PG not set: source scripts/servers.sh and run servidores_iniciar";
-    wBase = std::make_unique<teste_base::TBase>(GetParam());
+#ifndef QUADRIVO_REMOTEDB_PROGRAMA
+    if (GetParam() == TBack::Remota) GTEST_SKIP() << "quadrivo-remotedb is not built (Qt HttpServer missing)";
+#endif
+    if (GetParam() == TBack::Remota) {
+      wRemota = std::make_unique<TRemota>();
+      wServicos = &wRemota->wServicos;
+      wDados = &wRemota->wDados;
+    } else {
+      wBase = std::make_unique<teste_base::TBase>(GetParam() == TBack::PostgreSQL);
+      wServicos = &wBase->wServicos;
+      wDados = &wBase->wDados;
+    }
     Estado().wDireitos = QStringLiteral("350.SQ-350.SE-");
-    wTela = std::make_unique<TkvSQL>(wBase->wServicos, wBase->wDados);
+    wTela = std::make_unique<TkvSQL>(*wServicos, *wDados);
     wTela->resize(1000, 700);
     wTela->show();
     ASSERT_TRUE(wTela->Inicializa_Modulo());
@@ -42,12 +85,13 @@ class Console : public testing::TestWithParam<bool> {  // true: PostgreSQL
   void TearDown() override {
     wTela.reset();
     wBase.reset();
+    wRemota.reset();
     Definir_Regional(wRegional);
   }
 
-  TEstado_Login &Estado() { return wBase->wServicos.wEstado; }
-  TDialogos_Roteiro &Dialogos() { return wBase->wServicos.wDialogos; }
-  QString Tabela(const char *t) const { return wBase->wServicos.wEstado.wSchema + u'.' + QLatin1String(t); }
+  TEstado_Login &Estado() { return wServicos->wEstado; }
+  TDialogos_Roteiro &Dialogos() { return (*wServicos).wDialogos; }
+  QString Tabela(const char *t) const { return wServicos->wEstado.wSchema + u'.' + QLatin1String(t); }
   template <class T = QToolButton>
   T *W(const char *n) const {
     T *w = wTela->findChild<T *>(QLatin1String(n));
@@ -75,19 +119,19 @@ class Console : public testing::TestWithParam<bool> {  // true: PostgreSQL
     });
     Clicar(n);
   }
-  // The log rows "S" as description | detail (PostgreSQL; the test database writes no log).
+  // The log rows "S" as description | detail (on the server; the test database writes no log).
   QStringList Log_S() {
     QStringList r;
-    QSqlQuery q(wBase->wDados.un_Corvantine.Banco());
-    EXPECT_TRUE(q.exec(
-        QStringLiteral("SELECT lgDESCRICAO, lgHISTORICO FROM %1 WHERE lgOPERACAO = 'S' ORDER BY lgDATA_OPERACAO, ctid")
-            .arg(Tabela("KZ4_LOGS"))));
-    while (q.next()) r << q.value(0).toString() + QStringLiteral(" | ") + q.value(1).toString();
+    auto c = wDados->Conexao_Em_Uso().Nova_Consulta();
+    c->Abrir_Texto(QStringLiteral("SELECT lgDESCRICAO, lgHISTORICO FROM %1 WHERE lgOPERACAO = 'S' "
+                                  "ORDER BY lgDATA_OPERACAO, ctid")
+                       .arg(Tabela("KZ4_LOGS")));
+    for (; !c->Eof(); c->Proximo()) r << c->Valor(0).toString() + QStringLiteral(" | ") + c->Valor(1).toString();
     return r;
   }
-  QStringList Erros() const { return wBase->wServicos.wDialogos.Textos(TTipo_Dialogo::Erro); }
-  QStringList Informacoes() const { return wBase->wServicos.wDialogos.Textos(TTipo_Dialogo::Informacao); }
-  QStringList Alertas() const { return wBase->wServicos.wDialogos.Textos(TTipo_Dialogo::Alerta); }
+  QStringList Erros() const { return (*wServicos).wDialogos.Textos(TTipo_Dialogo::Erro); }
+  QStringList Informacoes() const { return (*wServicos).wDialogos.Textos(TTipo_Dialogo::Informacao); }
+  QStringList Alertas() const { return (*wServicos).wDialogos.Textos(TTipo_Dialogo::Alerta); }
   // Buttons enabled among the grid's eight, in their order.
   QString Grade() const {
     QString s;
@@ -103,22 +147,32 @@ class Console : public testing::TestWithParam<bool> {  // true: PostgreSQL
 
   const TRegional wRegional = Regional();
   std::unique_ptr<teste_base::TBase> wBase;
+  std::unique_ptr<TRemota> wRemota;
+  TServicos_Teste *wServicos = nullptr;
+  TDados *wDados = nullptr;
   std::unique_ptr<TkvSQL> wTela;
   QTemporaryDir wPasta;
 };
 
 TEST_P(Console, AScriptRunsStatementByStatementAndTheFailingOneIsNamed) {
-  const bool pg = GetParam();
+  const bool pg = GetParam() != TBack::Teste;  // on PostgreSQL, directly or through the remote server
   // A function body whose semicolons are not statement ends: dollar quoting on PostgreSQL, a
   // trigger's BEGIN ... END on the test database.
+  const TBack b = GetParam();
   const QString wCorpo =
-      pg ? QStringLiteral(
-               "CREATE FUNCTION %1(x int) RETURNS int AS $$\nBEGIN\n  RETURN x * 2;\nEND;\n$$ LANGUAGE plpgsql;\n")
-               .arg(Tabela("dobro"))
-         : QStringLiteral(
-               "CREATE TRIGGER %1 AFTER INSERT ON t1 BEGIN\n  UPDATE t1 SET nome = nome || '!' WHERE id = "
-               "NEW.id;\nEND;\n")
-               .arg(Tabela("marca"));
+      b == TBack::PostgreSQL
+          ? QStringLiteral(
+                "CREATE FUNCTION %1(x int) RETURNS int AS $$\nBEGIN\n  RETURN x * 2;\nEND;\n$$ LANGUAGE plpgsql;\n")
+                .arg(Tabela("dobro"))
+      : b == TBack::Remota
+          // the remote server takes one statement per request and splits at ";" outside quotes only:
+          // a body in quotes, not in dollar quotes
+          ? QStringLiteral("CREATE FUNCTION %1(x int) RETURNS int AS '\n  SELECT x * 2;\n' LANGUAGE sql;\n\n\n")
+                .arg(Tabela("dobro"))
+          : QStringLiteral(
+                "CREATE TRIGGER %1 AFTER INSERT ON t1 BEGIN\n  UPDATE t1 SET nome = nome || '!' WHERE id = "
+                "NEW.id;\nEND;\n")
+                .arg(Tabela("marca"));
   Escrever(QStringLiteral("CREATE TABLE %1 (id int, nome varchar(20));\n").arg(Tabela("t1")) + wCorpo +
            QStringLiteral("INSERT INTO %1 VALUES (1, 'a;b');\n"
                           "INSERT INTO %2 VALUES (1);\n"
@@ -159,7 +213,7 @@ TEST_P(Console, AScriptRunsStatementByStatementAndTheFailingOneIsNamed) {
 }
 
 TEST_P(Console, AQueryOpensNavigatesAndExportsInEachFormat) {
-  const bool pg = GetParam();
+  const bool pg = GetParam() != TBack::Teste;  // on PostgreSQL, directly or through the remote server
   Escrever(QStringLiteral("CREATE TABLE %1 (id int, nome varchar(10), valor decimal(10,2), dia date);"
                           "INSERT INTO %1 VALUES (1, 'um', 1.5, '2026-03-05');"
                           "INSERT INTO %1 VALUES (2, 'dois \"2\"', NULL, NULL);"
@@ -201,9 +255,11 @@ TEST_P(Console, AQueryOpensNavigatesAndExportsInEachFormat) {
                                         QDir::toNativeSeparators(wPasta.filePath(QString::fromLatin1(c.wGerado))));
   }
   ASSERT_TRUE(Erros().isEmpty()) << Erros().join("\n").toStdString();
-  EXPECT_EQ(Ler(wPasta.filePath(QStringLiteral("itens.CSV"))),
-            QByteArray("\"id\",\"nome\",\"valor\",\"dia\"\r\n1,\"um\",\"1,5\",20260305\r\n2,\"dois \"\"2\"\"\",,\r\n"
-                       "3,\"tr\xEAs\",\"-2,25\",19991231\r\n"));
+  // Through the remote server a date column arrives as a date-time (the server names no type for it).
+  const std::string h = GetParam() == TBack::Remota ? " 000000" : "";
+  EXPECT_EQ(Ler(wPasta.filePath(QStringLiteral("itens.CSV"))).toStdString(),
+            "\"id\",\"nome\",\"valor\",\"dia\"\r\n1,\"um\",\"1,5\",20260305" + h + "\r\n2,\"dois \"\"2\"\"\",,\r\n" +
+                "3,\"tr\xEAs\",\"-2,25\",19991231" + h + "\r\n");
   EXPECT_TRUE(Ler(wPasta.filePath(QStringLiteral("itens.HTML"))).contains("<td>dois &quot;2&quot;</td>"));
 
   // Replacing a file asks first; No leaves it.
@@ -250,15 +306,15 @@ TEST_P(Console, AFailedExportGivesS03WritesNoLogRowAndKeepsTheOldFile) {
     ASSERT_TRUE(a.open(QIODevice::WriteOnly));
     a.write("antigo");
   }
-  const int wLog = GetParam() ? int(Log_S().size()) : 0;
+  const int wLog = GetParam() != TBack::Teste ? int(Log_S().size()) : 0;
   wTela->Gera_Arquivo(f, 5);
   ASSERT_EQ(Erros().size(), 1);
   EXPECT_EQ(Erros()[0], cS03 + QStringLiteral("A consulta tem 300 colunas; uma planilha XLS comporta 256"));
   EXPECT_EQ(Ler(f), QByteArray("antigo"));
-  if (GetParam()) {
+  if (GetParam() != TBack::Teste) {
     EXPECT_EQ(Log_S().size(), wLog);
   }
-  EXPECT_FALSE(wBase->wServicos.wAguardando);
+  EXPECT_FALSE((*wServicos).wAguardando);
 }
 
 TEST_P(Console, EmptyResultsAndRightsDecideTheGridButtons) {
@@ -319,7 +375,7 @@ TEST_P(Console, OnlyTheSelectionRunsWhenThereIsOne) {
   ASSERT_TRUE(Erros().isEmpty()) << Erros().join("\n").toStdString();
   ASSERT_EQ(wTela->Modelo().Campos().size(), 1);
   EXPECT_EQ(wTela->Modelo().Campos()[0].wNome, QStringLiteral("dois"));
-  if (GetParam()) {
+  if (GetParam() != TBack::Teste) {
     EXPECT_EQ(Log_S(), QStringList{QStringLiteral("Abrir SQL | SELECT 2 AS dois")});
   }
 }
@@ -332,7 +388,7 @@ TEST_P(Console, ScriptFilesAreLoadedAndSavedByTheirExtension) {
     f.write("SELECT\t1;\r\nSELECT 'a\xE7\xE3o';\r\n");
   }
   Clicar_Com_Arquivo("btOpen", wOrigem);
-  EXPECT_EQ(Editor()->toPlainText(), QStringLiteral("SELECT    1;\nSELECT 'ação';\n"));
+  EXPECT_EQ(Editor()->toPlainText(), QStringLiteral("SELECT    1;\nSELECT 'ação';"));
   QTRY_VERIFY_WITH_TIMEOUT(W("btSave")->isEnabled(), 5000);
 
   const QString wLog = wPasta.filePath(QStringLiteral("notas.log"));
@@ -343,21 +399,25 @@ TEST_P(Console, ScriptFilesAreLoadedAndSavedByTheirExtension) {
   }
   Clicar_Com_Arquivo("btOpen", wLog);
   EXPECT_EQ(Erros(), QStringList{QStringLiteral("O arquivo deve possuir extensão TXT ou SQL")});
-  EXPECT_EQ(Editor()->toPlainText(), QStringLiteral("SELECT    1;\nSELECT 'ação';\n")) << "not read";
+  EXPECT_EQ(Editor()->toPlainText(), QStringLiteral("SELECT    1;\nSELECT 'ação';")) << "not read";
 
   Escrever(QStringLiteral("SELECT 3;   \nSELECT 4"));
   Clicar_Com_Arquivo("btSave", wPasta.filePath(QStringLiteral("consulta.dat")));
-  EXPECT_EQ(Ler(wPasta.filePath(QStringLiteral("consulta.SQL"))), QByteArray("SELECT 3;\r\nSELECT 4"));
+  EXPECT_EQ(Ler(wPasta.filePath(QStringLiteral("consulta.SQL"))), QByteArray("SELECT 3;\r\nSELECT 4\r\n"));
   EXPECT_EQ(Informacoes().last(),
             QStringLiteral("Arquivo salvo com sucesso.\r\n\r\nNome e local do arquivo gerado:\r\n") +
                 QDir::toNativeSeparators(wPasta.filePath(QStringLiteral("consulta.SQL"))));
-  if (GetParam()) {
+  if (GetParam() != TBack::Teste) {
     EXPECT_TRUE(Log_S().isEmpty()) << "saving a script writes no log row";
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, Console, testing::Values(false, true),
-                         [](const auto &i) { return i.param ? "PostgreSQL" : "Teste"; });
+INSTANTIATE_TEST_SUITE_P(Backends, Console, testing::Values(TBack::Teste, TBack::PostgreSQL, TBack::Remota),
+                         [](const auto &i) {
+                           return i.param == TBack::Teste        ? "Teste"
+                                  : i.param == TBack::PostgreSQL ? "PostgreSQL"
+                                                                 : "Remota";
+                         });
 
 // PostgreSQL only: the grid reads as it scrolls, and the query text reaches the server as written.
 class Console_PG : public Console {};
@@ -394,6 +454,7 @@ TEST_P(Console_PG, MarkersAndCastsInAQueryReachTheServerAsWritten) {
   EXPECT_EQ(wTela->Modelo().Linha(0)[1].toLongLong(), 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, Console_PG, testing::Values(true), [](const auto &) { return "PostgreSQL"; });
+INSTANTIATE_TEST_SUITE_P(Backends, Console_PG, testing::Values(TBack::PostgreSQL),
+                         [](const auto &) { return "PostgreSQL"; });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include "data/kv_Conexao_Direta.h"
@@ -72,10 +73,36 @@ TEST_F(Cursor_PostgreSQL, AStatementFailingMidResultFailsTheExportAndKeepsTheOld
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("antigo");
   }
-  TCursor_Qt_SQL wCursor(wConexao.Banco(), QStringLiteral("SELECT 10 / (3 - i) AS q FROM generate_series(1, 5) AS i"));
+  // The division fails past the first block the cursor reads.
+  const int n = TCursor_Qt_SQL::wBloco + 10;
+  TCursor_Qt_SQL wCursor(
+      wConexao.Banco(), QStringLiteral("SELECT 10 / (%1 - i) AS q FROM generate_series(1, %2) AS i").arg(n - 5).arg(n));
   const TErro e = Exportar_Resultado(wCursor, wArquivo, mdCSV, TMascaras());
   EXPECT_TRUE(e.contains(QStringLiteral("division by zero"))) << e.toStdString();
   EXPECT_EQ(Ler(wArquivo), QByteArray("antigo"));
+}
+
+TEST_F(Cursor_PostgreSQL, RowsComeInBlocksAndTheConnectionIsFreeAfterwards) {
+  const int n = 2 * TCursor_Qt_SQL::wBloco + 3;
+  {
+    TCursor_Qt_SQL wCursor(wConexao.Banco(), QStringLiteral("SELECT i FROM generate_series(1, %1) AS i;").arg(n));
+    QList<QVariant> l;
+    int wLidas = 0;
+    while (wCursor.Proxima(l)) EXPECT_EQ(l[0].toInt(), ++wLidas);
+    EXPECT_EQ(wLidas, n);
+  }
+  {
+    TCursor_Qt_SQL wMeio(wConexao.Banco(), QStringLiteral("SELECT 1 AS a FROM generate_series(1, %1)").arg(n));
+    QList<QVariant> l;
+    ASSERT_TRUE(wMeio.Proxima(l));  // left in the middle: its transaction ends with it
+  }
+  // Not a query: runs as it is, no rows.
+  TCursor_Qt_SQL wComando(wConexao.Banco(), QStringLiteral("SET search_path TO public"));
+  QList<QVariant> l;
+  EXPECT_FALSE(wComando.Proxima(l));
+  QSqlQuery q(wConexao.Banco());
+  ASSERT_TRUE(q.exec(QStringLiteral("SELECT 1 FROM pg_cursors")));
+  EXPECT_FALSE(q.next()) << "no cursor left open";
 }
 
 TEST_F(Cursor_PostgreSQL, ABadStatementRaisesWithTheServersMessage) {
