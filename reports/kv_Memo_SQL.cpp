@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QTextBlock>
 
-#include "reports/kv_Realce_SQL.h"
+#include "sql/kv_Realce_SQL.h"
 
 // The gutter beside the memo; the memo paints it.
 class TMargem_SQL : public QWidget {

@@ -1,8 +1,9 @@
 #include "sql/kv_Editor_SQL.h"
 
+#include "sql/kv_Realce_SQL.h"
+
 #include <QFontDatabase>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QTextBlock>
 
 // The gutter beside the editor, painted by it.
@@ -19,94 +20,6 @@ class TMargem_Linhas : public QWidget {
  private:
   TEditor_SQL *wEditor_;
 };
-
-namespace {
-
-const char *const cPalavras[] = {
-    "ADD",      "ALL",     "ALTER",     "AND",        "ANY",     "AS",      "ASC",     "BEGIN",    "BETWEEN",
-    "BY",       "CALL",    "CASCADE",   "CASE",       "CAST",    "CHECK",   "COLUMN",  "COMMIT",   "CONSTRAINT",
-    "CREATE",   "CROSS",   "DATABASE",  "DECLARE",    "DEFAULT", "DELETE",  "DESC",    "DISTINCT", "DO",
-    "DROP",     "ELSE",    "END",       "EXCEPT",     "EXEC",    "EXECUTE", "EXISTS",  "FETCH",    "FOR",
-    "FOREIGN",  "FROM",    "FULL",      "FUNCTION",   "GRANT",   "GROUP",   "HAVING",  "IF",       "IN",
-    "INDEX",    "INNER",   "INSERT",    "INTERSECT",  "INTO",    "IS",      "JOIN",    "KEY",      "LANGUAGE",
-    "LEFT",     "LIKE",    "LIMIT",     "NOT",        "NULL",    "OFFSET",  "ON",      "OR",       "ORDER",
-    "OUTER",    "PRIMARY", "PROCEDURE", "REFERENCES", "REPLACE", "RETURN",  "RETURNS", "REVOKE",   "RIGHT",
-    "ROLLBACK", "SCHEMA",  "SELECT",    "SET",        "TABLE",   "THEN",    "TOP",     "TRIGGER",  "TRUNCATE",
-    "UNION",    "UNIQUE",  "UPDATE",    "USING",      "VALUES",  "VIEW",    "WHEN",    "WHERE",    "WITH",
-};
-
-QTextCharFormat Formato(const QColor &c, bool wNegrito = false, bool wItalico = false) {
-  QTextCharFormat f;
-  f.setForeground(c);
-  if (wNegrito) f.setFontWeight(QFont::Bold);
-  f.setFontItalic(wItalico);
-  return f;
-}
-
-// Block states: 0 plain, 1 inside a /* */ comment.
-constexpr int cComentario = 1;
-
-}  // namespace
-
-TRealce_SQL::TRealce_SQL(QTextDocument *wDocumento) : QSyntaxHighlighter(wDocumento) {}
-
-void TRealce_SQL::highlightBlock(const QString &t) {
-  static const QTextCharFormat wPalavra = Formato(QColor(0x1f, 0x3f, 0x9f), true);
-  static const QTextCharFormat wTexto = Formato(QColor(0xa3, 0x15, 0x15));
-  static const QTextCharFormat wComentario = Formato(QColor(0x3a, 0x7d, 0x44), false, true);
-  static const QSet<QString> wPalavras = [] {
-    QSet<QString> s;
-    for (const char *p : cPalavras) s.insert(QString::fromLatin1(p));
-    return s;
-  }();
-  const qsizetype n = t.size();
-  qsizetype i = 0;
-  setCurrentBlockState(0);
-  if (previousBlockState() == cComentario) {
-    const qsizetype f = t.indexOf(QLatin1String("*/"));
-    if (f < 0) {
-      setFormat(0, int(n), wComentario);
-      setCurrentBlockState(cComentario);
-      return;
-    }
-    setFormat(0, int(f + 2), wComentario);
-    i = f + 2;
-  }
-  while (i < n) {
-    const QChar c = t[i];
-    if (c == u'-' && i + 1 < n && t[i + 1] == u'-') {
-      setFormat(int(i), int(n - i), wComentario);
-      return;
-    }
-    if (c == u'/' && i + 1 < n && t[i + 1] == u'*') {
-      const qsizetype f = t.indexOf(QLatin1String("*/"), i + 2);
-      if (f < 0) {
-        setFormat(int(i), int(n - i), wComentario);
-        setCurrentBlockState(cComentario);
-        return;
-      }
-      setFormat(int(i), int(f + 2 - i), wComentario);
-      i = f + 2;
-      continue;
-    }
-    if (c == u'\'') {
-      qsizetype f = i + 1;
-      while (f < n && !(t[f] == u'\'' && !(f + 1 < n && t[f + 1] == u'\''))) f += (t[f] == u'\'') ? 2 : 1;
-      f = qMin(f + 1, n);
-      setFormat(int(i), int(f - i), wTexto);
-      i = f;
-      continue;
-    }
-    if (c.isLetter() || c == u'_') {
-      qsizetype f = i;
-      while (f < n && (t[f].isLetterOrNumber() || t[f] == u'_' || t[f] == u'$')) ++f;
-      if (wPalavras.contains(t.mid(i, f - i).toUpper())) setFormat(int(i), int(f - i), wPalavra);
-      i = f;
-      continue;
-    }
-    ++i;
-  }
-}
 
 TEditor_SQL::TEditor_SQL(QWidget *wPai) : QPlainTextEdit(wPai), wMargem_(new TMargem_Linhas(this)) {
   QFont f(QStringLiteral("Courier New"));

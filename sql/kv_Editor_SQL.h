@@ -3,16 +3,6 @@
 // highlighting (keywords, quoted texts, comments), tab stops of 4 and Tab typed as 4 blanks.
 // Every key press is announced, so the screen can re-check its buttons after typing.
 #include <QPlainTextEdit>
-#include <QSyntaxHighlighter>
-
-class TRealce_SQL : public QSyntaxHighlighter {
-  Q_OBJECT
- public:
-  explicit TRealce_SQL(QTextDocument *wDocumento);
-
- protected:
-  void highlightBlock(const QString &wTexto) override;
-};
 
 class TEditor_SQL : public QPlainTextEdit {
   Q_OBJECT

@@ -1,4 +1,4 @@
-#include "reports/kv_Realce_SQL.h"
+#include "sql/kv_Realce_SQL.h"
 
 #include <QTextCharFormat>
 
