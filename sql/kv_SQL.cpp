@@ -282,7 +282,7 @@ void TkvSQL::btOpenClick() {
   }
   const TResultado<QString> r = Ler_Script(f);
   if (!r) {
-    wServicos.Erro(cS02 + cDuas_Linhas + r.erro);
+    wServicos.Erro(cS02 + cDuas_Linhas + r.wErro);
     return;
   }
   ui->edSQL->setPlainText(*r);
