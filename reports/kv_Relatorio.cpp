@@ -51,6 +51,8 @@ QPushButton *Botao(const QString &wNome, const QString &wTexto, const QString &w
   auto *b = new QPushButton(wTexto);
   b->setObjectName(wNome);
   b->setToolTip(wDica);
+  // "+" and "-" say little to a screen reader: every button is named by its hint.
+  b->setAccessibleName(wDica);
   if (!wIcone.isEmpty()) b->setIcon(QIcon::fromTheme(wIcone));
   b->setMinimumSize(50, 50);
   return b;
@@ -129,12 +131,15 @@ void TkvRelatorio::FormCreate() {
   wRaiz->setContentsMargins(0, 0, 0, 0);
   pg_Consultas = new QStackedWidget;
   pg_Consultas->setObjectName(QStringLiteral("pg_Consultas"));
+  pg_Consultas->setProperty("papel", QStringLiteral("pagina"));
+  pg_Consultas->setAttribute(Qt::WA_StyledBackground);
   wRaiz->addWidget(pg_Consultas);
 
   // Parameter page
   pg_Parametros = new QWidget;
   pg_Parametros->setObjectName(QStringLiteral("pg_Parametros"));
   wPagina_Param = new QVBoxLayout(pg_Parametros);
+  wPagina_Param->setContentsMargins(0, 0, 0, 0);
   Layout1 = new QWidget;
   Layout1->setObjectName(QStringLiteral("Layout1"));
   Layout1->setFixedHeight(54);
@@ -146,6 +151,7 @@ void TkvRelatorio::FormCreate() {
                        QStringLiteral("Voltar"));
   btExecutar = Botao(QStringLiteral("btExecutar"), QStringLiteral("Executar"), QStringLiteral("media-playback-start"),
                      QStringLiteral("Executar o relatório"));
+  btExecutar->setProperty("papel", QStringLiteral("primario"));
   btParam_Next = Botao(QStringLiteral("btParam_Next"), QStringLiteral("Resultado"), QStringLiteral("go-next"),
                        QStringLiteral("Voltar ao resultado"));
   b1->addWidget(btParam_Back);
@@ -182,6 +188,7 @@ void TkvRelatorio::FormCreate() {
   pg_Visualiza = new QWidget;
   pg_Visualiza->setObjectName(QStringLiteral("pg_Visualiza"));
   wPagina_Visualiza = new QVBoxLayout(pg_Visualiza);
+  wPagina_Visualiza->setContentsMargins(0, 0, 0, 0);
   Layout2 = new QWidget;
   Layout2->setObjectName(QStringLiteral("Layout2"));
   Layout2->setFixedHeight(54);
