@@ -194,6 +194,77 @@ TEST(Relatorio_Autor, Grafico_Cresce_Com_A_Banda) {
   }
 }
 
+// Customers and their orders (the field Codigo is shared; Carla has none); without it, orders of no one.
+QByteArray Preencher_Cruzada(const char *wModelo, bool wCampo_Comum) {
+  TFonte_Memoria c({QStringLiteral("Codigo"), QStringLiteral("Nome")});
+  c.Adicionar({TValor::Numero(1), TValor::Texto(QStringLiteral("Ana"))});
+  c.Adicionar({TValor::Numero(2), TValor::Texto(QStringLiteral("Bruno"))});
+  c.Adicionar({TValor::Numero(3), TValor::Texto(QStringLiteral("Carla"))});
+  TFonte_Memoria p({wCampo_Comum ? QStringLiteral("CODIGO") : QStringLiteral("Cliente"), QStringLiteral("Produto")});
+  p.Adicionar({TValor::Numero(1), TValor::Texto(QStringLiteral("p1"))});
+  p.Adicionar({TValor::Numero(2), TValor::Texto(QStringLiteral("p3"))});
+  p.Adicionar({TValor::Numero(1), TValor::Texto(QStringLiteral("p2"))});
+  TMotor_Relatorio m;
+  m.Adicionar_Tabela(QStringLiteral("Clientes"), c);
+  m.Adicionar_Tabela(QStringLiteral("Pedidos"), p);
+  auto w = teste_wb::Abrir_Modelo(QString::fromLatin1(wModelo));
+  if (!w) return {};
+  TStatus e = m.Executar(*w);
+  EXPECT_TRUE(e.Ok()) << e.wErro.toStdString();
+  return e.Ok() ? teste_wb::Salvar(*w) : QByteArray();
+}
+
+struct TCaso_Cruzada {
+  const char *wCaso, *wModelo;
+  bool wCampo_Comum;
+  const char *wCelulas;  // the dump's cells
+  const char *wCsv;      // LibreOffice's recalculated first sheet, rows 2 on
+  const char *wGrade;    // the cells of the sheet Grade, when the template has it
+};
+
+// A column band crossing a row band, or a row band crossing a column band, whose table shares a field with the
+// crossed band's: each crossed record shows its own records, as many copies as the most any record has, and
+// formulas over the crossing band grow to cover them. Without a shared field every record shows all of them.
+TEST(Relatorio_Autor, Banda_Cruzando_Banda_Do_Outro_Eixo) {
+  const TCaso_Cruzada casos[] = {
+      {"colunas na banda de linhas", "autor_colunas_na_banda.xlsx", true,
+       R"j({"A1":"Pedidos por cliente","A2":"Cliente","A3":"Ana","A4":"Bruno","A5":"Carla","A7":"Fim",)j"
+       R"j("B2":"Pedido","B3":"p1","B4":"p3","C2":"Pedido","C3":"p2","D2":"Qtde",)j"
+       R"j("D3":"=COUNTA(B3:C3)","D4":"=COUNTA(B4:C4)","D5":"=COUNTA(B5:C5)"})j",
+       "Cliente,Pedido,Pedido,Qtde\nAna,p1,p2,2\nBruno,p3,,1\nCarla,,,0\n",
+       R"j({"A2":"Ana","A3":"Bruno","A4":"Carla","B1":"p1","B2":"Ana/p1","B3":"Bruno/p3","B4":"Carla/",)j"
+       R"j("C1":"p3","C2":"Ana/p2","C3":"Bruno/","C4":"Carla/"})j"},
+      {"colunas sem campo comum", "autor_colunas_na_banda.xlsx", false,
+       R"j({"A1":"Pedidos por cliente","A2":"Cliente","A3":"Ana","A4":"Bruno","A5":"Carla","A7":"Fim",)j"
+       R"j("B2":"Pedido","B3":"p1","B4":"p1","B5":"p1","C2":"Pedido","C3":"p3","C4":"p3","C5":"p3",)j"
+       R"j("D2":"Pedido","D3":"p2","D4":"p2","D5":"p2","E2":"Qtde",)j"
+       R"j("E3":"=COUNTA(B3:D3)","E4":"=COUNTA(B4:D4)","E5":"=COUNTA(B5:D5)"})j",
+       "Cliente,Pedido,Pedido,Pedido,Qtde\nAna,p1,p3,p2,3\n",
+       R"j({"A2":"Ana","A3":"Bruno","A4":"Carla","B1":"p1","B2":"Ana/p1","B3":"Bruno/p1","B4":"Carla/p1",)j"
+       R"j("C1":"p3","C2":"Ana/p3","C3":"Bruno/p3","C4":"Carla/p3","D1":"p2","D2":"Ana/p2","D3":"Bruno/p2",)j"
+       R"j("D4":"Carla/p2"})j"},
+      {"linhas na banda de colunas", "autor_linhas_na_banda.xlsx", true,
+       R"j({"A1":"Cliente","A2":"Pedido","A3":"Pedido","A5":"Qtde","B1":"Ana","B2":"p1","B3":"p2",)j"
+       R"j("B5":"=COUNTA(B2:B3)","C1":"Bruno","C2":"p3","C5":"=COUNTA(C2:C3)","D1":"Carla","D5":"=COUNTA(D2:D3)"})j",
+       "Pedido,p1,p3,\nPedido,p2,,\n,,,\nQtde,2,1,0\n", nullptr},
+  };
+  std::vector<QByteArray> v;
+  for (const TCaso_Cruzada &c : casos) {
+    SCOPED_TRACE(c.wCaso);
+    v.push_back(Preencher_Cruzada(c.wModelo, c.wCampo_Comum));
+    const QJsonObject f = teste_wb::Folha(teste_wb::Despejar(v.back()), QStringLiteral("Quadro"));
+    EXPECT_EQ(Json(f.value(QStringLiteral("celulas"))), std::string(c.wCelulas));
+    if (c.wGrade) {
+      const QJsonObject g = teste_wb::Folha(teste_wb::Despejar(v.back()), QStringLiteral("Grade"));
+      EXPECT_EQ(Json(g.value(QStringLiteral("celulas"))), std::string(c.wGrade));
+    }
+  }
+  const std::vector<QString> r = teste_wb::Csv_LibreOffice(v);
+  for (size_t i = 0; i < r.size(); ++i)
+    EXPECT_TRUE(QString(r[i]).remove(u'\r').contains(QString::fromUtf8(casos[i].wCsv))) << casos[i].wCaso << ":\n"
+                                                                                        << r[i].toStdString();
+}
+
 // LibreOffice opens every filled workbook without complaint, and what it saves of it again holds the ranges,
 // comments, pictures and chart series of the fill: read back by openpyxl.
 TEST(Relatorio_Autor, LibreOffice_Le_Os_Modelos_Preenchidos) {

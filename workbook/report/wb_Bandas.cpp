@@ -71,7 +71,8 @@ TResultado<TLayout> Descobrir_Bandas(const TPasta_Trabalho &wPasta, int wPlanilh
       if (ap.wPlanilha.compare(p.wNome, Qt::CaseInsensitive) != 0) continue;
     } else if (n.wPlanilha < 0) {
       // Without a sheet: every sheet whose band rows hold tags of the table.
-      const uint32_t i = wLinhas ? ap.wArea.wLinha1 : ap.wArea.wColuna1, f = wLinhas ? ap.wArea.wLinha2 : ap.wArea.wColuna2;
+      const uint32_t i = wLinhas ? ap.wArea.wLinha1 : ap.wArea.wColuna1,
+                     f = wLinhas ? ap.wArea.wLinha2 : ap.wArea.wColuna2;
       if (!Tem_Marca_Da_Tabela(p, i, f, wLinhas, wResolvedor.Tabelas()[size_t(t)].wNome)) continue;
     }
     TBanda b;
@@ -80,14 +81,14 @@ TResultado<TLayout> Descobrir_Bandas(const TPasta_Trabalho &wPasta, int wPlanilh
     b.wIni = wLinhas ? ap.wArea.wLinha1 : ap.wArea.wColuna1;
     b.wFim = wLinhas ? ap.wArea.wLinha2 : ap.wArea.wColuna2;
     b.wX = !m.captured(2).isEmpty();
-    if (b.wX && b.wFim >= wLimite) return R::Falha(QStringLiteral("A banda %1 não tem espaço para a linha extra.").arg(n.wNome));
+    if (b.wX && b.wFim >= wLimite)
+      return R::Falha(QStringLiteral("A banda %1 não tem espaço para a linha extra.").arg(n.wNome));
     L.wBandas.push_back(std::move(b));
   }
   // Tree by containment: each band's parent is the smallest band that contains it.
   std::vector<TBanda> &v = L.wBandas;
-  std::sort(v.begin() + 1, v.end(), [](const TBanda &a, const TBanda &b) {
-    return a.wIni != b.wIni ? a.wIni < b.wIni : a.wFim > b.wFim;
-  });
+  std::sort(v.begin() + 1, v.end(),
+            [](const TBanda &a, const TBanda &b) { return a.wIni != b.wIni ? a.wIni < b.wIni : a.wFim > b.wFim; });
   for (size_t i = 1; i < v.size(); ++i) {
     int wPai = 0;
     for (size_t j = 1; j < i; ++j) {
@@ -135,6 +136,10 @@ std::vector<qsizetype> TLayout::Registros(int wBanda, int32_t wPai, const TResol
   const TFonte_Registros *f = wResolvedor.Tabelas()[size_t(b.wTabela)].wFonte;
   const qsizetype n = f->Quantidade_Registros();
   std::vector<qsizetype> r;
+  if (b.wCruzada >= 0) {  // copy numbers: the crossed record picks its own records per copy
+    for (qsizetype i = 0; i < b.wCopias; ++i) r.push_back(i);
+    return r;
+  }
   if (b.wComuns.empty()) {
     r.resize(size_t(n));
     for (qsizetype i = 0; i < n; ++i) r[size_t(i)] = i;
@@ -227,7 +232,8 @@ void TLayout::Segmento(int wBanda, uint32_t wPos, size_t &wIndice, uint32_t &wIn
 std::optional<uint32_t> TLayout::Mapear(uint32_t wPos, int32_t wInst_Formula, TPapel wPapel) const {
   // Instances of the formula's chain, by band.
   std::vector<int32_t> wCadeia(wBandas.size(), -1);
-  for (int32_t i = wInst_Formula; i >= 0; i = wInstancias[size_t(i)].wPai) wCadeia[size_t(wInstancias[size_t(i)].wBanda)] = i;
+  for (int32_t i = wInst_Formula; i >= 0; i = wInstancias[size_t(i)].wPai)
+    wCadeia[size_t(wInstancias[size_t(i)].wBanda)] = i;
   int32_t wAtual = 0;
   for (;;) {
     const TInstancia &I = wInstancias[size_t(wAtual)];
@@ -276,6 +282,75 @@ std::optional<uint32_t> TLayout::Mapear(uint32_t wPos, int32_t wInst_Formula, TP
   const uint32_t wLimite = wBandas[0].wFim;
   if (o < 1 || o > wLimite) return std::nullopt;
   return uint32_t(o);
+}
+
+void Cruzar_Bandas(TLayout &wEste, const TLayout &wOutro, const TPlanilha &p, bool wEste_Linhas,
+                   const TResolvedor_Marcas &r) {
+  for (size_t i = 1; i < wEste.wBandas.size(); ++i) {
+    TBanda &b = wEste.wBandas[i];
+    if (b.wPai != 0 || !b.wFilhos.empty()) continue;
+    const TFonte_Registros *f = r.Tabelas()[size_t(b.wTabela)].wFonte;
+    const QString wPrefixo = QStringLiteral("<#") + r.Tabelas()[size_t(b.wTabela)].wNome + u'.';
+    const TBanda *wMenor = nullptr;  // the smallest band crossed
+    std::vector<std::pair<int, int>> wComuns;
+    for (size_t j = 1; j < wOutro.wBandas.size(); ++j) {
+      const TBanda &o = wOutro.wBandas[j];
+      if (o.wTabela == b.wTabela || o.wCruzada == b.wTabela) continue;
+      if (wMenor && wMenor->wFim - wMenor->wIni <= o.wFim - o.wIni) continue;
+      const TFonte_Registros *e = r.Tabelas()[size_t(o.wTabela)].wFonte;
+      std::vector<std::pair<int, int>> c;
+      for (int k = 0; k < f->Quantidade_Campos(); ++k)
+        if (int x = e->Indice_Campo(f->Nome_Campo(k)); x >= 0) c.emplace_back(x, k);
+      if (c.empty()) continue;
+      bool wMarca = false;  // a tag of the band's table in the crossing
+      const uint32_t l1 = wEste_Linhas ? b.wIni : o.wIni, l2 = wEste_Linhas ? b.wFim : o.wFim;
+      const uint32_t c1 = wEste_Linhas ? o.wIni : b.wIni, c2 = wEste_Linhas ? o.wFim : b.wFim;
+      for (const TLinha &l : p.Linhas()) {
+        if (l.wNumero < l1 || l.wNumero > l2) continue;
+        for (const TCelula &k : l.wCelulas)
+          if (k.wColuna >= c1 && k.wColuna <= c2 && k.wTipo == TTipo_Celula::Texto && k.wFormula < 0 &&
+              p.Texto(k).contains(wPrefixo, Qt::CaseInsensitive))
+            wMarca = true;
+      }
+      if (!wMarca) continue;
+      wMenor = &o;
+      wComuns = std::move(c);
+    }
+    if (!wMenor) continue;
+    const TFonte_Registros *e = r.Tabelas()[size_t(wMenor->wTabela)].wFonte;
+    b.wCruzada = wMenor->wTabela;
+    b.wComuns = std::move(wComuns);
+    b.wIndice.clear();
+    for (qsizetype k = 0; k < f->Quantidade_Registros(); ++k) {
+      std::vector<TValor> v;
+      for (auto [c_e, c_d] : b.wComuns) v.push_back(f->Valor(k, c_d));
+      b.wIndice[Chave(v)].push_back(k);
+    }
+    b.wCopias = 0;
+    for (qsizetype k = 0; k < e->Quantidade_Registros(); ++k) {
+      std::vector<TValor> v;
+      for (auto [c_e, c_d] : b.wComuns) v.push_back(e->Valor(k, c_e));
+      auto it = b.wIndice.find(Chave(v));
+      if (it != b.wIndice.end()) b.wCopias = std::max(b.wCopias, qsizetype(it->second.size()));
+    }
+  }
+}
+
+const TBanda *TLayout::Banda_Cruzada(int wTabela) const {
+  for (const TBanda &b : wBandas)
+    if (b.wTabela == wTabela && b.wCruzada >= 0) return &b;
+  return nullptr;
+}
+
+qsizetype TLayout::Registro_Cruzado(const TBanda &b, qsizetype wCopia, qsizetype wOutro,
+                                    const TResolvedor_Marcas &r) const {
+  if (wOutro < 0) return wCopia < r.Tabelas()[size_t(b.wTabela)].wFonte->Quantidade_Registros() ? wCopia : -1;
+  const TFonte_Registros *e = r.Tabelas()[size_t(b.wCruzada)].wFonte;
+  std::vector<TValor> v;
+  for (auto [c_e, c_d] : b.wComuns) v.push_back(e->Valor(wOutro, c_e));
+  auto it = b.wIndice.find(Chave(v));
+  if (it == b.wIndice.end() || wCopia >= qsizetype(it->second.size())) return -1;
+  return it->second[size_t(wCopia)];
 }
 
 qsizetype TLayout::Registro(int32_t wInst, int wTabela) const {

@@ -51,6 +51,25 @@ TRegistro_De Registro_De(const TLayout &L, int32_t wInst, const TResolvedor_Marc
   };
 }
 
+// Record of a table seen from a cell of the column pass: the column band's record, else the row band's of the
+// cell's row (a crossing band's copy translated into the record it shows), else the table's first record.
+TRegistro_De Registro_Da_Celula(const TLayout &Lc, int32_t wInst_C, const TLayout &Ll, int32_t wInst_L,
+                                const TResolvedor_Marcas &r) {
+  return [&Lc, wInst_C, &Ll, wInst_L, &r](int t) -> qsizetype {
+    if (qsizetype k = Lc.Registro(wInst_C, t); k >= 0) {
+      if (const TBanda *b = Lc.Banda_Cruzada(t))
+        return Lc.Registro_Cruzado(*b, k, Ll.Registro(wInst_L, b->wCruzada), r);
+      return k;
+    }
+    if (qsizetype k = Ll.Registro(wInst_L, t); k >= 0) {
+      if (const TBanda *b = Ll.Banda_Cruzada(t))
+        return Ll.Registro_Cruzado(*b, k, Lc.Registro(wInst_C, b->wCruzada), r);
+      return k;
+    }
+    return r.Tabelas()[size_t(t)].wFonte->Quantidade_Registros() > 0 ? 0 : -1;
+  };
+}
+
 uint32_t &Ini(TArea &a, bool wLinhas) { return wLinhas ? a.wLinha1 : a.wColuna1; }
 uint32_t &Fim(TArea &a, bool wLinhas) { return wLinhas ? a.wLinha2 : a.wColuna2; }
 
@@ -240,6 +259,11 @@ TStatus Expandir_Linhas(TPasta_Trabalho &wPasta, int wPlanilha, TExpansao_Planil
   for (size_t i = 0; i < wAntigas.size(); ++i) wIndice[wAntigas[i].wNumero] = int32_t(i);
   std::vector<TLinha> &wNovas = p.Linhas_Editaveis();
   wNovas.reserve(wEm.size());
+  x.wInstancia_Saida.clear();
+  if (!wAdiar.empty()) {
+    x.wInstancia_Saida.assign(wEm.empty() ? 1 : size_t(wEm.back().wSaida) + 1, 0);
+    for (const TEmissao &e : wEm) x.wInstancia_Saida[e.wSaida] = e.wInstancia;
+  }
   TCache_Modelos wCache(r);
   QString wErro;
   for (const TEmissao &e : wEm) {
@@ -288,7 +312,7 @@ TStatus Expandir_Linhas(TPasta_Trabalho &wPasta, int wPlanilha, TExpansao_Planil
 }
 
 TStatus Expandir_Colunas(TPasta_Trabalho &wPasta, int wPlanilha, TExpansao_Planilha &x, const TResolvedor_Marcas &r,
-                         const TAdiadas &wAdiadas) {
+                         const TAdiadas &wAdiadas, const TExpansao_Planilha &wLinhas) {
   TPlanilha &p = wPasta.Planilha(wPlanilha);
   const uint32_t wUltima = p.Ultima_Coluna();
   TLayout &L = x.wLayout;
@@ -330,7 +354,11 @@ TStatus Expandir_Colunas(TPasta_Trabalho &wPasta, int wPlanilha, TExpansao_Plani
           c.wFormula = -1;
           const TModelo_Texto *m = wCache.Modelo(p, c, l.wNumero, wErro);
           if (!m) return TStatus::Falha(wErro);
-          if (m->wTem_Marcas) Preencher_Celula(c, wPasta, *m, r, Registro_De(L, e.wInstancia, r));
+          if (m->wTem_Marcas) {
+            const std::vector<int32_t> &wIL = wLinhas.wInstancia_Saida;
+            const int32_t wInst_L = l.wNumero < wIL.size() ? wIL[l.wNumero] : 0;
+            Preencher_Celula(c, wPasta, *m, r, Registro_Da_Celula(L, e.wInstancia, wLinhas.wLayout, wInst_L, r));
+          }
         } else {
           c.wFormula = -1;
         }

@@ -19,14 +19,19 @@ struct TExpansao_Planilha {
   // Per conditional format and data validation of the sheet: the instance its formulas are read from (that of
   // its first cell's copy), so they move and grow like the formulas of that cell.
   std::vector<int32_t> wInstancia_Condicional, wInstancia_Validacao;
+  // Row pass of a sheet with column bands: the instance of each result row (index = row), for the cells the
+  // column pass fills.
+  std::vector<int32_t> wInstancia_Saida;
 };
 
 // Writes the sheet's rows for its row layout; tags of wTabelas_Adiadas are left for the column pass.
 TStatus Expandir_Linhas(TPasta_Trabalho &wPasta, int wPlanilha, TExpansao_Planilha &wExp,
                         const TResolvedor_Marcas &wResolvedor, const std::vector<int> &wTabelas_Adiadas,
                         TAdiadas &wAdiadas);
+// wLinhas: the sheet's row pass, whose records the cells left for this pass see.
 TStatus Expandir_Colunas(TPasta_Trabalho &wPasta, int wPlanilha, TExpansao_Planilha &wExp,
-                         const TResolvedor_Marcas &wResolvedor, const TAdiadas &wAdiadas);
+                         const TResolvedor_Marcas &wResolvedor, const TAdiadas &wAdiadas,
+                         const TExpansao_Planilha &wLinhas);
 // wExpansoes: per sheet, nullptr when the sheet has no bands on that axis.
 void Reescrever_Referencias_Pasta(TPasta_Trabalho &wPasta, bool wLinhas,
                                   const std::vector<const TExpansao_Planilha *> &wExpansoes);

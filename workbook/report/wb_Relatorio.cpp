@@ -77,10 +77,15 @@ TStatus TMotor_Relatorio::Executar(TPasta_Trabalho &wPasta) const {
   for (int s = 0; s < n; ++s) {
     auto l = Descobrir_Bandas(wPasta, s, true, r);
     if (!l.Ok()) return TStatus::Falha(l.wErro);
-    wLinhas[size_t(s)].emplace(TExpansao_Planilha{std::move(*l.wValor), {}, {}, {}});
+    wLinhas[size_t(s)].emplace(TExpansao_Planilha{std::move(*l.wValor), {}, {}, {}, {}});
     auto c = Descobrir_Bandas(wPasta, s, false, r);
     if (!c.Ok()) return TStatus::Falha(c.wErro);
-    if (!c.wValor->Vazio()) wColunas[size_t(s)].emplace(TExpansao_Planilha{std::move(*c.wValor), {}, {}, {}});
+    if (!c.wValor->Vazio()) {
+      // Bands that cross a band of the other axis and show, per record of it, their own records.
+      Cruzar_Bandas(*c.wValor, wLinhas[size_t(s)]->wLayout, wPasta.Planilha(s), false, r);
+      Cruzar_Bandas(wLinhas[size_t(s)]->wLayout, *c.wValor, wPasta.Planilha(s), true, r);
+      wColunas[size_t(s)].emplace(TExpansao_Planilha{std::move(*c.wValor), {}, {}, {}, {}});
+    }
   }
   // Rows: every sheet goes through it (its tags are replaced there); bands grow where there are any.
   std::vector<TAdiadas> wAdiadas(static_cast<size_t>(n));
@@ -91,6 +96,10 @@ TStatus TMotor_Relatorio::Executar(TPasta_Trabalho &wPasta) const {
     if (wColunas[size_t(s)])
       for (const TBanda &b : wColunas[size_t(s)]->wLayout.wBandas)
         if (b.wTabela >= 0) wAdiar.push_back(b.wTabela);
+    // A row band crossing a column band is filled by the column pass, which knows the column's record.
+    if (!wAdiar.empty())
+      for (const TBanda &b : wLinhas[size_t(s)]->wLayout.wBandas)
+        if (b.wCruzada >= 0) wAdiar.push_back(b.wTabela);
     TStatus e = Expandir_Linhas(wPasta, s, *wLinhas[size_t(s)], r, wAdiar, wAdiadas[size_t(s)]);
     if (!e.Ok()) return e;
     if (!wLinhas[size_t(s)]->wLayout.Vazio()) wPor_Linhas[size_t(s)] = &*wLinhas[size_t(s)];
@@ -98,7 +107,7 @@ TStatus TMotor_Relatorio::Executar(TPasta_Trabalho &wPasta) const {
   Reescrever_Referencias_Pasta(wPasta, true, wPor_Linhas);
   for (int s = 0; s < n; ++s) {
     if (!wColunas[size_t(s)]) continue;
-    TStatus e = Expandir_Colunas(wPasta, s, *wColunas[size_t(s)], r, wAdiadas[size_t(s)]);
+    TStatus e = Expandir_Colunas(wPasta, s, *wColunas[size_t(s)], r, wAdiadas[size_t(s)], *wLinhas[size_t(s)]);
     if (!e.Ok()) return e;
     wPor_Colunas[size_t(s)] = &*wColunas[size_t(s)];
   }

@@ -121,8 +121,52 @@ def grafico():
     salvar(wb, "autor_grafico.xlsx")
 
 
+def colunas_na_banda():
+    """Row 3 is the customers' band; column B, a column band of their orders, crossing it: each customer lists
+    its own orders across (the field Codigo is shared). Column C counts them per customer."""
+    wb = Workbook()
+    ws = wb.active
+    ws.title = "Quadro"
+    ws["A1"] = "Pedidos por cliente"
+    ws["A2"] = "Cliente"
+    ws["B2"] = "Pedido"
+    ws["C2"] = "Qtde"
+    ws["A3"] = "<#Clientes.Nome>"
+    ws["B3"] = "<#Pedidos.Produto>"
+    ws["C3"] = "=COUNTA(B3:B3)"
+    ws["A5"] = "Fim"
+    ws.column_dimensions["B"].width = 14
+    wb.defined_names.append(DefinedName("__Clientes__", attr_text="Quadro!$3:$3"))
+    wb.defined_names.append(DefinedName("II_Pedidos_II", attr_text="Quadro!$B:$B"))
+    # A grid: the cell at the crossing names both tables and sees the record of each band.
+    g = wb.create_sheet("Grade")
+    g["B1"] = "<#Pedidos.Produto>"
+    g["A2"] = "<#Clientes.Nome>"
+    g["B2"] = "<#Clientes.Nome>/<#Pedidos.Produto>"
+    wb.defined_names.append(DefinedName("__Clientes__", attr_text="Grade!$2:$2", localSheetId=1))
+    wb.defined_names.append(DefinedName("II_Pedidos_II", attr_text="Grade!$B:$B", localSheetId=1))
+    salvar(wb, "autor_colunas_na_banda.xlsx")
+
+
+def linhas_na_banda():
+    """Column B is the customers' column band; row 2, a row band of their orders, crossing it: each customer
+    lists its own orders down its column. Row 4 counts them per customer."""
+    wb = Workbook()
+    ws = wb.active
+    ws.title = "Quadro"
+    ws["A1"] = "Cliente"
+    ws["B1"] = "<#Clientes.Nome>"
+    ws["A2"] = "Pedido"
+    ws["B2"] = "<#Pedidos.Produto>"
+    ws["A4"] = "Qtde"
+    ws["B4"] = "=COUNTA(B2:B2)"
+    wb.defined_names.append(DefinedName("II_Clientes_II", attr_text="Quadro!$B:$B"))
+    wb.defined_names.append(DefinedName("__Pedidos__", attr_text="Quadro!$2:$2"))
+    salvar(wb, "autor_linhas_na_banda.xlsx")
+
+
 def main():
-    for f in (condicionais, comentarios, imagens, grafico):
+    for f in (condicionais, comentarios, imagens, grafico, colunas_na_banda, linhas_na_banda):
         f()
     return 0
 
