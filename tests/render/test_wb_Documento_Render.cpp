@@ -293,3 +293,35 @@ TEST(Documento_Render, HugeTextsAndBadFormatIndexesAreDrawnSafely) {
   auto r = Gerar_Pdf(d, {});
   EXPECT_TRUE(r.Ok());
 }
+
+TEST(Documento_Render, ALongReportDrawnInRunsKeepsItsPagesInOrder) {
+  // 150 pages: long enough to be drawn on several threads and joined
+  QTemporaryDir t;
+  const QString wXlsx = t.filePath(QStringLiteral("longo.xlsx"));
+  ASSERT_EQ(teste::Executar(QStringLiteral("/usr/bin/python3"),
+                            {teste::Pasta_Fixtures() + QStringLiteral("/render/gerar_fixtures.py"),
+                             QStringLiteral("--bench"), wXlsx, QStringLiteral("150")}),
+            0);
+  QFile f(wXlsx);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  auto p = TPasta_Trabalho::Abrir(f.readAll());
+  ASSERT_TRUE(p.Ok()) << p.wErro.toStdString();
+  const TDocumento_Render d(**p.wValor, Opcoes_Brasil());
+  ASSERT_EQ(d.Quantidade_Paginas(), 150);
+  const QString x = Texto_Pdf(Pdf_De(**p.wValor), t.path());
+  QStringList wEsperado;
+  for (int k = 1; k <= 150; ++k) {
+    // each page: its title row, its first and last rows, its footer
+    wEsperado << QStringLiteral("Situação") << QStringLiteral("Cliente %1").arg((k - 1) * 47 + 2, 5, 10, QChar(u'0'))
+              << QStringLiteral("Cliente %1").arg(k * 47 + 1, 5, 10, QChar(u'0'))
+              << QStringLiteral("Página %1 de 150").arg(k);
+  }
+  Em_Ordem(x, wEsperado);
+  EXPECT_EQ(x.count(QStringLiteral("Página ")), 150);
+  QByteArray wFontes;
+  ASSERT_EQ(teste::Executar(QStringLiteral("pdffonts"), {t.filePath(QStringLiteral("t.pdf"))}, &wFontes), 0);
+  EXPECT_EQ(QString::fromUtf8(wFontes).count(
+                QRegularExpression(QStringLiteral("Carlito-\\w+ +CID TrueType +Identity-H +yes +yes +yes"))),
+            2)
+      << wFontes.toStdString();
+}

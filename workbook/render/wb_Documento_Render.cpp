@@ -422,7 +422,8 @@ void TRegiao::Texto_Celula(const TLinha &wLinha, const TCelula &c, const TArea *
   }
   for (const QString &k : wLinhas) wLargura = std::max(wLargura, wLarg(k));
 
-  P.setPen(t.Cor ? QColor::fromRgb(*t.Cor) : s.Cor_Fonte);
+  const QColor wCor = t.Cor ? QColor::fromRgb(*t.Cor) : s.Cor_Fonte;
+  if (P.pen().style() != Qt::SolidLine || P.pen().color() != wCor || P.pen().widthF() != 1) P.setPen(wCor);
 
   if (wRotacao != 0) {
     P.save();

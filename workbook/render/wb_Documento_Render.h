@@ -60,7 +60,8 @@ class TDocumento_Render {
     int Primeira = 0;  // document index of its first page
   };
   const std::vector<TFolha_Paginada> &Folhas() const { return wFolhas; }
-  const TOpcoes_Render &Opcoes() const { return wOpcoes; }
+  const TOpcoes_Render &Opcoes() const { return wOpcoes; }  // Momento fixed at construction
+  const TPasta_Trabalho &Pasta() const { return wPasta; }
 
   class TEstilos_Render;  // resolved fonts, colours and formats by cell format index
 

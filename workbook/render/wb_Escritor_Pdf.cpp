@@ -71,9 +71,9 @@ QByteArray Comprimir(const char *d, size_t wTamanho) {
 
 // A TrueType file holding only the glyphs in wUsados (and the components they are made of); glyph ids
 // stay as they are, unused ones become empty. Empty when the font has no TrueType outlines.
-QByteArray Subconjunto_TrueType(const QRawFont &f, std::vector<bool> wUsados) {
-  QByteArray head = f.fontTable("head"), maxp = f.fontTable("maxp"), loca = f.fontTable("loca"),
-             glyf = f.fontTable("glyf"), hhea = f.fontTable("hhea"), hmtx = f.fontTable("hmtx");
+QByteArray Subconjunto_TrueType(const QHash<QByteArray, QByteArray> &f, std::vector<bool> wUsados) {
+  QByteArray head = f.value("head"), maxp = f.value("maxp"), loca = f.value("loca"), glyf = f.value("glyf"),
+             hhea = f.value("hhea"), hmtx = f.value("hmtx");
   if (head.size() < 54 || maxp.size() < 6 || loca.isEmpty() || glyf.isEmpty() || hhea.isEmpty() || hmtx.isEmpty())
     return {};
   const int n = U16(maxp, 4);
@@ -121,15 +121,15 @@ QByteArray Subconjunto_TrueType(const QRawFont &f, std::vector<bool> wUsados) {
     const char *Nome;
     QByteArray Dados;
   };
-  std::vector<TTabela> t = {{"cvt ", f.fontTable("cvt ")},
-                            {"fpgm", f.fontTable("fpgm")},
+  std::vector<TTabela> t = {{"cvt ", f.value("cvt ")},
+                            {"fpgm", f.value("fpgm")},
                             {"glyf", wGlyf},
                             {"head", head},
                             {"hhea", hhea},
                             {"hmtx", hmtx},
                             {"loca", wLoca},
                             {"maxp", maxp},
-                            {"prep", f.fontTable("prep")}};
+                            {"prep", f.value("prep")}};
   t.erase(std::remove_if(t.begin(), t.end(), [](const TTabela &k) { return k.Dados.isEmpty(); }), t.end());
   QByteArray r;
   const quint16 k = quint16(t.size());
@@ -164,13 +164,20 @@ QByteArray Subconjunto_TrueType(const QRawFont &f, std::vector<bool> wUsados) {
 }  // namespace
 
 struct TEscritor_Pdf::TFonte {
-  QRawFont Bruta;  // at a pixel size of its units per em: advances in font units
-  QString Nome;    // PostScript-like name without blanks
-  int Numero = 0;  // /F<Numero>
+  QRawFont Bruta;      // at a pixel size of its units per em: advances in font units
+  QString Nome;        // PostScript-like name without blanks
+  int Numero = 0;      // order of first use (the subset's tag)
+  QString Chave;       // family, style, weight and slant
+  QByteArray Recurso;  // its name in the page resources, the same in every writer
+  // what the file needs of the font, read at once: a part's fonts end with its thread
+  QHash<QByteArray, QByteArray> Tabelas;
+  int Unidades = 1000;
+  double Ascendente = 0, Descendente = 0, Capital = 0;
+  bool Italico = false;
   bool Embutivel = false;
   std::vector<bool> Usados;
   QHash<quint32, QString> Unicode;
-  QHash<quint32, double> Larguras;  // in thousandths of the em
+  std::vector<double> Larguras;  // by glyph, in thousandths of the em
 };
 
 class TMotor_Pdf : public QPaintEngine {
@@ -328,7 +335,64 @@ TEscritor_Pdf::TEscritor_Pdf() : wMotor(std::make_unique<TMotor_Pdf>(*this)) {
   wRecursos = Novo_Objeto();      // 3: resources
 }
 
+TEscritor_Pdf::TEscritor_Pdf(TParte) : TEscritor_Pdf() { wParte = true; }
+
 TEscritor_Pdf::~TEscritor_Pdf() = default;
+
+void TEscritor_Pdf::Terminar_Parte() {
+  Fechar_Pagina();
+  // the raw fonts belong to this thread's font cache: let go of them here
+  wFontes_Vistas.clear();
+  for (auto &f : wFontes) f->Bruta = QRawFont();
+}
+
+bool TEscritor_Pdf::Absorver(TEscritor_Pdf &p) {
+  if (!p.wParte || !p.wImagens.empty() || p.wPagina_Aberta) return false;
+  for (const TPagina_Pronta &k : p.wProntas) {
+    const int c = Novo_Objeto(), g = Novo_Objeto();
+    Iniciar_Objeto(g);
+    wArquivo += "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ";
+    std::string m;
+    std::swap(m, wConteudo);
+    Numero(k.Tamanho.width());
+    Numero(k.Tamanho.height());
+    wArquivo.append(wConteudo.data(), qsizetype(wConteudo.size()));
+    std::swap(m, wConteudo);
+    wArquivo += "] /Resources 3 0 R /Contents ";
+    Inteiro(wArquivo, c);
+    wArquivo += " 0 R >>\nendobj\n";
+    wPaginas.push_back(g);
+    if (k.Comprimida.isEmpty())
+      Escrever_Fluxo(c, k.Crua, {}, false);
+    else
+      Escrever_Fluxo(c, k.Comprimida, {}, true);
+  }
+  p.wProntas.clear();
+  for (auto &f : p.wFontes) {
+    TFonte *&m = wFontes_Por_Nome[f->Chave];
+    if (!m) {
+      f->Numero = int(wFontes.size()) + 1;
+      m = f.get();
+      wFontes.push_back(std::move(f));
+      continue;
+    }
+    if (m->Usados.size() < f->Usados.size()) {
+      m->Usados.resize(f->Usados.size(), false);
+      m->Larguras.resize(f->Usados.size(), 0);
+    }
+    for (size_t g = 0; g < f->Usados.size(); ++g)
+      if (f->Usados[g] && !m->Usados[g]) {
+        m->Usados[g] = true;
+        m->Larguras[g] = f->Larguras[g];
+      }
+    for (auto it = f->Unicode.cbegin(); it != f->Unicode.cend(); ++it)
+      if (!m->Unicode.contains(it.key())) m->Unicode.insert(it.key(), it.value());
+  }
+  p.wFontes.clear();
+  p.wFontes_Por_Nome.clear();
+  p.wFontes_Vistas.clear();
+  return true;
+}
 
 QPaintEngine *TEscritor_Pdf::paintEngine() const { return wMotor.get(); }
 
@@ -427,6 +491,13 @@ void TEscritor_Pdf::Fechar_Pagina() {
   if (!wPagina_Aberta) return;
   wPagina_Aberta = false;
   if (wCom_Recorte) wConteudo += "Q\n";
+  if (wParte) {  // kept for the writer that absorbs this one
+    wProntas.push_back({wTamanho, Comprimir(wConteudo.data(), wConteudo.size()), {}});
+    if (wProntas.back().Comprimida.isEmpty())
+      wProntas.back().Crua = QByteArray(wConteudo.data(), qsizetype(wConteudo.size()));
+    wConteudo.clear();
+    return;
+  }
   const int c = Novo_Objeto(), p = Novo_Objeto();
   Iniciar_Objeto(p);
   wArquivo += "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ";
@@ -536,12 +607,22 @@ TEscritor_Pdf::TFonte *TEscritor_Pdf::Fonte_Por_Nome(const QRawFont &f) {
   n->Bruta = f;
   n->Bruta.setPixelSize(f.unitsPerEm());
   n->Numero = int(wFontes.size()) + 1;
+  n->Chave = k;
+  n->Recurso = "F";
+  for (QChar c : k) n->Recurso += c.isLetterOrNumber() && c.unicode() < 0x7F ? char(c.unicode()) : '_';
   QString wNome = f.familyName() + (f.styleName().isEmpty() ? QString() : u'-' + f.styleName());
   wNome.remove(u' ');
   for (QChar &c : wNome)
     if (c.unicode() < 0x21 || c.unicode() > 0x7E || QStringLiteral("()<>[]{}/%#").contains(c)) c = u'_';
   n->Nome = wNome;
-  n->Embutivel = !f.fontTable("glyf").isEmpty() && !f.fontTable("loca").isEmpty() && f.unitsPerEm() > 0;
+  for (const char *t : {"head", "maxp", "loca", "glyf", "hhea", "hmtx", "cvt ", "fpgm", "prep"})
+    n->Tabelas.insert(t, f.fontTable(t));
+  n->Unidades = int(f.unitsPerEm());
+  n->Ascendente = n->Bruta.ascent();
+  n->Descendente = n->Bruta.descent();
+  n->Capital = n->Bruta.capHeight();
+  n->Italico = f.style() != QFont::StyleNormal;
+  n->Embutivel = !n->Tabelas.value("glyf").isEmpty() && !n->Tabelas.value("loca").isEmpty() && n->Unidades > 0;
   r = n.get();
   wFontes.push_back(std::move(n));
   return r;
@@ -563,23 +644,26 @@ bool TEscritor_Pdf::Texto_Em(QPainter *wPintor, const QTransform &wMatriz, QColo
   const double s = wFonte.pixelSize();
   const QTransform m = QTransform(s, 0, 0, -s, o.x(), o.y()) * wMatriz;
   // glyphs are placed by their widths; a run is split where our advance differs from the font's
-  const double wEscala = 1000.0 / f->Bruta.unitsPerEm();
-  wConteudo += "BT /F";
-  Inteiro(wConteudo, f->Numero);
+  const double wEscala = 1000.0 / f->Bruta.unitsPerEm(), wMil = 1000 / s;
+  wConteudo += "BT /";
+  wConteudo.append(f->Recurso.constData(), size_t(f->Recurso.size()));
   wConteudo += " 1 Tf ";
   for (double v : {m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()}) Numero(v);
   wConteudo += "Tm [<";
   double wEsperado = 0;  // where the font's own advances put the next glyph, in text units
   for (int i = 0; i < n; ++i) {
     const quint32 k = g[i];
-    if (k >= f->Usados.size()) f->Usados.resize(k + 1, false);
+    if (k >= f->Usados.size()) {
+      f->Usados.resize(k + 1, false);
+      f->Larguras.resize(k + 1, 0);
+    }
     if (!f->Usados[k]) {
       f->Usados[k] = true;
       const QList<QPointF> a = f->Bruta.advancesForGlyphIndexes(QList<quint32>{k}, QRawFont::UseDesignMetrics);
-      f->Larguras.insert(k, a.isEmpty() ? 0 : std::round(a[0].x() * wEscala * 100) / 100);
+      f->Larguras[k] = a.isEmpty() ? 0 : std::round(a[0].x() * wEscala * 100) / 100;
       if (i < t.size()) f->Unicode.insert(k, t.mid(i, 1).toString());
     }
-    const double wPosicao = x[i] / s * 1000;
+    const double wPosicao = x[i] * wMil;
     const double d = wEsperado - wPosicao;
     if (std::fabs(d) > 2) {  // below that, the rounding of advances to 1/64 pixel
       wConteudo += "> ";
@@ -588,7 +672,7 @@ bool TEscritor_Pdf::Texto_Em(QPainter *wPintor, const QTransform &wMatriz, QColo
       wEsperado = wPosicao;
     }
     Hex4(wConteudo, k);
-    wEsperado += f->Larguras.value(k);
+    wEsperado += f->Larguras[k];
   }
   wConteudo += ">] TJ ET\n";
   return true;
@@ -645,30 +729,29 @@ QByteArray TEscritor_Pdf::Terminar(const TInformacoes &p) {
     QByteArray wEtiqueta("QV");
     for (int k = f->Numero, i = 0; i < 4; ++i, k /= 26) wEtiqueta += char('A' + k % 26);
     const QByteArray wBase = wEtiqueta + '+' + f->Nome.toLatin1();
-    const QByteArray wDados = Subconjunto_TrueType(f->Bruta, f->Usados);
+    const QByteArray wDados = Subconjunto_TrueType(f->Tabelas, f->Usados);
     const int wArq = Novo_Objeto(), wDesc = Novo_Objeto(), wCid = Novo_Objeto(), wUni = Novo_Objeto(),
               wTipo0 = Novo_Objeto();
     Fluxo(wArq, wDados, " /Length1 " + QByteArray::number(wDados.size()), true);
-    const QByteArray head = f->Bruta.fontTable("head");
-    const double u = 1000.0 / f->Bruta.unitsPerEm();
+    const QByteArray head = f->Tabelas.value("head");
+    const double u = 1000.0 / f->Unidades;
     auto wBox = [&](int i) { return QByteArray::number(qRound(qint16(U16(head, i)) * u)); };
     Iniciar_Objeto(wDesc);
-    wArquivo += "<< /Type /FontDescriptor /FontName /" + wBase + " /Flags " +
-                QByteArray(f->Bruta.style() == QFont::StyleNormal ? "32" : "96") + " /FontBBox [" + wBox(36) + ' ' +
-                wBox(38) + ' ' + wBox(40) + ' ' + wBox(42) + "] /ItalicAngle 0 /Ascent " +
-                QByteArray::number(qRound(f->Bruta.ascent() * u)) + " /Descent " +
-                QByteArray::number(-qRound(f->Bruta.descent() * u)) + " /CapHeight " +
-                QByteArray::number(qRound(f->Bruta.capHeight() * u)) + " /StemV 80 /FontFile2 " +
-                QByteArray::number(wArq) + " 0 R >>\nendobj\n";
+    wArquivo += "<< /Type /FontDescriptor /FontName /" + wBase + " /Flags " + QByteArray(f->Italico ? "96" : "32") +
+                " /FontBBox [" + wBox(36) + ' ' + wBox(38) + ' ' + wBox(40) + ' ' + wBox(42) +
+                "] /ItalicAngle 0 /Ascent " + QByteArray::number(qRound(f->Ascendente * u)) + " /Descent " +
+                QByteArray::number(-qRound(f->Descendente * u)) + " /CapHeight " +
+                QByteArray::number(qRound(f->Capital * u)) + " /StemV 80 /FontFile2 " + QByteArray::number(wArq) +
+                " 0 R >>\nendobj\n";
     std::vector<quint32> wGlifos;
-    for (auto it = f->Larguras.cbegin(); it != f->Larguras.cend(); ++it) wGlifos.push_back(it.key());
-    std::sort(wGlifos.begin(), wGlifos.end());
+    for (size_t g = 0; g < f->Usados.size(); ++g)
+      if (f->Usados[g]) wGlifos.push_back(quint32(g));
     QByteArray w;
     for (size_t i = 0; i < wGlifos.size();) {
       size_t j = i;
       w += QByteArray::number(wGlifos[i]) + " [";
       do {
-        w += QByteArray::number(f->Larguras.value(wGlifos[j])) + ' ';
+        w += QByteArray::number(f->Larguras[wGlifos[j]]) + ' ';
         ++j;
       } while (j < wGlifos.size() && wGlifos[j] == wGlifos[j - 1] + 1);
       w += "] ";
@@ -702,7 +785,7 @@ QByteArray TEscritor_Pdf::Terminar(const TInformacoes &p) {
     Iniciar_Objeto(wTipo0);
     wArquivo += "<< /Type /Font /Subtype /Type0 /BaseFont /" + wBase + " /Encoding /Identity-H /DescendantFonts [" +
                 QByteArray::number(wCid) + " 0 R] /ToUnicode " + QByteArray::number(wUni) + " 0 R >>\nendobj\n";
-    wFontes_Dic += "/F" + QByteArray::number(f->Numero) + ' ' + QByteArray::number(wTipo0) + " 0 R ";
+    wFontes_Dic += '/' + f->Recurso + ' ' + QByteArray::number(wTipo0) + " 0 R ";
   }
   Iniciar_Objeto(wRecursos);
   wArquivo += "<< /ProcSet [/PDF /Text /ImageC] /Font << " + wFontes_Dic + ">> /XObject << ";

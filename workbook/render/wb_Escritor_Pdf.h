@@ -27,6 +27,10 @@ class TMotor_Pdf;
 class TEscritor_Pdf : public QPaintDevice {
  public:
   TEscritor_Pdf();
+  // A writer of some of the pages, drawn on its own thread, whose pages and fonts another writer takes
+  // with Absorver. It may draw no pictures.
+  struct TParte {};
+  explicit TEscritor_Pdf(TParte);
   ~TEscritor_Pdf() override;
   TEscritor_Pdf(const TEscritor_Pdf &) = delete;
   TEscritor_Pdf &operator=(const TEscritor_Pdf &) = delete;
@@ -46,6 +50,12 @@ class TEscritor_Pdf : public QPaintDevice {
   };
   // Ends the last page and answers the whole file. A document without pages gets one blank A4 page.
   QByteArray Terminar(const TInformacoes &wInformacoes);
+
+  // Ends a part's last page and lets go of its fonts: call on the part's own thread after the painter ended.
+  void Terminar_Parte();
+  // Appends the pages of a part (Terminar_Parte called) after this writer's pages and merges its fonts. False
+  // when wParte is no part or drew pictures.
+  bool Absorver(TEscritor_Pdf &wParte);
 
   QPaintEngine *paintEngine() const override;
 
@@ -74,10 +84,16 @@ class TEscritor_Pdf : public QPaintDevice {
   int Imagem_De(const QImage &wImagem);
 
   std::unique_ptr<TMotor_Pdf> wMotor;
-  QByteArray wArquivo;            // the file so far
-  std::vector<qint64> wPosicoes;  // offset of each object (index = number - 1)
-  std::vector<int> wPaginas;      // page object numbers
-  std::string wConteudo;          // operators of the current page
+  bool wParte = false;
+  struct TPagina_Pronta {
+    QSizeF Tamanho;
+    QByteArray Comprimida, Crua;
+  };
+  std::vector<TPagina_Pronta> wProntas;  // pages of a part
+  QByteArray wArquivo;                   // the file so far
+  std::vector<qint64> wPosicoes;         // offset of each object (index = number - 1)
+  std::vector<int> wPaginas;             // page object numbers
+  std::string wConteudo;                 // operators of the current page
   struct TCompressao {
     int Objeto;
     std::shared_ptr<std::string> Dados;

@@ -4,23 +4,69 @@
 
 #include <QPainter>
 #include <QSaveFile>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "workbook/render/wb_Escritor_Pdf.h"
+#include "workbook/render/wb_Folha_Render.h"
 
 namespace wb::render {
 
+namespace {
+
+bool Tem_Imagens(const TDocumento_Render &d) {
+  for (const auto &f : d.Folhas())
+    if (!f.Folha->Imagens().empty()) return true;
+  return false;
+}
+
+}  // namespace
+
 TResultado<QByteArray> Gerar_Pdf(const TDocumento_Render &d, const TPropriedades_Pdf &p) {
+  const int n = d.Quantidade_Paginas();
   TEscritor_Pdf w;
-  w.Nova_Pagina(d.Quantidade_Paginas() ? d.Tamanho_Pagina(0) : QSizeF(595.28, 841.89));
-  QPainter wPintor;
-  if (!wPintor.begin(&w)) return TResultado<QByteArray>::Falha(QStringLiteral("Não foi possível iniciar o PDF."));
-  for (int i = 0; i < d.Quantidade_Paginas(); ++i) {
-    if (i > 0) w.Nova_Pagina(d.Tamanho_Pagina(i));
-    d.Desenhar(wPintor, i);
+  // Long documents without pictures are drawn in runs of pages on several threads, each with its own
+  // layout and fonts over the same workbook (which nobody changes meanwhile); the runs are joined in order.
+  const int wFios = std::min(int(std::thread::hardware_concurrency()), n / 64);
+  if (wFios >= 2 && !Tem_Imagens(d)) {
+    std::vector<std::unique_ptr<TEscritor_Pdf>> wPartes;
+    std::vector<std::thread> wTrabalhos;
+    std::atomic<bool> wFalhou = false;
+    for (int k = 0; k < wFios; ++k) {
+      wPartes.push_back(std::make_unique<TEscritor_Pdf>(TEscritor_Pdf::TParte{}));
+      wTrabalhos.emplace_back([&, k, e = wPartes.back().get()] {
+        const int wInicio = int(qint64(n) * k / wFios), wFim = int(qint64(n) * (k + 1) / wFios);
+        const TDocumento_Render r(d.Pasta(), d.Opcoes());
+        e->Nova_Pagina(r.Tamanho_Pagina(wInicio));
+        QPainter wPintor;
+        if (!wPintor.begin(e)) {
+          wFalhou = true;
+          return;
+        }
+        for (int i = wInicio; i < wFim; ++i) {
+          if (i > wInicio) e->Nova_Pagina(r.Tamanho_Pagina(i));
+          r.Desenhar(wPintor, i);
+        }
+        wPintor.end();
+        e->Terminar_Parte();
+      });
+    }
+    for (std::thread &t : wTrabalhos) t.join();
+    bool ok = !wFalhou;
+    for (auto &e : wPartes) ok = ok && w.Absorver(*e);
+    if (!ok) return TResultado<QByteArray>::Falha(QStringLiteral("Não foi possível iniciar o PDF."));
+  } else {
+    w.Nova_Pagina(n ? d.Tamanho_Pagina(0) : QSizeF(595.28, 841.89));
+    QPainter wPintor;
+    if (!wPintor.begin(&w)) return TResultado<QByteArray>::Falha(QStringLiteral("Não foi possível iniciar o PDF."));
+    for (int i = 0; i < n; ++i) {
+      if (i > 0) w.Nova_Pagina(d.Tamanho_Pagina(i));
+      d.Desenhar(wPintor, i);
+    }
+    wPintor.end();
   }
-  wPintor.end();
   return TResultado<QByteArray>::Sucesso(
       w.Terminar({p.Titulo, p.Autor, p.Assunto, p.Palavras_Chave, p.Criador, QStringLiteral("Quadrivo")}));
 }

@@ -538,7 +538,11 @@ QString Preencher_Decimais(const std::vector<TToken> &t, int ini, int fim, const
   return o;
 }
 
-double Potencia10(int e) { return std::pow(10.0, e); }
+double Potencia10(int e) {  // whole powers from a table (exact, as pow gives them), the rest by pow
+  static constexpr double t[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  return e >= 0 && e <= 22 ? t[e] : std::pow(10.0, e);
+}
 
 QString Formatar_Cientifico(const TSecao &s, double v, const TRegional_Formato &r) {
   const auto &t = s.Tokens;
