@@ -343,12 +343,20 @@ void TkvMenu::Criar_Modulos() {
   };
   wImagens->wAo_Selecionar = [this](const QByteArray &wPng) { wDefinicao->Definir_Icone(wPng); };
   // The browser's modes of the editor: its template and the active query's SQL.
-  TAcoes_Arquivos &wDo_Editor = wArquivos->wAcoes;
-  wDo_Editor.Usar_Template = [this](const QString &f, const QString &n) { return wDefinicao->Usar_Template(f, n); };
-  wDo_Editor.Limpar_Template = [this] { wDefinicao->Limpar_Template(); };
-  wDo_Editor.Salvar_Template = [this](const QString &f) { return wDefinicao->Salvar_Template(f); };
-  wDo_Editor.Carregar_Script_Definicao = [this](const QString &f) { return wDefinicao->Carregar_Script_Consulta(f); };
-  wDo_Editor.Salvar_Script_Definicao = [this](const QString &f) { return wDefinicao->Salvar_Script_Consulta(f); };
+  TAcoes_Arquivos &wAcoes_Arquivos = wArquivos->wAcoes;  // what the callers do with the chosen file
+  wAcoes_Arquivos.Usar_Template = [this](const QString &f, const QString &n) {
+    return wDefinicao->Usar_Template(f, n);
+  };
+  wAcoes_Arquivos.Limpar_Template = [this] { wDefinicao->Limpar_Template(); };
+  wAcoes_Arquivos.Salvar_Template = [this](const QString &f) { return wDefinicao->Salvar_Template(f); };
+  wAcoes_Arquivos.Carregar_Script_Definicao = [this](const QString &f) {
+    return wDefinicao->Carregar_Script_Consulta(f);
+  };
+  wAcoes_Arquivos.Salvar_Script_Definicao = [this](const QString &f) { return wDefinicao->Salvar_Script_Consulta(f); };
+  // And the console's: its script and the export of its result (modes 5 to 8).
+  wAcoes_Arquivos.Carregar_Script_SQL = [this](const QString &f) { return wSQL->Carregar_Script(f); };
+  wAcoes_Arquivos.Salvar_Script_SQL = [this](const QString &f) { return wSQL->Salvar_Script(f); };
+  wAcoes_Arquivos.Gera_Arquivo = [this](const QString &f, int wModo) { wSQL->Gera_Arquivo(f, wModo); };
   wRelatorio = std::make_unique<TkvRelatorio>(*this, wDados);
   // Names, summaries, prompts and list lines show the host product's words in host mode.
   const auto wTraduzir = [this](const QString &wTexto) { return Traduzir_Labels(wTexto); };

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "base/kv_Resultado.h"
 #include "data/kv_Consulta.h"
 #include "sql/nucleo/kv_Modelo_Resultado.h"
 
@@ -39,6 +40,10 @@ class TkvSQL : public QWidget {
   // 7 CSV, 8 HTML; any other does nothing), the extension made to fit the mode, and reports to the
   // user. Also the file browser's entry point. The file is replaced without a question: callers ask.
   void Gera_Arquivo(const QString &wArquivo, int wModo);
+  // The file browser's script commands: the file's script into the editor (Timer1 then refreshes
+  // the buttons), the editor's text written whole to the file. The error text, empty on success.
+  TErro Carregar_Script(const QString &wArquivo);
+  TErro Salvar_Script(const QString &wArquivo) const;
 
   // The current record of the result (-1 without one) and the result's beginning and end flags.
   int Registro_Atual() const { return wAtual_; }

@@ -11,12 +11,14 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "app/kv_Menu.h"
 #include "data/kv_Ansi.h"
 #include "data/kv_Script.h"
 #include "reports/kv_Arquivos.h"
 #include "reports/kv_Definicao.h"
+#include "sql/kv_SQL.h"
 #include "test_dialogos.h"
 #include "test_support.h"
 
@@ -222,4 +224,80 @@ TEST_F(Arquivos_Menu, EditorModesReachTheEditor) {
   // In the script files' own form (kv_Script.h).
   EXPECT_EQ(Ler(d.filePath(QStringLiteral("saida.dat"))), Bytes_Script(wSQL->toPlainText()));
   EXPECT_EQ(wDialogos.Textos(TTipo_Dialogo::Erro).size(), 1);
+}
+
+// Modes 3, 4, 6 and 7 through the real SQL console of the main window.
+TEST_F(Arquivos_Menu, ConsoleModesReachTheConsole) {
+  const QDir d(wDocumentos);
+  d.mkpath(QStringLiteral("scripts"));
+  const QByteArray wScript = Para_Ansi(QStringLiteral("SELECT * FROM KZ4.EXPORTA_ARQ\r\n  ORDER BY rowid -- ação\r\n"));
+  {
+    QFile f(d.filePath(QStringLiteral("scripts/q.sql")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(wScript);
+  }
+  wMenu->Dados().vt_Banco.Executar_Script(
+      QStringLiteral("CREATE TABLE KZ4.EXPORTA_ARQ (NOME VARCHAR(6), QTD INTEGER);"
+                     "INSERT INTO KZ4.EXPORTA_ARQ VALUES ('Ana', 1234567);"
+                     "INSERT INTO KZ4.EXPORTA_ARQ VALUES ('Bia', -3);"));
+  TkvSQL *c = wMenu->kvSQL();
+  TkvArquivos *a = wMenu->kvArquivos();
+  wMenu->st_SQLClick();
+  ASSERT_TRUE(Visivel("Layout_SQL"));
+  auto *edSQL = c->Layout_Tela()->findChild<QPlainTextEdit *>(QStringLiteral("edSQL"));
+  ASSERT_NE(edSQL, nullptr);
+  auto Escolher = [&](const QString &wEntrada) {
+    auto *l = a->Layout_Tela()->findChild<QListWidget *>(QStringLiteral("Lista_Arquivos"));
+    const auto i = l->findItems(wEntrada, Qt::MatchExactly);
+    ASSERT_EQ(i.size(), 1) << wEntrada.toStdString();
+    l->setCurrentItem(i[0]);
+    a->Lista_ArquivosItemClick(i[0]);
+  };
+  auto Nome = [&](const QString &n) { a->Layout_Tela()->findChild<QLineEdit *>(QStringLiteral("edNOME"))->setText(n); };
+
+  // Mode 3: the script of a subfolder into the console's editor, its buttons refreshed.
+  Abrir_Como_Chamador([a] { return a->Inicializa_Grid_TXT(3); });
+  Escolher(QStringLiteral("scripts/q.sql"));
+  a->btSelecionarClick();
+  EXPECT_TRUE(Visivel("Layout_SQL"));
+  EXPECT_FALSE(Visivel("Layout_Arquivos"));
+  EXPECT_EQ(edSQL->toPlainText(), Texto_Script(wScript));
+  EXPECT_TRUE(c->findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
+
+  // Mode 4: the editor's text saved under a name given .SQL.
+  Abrir_Como_Chamador([a] { return a->Inicializa_Grid_Salvar_TXT(4); });
+  Nome(QStringLiteral("copia.dat"));
+  a->btSalvarClick();
+  EXPECT_TRUE(Visivel("Layout_SQL"));
+  EXPECT_EQ(Ler(d.filePath(QStringLiteral("copia.SQL"))), Bytes_Script(edSQL->toPlainText()));
+  EXPECT_EQ(wDialogos.Textos(TTipo_Dialogo::Informacao).value(0),
+            QStringLiteral("Script salvo com o nome \"copia.SQL\""));
+
+  // Modes 6 and 7: the open result exported by the console under the typed name, its extension fixed.
+  // Its buttons follow the text once the timer has run.
+  ASSERT_TRUE(QTest::qWaitFor([c] { return !c->findChild<QTimer *>(QStringLiteral("Timer1"))->isActive(); }, 3000));
+  QTest::mouseClick(c->Layout_Tela()->findChild<QAbstractButton *>(QStringLiteral("btOpen_SQL")), Qt::LeftButton);
+  ASSERT_FALSE(c->Eof());
+  ASSERT_TRUE(wDialogos.Textos(TTipo_Dialogo::Erro).isEmpty())
+      << wDialogos.Textos(TTipo_Dialogo::Erro).join(u'\n').toStdString();
+  const struct {
+    int wModo;
+    const char *wArquivo;
+    QByteArray wBytes;
+  } wCasos[] = {
+      {6, "dados.TXT", "NOME    QTD            \r\nAna           1.234.567\r\nBia                  -3\r\n"},
+      {7, "dados.CSV", "\"NOME\",\"QTD\"\r\n\"Ana\",1234567\r\n\"Bia\",-3\r\n"},
+  };
+  for (const auto &k : wCasos) {
+    SCOPED_TRACE(k.wModo);
+    wDialogos.wVistos.clear();
+    Abrir_Como_Chamador([a, &k] { return a->Inicializa_Grid_Exportar(k.wModo); });
+    Nome(QStringLiteral("dados"));
+    a->btSalvarClick();
+    EXPECT_TRUE(Visivel("Layout_SQL"));
+    EXPECT_TRUE(wDialogos.Textos(TTipo_Dialogo::Erro).isEmpty())
+        << wDialogos.Textos(TTipo_Dialogo::Erro).join(u'\n').toStdString();
+    EXPECT_EQ(Ler(d.filePath(QLatin1String(k.wArquivo))), k.wBytes);
+    EXPECT_EQ(wDialogos.Textos(TTipo_Dialogo::Informacao).size(), 1);
+  }
 }
