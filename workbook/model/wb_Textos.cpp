@@ -1,5 +1,7 @@
 #include "workbook/model/wb_Textos.h"
 
+#include "workbook/base/wb_Xml.h"
+
 namespace wb {
 
 namespace {
@@ -15,33 +17,6 @@ uint64_t Hash(std::string_view t) {
 }
 
 }  // namespace
-
-void Anexar_Utf8(std::string &b, QStringView wTexto) {
-  const char16_t *p = wTexto.utf16();
-  const qsizetype n = wTexto.size();
-  for (qsizetype i = 0; i < n; ++i) {
-    const char16_t c = p[i];
-    if (c < 0x80) {
-      b += char(c);
-    } else if (c < 0x800) {
-      b += char(0xC0 | (c >> 6));
-      b += char(0x80 | (c & 0x3F));
-    } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF) {
-      const char32_t u = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(p[i + 1]) - 0xDC00);
-      ++i;
-      b += char(0xF0 | (u >> 18));
-      b += char(0x80 | ((u >> 12) & 0x3F));
-      b += char(0x80 | ((u >> 6) & 0x3F));
-      b += char(0x80 | (u & 0x3F));
-    } else if ((c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF) {
-      b += "\xEF\xBF\xBD";
-    } else {
-      b += char(0xE0 | (c >> 12));
-      b += char(0x80 | ((c >> 6) & 0x3F));
-      b += char(0x80 | (c & 0x3F));
-    }
-  }
-}
 
 TTextos::TTextos() : wInicios{0}, wTabela(64, 0) {}
 

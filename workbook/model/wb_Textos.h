@@ -49,7 +49,4 @@ class TTextos {
   QHash<uint32_t, QByteArray> wRicos;
 };
 
-// Appends wTexto as UTF-8; lone surrogates, U+FFFE and U+FFFF become U+FFFD.
-void Anexar_Utf8(std::string &wDestino, QStringView wTexto);
-
 }  // namespace wb

@@ -3,7 +3,7 @@
 
 #include <pugixml.hpp>
 
-#include "workbook/parts/wb_Xml.h"
+#include "workbook/base/wb_Xml.h"
 
 namespace wb {
 

@@ -3,8 +3,9 @@
 // band expansion they follow the copies of their rows and columns.
 #include <QRegularExpression>
 
+#include "workbook/base/wb_Xml.h"
+#include "workbook/package/wb_Relacoes.h"
 #include "workbook/parts/wb_Partes.h"
-#include "workbook/parts/wb_Xml.h"
 
 namespace wb {
 
@@ -254,6 +255,64 @@ void Copiar_Ancoras_Planilha(TPasta_Trabalho &wPasta, const TPlanilha &p, bool w
     else if (r.wTipo.endsWith(u"/vmlDrawing"))
       wPasta.wPacote.Definir(c, Copiar_Vml(*d, wLinhas, wCopias));
   }
+}
+
+std::vector<TImagem_Desenho> Ler_Imagens_Desenho(const TPacote &k, const QString &wCaminho_Planilha) {
+  std::vector<TImagem_Desenho> wImagens;
+  const QByteArray *r = k.Dados(Caminho_Relacoes(wCaminho_Planilha));
+  if (!r) return wImagens;
+  const auto wRel = Ler_Relacoes(*r);
+  if (!wRel.Ok()) return wImagens;
+  for (const TRelacao &d : wRel.wValor->wItens) {
+    if (!d.wTipo.endsWith(u"/drawing") || d.wExterna) continue;
+    const QString wDesenho = Resolver_Alvo(wCaminho_Planilha, d.wAlvo);
+    const QByteArray *x = k.Dados(wDesenho);
+    if (!x) continue;
+    TRelacoes wImagens_Rel;
+    if (const QByteArray *y = k.Dados(Caminho_Relacoes(wDesenho)))
+      if (auto q = Ler_Relacoes(*y); q.Ok()) wImagens_Rel = *q.wValor;
+    pugi::xml_document wDoc;
+    if (!Carregar_Xml(wDoc, *x)) continue;
+    auto wCanto = [](const pugi::xml_node &n) {
+      auto v = [&](std::string_view wNome) { return Filho(n, wNome).text().as_llong(0); };
+      TCanto_Desenho c;
+      c.wColuna = uint32_t(std::clamp<long long>(v("col"), 0, cLimite_Colunas - 1)) + 1;
+      c.wLinha = uint32_t(std::clamp<long long>(v("row"), 0, cLimite_Linhas - 1)) + 1;
+      c.wDeslocamento_X = double(v("colOff"));
+      c.wDeslocamento_Y = double(v("rowOff"));
+      return c;
+    };
+    for (pugi::xml_node a : wDoc.document_element().children()) {
+      const std::string_view wTipo = Nome_Local(a);
+      TImagem_Desenho m;
+      const pugi::xml_node wExt = Filho(a, "ext");
+      m.wLargura = Atributo_Real(wExt, "cx", 0);
+      m.wAltura = Atributo_Real(wExt, "cy", 0);
+      if (wTipo == "twoCellAnchor") {
+        m.wAncora = TImagem_Desenho::TAncora::Duas_Celulas;
+        m.wDe = wCanto(Filho(a, "from"));
+        m.wAte = wCanto(Filho(a, "to"));
+      } else if (wTipo == "oneCellAnchor") {
+        m.wAncora = TImagem_Desenho::TAncora::Uma_Celula;
+        m.wDe = wCanto(Filho(a, "from"));
+      } else if (wTipo == "absoluteAnchor") {
+        m.wAncora = TImagem_Desenho::TAncora::Absoluta;
+        const pugi::xml_node wPos = Filho(a, "pos");
+        m.wX = Atributo_Real(wPos, "x", 0);
+        m.wY = Atributo_Real(wPos, "y", 0);
+      } else {
+        continue;
+      }
+      const pugi::xml_node wBlip = Filho(Filho(Filho(a, "pic"), "blipFill"), "blip");
+      const TRelacao *wImagem = wImagens_Rel.Por_Id(Atributo_Local(wBlip, "embed"));
+      if (!wImagem || wImagem->wExterna) continue;
+      const QByteArray *b = k.Dados(Resolver_Alvo(wDesenho, wImagem->wAlvo));
+      if (!b) continue;
+      m.wBytes = *b;
+      wImagens.push_back(std::move(m));
+    }
+  }
+  return wImagens;
 }
 
 }  // namespace wb

@@ -1,7 +1,7 @@
 // styles.xml: fonts, fills, borders, number formats and cellXfs are read for lookup; the part is written
 // back as read, with the cell formats added since appended to cellXfs. Also the theme's color scheme.
+#include "workbook/base/wb_Xml.h"
 #include "workbook/parts/wb_Partes.h"
-#include "workbook/parts/wb_Xml.h"
 
 namespace wb {
 

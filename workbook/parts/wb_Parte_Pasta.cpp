@@ -1,7 +1,7 @@
 // workbook.xml: the sheet list, defined names, the active tab, the date system and the recalculation flag.
 // The rest of the part is kept as read.
+#include "workbook/base/wb_Xml.h"
 #include "workbook/parts/wb_Partes.h"
-#include "workbook/parts/wb_Xml.h"
 
 namespace wb {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <map>
 
+#include "workbook/base/wb_Xml.h"
 #include "workbook/model/wb_Textos.h"
 #include "workbook/parts/wb_Partes.h"
-#include "workbook/parts/wb_Xml.h"
 
 namespace wb {
 

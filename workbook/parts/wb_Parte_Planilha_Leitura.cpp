@@ -3,13 +3,13 @@
 // those elements, is kept as the sheet's skeleton and written back around them.
 #include <QDateTime>
 #include <algorithm>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
+#include "workbook/base/wb_Xml.h"
 #include "workbook/formula/wb_Formula.h"
 #include "workbook/parts/wb_Partes.h"
-#include "workbook/parts/wb_Xml.h"
 
 namespace wb {
 

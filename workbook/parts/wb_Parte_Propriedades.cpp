@@ -1,7 +1,7 @@
 // Document properties: docProps/core.xml (Dublin Core), docProps/app.xml (application texts and the sheet
 // list, rewritten from the model) and docProps/custom.xml (named typed values).
+#include "workbook/base/wb_Xml.h"
 #include "workbook/parts/wb_Partes.h"
-#include "workbook/parts/wb_Xml.h"
 
 namespace wb {
 

@@ -1,6 +1,6 @@
 // sharedStrings.xml: <sst><si><t>text</t></si> or <si><r>runs</r></si> ...</sst>.
+#include "workbook/base/wb_Xml.h"
 #include "workbook/parts/wb_Partes.h"
-#include "workbook/parts/wb_Xml.h"
 
 namespace wb {
 

@@ -73,4 +73,22 @@ QByteArray Copiar_Vml(const QByteArray &wXml, bool wLinhas, const TCopias &wCopi
 // The three above on the drawing, comments and VML parts of the sheet, in the workbook's package.
 void Copiar_Ancoras_Planilha(TPasta_Trabalho &wPasta, const TPlanilha &wPlanilha, bool wLinhas, const TCopias &wCopias);
 
+// A corner of a picture anchored to a cell: the 1-based cell and the offsets into it, in EMU.
+struct TCanto_Desenho {
+  uint32_t wColuna = 1, wLinha = 1;
+  double wDeslocamento_X = 0, wDeslocamento_Y = 0;
+};
+// A picture of a drawing part: twoCellAnchor (wDe, wAte), oneCellAnchor (wDe and the size) or
+// absoluteAnchor (wX, wY and the size), sizes and positions in EMU, with the picture's bytes.
+struct TImagem_Desenho {
+  enum class TAncora { Duas_Celulas, Uma_Celula, Absoluta } wAncora = TAncora::Duas_Celulas;
+  TCanto_Desenho wDe, wAte;
+  double wX = 0, wY = 0, wLargura = 0, wAltura = 0;
+  QByteArray wBytes;
+};
+// The pictures of the drawings that the sheet part wCaminho_Planilha relates to, in the order of the
+// drawing parts: anchors that are not pictures, pictures stored outside the package and parts that
+// cannot be read are passed over.
+std::vector<TImagem_Desenho> Ler_Imagens_Desenho(const TPacote &wPacote, const QString &wCaminho_Planilha);
+
 }  // namespace wb

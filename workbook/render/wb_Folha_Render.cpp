@@ -11,8 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "workbook/package/wb_Relacoes.h"
-#include "workbook/parts/wb_Xml.h"
+#include "workbook/parts/wb_Partes.h"
 #include "workbook/render/wb_Estilos_Render.h"
 
 namespace wb::render {
@@ -233,52 +232,26 @@ TParametros_Pagina TFolha_Render::Parametros() const {
 
 void TFolha_Render::Ler_Imagens() {
   const TPlanilha &s = Planilha();
-  const TPacote &k = wPasta->wPacote;
   if (s.wCaminho_Parte.isEmpty()) return;
-  const QByteArray *r = k.Dados(Caminho_Relacoes(s.wCaminho_Parte));
-  if (!r) return;
-  const auto wRel = Ler_Relacoes(*r);
-  if (!wRel.Ok()) return;
-  for (const TRelacao &d : wRel.wValor->wItens) {
-    if (!d.wTipo.endsWith(u"/drawing") || d.wExterna) continue;
-    const QString wDesenho = Resolver_Alvo(s.wCaminho_Parte, d.wAlvo);
-    const QByteArray *x = k.Dados(wDesenho);
-    if (!x) continue;
-    TRelacoes wImagens_Rel;
-    if (const QByteArray *y = k.Dados(Caminho_Relacoes(wDesenho)))
-      if (auto q = Ler_Relacoes(*y); q.Ok()) wImagens_Rel = *q.wValor;
-    pugi::xml_document wDoc;
-    if (!Carregar_Xml(wDoc, *x)) continue;
-    auto wPonto = [&](const pugi::xml_node &n) {
-      auto v = [&](std::string_view wNome) { return Filho(n, wNome).text().as_llong(0); };
-      const uint32_t c = uint32_t(std::clamp<long long>(v("col"), 0, cLimite_Colunas - 1)) + 1;
-      const uint32_t l = uint32_t(std::clamp<long long>(v("row"), 0, cLimite_Linhas - 1)) + 1;
-      return QPointF(X_Coluna(c) + double(v("colOff")) / cEmu_Por_Ponto,
-                     Y_Linha(l) + double(v("rowOff")) / cEmu_Por_Ponto);
-    };
-    for (pugi::xml_node a : wDoc.document_element().children()) {
-      const std::string_view wTipo = Nome_Local(a);
-      QRectF wRet;
-      const pugi::xml_node wExt = Filho(a, "ext");
-      const QSizeF wTam(Atributo_Real(wExt, "cx", 0) / cEmu_Por_Ponto, Atributo_Real(wExt, "cy", 0) / cEmu_Por_Ponto);
-      if (wTipo == "twoCellAnchor") {
-        wRet = QRectF(wPonto(Filho(a, "from")), wPonto(Filho(a, "to")));
-      } else if (wTipo == "oneCellAnchor") {
-        wRet = QRectF(wPonto(Filho(a, "from")), wTam);
-      } else if (wTipo == "absoluteAnchor") {
-        const pugi::xml_node wPos = Filho(a, "pos");
-        wRet = QRectF(
-            QPointF(Atributo_Real(wPos, "x", 0) / cEmu_Por_Ponto, Atributo_Real(wPos, "y", 0) / cEmu_Por_Ponto), wTam);
-      } else {
-        continue;
-      }
-      const pugi::xml_node wPic = Filho(a, "pic");
-      const pugi::xml_node wBlip = Filho(Filho(wPic, "blipFill"), "blip");
-      const TRelacao *m = wImagens_Rel.Por_Id(Atributo_Local(wBlip, "embed"));
-      if (!m || m->wExterna || !wRet.isValid()) continue;
-      const QByteArray *b = k.Dados(Resolver_Alvo(wDesenho, m->wAlvo));
-      if (b) wImagens.push_back({wRet.normalized(), *b});
+  auto wPonto = [&](const TCanto_Desenho &c) {
+    return QPointF(X_Coluna(c.wColuna) + c.wDeslocamento_X / cEmu_Por_Ponto,
+                   Y_Linha(c.wLinha) + c.wDeslocamento_Y / cEmu_Por_Ponto);
+  };
+  for (TImagem_Desenho &m : Ler_Imagens_Desenho(wPasta->wPacote, s.wCaminho_Parte)) {
+    const QSizeF wTam(m.wLargura / cEmu_Por_Ponto, m.wAltura / cEmu_Por_Ponto);
+    QRectF wRet;
+    switch (m.wAncora) {
+      case TImagem_Desenho::TAncora::Duas_Celulas:
+        wRet = QRectF(wPonto(m.wDe), wPonto(m.wAte));
+        break;
+      case TImagem_Desenho::TAncora::Uma_Celula:
+        wRet = QRectF(wPonto(m.wDe), wTam);
+        break;
+      case TImagem_Desenho::TAncora::Absoluta:
+        wRet = QRectF(QPointF(m.wX / cEmu_Por_Ponto, m.wY / cEmu_Por_Ponto), wTam);
+        break;
     }
+    if (wRet.isValid()) wImagens.push_back({wRet.normalized(), std::move(m.wBytes)});
   }
 }
 

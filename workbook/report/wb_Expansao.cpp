@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "workbook/base/wb_Xml.h"
 #include "workbook/formula/wb_Formula.h"
 #include "workbook/parts/wb_Partes.h"
-#include "workbook/parts/wb_Xml.h"
 #include "workbook/report/wb_Graficos.h"
 
 namespace wb {

@@ -4,7 +4,7 @@
 #include <QHash>
 #include <algorithm>
 
-#include "workbook/parts/wb_Xml.h"
+#include "workbook/base/wb_Xml.h"
 
 namespace wb {
 

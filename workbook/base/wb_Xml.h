@@ -12,6 +12,9 @@
 
 namespace wb {
 
+// Appends wTexto as UTF-8; lone surrogates, U+FFFE and U+FFFF become U+FFFD.
+void Anexar_Utf8(std::string &wDestino, QStringView wTexto);
+
 // Parses wXml into wDoc; false when it is not well-formed XML.
 bool Carregar_Xml(pugi::xml_document &wDoc, const QByteArray &wXml);
 // Element name without its namespace prefix.

@@ -1,11 +1,9 @@
-#include "workbook/parts/wb_Xml.h"
+#include "workbook/base/wb_Xml.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <sstream>
-
-#include "workbook/model/wb_Textos.h"
 
 namespace wb {
 
@@ -91,6 +89,33 @@ QString Decodificar_Escapes(const QString &wTexto) {
   return r;
 }
 
+void Anexar_Utf8(std::string &b, QStringView wTexto) {
+  const char16_t *p = wTexto.utf16();
+  const qsizetype n = wTexto.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = p[i];
+    if (c < 0x80) {
+      b += char(c);
+    } else if (c < 0x800) {
+      b += char(0xC0 | (c >> 6));
+      b += char(0x80 | (c & 0x3F));
+    } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF) {
+      const char32_t u = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(p[i + 1]) - 0xDC00);
+      ++i;
+      b += char(0xF0 | (u >> 18));
+      b += char(0x80 | ((u >> 12) & 0x3F));
+      b += char(0x80 | ((u >> 6) & 0x3F));
+      b += char(0x80 | (u & 0x3F));
+    } else if ((c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF) {
+      b += "\xEF\xBF\xBD";
+    } else {
+      b += char(0xE0 | (c >> 12));
+      b += char(0x80 | ((c >> 6) & 0x3F));
+      b += char(0x80 | (c & 0x3F));
+    }
+  }
+}
+
 QString Texto_Rico(const pugi::xml_node &wNo) {
   QString s;
   for (pugi::xml_node c : wNo.children()) {
@@ -111,9 +136,15 @@ void Anexar_Escapado(std::string &b, QStringView wTexto, bool wAtributo) {
     char16_t c = p[i];
     if (c < 0x80) {
       switch (c) {
-        case '&': b += "&amp;"; break;
-        case '<': b += "&lt;"; break;
-        case '>': b += "&gt;"; break;
+        case '&':
+          b += "&amp;";
+          break;
+        case '<':
+          b += "&lt;";
+          break;
+        case '>':
+          b += "&gt;";
+          break;
         case '"':
           if (wAtributo)
             b += "&quot;";
@@ -127,7 +158,9 @@ void Anexar_Escapado(std::string &b, QStringView wTexto, bool wAtributo) {
           else
             b += char(c);
           break;
-        case '\r': b += "&#13;"; break;  // a raw CR would be read back as a line feed
+        case '\r':
+          b += "&#13;";
+          break;  // a raw CR would be read back as a line feed
         case '_':
           // A literal "_xHHHH_" must itself be escaped so that readers do not decode it.
           if (i + 6 < n && p[i + 1] == 'x' && p[i + 6] == '_')
@@ -164,10 +197,18 @@ void Anexar_Escapado_Utf8(std::string &b, std::string_view t) {
     b.append(t.data() + wLivre, i - wLivre);
     wLivre = i + 1;
     switch (c) {
-      case '&': b += "&amp;"; break;
-      case '<': b += "&lt;"; break;
-      case '>': b += "&gt;"; break;
-      case '\r': b += "&#13;"; break;
+      case '&':
+        b += "&amp;";
+        break;
+      case '<':
+        b += "&lt;";
+        break;
+      case '>':
+        b += "&gt;";
+        break;
+      case '\r':
+        b += "&#13;";
+        break;
       case '_':
         b += i + 6 < n && t[i + 1] == 'x' && t[i + 6] == '_' ? "_x005F_" : "_";
         break;
