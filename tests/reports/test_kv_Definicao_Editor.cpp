@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QImage>
 #include <QTableView>
+#include <QTest>
 
 #include "data/kv_Regional.h"
 #include "data/kv_Zip.h"
@@ -413,3 +414,35 @@ TEST_F(Editor, CapturasDasPaginas) {
 }
 
 }  // namespace
+
+// The validity typed over the whole field, as a user does after selecting it, in either date order.
+TEST(Editor_Regional, ValidadeDigitadaSobreOCampo) {
+  TRegional wUS = TRegional::Pt_BR();
+  wUS.wOrdem_Data = TOrdem_Data::MDA;
+  wUS.wFormato_Data_Curta = QStringLiteral("M/d/yy");
+  wUS.wSeparador_Decimal = QLatin1Char('.');
+  struct TCaso {
+    const char *wNome;
+    TRegional wRegional;
+    QString wDigitado;
+    QDate wData;
+  };
+  const std::vector<TCaso> wCasos = {
+      {"pt-BR", TRegional::Pt_BR(), QStringLiteral("04/07/2025"), QDate(2025, 7, 4)},
+      {"en-US, one-digit month", wUS, QStringLiteral("7/4/2025"), QDate(2025, 7, 4)},
+      {"en-US, two-digit month", wUS, QStringLiteral("11/25/2031"), QDate(2031, 11, 25)},
+  };
+  for (const TCaso &c : wCasos) {
+    SCOPED_TRACE(c.wNome);
+    Definir_Regional(c.wRegional);
+    TEditor e(false);
+    e.wTela->btIncluirClick();
+    QDateEdit *f = e.W<QDateEdit>("edDATA_INICIAL");
+    f->setFocus();
+    QTest::keyClick(f, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(f, c.wDigitado);
+    QTest::keyClick(f, Qt::Key_Tab);
+    EXPECT_EQ(f->date(), c.wData) << f->text().toStdString();
+  }
+  Definir_Regional(TRegional::Pt_BR());
+}
