@@ -45,9 +45,11 @@ void TEditor_Data::keyPressEvent(QKeyEvent *e) {
     e->accept();
     return;
   }
-  // Typing into an empty editor starts from today, so the sections hold a date to type over.
-  if (Vazia() && !t.isEmpty() && t.at(0).isDigit()) {
-    setDate(QDate::currentDate());
+  // Typing into an empty editor starts from today, so the sections hold a date to type over; typed over
+  // all of its text, the digit goes into the first section instead of replacing the whole text.
+  const bool wTudo = lineEdit()->hasSelectedText() && lineEdit()->selectedText() == text();
+  if ((Vazia() || wTudo) && !t.isEmpty() && t.at(0).isDigit()) {
+    if (Vazia()) setDate(QDate::currentDate());
     setSelectedSection(sectionAt(0));
   }
   const Section wAntes = currentSection();
