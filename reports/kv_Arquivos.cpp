@@ -15,6 +15,7 @@
 
 #include "data/kv_Direitos.h"
 #include "servicos/kv_Servicos.h"
+#include "sql/nucleo/kv_Exportacao.h"
 #include "ui_kv_Arquivos.h"
 
 namespace {
@@ -334,9 +335,15 @@ bool TkvArquivos::Salvar_Arquivo(const QString &wNome) {
   const TModo_Arquivos &m = *Modo_Arquivos(wModo_Arquivos);
   const QString wArquivo = Caminho_Documento(Pasta_Documentos(), wNome);
   TErro wErro;
+  // An existing file is replaced only when the user says so (the export names its file by the mode).
+  const bool wExportacao = wModo_Arquivos >= 5 && wModo_Arquivos <= 8;
+  const QString wFinal = wExportacao && !wArquivo.isEmpty() ? Arquivo_Exportacao(wArquivo, wModo_Arquivos) : wArquivo;
+  if (!wFinal.isEmpty() && QFileInfo::exists(wFinal) &&
+      !wServicos.Confirma(QStringLiteral("O arquivo abaixo já existe. Deseja substituí-lo?\r\n\r\n") + wFinal))
+    return false;
   if (wArquivo.isEmpty()) {
     wErro = QStringLiteral("O nome %1 não está na pasta de documentos.").arg(wNome);
-  } else if (wModo_Arquivos >= 5 && wModo_Arquivos <= 8) {
+  } else if (wExportacao) {
     Voltar(m.wRetorno);
     if (wAcoes.Gera_Arquivo)
       wAcoes.Gera_Arquivo(wArquivo, wModo_Arquivos);

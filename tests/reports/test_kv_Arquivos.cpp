@@ -354,6 +354,7 @@ TEST_F(Arquivos, SavingNamesExtensionsAndRefusals) {
       Selecionar(c.wDigitado.mid(1));
     else
       Filho<QLineEdit>("edNOME")->setText(c.wDigitado);
+    s.wDialogos.wRespostas = {true};  // replacing an existing file is asked, and answered Yes here
     t_->btSalvarClick();
     EXPECT_EQ(wChamadas, c.wChamada.isEmpty()
                              ? QStringList()
@@ -364,6 +365,28 @@ TEST_F(Arquivos, SavingNamesExtensionsAndRefusals) {
     EXPECT_EQ(wRetornos, *c.wVolta ? QStringList{QLatin1String(c.wVolta)} : QStringList());
     EXPECT_TRUE(Textos(TTipo_Dialogo::Erro).isEmpty());
   }
+  // Onto an existing file: asked first; No keeps it and the browser stays.
+  const QString wSubstituir = QStringLiteral("O arquivo abaixo já existe. Deseja substituí-lo?\r\n\r\n");
+  for (const bool wSim : {false, true}) {
+    SCOPED_TRACE(wSim);
+    ASSERT_TRUE(Listar(4));
+    Limpar();
+    Filho<QLineEdit>("edNOME")->setText(QStringLiteral("d.SQL"));
+    s.wDialogos.wRespostas = {wSim};
+    t_->btSalvarClick();
+    EXPECT_EQ(Textos(TTipo_Dialogo::Confirmacao), QStringList{wSubstituir + Doc(QStringLiteral("d.SQL"))});
+    EXPECT_EQ(wChamadas.size(), wSim ? 1 : 0);
+    EXPECT_EQ(wRetornos.size(), wSim ? 1 : 0);
+  }
+  // The export's own name counts: "c" in mode 6 is c.TXT, which is there.
+  ASSERT_TRUE(Listar(6));
+  Limpar();
+  Criar(QStringLiteral("c.TXT"));
+  Filho<QLineEdit>("edNOME")->setText(QStringLiteral("c"));
+  t_->btSalvarClick();
+  EXPECT_EQ(Textos(TTipo_Dialogo::Confirmacao), QStringList{wSubstituir + Doc(QStringLiteral("c.TXT"))});
+  EXPECT_TRUE(wChamadas.isEmpty());
+
   // A save that fails: A01 with the cause, the browser stays.
   t_->wAcoes.Salvar_Script_SQL = [](const QString &) { return TErro(QStringLiteral("disco cheio")); };
   ASSERT_TRUE(Listar(4));
