@@ -289,7 +289,9 @@ TEST(LerDataHora, FormasDosBancosEOutras) {
   for (const auto &c : wCasos) {
     const QDateTime r = Ler_Data_Hora(QString::fromLatin1(c.wTexto));
     EXPECT_EQ(r.isValid(), c.wEsperado.isValid()) << c.wTexto;
-    if (c.wEsperado.isValid()) EXPECT_EQ(r, c.wEsperado) << c.wTexto << " -> " << r.toString(Qt::ISODateWithMs).toStdString();
+    if (c.wEsperado.isValid()) {
+      EXPECT_EQ(r, c.wEsperado) << c.wTexto << " -> " << r.toString(Qt::ISODateWithMs).toStdString();
+    }
   }
 }
 
