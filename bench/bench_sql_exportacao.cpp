@@ -89,6 +89,7 @@ double Psql(const QString &wArquivo, int wLinhas, double &wPico_MB) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  Fixar_Fuso_Horario();  // as the program does at its start
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   Definir_Regional(TRegional::Pt_BR());
