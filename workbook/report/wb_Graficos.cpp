@@ -55,7 +55,8 @@ void Reescrever_Graficos(TPasta_Trabalho &wPasta, const TMapa_Referencias &wMapa
     std::vector<std::pair<pugi::xml_node, bool>> v;
     Referencias(x.document_element(), v);
     bool wMudou = false;
-    for (auto [r, wSerie] : v) {
+    for (const auto &[r, wE_Serie] : v) {
+      const bool wSerie = wE_Serie;  // a lambda may not capture a structured binding (clang 14)
       pugi::xml_node f = Filho(r, "f");
       if (!f) continue;
       const QString t = QString::fromUtf8(f.text().get());
