@@ -93,7 +93,7 @@ void TkvMenu::Timer1Timer() {
       return;
     }
     if (const TErro wErro = Criar_Dados_Teste(wDados); !wErro.isEmpty()) Erro(wErro);
-    wEstado.wDireitos = QStringLiteral("RPT.AD-");
+    wEstado.wDireitos = cDireito_Administrador;
     ui->Texto_Aviso->setText(QString::fromUtf8(cAviso_Teste));
   } else {
     try {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/kv_Direitos.h"
 #include "login/kv_Senhas.h"
 
 TMenu_Direitos Direitos_Menu(const QString &wDireitos, int wID_Usuario, bool wHost, const QString &wNome_Digitado) {
@@ -11,10 +12,10 @@ TMenu_Direitos Direitos_Menu(const QString &wDireitos, int wID_Usuario, bool wHo
     QString wInvertido = Maiusculas_Ascii(wNome_Digitado);
     std::reverse(wInvertido.begin(), wInvertido.end());
     if (Maiusculas_Ascii(wDireitos) == QLatin1Char('{') + wInvertido + QLatin1Char('}'))
-      wMenu.wDireitos = QStringLiteral("RPT.AD-");
+      wMenu.wDireitos = cDireito_Administrador;
   }
   const QString &d = wMenu.wDireitos;
-  if (d.contains(QLatin1String("RPT.AD-"))) {
+  if (d.contains(cDireito_Administrador)) {
     wMenu.wCriar = wMenu.wVisualizar = wMenu.wSQL = wMenu.wUsuarios = wMenu.wConfiguracao = wMenu.wArquivos = true;
   } else {
     wMenu.wCriar = d.contains(QLatin1String("350.CG-"));

@@ -16,3 +16,5 @@ TResultado<QString> Expandir_Direitos(const QString &wArmazenado);
 bool Possui_Direito(const QString &wDireitos, const QString &wCodigo);
 
 inline const QString cDireito_Administrador = QStringLiteral("RPT.AD-");
+// The user's use of the program is not logged.
+inline const QString cDireito_Sem_Registro = QStringLiteral("RPT.RO-");

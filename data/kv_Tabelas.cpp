@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "data/kv_Dados.h"
+#include "data/kv_Direitos.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ bool Schema_Valido(const QString &wSchema) {
 
 TStatus Grava_Log(TDados &wDados, const QString &wOperacao, const QString &wDescricao, const QString &wDetalhe) {
   const TEstado_Login &wEstado = wDados.Estado();
-  if (wEstado.wModo_Testes || wEstado.wDireitos.contains(QStringLiteral("RPT.RO-")) || wOperacao.isEmpty())
+  if (wEstado.wModo_Testes || wEstado.wDireitos.contains(cDireito_Sem_Registro) || wOperacao.isEmpty())
     return TStatus::Sucesso();
   const bool wConectado = wEstado.wModo_UniDAC ? wDados.un_Corvantine.Conectado() : wDados.rm_Corvantine.Conectado();
   if (!wConectado) return TStatus::Sucesso();

@@ -1,6 +1,7 @@
 #include "data/kv_Versao.h"
 
-QString Versao_Programa() { return QStringLiteral("1.1.15"); }
+// QUADRIVO_VERSAO: the project version of CMakeLists.txt.
+QString Versao_Programa() { return QStringLiteral(QUADRIVO_VERSAO); }
 
 QString Plataforma_Compilacao() {
 #if defined(Q_OS_WIN)

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *wDados, size_t wTamanho) {
   wb::TMotor_Relatorio m;
   m.Adicionar_Tabela(QStringLiteral("T"), t);
   m.Definir_Valor(QStringLiteral("V"), wb::TValor::Texto(QStringLiteral("v")));
-  wb::Aplicar_Configuracao(**q.wValor);
+  wb::Aplicar_Folha_Configuracao(**q.wValor);
   if (m.Executar(**q.wValor).Ok()) (void)(*q.wValor)->Salvar();
   return 0;
 }

@@ -44,7 +44,7 @@ TAutenticacao Autenticar(TDados &wDados, const TCifra &wCifra, const TEmbaralham
     if (wQuantidade <= 0) {
       r.wSem_Usuarios = true;
       r.wIdentificado = true;
-      r.wDireitos = QStringLiteral("RPT.AD-");
+      r.wDireitos = cDireito_Administrador;
       r.wID_Usuario = -1;
       return r;
     }

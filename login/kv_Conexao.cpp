@@ -121,7 +121,7 @@ void TkvConexao::Digita_Config(bool wModo) {
 
 bool TkvConexao::Aplicar_Configuracao() {
   const TResultado<TLista_Parametros> wResultado =
-      ::Aplicar_Configuracao(wAcoes.Parametros_Edicao(), wAcoes.Cifra(), wBuscar);
+      Resolver_Configuracao(wAcoes.Parametros_Edicao(), wAcoes.Cifra(), wBuscar);
   if (!wResultado) {
     wServicos.Erro(wResultado.wErro);
     return false;

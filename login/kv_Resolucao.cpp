@@ -37,8 +37,8 @@ std::optional<int> Tipo_BD(const TLista_Parametros &wLista) {
   return Numero(*wValor, 0);
 }
 
-TResultado<TLista_Parametros> Aplicar_Configuracao(const TLista_Parametros &wEdicao, const TCifra &wCifra,
-                                                   const TBuscar_HTTP &wBuscar) {
+TResultado<TLista_Parametros> Resolver_Configuracao(const TLista_Parametros &wEdicao, const TCifra &wCifra,
+                                                    const TBuscar_HTTP &wBuscar) {
   const std::optional<int> wTipo = Tipo_BD(wEdicao);
   if (wTipo && *wTipo >= 8 && *wTipo <= 10) {
     // Key.

@@ -16,8 +16,8 @@ using TBuscar_HTTP = std::function<TResultado<QByteArray>(const QString &wEndere
 // Derives the settings in force from the stored ones. With cf_Tipo_BD 8, 9 or 10 the key, then
 // the address, then the file is tried; the first that applies decides. erro is the c10 to c17
 // text; the caller then keeps its former settings in force.
-TResultado<TLista_Parametros> Aplicar_Configuracao(const TLista_Parametros &wEdicao, const TCifra &wCifra,
-                                                   const TBuscar_HTTP &wBuscar);
+TResultado<TLista_Parametros> Resolver_Configuracao(const TLista_Parametros &wEdicao, const TCifra &wCifra,
+                                                    const TBuscar_HTTP &wBuscar);
 
 // The login panel's database list.
 struct TBancos {

@@ -336,7 +336,7 @@ TResultado<std::shared_ptr<wb::TPasta_Trabalho>> Gerar_Planilha(const TEntrada_G
     if (q.Apagar) n += QLatin1Char('X');
     wXLS->Definir_Nome(n, q.Referencia, -1);
   }
-  wb::Aplicar_Configuracao(*wXLS);
+  wb::Aplicar_Folha_Configuracao(*wXLS);
   const TStatus s = wMotor.Executar(*wXLS);
   wMotor.Limpar_Tabelas();
   if (wTempos) wTempos->wPreenchimento = t.elapsed();

@@ -107,16 +107,6 @@ TkvRelatorio::TkvRelatorio(TServicos &wServicos, TDados &wDados, QWidget *parent
   FormCreate();
 }
 
-TkvRelatorio::TkvRelatorio(TServicos &wServicos, QWidget *parent)
-    : QWidget(parent),
-      wServicos(wServicos),
-      wDados_Proprio(std::make_unique<TDados>(wServicos.Estado())),
-      wDados(*wDados_Proprio),
-      ui(std::make_unique<Ui::TkvRelatorio>()) {
-  ui->setupUi(this);
-  FormCreate();
-}
-
 TkvRelatorio::~TkvRelatorio() {
   // The previewer's document reads wXLS: let it go first.
   if (FlexCelPreviewer1) FlexCelPreviewer1->Definir_Documento(nullptr);

@@ -47,9 +47,8 @@ wb::render::TOpcoes_Render Opcoes_Render(const TRegional &wFormato);
 class TkvRelatorio : public QWidget {
   Q_OBJECT
  public:
+  // wDados: the main window's data layer; it must outlive the screen.
   TkvRelatorio(TServicos &wServicos, TDados &wDados, QWidget *parent = nullptr);
-  // Over a data layer of its own on the login state of wServicos (until the main window hands its own).
-  explicit TkvRelatorio(TServicos &wServicos, QWidget *parent = nullptr);
   ~TkvRelatorio() override;
 
   // The screen's root widget; the main window moves it into its container.
@@ -132,7 +131,6 @@ class TkvRelatorio : public QWidget {
   std::optional<TFalha_Validacao> Validar_Entradas(const QList<QVariant> &wValores) const;
 
   TServicos &wServicos;
-  std::unique_ptr<TDados> wDados_Proprio;
   TDados &wDados;
   std::unique_ptr<Ui::TkvRelatorio> ui;
   TRegional wFormato_Limites;

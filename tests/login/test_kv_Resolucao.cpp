@@ -39,11 +39,11 @@ TEST(Resolucao, PlainCopyUnlessChoiceEightToTen) {
   for (const QString &wTipo : {QStringLiteral("0"), QStringLiteral("5"), QStringLiteral("x"), QStringLiteral("11")}) {
     const TLista_Parametros wEdicao = Lista({QStringLiteral("cf_Tipo_BD=") + wTipo,
                                              QStringLiteral("cf_Config_Key=") + Selar(wDestino_Final)});
-    const auto wResultado = Aplicar_Configuracao(wEdicao, Cifra(), Sem_Rede);
+    const auto wResultado = Resolver_Configuracao(wEdicao, Cifra(), Sem_Rede);
     ASSERT_TRUE(wResultado.Ok());
     EXPECT_EQ(*wResultado, wEdicao);
   }
-  const auto wVazia = Aplicar_Configuracao(TLista_Parametros(), Cifra(), Sem_Rede);
+  const auto wVazia = Resolver_Configuracao(TLista_Parametros(), Cifra(), Sem_Rede);
   ASSERT_TRUE(wVazia.Ok());
   EXPECT_TRUE(wVazia->Linhas().isEmpty());
 }
@@ -56,7 +56,7 @@ TEST(Resolucao, KeyWinsOverAddressAndFile) {
     const TLista_Parametros wEdicao =
         Lista({QStringLiteral("cf_Tipo_BD=10"), QStringLiteral("cf_Config_Key=") + wValor,
                QStringLiteral("cf_Config_HTTP=http://127.0.0.1:1/x"), QStringLiteral("cf_Config_Disk=/nao/existe")});
-    const auto wResultado = Aplicar_Configuracao(wEdicao, Cifra(), Sem_Rede);
+    const auto wResultado = Resolver_Configuracao(wEdicao, Cifra(), Sem_Rede);
     ASSERT_TRUE(wResultado.Ok()) << wResultado.wErro.toStdString();
     EXPECT_EQ(*wResultado, wDestino_Final);
   }
@@ -77,7 +77,7 @@ TEST(Resolucao, KeyErrors) {
   };
   for (const TCaso &wCaso : wCasos) {
     SCOPED_TRACE(wCaso.wNome);
-    const auto wResultado = Aplicar_Configuracao(
+    const auto wResultado = Resolver_Configuracao(
         Lista({QStringLiteral("cf_Tipo_BD=9"), QStringLiteral("cf_Config_Key=") + wCaso.wChave}), Cifra(), Sem_Rede);
     ASSERT_FALSE(wResultado.Ok());
     EXPECT_TRUE(wResultado.wErro.startsWith(wCaso.wInicio)) << wResultado.wErro.toStdString();
@@ -87,13 +87,13 @@ TEST(Resolucao, KeyErrors) {
 TEST(Resolucao, KeyWhoseLengthIsNotBase64IsSkipped) {
   // Neither a multiple of 4: passed over without a message, the address is tried next.
   int wBuscas = 0;
-  const auto wResultado = Aplicar_Configuracao(
-      Lista({QStringLiteral("cf_Tipo_BD=9"), QStringLiteral("cf_Config_Key=ABCDE"),
-             QStringLiteral("cf_Config_HTTP=http://exemplo/cfg")}),
-      Cifra(), [&](const QString &) {
-        ++wBuscas;
-        return TResultado<QByteArray>::Sucesso(Selar(wDestino_Final).toLatin1());
-      });
+  const auto wResultado =
+      Resolver_Configuracao(Lista({QStringLiteral("cf_Tipo_BD=9"), QStringLiteral("cf_Config_Key=ABCDE"),
+                                   QStringLiteral("cf_Config_HTTP=http://exemplo/cfg")}),
+                            Cifra(), [&](const QString &) {
+                              ++wBuscas;
+                              return TResultado<QByteArray>::Sucesso(Selar(wDestino_Final).toLatin1());
+                            });
   ASSERT_TRUE(wResultado.Ok());
   EXPECT_EQ(wBuscas, 1);
   EXPECT_EQ(*wResultado, wDestino_Final);
@@ -132,9 +132,9 @@ TEST(Resolucao, AddressRules) {
   };
   for (const TCaso &wCaso : wCasos) {
     SCOPED_TRACE(wCaso.wNome);
-    const auto wResultado =
-        Aplicar_Configuracao(Lista({QStringLiteral("cf_Tipo_BD=8"), QStringLiteral("cf_Config_HTTP=") + wCaso.wEndereco}),
-                             Cifra(), [&](const QString &) { return wCaso.wResposta; });
+    const auto wResultado = Resolver_Configuracao(
+        Lista({QStringLiteral("cf_Tipo_BD=8"), QStringLiteral("cf_Config_HTTP=") + wCaso.wEndereco}), Cifra(),
+        [&](const QString &) { return wCaso.wResposta; });
     EXPECT_EQ(wResultado.Ok(), wCaso.wOk) << wResultado.wErro.toStdString();
     if (wCaso.wOk) {
       EXPECT_EQ(*wResultado, wDestino_Final);
@@ -143,8 +143,8 @@ TEST(Resolucao, AddressRules) {
     }
   }
   // Six characters or fewer: not fetched.
-  const auto wCurto =
-      Aplicar_Configuracao(Lista({QStringLiteral("cf_Tipo_BD=8"), QStringLiteral("cf_Config_HTTP=http:/")}), Cifra(), Sem_Rede);
+  const auto wCurto = Resolver_Configuracao(
+      Lista({QStringLiteral("cf_Tipo_BD=8"), QStringLiteral("cf_Config_HTTP=http:/")}), Cifra(), Sem_Rede);
   EXPECT_TRUE(wCurto.Ok());
 }
 
@@ -160,24 +160,24 @@ TEST(Resolucao, FileRules) {
   const TLista_Parametros wEdicao =
       Lista({QStringLiteral("cf_Tipo_BD=10"), QStringLiteral("cf_Config_Disk=") + wArquivo});
   Escrever((wSelado.left(30) + QStringLiteral("\r\n") + wSelado.mid(30) + QStringLiteral("\r\n")).toLatin1());
-  auto wResultado = Aplicar_Configuracao(wEdicao, Cifra(), Sem_Rede);
+  auto wResultado = Resolver_Configuracao(wEdicao, Cifra(), Sem_Rede);
   ASSERT_TRUE(wResultado.Ok()) << wResultado.wErro.toStdString();
   EXPECT_EQ(*wResultado, wDestino_Final);
 
   Escrever("isto nao e base64");
-  wResultado = Aplicar_Configuracao(wEdicao, Cifra(), Sem_Rede);
+  wResultado = Resolver_Configuracao(wEdicao, Cifra(), Sem_Rede);
   ASSERT_FALSE(wResultado.Ok());
   EXPECT_TRUE(wResultado.wErro.startsWith(
       QStringLiteral("Ocorreu o erro abaixo durante a decodificação dos parâmetros de acesso (c16):\r\n")));
 
   Escrever(Cifrar(QStringLiteral("OUTRA!x=y")).toLatin1());
-  wResultado = Aplicar_Configuracao(wEdicao, Cifra(), Sem_Rede);
+  wResultado = Resolver_Configuracao(wEdicao, Cifra(), Sem_Rede);
   ASSERT_FALSE(wResultado.Ok());
   EXPECT_EQ(wResultado.wErro,
             QStringLiteral("O arquivo de configuração dos dados de acesso não é um arquivo válido (c17)."));
 
   // A file that does not exist: the stored settings stay in force.
-  wResultado = Aplicar_Configuracao(
+  wResultado = Resolver_Configuracao(
       Lista({QStringLiteral("cf_Tipo_BD=10"), QStringLiteral("cf_Config_Disk=") + wArquivo + QStringLiteral(".x")}),
       Cifra(), Sem_Rede);
   ASSERT_TRUE(wResultado.Ok());
@@ -199,9 +199,9 @@ TEST(Resolucao, RealHttpFetch) {
     });
   });
   const QString wEndereco = QStringLiteral("http://127.0.0.1:%1/config.txt").arg(wServidor.serverPort());
-  const auto wResultado = Aplicar_Configuracao(
-      Lista({QStringLiteral("cf_Tipo_BD=8"), QStringLiteral("cf_Config_HTTP=") + wEndereco}), Cifra(),
-      [](const QString &wUrl) { return Buscar_HTTP(wUrl, 10000); });
+  const auto wResultado =
+      Resolver_Configuracao(Lista({QStringLiteral("cf_Tipo_BD=8"), QStringLiteral("cf_Config_HTTP=") + wEndereco}),
+                            Cifra(), [](const QString &wUrl) { return Buscar_HTTP(wUrl, 10000); });
   ASSERT_TRUE(wResultado.Ok()) << wResultado.wErro.toStdString();
   EXPECT_EQ(*wResultado, wDestino_Final);
 
@@ -248,7 +248,7 @@ TEST(Resolucao, HttpsVerifiesTheCertificate) {
              QStringLiteral("cf_Config_HTTP=https://127.0.0.1:%1/config.txt").arg(wServidor.serverPort())});
   auto Buscar = [](const QString &wUrl) { return Buscar_HTTP(wUrl, 10000); };
 
-  const auto wRecusado = Aplicar_Configuracao(wEdicao, Cifra(), Buscar);
+  const auto wRecusado = Resolver_Configuracao(wEdicao, Cifra(), Buscar);
   ASSERT_FALSE(wRecusado.Ok());
   EXPECT_TRUE(wRecusado.wErro.startsWith(QStringLiteral(
       "Ocorreu o erro abaixo durante conexão ao servidor para obter as configurações de acesso (c12):\r\n")))
@@ -259,7 +259,7 @@ TEST(Resolucao, HttpsVerifiesTheCertificate) {
   QSslConfiguration wConfiante = wPadrao;
   wConfiante.addCaCertificate(wCert);
   QSslConfiguration::setDefaultConfiguration(wConfiante);
-  const auto wAceito = Aplicar_Configuracao(wEdicao, Cifra(), Buscar);
+  const auto wAceito = Resolver_Configuracao(wEdicao, Cifra(), Buscar);
   QSslConfiguration::setDefaultConfiguration(wPadrao);
   ASSERT_TRUE(wAceito.Ok()) << wAceito.wErro.toStdString();
   EXPECT_EQ(*wAceito, wDestino_Final);

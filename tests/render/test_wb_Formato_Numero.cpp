@@ -36,7 +36,7 @@ void Conferir(const TCaso *wCasos, size_t n, const TRegional_Formato &r) {
   for (size_t i = 0; i < n; ++i) {
     const TCaso &c = wCasos[i];
     const TFormato_Numero f(QString::fromUtf8(c.Codigo));
-    const TTexto_Formatado t = f.Formatar(TValor::De_Numero(c.Valor), r);
+    const TTexto_Formatado t = f.Formatar(TValor_Formato::De_Numero(c.Valor), r);
     EXPECT_EQ(t.Texto.toStdString(), std::string(c.Esperado)) << "code " << c.Codigo << " value " << c.Valor;
   }
 }
@@ -139,16 +139,16 @@ TEST(Formato_Numero, SectionsConditionsAndColours) {
   Conferir(c, std::size(c), Regional_Ingles());
 
   const TFormato_Numero f(QStringLiteral("0.00;[Red]-0.00"));
-  const TTexto_Formatado n = f.Formatar(TValor::De_Numero(-2), Regional_Ingles());
+  const TTexto_Formatado n = f.Formatar(TValor_Formato::De_Numero(-2), Regional_Ingles());
   EXPECT_EQ(n.Texto, QStringLiteral("-2.00"));
   ASSERT_TRUE(n.Cor.has_value());
   EXPECT_EQ(*n.Cor, 0xFF0000u);
-  EXPECT_FALSE(f.Formatar(TValor::De_Numero(2), Regional_Ingles()).Cor.has_value());
+  EXPECT_FALSE(f.Formatar(TValor_Formato::De_Numero(2), Regional_Ingles()).Cor.has_value());
 
-  const TTexto_Formatado p = TFormato_Numero(QStringLiteral("[Color10]0")).Formatar(TValor::De_Numero(1), {});
+  const TTexto_Formatado p = TFormato_Numero(QStringLiteral("[Color10]0")).Formatar(TValor_Formato::De_Numero(1), {});
   ASSERT_TRUE(p.Cor.has_value());
   EXPECT_EQ(*p.Cor, 0x008000u);
-  const TTexto_Formatado b = TFormato_Numero(QStringLiteral("[BLUE]0")).Formatar(TValor::De_Numero(1), {});
+  const TTexto_Formatado b = TFormato_Numero(QStringLiteral("[BLUE]0")).Formatar(TValor_Formato::De_Numero(1), {});
   EXPECT_EQ(b.Cor.value_or(0), 0x0000FFu);
 }
 
@@ -183,13 +183,13 @@ TEST(Formato_Numero, DatesAndTimes) {
   };
   Conferir(c, std::size(c), Regional_Ingles());
   const TFormato_Numero f(QStringLiteral("yyyy"));
-  EXPECT_TRUE(f.Formatar(TValor::De_Numero(-1), {}).Cerquilhas);
+  EXPECT_TRUE(f.Formatar(TValor_Formato::De_Numero(-1), {}).Cerquilhas);
   EXPECT_TRUE(f.E_Data());
   EXPECT_FALSE(TFormato_Numero(QStringLiteral("0.00")).E_Data());
 
   TRegional_Formato r1904;
   r1904.Data_1904 = true;
-  EXPECT_EQ(TFormato_Numero(QStringLiteral("yyyy-mm-dd")).Formatar(TValor::De_Numero(0), r1904).Texto,
+  EXPECT_EQ(TFormato_Numero(QStringLiteral("yyyy-mm-dd")).Formatar(TValor_Formato::De_Numero(0), r1904).Texto,
             QStringLiteral("1904-01-01"));
 }
 
@@ -208,7 +208,7 @@ TEST(Formato_Numero, RegionalSeparatorsAndNames) {
   TRegional_Formato r = Regional_Brasil();
   r.Data = u'-';
   r.Hora = u'.';
-  EXPECT_EQ(TFormato_Numero(QStringLiteral("dd/mm/yyyy hh:mm")).Formatar(TValor::De_Numero(45000.5), r).Texto,
+  EXPECT_EQ(TFormato_Numero(QStringLiteral("dd/mm/yyyy hh:mm")).Formatar(TValor_Formato::De_Numero(45000.5), r).Texto,
             QStringLiteral("15-03-2023 12.00"));
 }
 
@@ -216,34 +216,34 @@ TEST(Formato_Numero, TextBooleansAndErrors) {
   const TRegional_Formato r = Regional_Ingles();
   struct {
     const char *Codigo;
-    TValor Valor;
+    TValor_Formato Valor;
     const char *Esperado;
   } c[] = {
-      {"@", TValor::De_Texto("abc"), "abc"},
-      {"\"Name: \"@", TValor::De_Texto("Ana"), "Name: Ana"},
-      {"0.00", TValor::De_Texto("12x"), "12x"},
-      {"0;-0;0;\"<\"@\">\"", TValor::De_Texto("t"), "<t>"},
-      {"General", TValor::De_Booleano(true), "TRUE"},
-      {"0.00", TValor::De_Booleano(false), "FALSE"},
-      {"0.00", TValor::De_Erro("#DIV/0!"), "#DIV/0!"},
-      {"@", TValor::De_Numero(12.5), "12.5"},
-      {"General", TValor(), ""},
+      {"@", TValor_Formato::De_Texto("abc"), "abc"},
+      {"\"Name: \"@", TValor_Formato::De_Texto("Ana"), "Name: Ana"},
+      {"0.00", TValor_Formato::De_Texto("12x"), "12x"},
+      {"0;-0;0;\"<\"@\">\"", TValor_Formato::De_Texto("t"), "<t>"},
+      {"General", TValor_Formato::De_Booleano(true), "TRUE"},
+      {"0.00", TValor_Formato::De_Booleano(false), "FALSE"},
+      {"0.00", TValor_Formato::De_Erro("#DIV/0!"), "#DIV/0!"},
+      {"@", TValor_Formato::De_Numero(12.5), "12.5"},
+      {"General", TValor_Formato(), ""},
   };
   for (const auto &k : c)
     EXPECT_EQ(TFormato_Numero(QString::fromUtf8(k.Codigo)).Formatar(k.Valor, r).Texto.toStdString(),
               std::string(k.Esperado))
         << k.Codigo;
-  EXPECT_EQ(TFormato_Numero(QStringLiteral("0")).Formatar(TValor::De_Booleano(true), Regional_Brasil()).Texto,
+  EXPECT_EQ(TFormato_Numero(QStringLiteral("0")).Formatar(TValor_Formato::De_Booleano(true), Regional_Brasil()).Texto,
             QStringLiteral("VERDADEIRO"));
 }
 
 TEST(Formato_Numero, FillCharacter) {
   const TTexto_Formatado t =
-      TFormato_Numero(QStringLiteral("_(* #,##0.00_)")).Formatar(TValor::De_Numero(1234.5), Regional_Ingles());
+      TFormato_Numero(QStringLiteral("_(* #,##0.00_)")).Formatar(TValor_Formato::De_Numero(1234.5), Regional_Ingles());
   EXPECT_EQ(t.Texto, QStringLiteral(" 1,234.50 "));
   EXPECT_EQ(t.Posicao_Preenchimento, 1);
   EXPECT_EQ(t.Preenchimento, QChar(u' '));
-  const TTexto_Formatado d = TFormato_Numero(QStringLiteral("0*-")).Formatar(TValor::De_Numero(7), {});
+  const TTexto_Formatado d = TFormato_Numero(QStringLiteral("0*-")).Formatar(TValor_Formato::De_Numero(7), {});
   EXPECT_EQ(d.Texto, QStringLiteral("7"));
   EXPECT_EQ(d.Posicao_Preenchimento, 1);
   EXPECT_EQ(d.Preenchimento, QChar(u'-'));
@@ -287,13 +287,13 @@ TEST(Formato_Numero, BuiltInTable) {
   for (const auto &k : c) {
     const QString wCodigo = Codigo_Formato_Interno(k.Id, r);
     ASSERT_FALSE(wCodigo.isEmpty()) << k.Id;
-    EXPECT_EQ(TFormato_Numero(wCodigo).Formatar(TValor::De_Numero(k.Valor), r).Texto.toStdString(),
+    EXPECT_EQ(TFormato_Numero(wCodigo).Formatar(TValor_Formato::De_Numero(k.Valor), r).Texto.toStdString(),
               std::string(k.Esperado))
         << "id " << k.Id << " code " << wCodigo.toStdString();
   }
   EXPECT_TRUE(Codigo_Formato_Interno(23, r).isEmpty());
   EXPECT_TRUE(Codigo_Formato_Interno(50, r).isEmpty());
-  const TTexto_Formatado a = TFormato_Numero(Codigo_Formato_Interno(44, r)).Formatar(TValor::De_Numero(0), r);
+  const TTexto_Formatado a = TFormato_Numero(Codigo_Formato_Interno(44, r)).Formatar(TValor_Formato::De_Numero(0), r);
   EXPECT_TRUE(a.Texto.contains(u'-')) << a.Texto.toStdString();
 }
 
@@ -309,8 +309,8 @@ TEST(Formato_Numero, MalformedCodesDoNotCrash) {
                      "E+", "0/",     "/0",          "[h", "yyyy\"", "#,##0.00E+", "?/?????????", "[>1]0;[<2]0"};
   for (const char *k : c) {
     const TFormato_Numero f(QString::fromUtf8(k));
-    for (double v : {0.0, 1.5, -2.25, 1e300, -1e-300}) (void)f.Formatar(TValor::De_Numero(v), {});
-    (void)f.Formatar(TValor::De_Texto("x"), {});
+    for (double v : {0.0, 1.5, -2.25, 1e300, -1e-300}) (void)f.Formatar(TValor_Formato::De_Numero(v), {});
+    (void)f.Formatar(TValor_Formato::De_Texto("x"), {});
   }
   SUCCEED();
 }

@@ -526,7 +526,7 @@ TEST(Relatorio_Regional, DataCurtaEHoraDoUsuario) {
     r.wFormato_Data_Curta = QString::fromUtf8(c.wData);
     r.wFormato_Hora = QString::fromUtf8(c.wHora);
     const wb::render::TOpcoes_Render o = Opcoes_Render(r);
-    const auto v = wb::render::TValor::De_Numero(wSerial);
+    const auto v = wb::render::TValor_Formato::De_Numero(wSerial);
     EXPECT_EQ(wb::render::TFormato_Numero(o.Regional.Data_Curta).Formatar(v, o.Regional).Texto,
               QString::fromUtf8(c.wData_Esperada));
     EXPECT_EQ(wb::render::TFormato_Numero(o.Regional.Hora_Curta).Formatar(v, o.Regional).Texto,

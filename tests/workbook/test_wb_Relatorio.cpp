@@ -133,7 +133,7 @@ QByteArray Gerar_Configuracao(std::vector<QString> *wExcluidas = nullptr, const 
                               std::unique_ptr<TPasta_Trabalho> *wGuardar = nullptr) {
   auto p = teste_wb::Abrir_Modelo(QStringLiteral("configuracao.xlsx"));
   if (!p) return {};
-  std::vector<QString> e = Aplicar_Configuracao(*p);
+  std::vector<QString> e = Aplicar_Folha_Configuracao(*p);
   if (wExcluidas) *wExcluidas = e;
   if (wConfig) *wConfig = &p->Planilha(p->Indice_Planilha(QStringLiteral("<#CONFIG>")));
   TMotor_Relatorio m;

@@ -331,19 +331,19 @@ void TRegiao::Textos() {
 void TRegiao::Texto_Celula(const TLinha &wLinha, const TCelula &c, const TArea *m) {
   const TEstilo_Render &s = E.Estilo(c.wEstilo);
   const uint32_t l = wLinha.wNumero;
-  TValor v;
+  TValor_Formato v;
   switch (c.wTipo) {
     case TTipo_Celula::Numero:
-      v = TValor::De_Numero(c.wNumero);
+      v = TValor_Formato::De_Numero(c.wNumero);
       break;
     case TTipo_Celula::Texto:
-      v = TValor::De_Texto(S.Texto(c));
+      v = TValor_Formato::De_Texto(S.Texto(c));
       break;
     case TTipo_Celula::Booleano:
-      v = TValor::De_Booleano(c.wNumero != 0);
+      v = TValor_Formato::De_Booleano(c.wNumero != 0);
       break;
     case TTipo_Celula::Erro:
-      v = TValor::De_Erro(S.Texto(c));
+      v = TValor_Formato::De_Erro(S.Texto(c));
       break;
     default:
       return;
@@ -666,8 +666,12 @@ void TDocumento_Render::Desenhar(QPainter &wP, int n) const {
     c.Arquivo = wOpcoes.Nome_Arquivo;
     c.Caminho = wOpcoes.Caminho;
     const double wSerial = wPasta.Serial_Data(wOpcoes.Momento);
-    c.Data = TFormato_Numero(wOpcoes.Regional.Data_Curta).Formatar(TValor::De_Numero(wSerial), wOpcoes.Regional).Texto;
-    c.Hora = TFormato_Numero(wOpcoes.Regional.Hora_Curta).Formatar(TValor::De_Numero(wSerial), wOpcoes.Regional).Texto;
+    c.Data = TFormato_Numero(wOpcoes.Regional.Data_Curta)
+                 .Formatar(TValor_Formato::De_Numero(wSerial), wOpcoes.Regional)
+                 .Texto;
+    c.Hora = TFormato_Numero(wOpcoes.Regional.Hora_Curta)
+                 .Formatar(TValor_Formato::De_Numero(wSerial), wOpcoes.Regional)
+                 .Texto;
     c.Fonte = wEstilos->Fonte_Padrao();
     c.Estilos = wEstilos.get();
     const double e = h.wAlinhar_Margens ? p.Margem_Esquerda : 0.5 * 72;

@@ -880,7 +880,7 @@ bool TFormato_Numero::E_Geral() const { return wSecoes[0].Tem_Geral && !wSecoes[
 
 bool TFormato_Numero::E_Data() const { return wSecoes[0].E_Data; }
 
-TTexto_Formatado TFormato_Numero::Formatar(const TValor &wValor, const TRegional_Formato &r) const {
+TTexto_Formatado TFormato_Numero::Formatar(const TValor_Formato &wValor, const TRegional_Formato &r) const {
   TTexto_Formatado wR;
   switch (wValor.Tipo) {
     case TTipo_Valor::Vazio:

@@ -29,16 +29,16 @@ struct TRegional_Formato {
 enum class TTipo_Valor { Vazio, Numero, Texto, Booleano, Erro };
 
 // A cell value as the formats see it. Erro carries its text ("#N/A") in Texto.
-struct TValor {
+struct TValor_Formato {
   TTipo_Valor Tipo = TTipo_Valor::Vazio;
   double Numero = 0;
   QString Texto;
   bool Booleano = false;
 
-  static TValor De_Numero(double w) { return {TTipo_Valor::Numero, w, {}, false}; }
-  static TValor De_Texto(const QString &w) { return {TTipo_Valor::Texto, 0, w, false}; }
-  static TValor De_Booleano(bool w) { return {TTipo_Valor::Booleano, 0, {}, w}; }
-  static TValor De_Erro(const QString &w) { return {TTipo_Valor::Erro, 0, w, false}; }
+  static TValor_Formato De_Numero(double w) { return {TTipo_Valor::Numero, w, {}, false}; }
+  static TValor_Formato De_Texto(const QString &w) { return {TTipo_Valor::Texto, 0, w, false}; }
+  static TValor_Formato De_Booleano(bool w) { return {TTipo_Valor::Booleano, 0, {}, w}; }
+  static TValor_Formato De_Erro(const QString &w) { return {TTipo_Valor::Erro, 0, w, false}; }
 };
 
 struct TTexto_Formatado {
@@ -57,7 +57,7 @@ class TFormato_Numero {
   TFormato_Numero(const TFormato_Numero &) = delete;
   TFormato_Numero &operator=(const TFormato_Numero &) = delete;
 
-  TTexto_Formatado Formatar(const TValor &wValor, const TRegional_Formato &wRegional) const;
+  TTexto_Formatado Formatar(const TValor_Formato &wValor, const TRegional_Formato &wRegional) const;
   bool E_Geral() const;  // the first section is "General" (the renderer may shorten it to fit)
   bool E_Data() const;   // the first section shows a date or a time
 

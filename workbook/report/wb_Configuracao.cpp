@@ -5,7 +5,7 @@
 
 namespace wb {
 
-std::vector<QString> Aplicar_Configuracao(TPasta_Trabalho &wPasta) {
+std::vector<QString> Aplicar_Folha_Configuracao(TPasta_Trabalho &wPasta) {
   std::vector<QString> wNomes;
   for (int i = 0; i < wPasta.Quantidade_Planilhas(); ++i) wNomes.push_back(wPasta.Planilha(i).wNome);
   int k = -1;

@@ -46,6 +46,6 @@ class TMotor_Relatorio {
 // cell of column A reading "DELETESHEET" (trimmed, any case) is emptied, and when column B holds a number n,
 // the n-th sheet (1-based, by the positions before any deletion) is deleted and that cell emptied. Nothing
 // happens when there is no such sheet or its last row is above 10. Returns the names of the deleted sheets.
-std::vector<QString> Aplicar_Configuracao(TPasta_Trabalho &wPasta);
+std::vector<QString> Aplicar_Folha_Configuracao(TPasta_Trabalho &wPasta);
 
 }  // namespace wb
