@@ -14,6 +14,7 @@
 #include "login/kv_Senhas.h"
 #include "login/kv_Usuarios_Regras.h"
 #include "servicos/kv_Servicos.h"
+#include "telas/kv_Digitar_Data.h"
 #include "ui_kv_Usuarios.h"
 
 namespace {
@@ -92,6 +93,7 @@ void TkvUsuarios::FormCreate() {
   ui->gdUSUARIOS->setColumnWidth(1, 150);
 
   ui->usVALIDO_ATE->setDisplayFormat(Formato_Data());
+  Digitar_Data_Por_Inteiro(ui->usVALIDO_ATE);
 
   // The rights tree: one item per node, children under the last top-level node.
   QTreeWidgetItem *wPai = nullptr;

@@ -38,6 +38,7 @@
 #include "reports/kv_Definicao.h"
 #include "reports/kv_Definicao_Parametros.h"
 #include "reports/kv_Memo_SQL.h"
+#include "telas/kv_Digitar_Data.h"
 #include "servicos/kv_Servicos.h"
 #include "ui_kv_Definicao.h"
 #include "workbook/model/wb_Pasta.h"
@@ -53,38 +54,6 @@ constexpr qint64 cLimite_Template = qint64(256) * 1024 * 1024;
 QString Com_Mensagem(const QString &wTexto, const std::exception &x) {
   return wTexto + QStringLiteral("\r\n\r\n") + QString::fromUtf8(x.what());
 }
-
-// Typing a date in full into a validity field: typed over while all its text is selected, the whole text
-// would be replaced by the first digit and fail the format, so the digit goes into the first section; and
-// a section filled by its last digit moves on by itself, so the separator typed after it does not skip
-// the next section too. One filter per field: it keeps the section of the last digit typed.
-class TDigitar_Data : public QObject {
- public:
-  using QObject::QObject;
-
- protected:
-  bool eventFilter(QObject *o, QEvent *e) override {
-    auto *d = qobject_cast<QDateEdit *>(o);
-    if (!d) return false;
-    if (e->type() == QEvent::FocusIn) wDigito = false;
-    if (e->type() != QEvent::KeyPress) return false;
-    const QString t = static_cast<QKeyEvent *>(e)->text();
-    const bool wAvancou = wDigito && d->currentSection() != wSecao;
-    wDigito = false;
-    if (t.size() != 1) return false;
-    const QChar c = t.at(0);
-    if (!c.isDigit()) return wAvancou && !c.isLetterOrNumber() && !c.isSpace();  // swallow that separator
-    const QLineEdit *l = d->findChild<QLineEdit *>();
-    if (l && l->hasSelectedText() && l->selectedText() == l->text()) d->setSelectedSection(d->sectionAt(0));
-    wDigito = true;
-    wSecao = d->currentSection();
-    return false;
-  }
-
- private:
-  bool wDigito = false;
-  QDateTimeEdit::Section wSecao = QDateTimeEdit::NoSection;
-};
 
 // The file name of a path written with either separator (a name stored on another system).
 QString Nome_Sem_Pasta(const QString &wCaminho) {
@@ -120,7 +89,7 @@ void TkvDefinicao::Criar_Editor() {
     if (!f.contains(QLatin1String("yyyy"))) f.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     d->setDisplayFormat(f);
     d->setDateRange(QDate(1900, 1, 1), QDate(2999, 12, 31));
-    d->installEventFilter(new TDigitar_Data(d));
+    Digitar_Data_Por_Inteiro(d);
   }
   u.edCOMENTARIOS->setFont(QFont(QStringLiteral("Courier New")));
   u.btTest->setIcon(QIcon::fromTheme(QStringLiteral("media-playback-start")));

@@ -628,6 +628,21 @@ TEST_P(Usuarios, EntryNeedsTheUsersRightAndPlacesTheBarAsSet) {
   }
 }
 
+// The validity date typed in full over the selected field, as a user does: every digit counts.
+TEST_P(Usuarios, ValidadeDigitadaPorInteiroSobreOCampo) {
+  Estado().wDireitos = QStringLiteral("RPT.AD-");
+  ASSERT_TRUE(wTela->Inicializa_Modulo());
+  Clicar("btIncluir");
+  Filho<QCheckBox>("usBLOQUEAR")->setChecked(true);
+  auto *d = Filho<QDateEdit>("usVALIDO_ATE");
+  d->setDate(QDate(2026, 12, 4));
+  d->setFocus();
+  QTest::keyClick(d, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(d, QStringLiteral("07/04/2030"));
+  QTest::keyClick(d, Qt::Key_Tab);
+  EXPECT_EQ(d->date(), QDate(2030, 4, 7)) << d->text().toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Bases, Usuarios, ::testing::Values(false, true),
                          [](const auto &i) { return i.param ? std::string("PostgreSQL") : std::string("Teste"); });
 
