@@ -91,7 +91,10 @@ TEST(Cifra, DecryptErrorTexts) {
       {"crlf inside", wVetor.left(20) + QStringLiteral("\r\n") + wVetor.mid(20), wBase64},
       {"equals in the middle", QStringLiteral("AA==AAAA"), wBase64},
       {"single character", QStringLiteral("A"), wBase64},
-      {"another key", TCifra(QString(32, u'Z')).Encrypt(QStringLiteral("x")).wValor.value_or(QString()),
+      // A fixed vector, so that the case is the same at every run (a random one gives, now and then, a
+      // block that happens to end in valid padding and text).
+      {"another key",
+       TCifra(QString(32, u'Z')).Encrypt_Com_Vetor(QStringLiteral("x"), QByteArray(16, '\x11')).wValor.value_or(QString()),
        QStringLiteral("error : in AES, the cipher text cannot be decrypted because the padding is not correct!")},
   };
   for (const auto &c : wCasos) {
