@@ -1,0 +1,63 @@
+"""The cases of the reference pages (scripts/paginas_referencia): one row a page.
+
+nome     the PNG tests/referencias/<nome>.png (ours on the left, LibreOffice's on the right)
+modelo   the template, from the repository's root (each made by an openpyxl script beside it)
+nomes    defined names set before the fill, as the runner sets the bands of its queries
+valores  named values (parameters); tabelas: [{"nome", "campos", "registros"}]
+pagina   the page compared (1 when absent)
+A value is a number, text, True/False, None, or data("2024-05-06") for a date.
+"""
+
+
+def data(texto):
+    return {"data": texto if "T" in texto else texto + "T00:00:00"}
+
+
+def tabela(nome, campos, registros):
+    return {"nome": nome, "campos": campos, "registros": registros}
+
+
+ITENS = tabela("Itens", ["Produto", "Qtde", "Preco"],
+               [["Parafuso sextavado", 120, 0.35], ["Porca M8", 80, 0.2], ["Arruela lisa", 200, 0.08]])
+
+CLIENTES = tabela("Clientes", ["Codigo", "Nome"], [[1, "Ana"], [2, "Bruno"], [3, "Carla"]])
+PEDIDOS = tabela("Pedidos", ["CODIGO", "Produto"], [[1, "p1"], [2, "p3"], [1, "p2"]])
+
+CASOS = [
+    # the three sample reports of the test database, with records like its own
+    dict(nome="custo_produtos", modelo="resources/samples/Custo_Produtos.xlsx", nomes={"__Produto__": "=$1:$28"},
+         tabelas=[tabela("Produto", ["codPROD", "DESCRICAO", "cstMP", "cstPS", "cstSP", "cstTOTAL"],
+                         [["0001", "Cadeira giratória", 152.3456, 40.5, 27.125, 219.9706]])]),
+    dict(nome="produtos_cliente", modelo="resources/samples/Produtos_Cliente.xlsx",
+         nomes={"__Produto__": "=$5:$11", "__Vendas__": "=$8:$8"},
+         valores={"dtINICIAL": "06/04/2024", "dtFINAL": "06/05/2024"},
+         tabelas=[tabela("Produto", ["codPROD", "DESCRICAO"], [["0001", "Cadeira giratória"], ["0002", "Mesa"]]),
+                  tabela("Vendas", ["codPROD", "codCLIENTE", "NOME", "qtdTOTAL", "vlrTOTAL"],
+                         [["0001", 1, "Ana Souza", 3, 659.7], ["0001", 2, "Bruno Lima", 1, 219.9],
+                          ["0002", 3, "Carla Dias", 2, 1380.0]])]),
+    dict(nome="resumo_vendas", modelo="resources/samples/Resumo_Vendas.xlsx", nomes={"__Resumo__X": "=$5:$5"},
+         valores={"dtINICIAL": "01/05/2024", "dtFINAL": "06/05/2024"},
+         tabelas=[tabela("Resumo", ["dtNF", "VENDAS"],
+                         [[data("2024-05-0%d" % d), v] for d, v in
+                          zip(range(1, 7), [1520.5, 980.0, 0, 2311.75, 1204.1, 645.3])])]),
+    # merged cells, every border style and the common number formats over a band
+    dict(nome="bordas_formatos", modelo="tests/referencias/modelos/bordas_formatos.xlsx",
+         tabelas=[tabela("Itens", ["Produto", "Qtde", "Preco", "Total", "Desconto", "Entrega", "Obs"],
+                         [["Parafuso", 1200, 0.35, 420.0, 0.05, data("2024-05-10"), "Entregar pela manhã, portão 2"],
+                          ["Porca", 800, 0.2, -160.0, 0.125, data("2024-05-11"), ""],
+                          ["Arruela", 20000, 0.08, 1600.0, 0, data("2024-06-01"), "Devolução"]])]),
+    # gridlines, row and column headings, centred page, header and footer texts
+    dict(nome="cabecalho_grade", modelo="tests/referencias/modelos/cabecalho_grade.xlsx",
+         tabelas=[tabela("Cidades", ["Cidade", "Pedidos", "Valor"],
+                         [["Campinas", 12, 15230.4], ["Santos", 7, 8120.0], ["Sorocaba", 3, 940.25]])]),
+    # a picture in a two-row band, repeated per record; another below the band
+    dict(nome="imagens_na_banda", modelo="docs/modelos/autor_imagens.xlsx", tabelas=[ITENS]),
+    # bands of the other axis inside a band: a column band in a row band and a row band in a column band
+    dict(nome="colunas_na_banda", modelo="docs/modelos/autor_colunas_na_banda.xlsx", tabelas=[CLIENTES, PEDIDOS]),
+    dict(nome="linhas_na_banda", modelo="docs/modelos/autor_linhas_na_banda.xlsx", tabelas=[CLIENTES, PEDIDOS]),
+    # a row band of orders inside a row band of customers, with subtotals
+    dict(nome="banda_aninhada", modelo="tests/data/workbook/banda_aninhada.xlsx",
+         tabelas=[tabela("Clientes", ["Codigo", "Nome"], [[1, "Ana"], [2, "Bruno"]]),
+                  tabela("Pedidos", ["CODIGO", "Produto", "Valor"],
+                         [[1, "Cadeira", 219.9], [1, "Mesa", 690.0], [2, "Estante", 412.5]])]),
+]
