@@ -12,14 +12,11 @@
 
 #include "workbook/render/wb_Estilos_Render.h"
 #include "workbook/render/wb_Folha_Render.h"
+#include "workbook/render/wb_Layout_Texto.h"
 
 namespace wb::render {
 
 namespace {
-
-constexpr double cMargem_Texto = 1.5;     // points between a cell's edge and its text
-constexpr double cMargem_Vertical = 1.0;  // points between the bottom (top) edge and the text
-constexpr double cRecuo = 9.0;            // points per indent level
 
 TLinha_Borda Linha_Borda(const QString &s) {
   static const QHash<QString, TLinha_Borda> cMapa = {{"thin", TLinha_Borda::Fina},
@@ -102,41 +99,6 @@ void Desenhar_Lado(QPainter &p, const TLado_Render &l, QPointF a, QPointF b) {
   } else {
     p.drawLine(a, b);
   }
-}
-
-// Greedy word wrap into lines no wider than w.
-template <class L>
-QStringList Quebrar_Linhas(const QString &t, L &&wLargura, double w) {
-  QStringList r;
-  for (const QString &wParagrafo : t.split(u'\n')) {
-    QString wLinha;
-    for (const QString &wPalavra : wParagrafo.split(u' ')) {
-      const QString c = wLinha.isEmpty() ? wPalavra : wLinha + u' ' + wPalavra;
-      if (wLinha.isEmpty() || wLargura(c) <= w) {
-        wLinha = c;
-        continue;
-      }
-      r << wLinha;
-      wLinha = wPalavra;
-    }
-    // a single word wider than the cell is cut by characters
-    if (wLinha.size() > 1 && wLargura(wLinha) > w) {
-      qsizetype wInicio = 0;
-      double a = 0;
-      for (qsizetype n = 0; n < wLinha.size(); ++n) {
-        const double c = wLargura(QString(wLinha[n]));
-        if (n > wInicio && a + c > w) {
-          r << wLinha.mid(wInicio, n - wInicio);
-          wInicio = n;
-          a = 0;
-        }
-        a += c;
-      }
-      wLinha = wLinha.mid(wInicio);
-    }
-    r << wLinha;
-  }
-  return r;
 }
 
 }  // namespace
@@ -328,9 +290,21 @@ void TRegiao::Textos() {
   }
 }
 
+// The row around a cell, for text that spills over empty neighbours.
+struct TVizinhos_Regiao final : TVizinhos {
+  const TRegiao &R;
+  const TLinha &L;
+  TVizinhos_Regiao(const TRegiao &r, const TLinha &l, uint32_t c) : R(r), L(l) {
+    Coluna = c;
+    Primeira = r.A.wColuna1;
+    Ultima = r.A.wColuna2;
+  }
+  double X(uint32_t c) const override { return R.Ox + R.F.X_Coluna(c); }
+  double Largura(uint32_t c) const override { return R.F.Largura_Coluna(c); }
+  bool Vazia(uint32_t c) const override { return R.Vazia(&L, L.wNumero, c); }
+};
+
 void TRegiao::Texto_Celula(const TLinha &wLinha, const TCelula &c, const TArea *m) {
-  const TEstilo_Render &s = E.Estilo(c.wEstilo);
-  const uint32_t l = wLinha.wNumero;
   TValor_Formato v;
   switch (c.wTipo) {
     case TTipo_Celula::Numero:
@@ -348,178 +322,10 @@ void TRegiao::Texto_Celula(const TLinha &wLinha, const TCelula &c, const TArea *
     default:
       return;
   }
-  TTexto_Formatado t = s.Formato->Formatar(v, E.Regional());
-  if (t.Texto.isEmpty() && !t.Cerquilhas) return;
-  const bool wNumero = c.wTipo == TTipo_Celula::Numero;
-  THorizontal h = s.Horizontal;
-  if (h == THorizontal::Geral)
-    h = wNumero ? THorizontal::Direita : c.wTipo == TTipo_Celula::Texto ? THorizontal::Esquerda : THorizontal::Centro;
-  if (h == THorizontal::Centro_Continuo || h == THorizontal::Distribuido) h = THorizontal::Centro;
-  const QRectF wCelula = m ? Ret(m->wLinha1, m->wColuna1, m->wLinha2, m->wColuna2) : Ret(l, c.wColuna, l, c.wColuna);
-  QFont wFonte = s.Fonte;
-  QFontMetricsF wM = s.Metricas;
-  TFonte_Rapida *wRapida = s.Rapida;
-  auto wLarg = [&](const QString &x) { return wRapida ? wRapida->Largura(x) : wM.horizontalAdvance(x); };
-  auto wEscrever = [&](QPointF o, const QString &x) {
-    if (wRapida) {
-      wRapida->Desenhar(P, o, x);
-    } else {
-      P.setFont(wFonte);
-      P.drawText(o, x);
-    }
-  };
-  const double wRecuo = s.Recuo * cRecuo;
-  double wDisponivel = wCelula.width() - 2 * cMargem_Texto - wRecuo;
-  const int wRotacao = s.Rotacao;
-
-  QStringList wLinhas;
-  double wLargura = 0;
-  if (s.Quebrar && !wNumero && wRotacao == 0) {
-    wLinhas = Quebrar_Linhas(t.Texto, wLarg, std::max(1.0, wDisponivel));
-  } else {
-    QString x = t.Texto;
-    if (wNumero && wRotacao == 0) {
-      // numbers never spill over: General shows fewer digits, other formats show "#"
-      if (!t.Cerquilhas && wLarg(x) > wDisponivel + 0.01 && s.Formato->E_Geral() && !s.Reduzir) {
-        t.Cerquilhas = true;
-        for (int d = 10; d >= 1; --d) {
-          const QString g = Formatar_Geral(c.wNumero, E.Regional(), d);
-          if (wLarg(g) <= wDisponivel + 0.01) {
-            x = g;
-            t.Cerquilhas = false;
-            break;
-          }
-        }
-      } else if (!t.Cerquilhas && !s.Reduzir && wLarg(x) > wDisponivel + 0.01) {
-        t.Cerquilhas = true;
-      }
-      if (t.Cerquilhas) {
-        const int n = std::max(1, int(wDisponivel / wLarg(QStringLiteral("#"))));
-        x = QString(n, u'#');
-        t.Posicao_Preenchimento = -1;
-      }
-    } else if (t.Cerquilhas) {
-      x = QString(std::max(1, int(wDisponivel / wLarg(QStringLiteral("#")))), u'#');
-    }
-    if (s.Reduzir && wLarg(x) > wDisponivel && wDisponivel > 0) {
-      wFonte.setPointSizeF(std::max(1.0, wFonte.pointSizeF() * wDisponivel / wLarg(x)));
-      wM = QFontMetricsF(wFonte, &Dispositivo_Medida());
-      wRapida = nullptr;
-    }
-    if (t.Posicao_Preenchimento >= 0 && !t.Preenchimento.isNull()) {
-      // "*x" repeats x over the room the text leaves
-      const double wSobra = wDisponivel - wLarg(x);
-      const double a = wLarg(QString(t.Preenchimento));
-      if (wSobra > 0 && a > 0) x.insert(t.Posicao_Preenchimento, QString(int(wSobra / a), t.Preenchimento));
-      h = THorizontal::Esquerda;
-    }
-    if (h == THorizontal::Preencher) {
-      const double a = wLarg(x);
-      if (a > 0 && a < wDisponivel) x = x.repeated(int(wDisponivel / a));
-      h = THorizontal::Esquerda;
-    }
-    wLinhas << x;
-  }
-  for (const QString &k : wLinhas) wLargura = std::max(wLargura, wLarg(k));
-
-  const QColor wCor = t.Cor ? QColor::fromRgb(*t.Cor) : s.Cor_Fonte;
-  if (P.pen().style() != Qt::SolidLine || P.pen().color() != wCor || P.pen().widthF() != 1) P.setPen(wCor);
-
-  if (wRotacao != 0) {
-    P.save();
-    P.setClipRect(wCelula, Qt::IntersectClip);
-    if (wRotacao == 255) {  // letters stacked top to bottom
-      const QString x = wLinhas.join(QString());
-      double y = wCelula.top() + cMargem_Vertical + wM.ascent();
-      for (QChar ch : x) {
-        const double w = wLarg(ch);
-        wEscrever(QPointF(wCelula.center().x() - w / 2, y), QString(ch));
-        y += wM.lineSpacing();
-      }
-    } else {
-      const double wAngulo = wRotacao <= 90 ? wRotacao : -(wRotacao - 90);
-      const double rad = wAngulo * M_PI / 180;
-      const double wAltura_Rot = std::fabs(std::sin(rad)) * wLargura + std::fabs(std::cos(rad)) * wM.height();
-      double cy = wCelula.bottom() - cMargem_Vertical - wAltura_Rot / 2;
-      if (s.Vertical == TVertical::Superior) cy = wCelula.top() + cMargem_Vertical + wAltura_Rot / 2;
-      if (s.Vertical == TVertical::Centro) cy = wCelula.center().y();
-      const double wLargura_Rot = std::fabs(std::cos(rad)) * wLargura + std::fabs(std::sin(rad)) * wM.height();
-      double cx = wCelula.center().x();
-      if (h == THorizontal::Esquerda) cx = wCelula.left() + cMargem_Texto + wLargura_Rot / 2;
-      if (h == THorizontal::Direita) cx = wCelula.right() - cMargem_Texto - wLargura_Rot / 2;
-      P.translate(cx, cy);
-      P.rotate(-wAngulo);
-      wEscrever(QPointF(-wLargura / 2, (wM.ascent() - wM.descent()) / 2), wLinhas.join(u' '));
-    }
-    P.restore();
-    return;
-  }
-
-  // Room for text that spills into empty neighbours (left-aligned to the right, right-aligned to the left).
-  QRectF wLimite = wCelula;
-  if (!m && !wNumero && !s.Quebrar && wLargura > wDisponivel) {
-    auto wEstender = [&](int wPasso) {
-      uint32_t k = c.wColuna;
-      double wGanho = 0;
-      while (wLargura > wDisponivel + wGanho) {
-        const uint32_t n = k + wPasso;
-        if (n < A.wColuna1 || n > A.wColuna2 || !Vazia(&wLinha, l, n)) break;
-        k = n;
-        wGanho += F.Largura_Coluna(n);
-      }
-      return k;
-    };
-    if (h == THorizontal::Esquerda || h == THorizontal::Justificar) {
-      wLimite.setRight(Ox + F.X_Coluna(wEstender(+1) + 1));
-    } else if (h == THorizontal::Direita) {
-      wLimite.setLeft(Ox + F.X_Coluna(wEstender(-1)));
-    } else {
-      const double wFalta = (wLargura - wDisponivel) / 2;
-      uint32_t e = c.wColuna, d = c.wColuna;
-      double ge = 0, gd = 0;
-      while (ge < wFalta && e > A.wColuna1 && Vazia(&wLinha, l, e - 1)) ge += F.Largura_Coluna(--e);
-      while (gd < wFalta && d < A.wColuna2 && Vazia(&wLinha, l, d + 1)) gd += F.Largura_Coluna(++d);
-      wLimite.setLeft(Ox + F.X_Coluna(e));
-      wLimite.setRight(Ox + F.X_Coluna(d + 1));
-    }
-  }
-
-  const double wEntrelinha = wM.lineSpacing();
-  const double wBloco = wM.height() + (wLinhas.size() - 1) * wEntrelinha;
-  double y;
-  switch (s.Vertical) {
-    case TVertical::Superior:
-      y = wCelula.top() + cMargem_Vertical + wM.ascent();
-      break;
-    case TVertical::Centro:
-    case TVertical::Justificar:
-    case TVertical::Distribuido:
-      y = wCelula.center().y() - wBloco / 2 + wM.ascent();
-      break;
-    default:
-      y = wCelula.bottom() - cMargem_Vertical - wBloco + wM.ascent();
-      break;
-  }
-  const bool wCortar = wLargura > wLimite.width() - 2 * cMargem_Texto || wBloco > wCelula.height();
-  if (wCortar) {
-    P.save();
-    P.setClipRect(wLimite.intersected(QRectF(wLimite.left(), wCelula.top(), wLimite.width(), wCelula.height())),
-                  Qt::IntersectClip);
-  }
-  for (const QString &k : wLinhas) {
-    if (y - wM.ascent() > wCelula.bottom()) break;  // lines below the cell are clipped anyway
-    const double w = wLarg(k);
-    double x;
-    if (h == THorizontal::Direita)
-      x = wCelula.right() - cMargem_Texto - wRecuo - w;
-    else if (h == THorizontal::Centro)
-      x = wCelula.center().x() - w / 2;
-    else
-      x = wCelula.left() + cMargem_Texto + wRecuo;
-    wEscrever(QPointF(x, y), k);
-    y += wEntrelinha;
-  }
-  if (wCortar) P.restore();
+  const uint32_t l = wLinha.wNumero;
+  const QRectF wCaixa = m ? Ret(m->wLinha1, m->wColuna1, m->wLinha2, m->wColuna2) : Ret(l, c.wColuna, l, c.wColuna);
+  const TVizinhos_Regiao wVizinhos(*this, wLinha, c.wColuna);
+  Desenhar_Texto(P, Dispor_Texto(v, E.Estilo(c.wEstilo), wCaixa, m != nullptr, &wVizinhos, E.Regional()));
 }
 
 void TRegiao::Bordas() {

@@ -1,0 +1,264 @@
+#include "workbook/render/wb_Layout_Texto.h"
+
+#include <QPainter>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+
+#include "workbook/render/wb_Estilos_Render.h"
+#include "workbook/render/wb_Fonte_Rapida.h"
+
+namespace wb::render {
+
+namespace {
+
+constexpr double cMargem_Texto = 1.5;     // points between a cell's edge and its text
+constexpr double cMargem_Vertical = 1.0;  // points between the bottom (top) edge and the text
+constexpr double cRecuo = 9.0;            // points per indent level
+
+// Greedy word wrap into lines no wider than w.
+template <class L>
+QStringList Quebrar_Linhas(const QString &t, L &&wLargura, double w) {
+  QStringList r;
+  for (const QString &wParagrafo : t.split(u'\n')) {
+    QString wLinha;
+    for (const QString &wPalavra : wParagrafo.split(u' ')) {
+      const QString c = wLinha.isEmpty() ? wPalavra : wLinha + u' ' + wPalavra;
+      if (wLinha.isEmpty() || wLargura(c) <= w) {
+        wLinha = c;
+        continue;
+      }
+      r << wLinha;
+      wLinha = wPalavra;
+    }
+    // a single word wider than the cell is cut by characters
+    if (wLinha.size() > 1 && wLargura(wLinha) > w) {
+      qsizetype wInicio = 0;
+      double a = 0;
+      for (qsizetype n = 0; n < wLinha.size(); ++n) {
+        const double c = wLargura(QString(wLinha[n]));
+        if (n > wInicio && a + c > w) {
+          r << wLinha.mid(wInicio, n - wInicio);
+          wInicio = n;
+          a = 0;
+        }
+        a += c;
+      }
+      wLinha = wLinha.mid(wInicio);
+    }
+    r << wLinha;
+  }
+  return r;
+}
+
+}  // namespace
+
+TLayout_Texto Dispor_Texto(const TValor_Formato &v, const TEstilo_Render &s, const QRectF &wCelula, bool wMesclada,
+                           const TVizinhos *wVizinhos, const TRegional_Formato &wRegional) {
+  TLayout_Texto wLayout;
+  wLayout.Celula = wLayout.Limite = wCelula;
+  if (v.Tipo == TTipo_Valor::Vazio) return wLayout;
+  TTexto_Formatado t = s.Formato->Formatar(v, wRegional);
+  if (t.Texto.isEmpty() && !t.Cerquilhas) return wLayout;
+  const bool wNumero = v.Tipo == TTipo_Valor::Numero;
+  THorizontal h = s.Horizontal;
+  if (h == THorizontal::Geral)
+    h = wNumero ? THorizontal::Direita : v.Tipo == TTipo_Valor::Texto ? THorizontal::Esquerda : THorizontal::Centro;
+  if (h == THorizontal::Centro_Continuo || h == THorizontal::Distribuido) h = THorizontal::Centro;
+  QFont wFonte = s.Fonte;
+  QFontMetricsF wM = s.Metricas;
+  TFonte_Rapida *wRapida = s.Rapida;
+  auto wLarg = [&](const QString &x) { return wRapida ? wRapida->Largura(x) : wM.horizontalAdvance(x); };
+  const double wRecuo = s.Recuo * cRecuo;
+  const double wDisponivel = wCelula.width() - 2 * cMargem_Texto - wRecuo;
+  const int wRotacao = s.Rotacao;
+
+  QStringList wLinhas;
+  if (s.Quebrar && !wNumero && wRotacao == 0) {
+    wLinhas = Quebrar_Linhas(t.Texto, wLarg, std::max(1.0, wDisponivel));
+  } else {
+    QString x = t.Texto;
+    if (wNumero && wRotacao == 0) {
+      // numbers never spill over: General shows fewer digits, other formats show "#"
+      if (!t.Cerquilhas && wLarg(x) > wDisponivel + 0.01 && s.Formato->E_Geral() && !s.Reduzir) {
+        t.Cerquilhas = true;
+        for (int d = 10; d >= 1; --d) {
+          const QString g = Formatar_Geral(v.Numero, wRegional, d);
+          if (wLarg(g) <= wDisponivel + 0.01) {
+            x = g;
+            t.Cerquilhas = false;
+            break;
+          }
+        }
+      } else if (!t.Cerquilhas && !s.Reduzir && wLarg(x) > wDisponivel + 0.01) {
+        t.Cerquilhas = true;
+      }
+      if (t.Cerquilhas) {
+        const int n = std::max(1, int(wDisponivel / wLarg(QStringLiteral("#"))));
+        x = QString(n, u'#');
+        t.Posicao_Preenchimento = -1;
+      }
+    } else if (t.Cerquilhas) {
+      x = QString(std::max(1, int(wDisponivel / wLarg(QStringLiteral("#")))), u'#');
+    }
+    if (s.Reduzir && wLarg(x) > wDisponivel && wDisponivel > 0) {
+      wFonte.setPointSizeF(std::max(1.0, wFonte.pointSizeF() * wDisponivel / wLarg(x)));
+      wM = QFontMetricsF(wFonte, &Dispositivo_Medida());
+      wRapida = nullptr;
+    }
+    if (t.Posicao_Preenchimento >= 0 && !t.Preenchimento.isNull()) {
+      // "*x" repeats x over the room the text leaves
+      const double wSobra = wDisponivel - wLarg(x);
+      const double a = wLarg(QString(t.Preenchimento));
+      if (wSobra > 0 && a > 0) x.insert(t.Posicao_Preenchimento, QString(int(wSobra / a), t.Preenchimento));
+      h = THorizontal::Esquerda;
+    }
+    if (h == THorizontal::Preencher) {
+      const double a = wLarg(x);
+      if (a > 0 && a < wDisponivel) x = x.repeated(int(wDisponivel / a));
+      h = THorizontal::Esquerda;
+    }
+    wLinhas << x;
+  }
+  double wLargura = 0;
+  for (const QString &k : wLinhas) wLargura = std::max(wLargura, wLarg(k));
+
+  const QColor wCor = t.Cor ? QColor::fromRgb(*t.Cor) : s.Cor_Fonte;
+  auto wPeca = [&](const QString &x, QPointF o, double w, int wLinha) {
+    TPeca_Texto p;
+    p.Texto = x;
+    p.Origem = o;
+    p.Largura = w;
+    p.Fonte = wFonte;
+    p.Rapida = wRapida;
+    p.Cor = wCor;
+    p.Sublinhado = !wFonte.underline()  ? TSublinhado::Nenhum
+                   : s.Sublinhado_Duplo ? TSublinhado::Duplo
+                                        : TSublinhado::Simples;
+    p.Riscado = wFonte.strikeOut();
+    p.Linha = wLinha;
+    wLayout.Pecas.push_back(std::move(p));
+  };
+
+  if (wRotacao != 0) {
+    wLayout.Cortar = true;
+    wLayout.Corte = wCelula;
+    if (wRotacao == 255) {  // letters stacked top to bottom, one piece each
+      const QString x = wLinhas.join(QString());
+      double y = wCelula.top() + cMargem_Vertical + wM.ascent();
+      int n = 0;
+      for (QChar ch : x) {
+        const double w = wLarg(ch);
+        wPeca(QString(ch), QPointF(wCelula.center().x() - w / 2, y), w, n++);
+        y += wM.lineSpacing();
+      }
+    } else {
+      const double wAngulo = wRotacao <= 90 ? wRotacao : -(wRotacao - 90);
+      const double rad = wAngulo * M_PI / 180;
+      const double wAltura_Rot = std::fabs(std::sin(rad)) * wLargura + std::fabs(std::cos(rad)) * wM.height();
+      double cy = wCelula.bottom() - cMargem_Vertical - wAltura_Rot / 2;
+      if (s.Vertical == TVertical::Superior) cy = wCelula.top() + cMargem_Vertical + wAltura_Rot / 2;
+      if (s.Vertical == TVertical::Centro) cy = wCelula.center().y();
+      const double wLargura_Rot = std::fabs(std::cos(rad)) * wLargura + std::fabs(std::sin(rad)) * wM.height();
+      double cx = wCelula.center().x();
+      if (h == THorizontal::Esquerda) cx = wCelula.left() + cMargem_Texto + wLargura_Rot / 2;
+      if (h == THorizontal::Direita) cx = wCelula.right() - cMargem_Texto - wLargura_Rot / 2;
+      wLayout.Angulo = wAngulo;
+      wLayout.Centro = QPointF(cx, cy);
+      wPeca(wLinhas.join(u' '), QPointF(-wLargura / 2, (wM.ascent() - wM.descent()) / 2), wLargura, 0);
+    }
+    return wLayout;
+  }
+
+  // Room for text that spills into empty neighbours (left-aligned to the right, right-aligned to the left).
+  QRectF &wLimite = wLayout.Limite;
+  if (wVizinhos && !wMesclada && !wNumero && !s.Quebrar && wLargura > wDisponivel) {
+    const TVizinhos &z = *wVizinhos;
+    auto wEstender = [&](int wPasso) {
+      uint32_t k = z.Coluna;
+      double wGanho = 0;
+      while (wLargura > wDisponivel + wGanho) {
+        const uint32_t n = k + wPasso;
+        if (n < z.Primeira || n > z.Ultima || !z.Vazia(n)) break;
+        k = n;
+        wGanho += z.Largura(n);
+      }
+      return k;
+    };
+    if (h == THorizontal::Esquerda || h == THorizontal::Justificar) {
+      wLimite.setRight(z.X(wEstender(+1) + 1));
+    } else if (h == THorizontal::Direita) {
+      wLimite.setLeft(z.X(wEstender(-1)));
+    } else {
+      const double wFalta = (wLargura - wDisponivel) / 2;
+      uint32_t e = z.Coluna, d = z.Coluna;
+      double ge = 0, gd = 0;
+      while (ge < wFalta && e > z.Primeira && z.Vazia(e - 1)) ge += z.Largura(--e);
+      while (gd < wFalta && d < z.Ultima && z.Vazia(d + 1)) gd += z.Largura(++d);
+      wLimite.setLeft(z.X(e));
+      wLimite.setRight(z.X(d + 1));
+    }
+  }
+
+  const double wEntrelinha = wM.lineSpacing();
+  const double wBloco = wM.height() + (wLinhas.size() - 1) * wEntrelinha;
+  double y;
+  switch (s.Vertical) {
+    case TVertical::Superior:
+      y = wCelula.top() + cMargem_Vertical + wM.ascent();
+      break;
+    case TVertical::Centro:
+    case TVertical::Justificar:
+    case TVertical::Distribuido:
+      y = wCelula.center().y() - wBloco / 2 + wM.ascent();
+      break;
+    default:
+      y = wCelula.bottom() - cMargem_Vertical - wBloco + wM.ascent();
+      break;
+  }
+  wLayout.Cortar = wLargura > wLimite.width() - 2 * cMargem_Texto || wBloco > wCelula.height();
+  if (wLayout.Cortar)
+    wLayout.Corte = wLimite.intersected(QRectF(wLimite.left(), wCelula.top(), wLimite.width(), wCelula.height()));
+  int n = 0;
+  for (const QString &k : wLinhas) {
+    if (y - wM.ascent() > wCelula.bottom()) break;  // lines below the cell are clipped anyway
+    const double w = wLarg(k);
+    double x;
+    if (h == THorizontal::Direita)
+      x = wCelula.right() - cMargem_Texto - wRecuo - w;
+    else if (h == THorizontal::Centro)
+      x = wCelula.center().x() - w / 2;
+    else
+      x = wCelula.left() + cMargem_Texto + wRecuo;
+    wPeca(k, QPointF(x, y), w, n++);
+    y += wEntrelinha;
+  }
+  return wLayout;
+}
+
+void Desenhar_Texto(QPainter &P, const TLayout_Texto &l) {
+  if (l.Pecas.empty()) return;
+  auto wCaneta = [&](const QColor &c) {
+    if (P.pen().style() != Qt::SolidLine || P.pen().color() != c || P.pen().widthF() != 1) P.setPen(c);
+  };
+  wCaneta(l.Pecas.front().Cor);
+  const bool wGuardar = l.Cortar || l.Angulo != 0;
+  if (wGuardar) P.save();
+  if (l.Cortar) P.setClipRect(l.Corte, Qt::IntersectClip);
+  if (l.Angulo != 0) {
+    P.translate(l.Centro);
+    P.rotate(-l.Angulo);
+  }
+  for (const TPeca_Texto &p : l.Pecas) {
+    wCaneta(p.Cor);
+    if (p.Rapida) {
+      p.Rapida->Desenhar(P, p.Origem, p.Texto);
+    } else {
+      P.setFont(p.Fonte);
+      P.drawText(p.Origem, p.Texto);
+    }
+  }
+  if (wGuardar) P.restore();
+}
+
+}  // namespace wb::render
