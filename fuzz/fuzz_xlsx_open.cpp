@@ -1,11 +1,12 @@
 // Opens arbitrary bytes as an .xlsx; what opens is saved, reopened and filled by the template engine with a
 // small table and a value. No input may crash, hang or allocate without bound. An input that starts with
 // "<" is taken as the XML of the only sheet of a small package, so that mutations reach the part readers
-// instead of stopping at the zip's checksums.
+// instead of stopping at the zip's checksums. The runs of rich texts (inline ones come from the sheet) are read.
 #include <cstddef>
 #include <cstdint>
 
 #include "workbook/model/wb_Pasta.h"
+#include "workbook/parts/wb_Trechos_Ricos.h"
 #include "workbook/report/wb_Relatorio.h"
 
 namespace {
@@ -46,6 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *wDados, size_t wTamanho) {
   if (!s.Ok()) return 0;
   auto q = wb::TPasta_Trabalho::Abrir(*s.wValor);
   if (!q.Ok()) __builtin_trap();  // what we write must open again
+  // the runs of every rich text, as the renderer reads them
+  const wb::TTextos &x = (*q.wValor)->Textos();
+  for (uint32_t i = 0; i < x.Quantidade(); ++i)
+    if (!x.Rico(i).isEmpty()) (void)wb::Ler_Trechos_Ricos(x.Rico(i));
   wb::TFonte_Memoria t({QStringLiteral("A"), QStringLiteral("B")});
   t.Adicionar({wb::TValor::Numero(1), wb::TValor::Texto(QStringLiteral("x"))});
   t.Adicionar({wb::TValor::Nulo(), wb::TValor::Booleano(true)});

@@ -2,10 +2,9 @@
 // back as read, with the cell formats added since appended to cellXfs. Also the theme's color scheme.
 #include "workbook/base/wb_Xml.h"
 #include "workbook/parts/wb_Partes.h"
+#include "workbook/parts/wb_Trechos_Ricos.h"
 
 namespace wb {
-
-namespace {
 
 TCor Ler_Cor(const pugi::xml_node &n) {
   TCor c;
@@ -29,6 +28,8 @@ TCor Ler_Cor(const pugi::xml_node &n) {
   c.wTom = std::clamp(Atributo_Real(n, "tint", 0), -1.0, 1.0);
   return c;
 }
+
+namespace {
 
 TFonte Ler_Fonte(const pugi::xml_node &n) {
   TFonte f;
@@ -194,7 +195,8 @@ QByteArray Escrever_Parte_Estilos(const TEstilos &e) {
       n.append_attribute("borderId").set_value(x.wId_Borda);
       n.append_attribute("xfId").set_value(0);
     }
-    (n.attribute("numFmtId") ? n.attribute("numFmtId") : n.prepend_attribute("numFmtId")).set_value(x.wId_Formato_Numero);
+    (n.attribute("numFmtId") ? n.attribute("numFmtId") : n.prepend_attribute("numFmtId"))
+        .set_value(x.wId_Formato_Numero);
     (n.attribute("applyNumberFormat") ? n.attribute("applyNumberFormat") : n.append_attribute("applyNumberFormat"))
         .set_value(1);
   }

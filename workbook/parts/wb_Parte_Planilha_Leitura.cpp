@@ -54,7 +54,8 @@ void Ler_Celulas(pugi::xml_node wDados, TPlanilha &p, const std::vector<uint32_t
     l.wOculta = Atributo_Logico(r, "hidden", false);
     l.wRecolhida = Atributo_Logico(r, "collapsed", false);
     l.wNivel = uint8_t(std::clamp<long long>(Atributo_Inteiro(r, "outlineLevel", 0), 0, 7));
-    if (Atributo_Logico(r, "customFormat", false)) l.wEstilo = int32_t(std::max<long long>(0, Atributo_Inteiro(r, "s", 0)));
+    if (Atributo_Logico(r, "customFormat", false))
+      l.wEstilo = int32_t(std::max<long long>(0, Atributo_Inteiro(r, "s", 0)));
     uint32_t wCol = 0;
     for (pugi::xml_node c : r.children()) {
       if (Nome_Local(c) != "c") continue;
@@ -86,7 +87,15 @@ void Ler_Celulas(pugi::xml_node wDados, TPlanilha &p, const std::vector<uint32_t
         }
       } else if (t == "inlineStr") {
         k.wTipo = TTipo_Celula::Texto;
-        k.wTexto = wTextos.Indice(Texto_Rico(Filho(c, "is")));
+        // an inline text with runs keeps them as a rich text of the table (saved as a shared text)
+        const pugi::xml_node wIs = Filho(c, "is");
+        if (Filho(wIs, "r")) {
+          QByteArray wConteudo;
+          for (pugi::xml_node r : wIs.children()) wConteudo += Xml_Do_No(r);
+          k.wTexto = wTextos.Adicionar_Rico(Texto_Rico(wIs), wConteudo);
+        } else {
+          k.wTexto = wTextos.Indice(Texto_Rico(wIs));
+        }
       } else if (t == "b") {
         if (v) {
           k.wTipo = TTipo_Celula::Booleano;
@@ -160,11 +169,9 @@ void Ler_Quebras(pugi::xml_node n, std::vector<TQuebra> &v) {
 
 }  // namespace
 
-TStatus Ler_Parte_Planilha(const QByteArray &wXml, TPlanilha &p, const std::vector<uint32_t> &wMapa,
-                           bool wDatas_1904) {
+TStatus Ler_Parte_Planilha(const QByteArray &wXml, TPlanilha &p, const std::vector<uint32_t> &wMapa, bool wDatas_1904) {
   pugi::xml_document d;
-  if (!Carregar_Xml(d, wXml))
-    return TStatus::Falha(QStringLiteral("A planilha \"%1\" está danificada.").arg(p.wNome));
+  if (!Carregar_Xml(d, wXml)) return TStatus::Falha(QStringLiteral("A planilha \"%1\" está danificada.").arg(p.wNome));
   pugi::xml_node w = d.document_element();
   if (Nome_Local(w) != "worksheet") {  // chart or dialog sheet: kept as it is
     p.wParte_Mantida = true;
@@ -228,7 +235,8 @@ TStatus Ler_Parte_Planilha(const QByteArray &wXml, TPlanilha &p, const std::vect
       p.wCondicionais.push_back(TElemento_Areas{Areas_De(n, "sqref"), Xml_Do_No(n)});
     } else if (k == "dataValidations") {
       for (pugi::xml_node v : n.children())
-        if (Nome_Local(v) == "dataValidation") p.wValidacoes.push_back(TElemento_Areas{Areas_De(v, "sqref"), Xml_Do_No(v)});
+        if (Nome_Local(v) == "dataValidation")
+          p.wValidacoes.push_back(TElemento_Areas{Areas_De(v, "sqref"), Xml_Do_No(v)});
     } else if (k == "hyperlinks") {
       for (pugi::xml_node v : n.children())
         if (Nome_Local(v) == "hyperlink") p.wLinks.push_back(TElemento_Areas{Areas_De(v, "ref"), Xml_Do_No(v)});

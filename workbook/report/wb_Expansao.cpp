@@ -7,6 +7,7 @@
 #include "workbook/formula/wb_Formula.h"
 #include "workbook/parts/wb_Partes.h"
 #include "workbook/report/wb_Graficos.h"
+#include "workbook/report/wb_Texto_Rico_Marcas.h"
 
 namespace wb {
 
@@ -204,8 +205,10 @@ TCopias Copias_Da_Expansao(const std::vector<TEmissao> &wEm, const TLayout &L, u
 void Preencher_Celula(TCelula &c, TPasta_Trabalho &wPasta, const TModelo_Texto &m, const TResolvedor_Marcas &r,
                       const TRegistro_De &wRegistro) {
   if (!m.wUnica) {
+    const auto wRico =
+        c.wTipo == TTipo_Celula::Texto ? Preencher_Texto_Rico(wPasta, c.wTexto, m, r, wRegistro) : std::nullopt;
     c.wTipo = TTipo_Celula::Texto;
-    c.wTexto = wPasta.Textos().Indice(r.Montar(m, wRegistro));
+    c.wTexto = wRico ? *wRico : wPasta.Textos().Indice(r.Montar(m, wRegistro));
     return;
   }
   const TValor v = r.Valor(m.wPartes[0], wRegistro);

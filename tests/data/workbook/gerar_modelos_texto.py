@@ -1,0 +1,191 @@
+#!/usr/bin/python3
+"""Writes the templates of how authors dress text: runs of different fonts inside one cell, single and double
+underlines (and the accounting ones), strike-through, superscript and subscript, and headers and footers that
+scale with the page (run with Debian's /usr/bin/python3 and openpyxl).
+
+openpyxl 3.0 writes the workbooks; it has no rich text of its own, so the runs are then written into a
+shared strings part (cells holding "@runs:NAME") and into inline strings (cells holding "@inline:NAME").
+Each file is written beside this script for the tests and into docs/modelos/ as the authors' sample.
+"""
+import io
+import os
+import re
+import shutil
+import sys
+import zipfile
+
+from openpyxl import Workbook
+from openpyxl.styles import Alignment, Font
+from openpyxl.workbook.defined_name import DefinedName
+
+PASTA = os.path.dirname(os.path.abspath(__file__))
+DOCS = os.path.join(PASTA, "..", "..", "..", "docs", "modelos")
+
+
+def run(texto, **p):
+    """One <r>: rFont, sz, b, i, u, strike, vertAlign, color (RRGGBB)."""
+    r = ["<r>"]
+    if p:
+        r.append("<rPr>")
+        if p.get("b"):
+            r.append("<b/>")
+        if p.get("i"):
+            r.append("<i/>")
+        if p.get("strike"):
+            r.append("<strike/>")
+        if "u" in p:
+            r.append('<u/>' if p["u"] == "single" else '<u val="%s"/>' % p["u"])
+        if "vert" in p:
+            r.append('<vertAlign val="%s"/>' % p["vert"])
+        if "sz" in p:
+            r.append('<sz val="%s"/>' % p["sz"])
+        if "color" in p:
+            r.append('<color rgb="FF%s"/>' % p["color"])
+        if "font" in p:
+            r.append('<rFont val="%s"/>' % p["font"])
+        r.append("</rPr>")
+    esp = ' xml:space="preserve"' if texto != texto.strip() else ""
+    r.append("<t%s>%s</t></r>" % (esp, texto.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")))
+    return "".join(r)
+
+
+RUNS = {
+    "titulo": run("Relatório ", b=True, sz=14, color="1F4E79") + run("de vendas", i=True, sz=14, color="C00000", u="double"),
+    "formula": run("Área em m") + run("2", vert="superscript") + run(", água H") + run("2", vert="subscript") + run("O"),
+    "total": run("Total: ", b=True) + run("<#Total>", color="C00000") + run(" itens", i=True),
+    "area": run("m") + run("2", vert="superscript"),
+    "nota": run("Preços ", b=True) + run("antigos", strike=True, color="808080") + run(" e novos sublinhados", u="single")
+    + run(" em duas linhas de texto que quebram na célula", font="Liberation Serif", color="2E7D32"),
+}
+INLINE = {
+    "banda": run("Item ", b=True) + run("<#Itens.Produto>", i=True, color="1F4E79"),
+}
+
+
+def com_trechos(caminho):
+    """Cells holding "@runs:NAME" get RUNS[NAME] as a shared string (a sharedStrings part is added: openpyxl
+    writes inline strings); cells holding "@inline:NAME" get INLINE[NAME] as an inline string."""
+    with zipfile.ZipFile(caminho) as z:
+        partes = {n: z.read(n) for n in z.namelist()}
+    nomes = list(RUNS)
+    for n in [n for n in partes if n.startswith("xl/worksheets/sheet")]:
+        folha = partes[n].decode()
+        folha = re.sub(r'(<c r="[A-Z]+\d+"(?: s="\d+")?) t="inlineStr"><is><t>@runs:(\w+)</t></is>',
+                       lambda m: '%s t="s"><v>%d</v>' % (m.group(1), nomes.index(m.group(2))), folha)
+        folha = re.sub(r'<is><t>@inline:(\w+)</t></is>', lambda m: "<is>%s</is>" % INLINE[m.group(1)], folha)
+        partes[n] = folha.encode()
+    partes["xl/sharedStrings.xml"] = (
+        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+        '<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="%d" uniqueCount="%d">%s</sst>'
+        % (len(nomes), len(nomes), "".join("<si>%s</si>" % RUNS[n] for n in nomes))).encode()
+    tipos = partes["[Content_Types].xml"].decode()
+    tipos = tipos.replace("</Types>", '<Override PartName="/xl/sharedStrings.xml" ContentType="application/'
+                          'vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/></Types>')
+    partes["[Content_Types].xml"] = tipos.encode()
+    rels = partes["xl/_rels/workbook.xml.rels"].decode()
+    rels = rels.replace("</Relationships>", '<Relationship Id="rIdTextos" Type="http://schemas.openxmlformats.org/'
+                        'officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/></Relationships>')
+    partes["xl/_rels/workbook.xml.rels"] = rels.encode()
+    with zipfile.ZipFile(caminho, "w", zipfile.ZIP_DEFLATED) as z:
+        for n, d in partes.items():
+            z.writestr(n, d)
+
+
+def salvar(wb, arquivo, trechos=False):
+    caminho = os.path.join(PASTA, arquivo)
+    wb.save(caminho)
+    if trechos:
+        com_trechos(caminho)
+    os.makedirs(DOCS, exist_ok=True)
+    shutil.copyfile(caminho, os.path.join(DOCS, arquivo))
+
+
+def pagina(ws):
+    ws.page_setup.paperSize = 9
+    ws.page_margins.left = ws.page_margins.right = 0.7
+    ws.page_margins.top = ws.page_margins.bottom = 0.75
+    ws.page_margins.header = ws.page_margins.footer = 0.3
+
+
+def texto_rico():
+    """A title of two runs, runs with superscript and subscript, cell fonts with every underline, strike,
+    superscript and subscript; row 6 is the band, with an inline rich text holding a tag and a shared one
+    copied for each record; a rich text with a value's tag below it; a wrapped rich note in a merged cell."""
+    wb = Workbook()
+    ws = wb.active
+    ws.title = "Texto"
+    pagina(ws)
+    for c, w in zip("ABCDEF", [24, 14, 14, 14, 16, 8]):
+        ws.column_dimensions[c].width = w
+    ws["A1"] = "@runs:titulo"
+    ws["A2"] = "@runs:formula"
+    cabecalhos = [("Produto", Font(bold=True, underline="single")), ("Qtde", Font(bold=True, underline="double")),
+                  ("Preço", Font(bold=True, underline="singleAccounting")),
+                  ("Antes", Font(bold=True, underline="doubleAccounting")), ("Unidade", Font(bold=True, strike=True))]
+    for c, (t, f) in zip("ABCDE", cabecalhos):
+        ws[c + "4"] = t
+        ws[c + "4"].font = f
+    ws["A5"] = "Índice"
+    ws["B5"] = "x"
+    ws["C5"] = "2"
+    ws["C5"].font = Font(vertAlign="superscript", color="C00000")
+    ws["D5"] = "i"
+    ws["D5"].font = Font(vertAlign="subscript", color="1F4E79")
+    ws["A6"] = "<#Itens.Produto>"
+    ws["B6"] = "<#Itens.Qtde>"
+    ws["C6"] = "<#Itens.Preco>"
+    ws["C6"].font = Font(underline="double")
+    ws["D6"] = "<#Itens.Preco>"
+    ws["D6"].font = Font(strike=True, color="808080")
+    ws["E6"] = "@inline:banda"
+    ws["F6"] = "@runs:area"
+    ws["A8"] = "@runs:total"
+    ws["A10"] = "@runs:nota"
+    ws["A10"].alignment = Alignment(wrap_text=True, vertical="top")
+    ws.merge_cells("A10:C11")
+    ws.row_dimensions[10].height = 24
+    ws.row_dimensions[11].height = 24
+    wb.defined_names.append(DefinedName("__Itens__", attr_text="Texto!$6:$6"))
+    salvar(wb, "autor_texto_rico.xlsx", trechos=True)
+
+
+def cabecalho_rodape():
+    """Two sheets fitted to one page wide (so drawn smaller), with headers and footers of fonts, sizes, colour,
+    page numbers and underlines: the first scales them with the page and aligns them with the margins, the
+    second keeps their size and the header margins of the paper. Row 2 is the band of each."""
+    wb = Workbook()
+    for n, nome in enumerate(["Escala", "Fixo"]):
+        ws = wb.active if n == 0 else wb.create_sheet()
+        ws.title = nome
+        pagina(ws)
+        ws.sheet_properties.pageSetUpPr.fitToPage = True
+        ws.page_setup.fitToWidth = 1
+        ws.page_setup.fitToHeight = 0
+        for c in range(1, 15):
+            ws.cell(1, c, "Coluna %d" % c).font = Font(bold=True)
+            ws.column_dimensions[ws.cell(1, c).column_letter].width = 14
+        ws["A2"] = "<#Itens.Produto>"
+        ws["B2"] = "<#Itens.Qtde>"
+        ws["N2"] = "<#Itens.Preco>"
+        hf = ws.oddHeader
+        hf.left.text = "&\"Liberation Serif,Bold\"Vendas &UdoMês"
+        hf.left.size = 16
+        hf.center.text = "Página &P de &N"
+        hf.right.text = "&EDuplo&E &SRiscado&S"
+        hf.right.color = "C00000"
+        ws.oddFooter.center.text = "&A — rodapé em 9 pontos"
+        ws.oddFooter.center.size = 9
+        ws.HeaderFooter.scaleWithDoc = n == 0
+        ws.HeaderFooter.alignWithMargins = n == 0
+        wb.defined_names.append(DefinedName("__Itens%d__" % n, attr_text="%s!$2:$2" % nome))
+    salvar(wb, "autor_cabecalho_rodape.xlsx")
+
+
+def main():
+    texto_rico()
+    cabecalho_rodape()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
