@@ -18,6 +18,8 @@ namespace wb::render {
 
 namespace {
 
+constexpr double cFolga_Borda = 1.5;  // points a border may reach outside the printed area
+
 TLinha_Borda Linha_Borda(const QString &s) {
   static const QHash<QString, TLinha_Borda> cMapa = {{"thin", TLinha_Borda::Fina},
                                                      {"medium", TLinha_Borda::Media},
@@ -434,14 +436,22 @@ void TDocumento_Render::Desenhar(QPainter &wP, int n) const {
         for (uint32_t j = std::max(m->wColuna1, a.wColuna1); j <= std::min(m->wColuna2, a.wColuna2); ++j)
           if (i != m->wLinha1 || j != m->wColuna1) r.Cobertas.insert(TRegiao::Chave(i, j));
     }
+    const QRectF wArea(x0, y0, f.X_Coluna(a.wColuna2 + 1) - f.X_Coluna(a.wColuna1),
+                       f.Y_Linha(a.wLinha2 + 1) - f.Y_Linha(a.wLinha1));
     wP.save();
-    wP.setClipRect(QRectF(x0, y0, f.X_Coluna(a.wColuna2 + 1) - f.X_Coluna(a.wColuna1),
-                          f.Y_Linha(a.wLinha2 + 1) - f.Y_Linha(a.wLinha1)),
-                   Qt::IntersectClip);
+    wP.setClipRect(wArea, Qt::IntersectClip);
     if (s.wOpcoes_Impressao.wLinhas_Grade) r.Grade();
     r.Fundos();
     r.Textos();
+    wP.restore();
+    // borders on the area's outline keep their whole width: a double or thick line on the last printed row
+    // or column lies half outside the area
+    wP.save();
+    wP.setClipRect(wArea.adjusted(-cFolga_Borda, -cFolga_Borda, cFolga_Borda, cFolga_Borda), Qt::IntersectClip);
     r.Bordas();
+    wP.restore();
+    wP.save();
+    wP.setClipRect(wArea, Qt::IntersectClip);
     r.Imagens(wImagens);
     wP.restore();
   };
