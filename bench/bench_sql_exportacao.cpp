@@ -3,6 +3,7 @@
 // export, each in a child process of its own, at 100,000 and 1,000,000 rows to show memory stays
 // flat); the CSV export timed beside psql's \copy of the same query to CSV in the same run.
 // Prints "name: value unit" and "csv-export-ratio: X" (our time over psql's, medians of 5 runs).
+// With the argument "csv" only the CSV export and psql's \copy run.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <cstdio>
+#include <cstring>
 
 #include "bench/bench_apoio.h"
 #include "data/kv_Conexao_Direta.h"
@@ -99,6 +101,7 @@ int main(int argc, char **argv) {
     return 1;
   }
   wParametros = *p;
+  const bool wSo_CSV = argc > 1 && std::strcmp(argv[1], "csv") == 0;
   const int wTotal = bench::Curto() ? 20000 : 1000000;
   const int wMenor = bench::Curto() ? 2000 : 100000;
   TConexao_Direta wPrincipal;
@@ -124,7 +127,7 @@ int main(int argc, char **argv) {
   int wFalhas = 0;
 
   // The grid: the query on the grid's connection, its first block read and painted.
-  {
+  if (!wSo_CSV) {
     TConexao_Direta wLeitura;
     wLeitura.Configurar(wParametros);
     wLeitura.Conectar();
@@ -157,6 +160,7 @@ int main(int argc, char **argv) {
                    {"xls", "xls", mdPlanilha}};
   double wCSV_Mediana = 0;
   for (const auto &f : wFormatos) {
+    if (wSo_CSV && f.wModo != mdCSV) continue;
     for (int wLinhas : {wMenor, wTotal}) {
       const QString wArquivo = wPasta.filePath(QStringLiteral("export.%1").arg(QLatin1String(f.wExtensao)));
       bench::TAmostras t, m;
@@ -173,7 +177,7 @@ int main(int argc, char **argv) {
       const QByteArray n = QStringLiteral("sql-export-%1-%2").arg(QLatin1String(f.wNome)).arg(wLinhas).toUtf8();
       bench::Imprimir(n.constData(), t, "ms");
       bench::Imprimir((n + "-peak").constData(), m, "MB");
-      std::printf("%s-size: %.1f MB\n", n.constData(), double(QFileInfo(wArquivo).size()) / 1048576.0);
+      std::printf("%s-size: %lld bytes\n", n.constData(), qint64(QFileInfo(wArquivo).size()));
       if (f.wModo == mdCSV && wLinhas == wTotal) wCSV_Mediana = t.Mediana();
     }
   }
@@ -195,7 +199,7 @@ int main(int argc, char **argv) {
     }
     bench::Imprimir("psql-copy-csv", t, "ms");
     bench::Imprimir("psql-copy-csv-peak", m, "MB");
-    std::printf("psql-copy-csv-size: %.1f MB\n", double(QFileInfo(wArquivo).size()) / 1048576.0);
+    std::printf("psql-copy-csv-size: %lld bytes\n", qint64(QFileInfo(wArquivo).size()));
     if (t.Mediana() > 0) bench::Imprimir_Razao("csv-export", wCSV_Mediana / t.Mediana());
   }
   Executar(b, QStringLiteral("DROP SCHEMA %1 CASCADE").arg(wSchema));

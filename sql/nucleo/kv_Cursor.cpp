@@ -1,10 +1,13 @@
 #include "sql/nucleo/kv_Cursor.h"
 
+#include <libpq-fe.h>
+
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QSqlResult>
 
 #include "data/kv_Conexao_Direta.h"
 
@@ -50,6 +53,7 @@ TCursor_Qt_SQL::TCursor_Qt_SQL(const QSqlDatabase &wBanco, const QString &wTexto
 }
 
 TCursor_Qt_SQL::~TCursor_Qt_SQL() {
+  if (wBloco_Texto_) PQclear(wBloco_Texto_);
   if (wCursor_) {
     wQuery_.clear();
     QSqlQuery(wBanco_).exec(QStringLiteral("ROLLBACK"));
@@ -114,4 +118,81 @@ bool TCursor_Qt_SQL::Proxima(QList<QVariant> &wLinha) {
   for (int i = 0; i < n; ++i)
     wLinha[i] = wQuery_.isNull(i) ? QVariant() : Valor_Do_Campo(wQuery_.value(i), wCampos_.at(i).wTipo);
   return true;
+}
+
+namespace {
+
+// Rows per block when the server's text is read directly: PostgreSQL's text rows are small, so a
+// larger block costs little memory and saves round trips.
+constexpr int cBloco_Texto = 16384;
+
+// libpq's handles behind the Qt driver's connection and query (null for other drivers); the
+// driver names their types by libpq's struct names.
+bool Tipo(const QVariant &v, const char *wStruct, const char *wTypedef) {
+  return v.isValid() && (qstrcmp(v.typeName(), wStruct) == 0 || qstrcmp(v.typeName(), wTypedef) == 0);
+}
+PGconn *Conexao_PG(const QSqlDatabase &b) {
+  if (!b.driver()) return nullptr;
+  const QVariant v = b.driver()->handle();
+  if (!Tipo(v, "pg_conn*", "PGconn*")) return nullptr;
+  return *static_cast<PGconn *const *>(v.constData());
+}
+const PGresult *Resultado_PG(const QSqlQuery &q) {
+  const QSqlResult *r = q.result();
+  if (!r) return nullptr;
+  const QVariant v = r->handle();
+  if (!Tipo(v, "pg_result*", "PGresult*")) return nullptr;
+  return *static_cast<const PGresult *const *>(v.constData());
+}
+
+}  // namespace
+
+bool TCursor_Qt_SQL::Texto_Servidor(QList<unsigned> &wTipos) const {
+  if (!wCursor_ || wFim_ || wTexto_Iniciado_) return false;
+  PGconn *c = Conexao_PG(wBanco_);
+  const PGresult *r = Resultado_PG(wQuery_);
+  if (!c || !r || PQresultStatus(r) != PGRES_TUPLES_OK || PQnfields(r) != wCampos_.size()) return false;
+  // the driver reads the text as UTF-8; any other client encoding goes through the driver
+  if (qstrcmp(pg_encoding_to_char(PQclientEncoding(c)), "UTF8") != 0) return false;
+  wTipos.clear();
+  for (int i = 0; i < PQnfields(r); ++i) {
+    if (PQfformat(r, i) != 0) return false;
+    wTipos.append(PQftype(r, i));
+  }
+  return true;
+}
+
+const pg_result *TCursor_Qt_SQL::Bloco_Texto(int &wPrimeira) {
+  wPrimeira = 0;
+  if (wFim_) return nullptr;
+  if (!wTexto_Iniciado_) {
+    // First the rest of the block the driver already holds.
+    wTexto_Iniciado_ = true;
+    const PGresult *r = Resultado_PG(wQuery_);
+    const int n = r ? PQntuples(r) : 0;
+    const int a = wQuery_.at();
+    wPrimeira = a == QSql::BeforeFirstRow ? 0 : a == QSql::AfterLastRow ? n : a + 1;
+    if (wPrimeira < n) return r;
+  }
+  const int wPedido = wBloco_Texto_ ? cBloco_Texto : wBloco;
+  if (wNo_Bloco_ < wPedido) {
+    Encerrar();
+    return nullptr;
+  }
+  if (wBloco_Texto_) PQclear(wBloco_Texto_);
+  wBloco_Texto_ = PQexec(Conexao_PG(wBanco_), "FETCH 16384 FROM quadrivo_leitura");
+  static_assert(cBloco_Texto == 16384, "the FETCH above asks for cBloco_Texto rows");
+  if (PQresultStatus(wBloco_Texto_) != PGRES_TUPLES_OK) {
+    const QString e = QString::fromUtf8(PQresultErrorMessage(wBloco_Texto_)).trimmed();
+    PQclear(wBloco_Texto_);
+    wBloco_Texto_ = nullptr;
+    Encerrar();
+    throw TErro_Dados(e.isEmpty() ? QStringLiteral("Falha ao ler o resultado") : e);
+  }
+  wNo_Bloco_ = PQntuples(wBloco_Texto_);
+  if (wNo_Bloco_ == 0) {
+    Encerrar();
+    return nullptr;
+  }
+  return wBloco_Texto_;
 }

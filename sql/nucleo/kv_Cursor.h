@@ -11,6 +11,8 @@
 
 #include "data/kv_Consulta.h"
 
+struct pg_result;  // libpq's result
+
 class TCursor_Linhas {
  public:
   virtual ~TCursor_Linhas() = default;
@@ -50,6 +52,15 @@ class TCursor_Qt_SQL : public TCursor_Linhas {
   const QList<TCampo> &Campos() const override { return wCampos_; }
   bool Proxima(QList<QVariant> &wLinha) override;
 
+  // The rows still unread as the server's own text, for readers that format it themselves: on a
+  // PostgreSQL server-side cursor over a UTF-8 connection, the server's type (OID) of each field
+  // into wTipos and true; false otherwise (then read with Proxima).
+  bool Texto_Servidor(QList<unsigned> &wTipos) const;
+  // The next block of those rows, in text format: rows wPrimeira .. PQntuples - 1 of the result,
+  // which the cursor owns and keeps until the next call; nullptr after the last row. Raises
+  // TErro_Dados when the server fails. REQUIRES: Texto_Servidor; Proxima is not called after it.
+  const pg_result *Bloco_Texto(int &wPrimeira);
+
  private:
   bool Declarar(const QString &wTexto);
   void Buscar();
@@ -61,4 +72,7 @@ class TCursor_Qt_SQL : public TCursor_Linhas {
   bool wFim_ = false;
   bool wCursor_ = false;  // reading a server-side cursor
   int wNo_Bloco_ = 0;     // rows of the current block
+  // the blocks read as text
+  pg_result *wBloco_Texto_ = nullptr;
+  bool wTexto_Iniciado_ = false;
 };

@@ -2,6 +2,8 @@
 // and the choice of writer by mode.
 #include "sql/nucleo/kv_Exportacao.h"
 
+#include <libpq-fe.h>
+
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
@@ -13,6 +15,8 @@
 #include "data/kv_Regional.h"
 #include "data/kv_Texto.h"
 #include "sql/nucleo/kv_Cursor.h"
+#include "sql/nucleo/kv_Exportacao_PG.h"
+#include "sql/nucleo/kv_Mascara_Data.h"
 
 namespace {
 
@@ -146,6 +150,9 @@ class TEscritor_Texto {
     }
     return wLinha;
   }
+
+  // The piece of column i for a value.
+  QString Peca(int i, const QVariant &v) const { return wCSV_ ? Peca_CSV(wColunas_[i], v) : Peca_TXT(wColunas_[i], v); }
 
   QString Linha(const QList<QVariant> &wValores) const {
     QString wLinha;
@@ -330,30 +337,6 @@ TClasse_Campo Classe_Campo(const TCampo &c) {
 
 namespace {
 
-// A date mask read once into its pieces, since a column repeats it for every value.
-enum class TCodigo {
-  Literal,
-  Ano2,
-  Ano4,
-  Mes,
-  Mes_Curto,
-  Mes_Longo,
-  Dia,
-  Dia_Curto,
-  Dia_Longo,
-  Hora,
-  Minuto,
-  Segundo,
-  Milissegundo,
-  Sep_Data,
-  Sep_Hora
-};
-struct TPeca_Data {
-  TCodigo wCodigo;
-  int wDigitos;    // 1: no leading zero; 2 (3 for milliseconds): padded
-  QString wTexto;  // a literal
-};
-
 QList<TPeca_Data> Ler_Mascara_Data(const QString &wMascara) {
   QList<TPeca_Data> p;
   bool wDepois_Hora = false;  // an hour code came last: "MM" means minutes
@@ -418,6 +401,8 @@ QList<TPeca_Data> Ler_Mascara_Data(const QString &wMascara) {
   return p;
 }
 
+}  // namespace
+
 const QList<TPeca_Data> &Mascara_Data(const QString &wMascara) {
   static thread_local QHash<QString, QList<TPeca_Data>> wCache;
   const auto i = wCache.constFind(wMascara);
@@ -425,6 +410,8 @@ const QList<TPeca_Data> &Mascara_Data(const QString &wMascara) {
   if (wCache.size() >= 64) wCache.clear();
   return *wCache.insert(wMascara, Ler_Mascara_Data(wMascara));
 }
+
+namespace {
 
 void Numero(QString &s, int v, int wDigitos) {
   if (v < 0) {
@@ -517,6 +504,36 @@ QString Arquivo_Exportacao(const QString &wArquivo, int wModo) {
   return (wTem ? wArquivo.left(wPonto) : wArquivo) + wDefault;
 }
 
+namespace {
+
+// A PostgreSQL result read through its server-side cursor goes out from the server's text, without
+// the driver's typed values; false (nothing read) where that cannot be done.
+bool CSV_Do_Servidor(TCursor_Linhas &wCursor, const TEscritor_Texto &wEscritor, const TMascaras &m, TSaida &wSaida) {
+  auto *c = dynamic_cast<TCursor_Qt_SQL *>(&wCursor);
+  QList<unsigned> wTipos;
+  if (!c || !c->Texto_Servidor(wTipos)) return false;
+  const auto f =
+      TCSV_PG::Criar(c->Campos(), wTipos, m, [&wEscritor](int i, const QVariant &v) { return wEscritor.Peca(i, v); });
+  if (!f) return false;
+  QByteArray wBloco;
+  int wPrimeira;
+  while (const pg_result *r = c->Bloco_Texto(wPrimeira)) {
+    const int n = PQntuples(r);
+    for (int i = wPrimeira; i < n; ++i) {
+      f->Linha(r, i, wBloco);
+      wBloco.append("\r\n", 2);
+      if (wBloco.size() >= (1 << 16)) {
+        wSaida.Escrever(wBloco);
+        wBloco.resize(0);
+      }
+    }
+  }
+  wSaida.Escrever(wBloco);
+  return true;
+}
+
+}  // namespace
+
 TErro Exportar_Texto(TCursor_Linhas &wCursor, const QString &wArquivo, bool wCSV, const TMascaras &wMascaras,
                      const QDateTime &wAgora) {
   TSaida wSaida(wArquivo);
@@ -525,6 +542,7 @@ TErro Exportar_Texto(TCursor_Linhas &wCursor, const QString &wArquivo, bool wCSV
     const TEscritor_Texto wEscritor(wCursor.Campos(), wCSV, wMascaras, wAgora);
     static const QByteArray wFim_Linha("\r\n");
     wSaida.Escrever(Para_Ansi(wEscritor.Cabecalho(wCursor.Campos())) + wFim_Linha);
+    if (wCSV && CSV_Do_Servidor(wCursor, wEscritor, wMascaras, wSaida)) return wSaida.Fechar();
     QList<QVariant> wLinha;
     while (wCursor.Proxima(wLinha)) {
       QByteArray b = Para_Ansi(wEscritor.Linha(wLinha));

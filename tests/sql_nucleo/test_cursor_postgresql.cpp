@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -12,6 +13,7 @@
 #include "data/kv_Sistema_BD.h"
 #include "sql/nucleo/kv_Cursor.h"
 #include "sql/nucleo/kv_Exportacao.h"
+#include "sql/nucleo/kv_Exportacao_PG.h"
 
 namespace {
 
@@ -111,6 +113,107 @@ TEST_F(Cursor_PostgreSQL, ABadStatementRaisesWithTheServersMessage) {
     FAIL() << "no error";
   } catch (const TErro_Dados &e) {
     EXPECT_TRUE(e.Mensagem().contains(QStringLiteral("tabela_que_nao_existe"))) << e.Mensagem().toStdString();
+  }
+}
+
+// A cursor seen only through its rows, as any other source: the export reads the driver's values.
+class TSo_Linhas : public TCursor_Linhas {
+ public:
+  explicit TSo_Linhas(TCursor_Linhas &c) : c_(c) {}
+  const QList<TCampo> &Campos() const override { return c_.Campos(); }
+  bool Proxima(QList<QVariant> &wLinha) override { return c_.Proxima(wLinha); }
+
+ private:
+  TCursor_Linhas &c_;
+};
+
+// Every server type the CSV export reads from the server's text, with the values where its forms
+// end: 64-bit and 16-bit extremes, float4 and numeric fractions, a fraction exactly half-way in the
+// twelfth place, numbers past 15 digits, infinities and NaN, BC and five-digit years, fractions of
+// a second that round up into the next day, 24:00, texts with the delimiter, separators, line
+// breaks, Windows-1252 characters and characters outside it, blank-padded chars, NULLs.
+const char *const cMisturada[] = {R"(
+CREATE TEMP TABLE mistura (i2 int2, i4 int4, i8 int8, f4 float4, f8 float8, n numeric, n2 numeric(14,2), b bool,
+  d date, t time, ts timestamp, v varchar(20), tx text, c char(6), bl bytea, nm name))",
+                                  R"(
+INSERT INTO mistura VALUES
+ (7, -8, 9223372036854775807, 1.25, 2.5, 1234.56, 0.1, true, '2026-03-05', '06:07:08', '2026-03-05 06:07:08',
+  'ab"c', 'memo', 'x', '', 'nome'),
+ (-32768, -2147483648, -9223372036854775808, 0.1, 0.000244140625, 123456.1, -0.01, false, '0044-03-15 BC',
+  '23:59:59.9996', '2026-12-31 23:59:59.9996', 'a,b;c "d"', E'linha
+nova	x', 'ç', NULL, 'é'),
+ (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
+ (0, 0, 0, 'Infinity', '-Infinity', 'NaN', 99999999999.99, true, 'infinity', '24:00:00', 'infinity',
+  'ação € – “x”', 'Ł ☃ 😀 ok', '€', NULL, ''),
+ (1, 2, 3, -0.0, -1e-13, 1e20, -1, false, '12000-01-01', '00:00:00.0005', '2000-02-29 12:30:45.123456',
+  '<''> e <''><''>', '', '  ', NULL, 'a b'),
+ (-1, 100000, -5000000000, 3.4e38, 1e-300, 0.000000000005, 0, true, '1999-12-31', '12:34:56.789',
+  '1969-07-20 20:17:40.5', '-', ' - ; ', NULL, NULL, NULL),
+ (2, 3, 4, 1e-7, 1e300, 'Infinity', 123.45, true, '2024-02-29', '00:00:00', '2024-02-29 00:00:00.0015',
+  '?', '??', '?', NULL, '?'))"};
+const char *const cGerada =
+    "SELECT * FROM mistura UNION ALL "
+    "SELECT g::int2, (g * 7919)::int4, g::int8 * 1000000007 * (1 - 2 * (g % 2)), (sin(g) * 10 ^ (g % 9))::float4, "
+    "sin(g * 1.1) * 10 ^ (g % 20 - 8), (cos(g) * 10 ^ (g % 14 - 4))::numeric(30,10), (g / 7.0)::numeric(12,2), "
+    "g % 3 = 0, DATE '1990-01-01' + g * 13, TIME '00:00' + g * INTERVAL '1234.5678 seconds', "
+    "TIMESTAMP '1960-01-01' + g * INTERVAL '987654.321 seconds', ('v' || g)::varchar(20), repeat('m' || chr(59), g % "
+    "5), "
+    "(g % 10)::text::char(6), NULL, ('n' || g)::name "
+    "FROM generate_series(1, 3000) AS g";
+
+TEST_F(Cursor_PostgreSQL, TheCsvFromTheServersTextHasTheBytesOfTheCsvFromTheDriversValues) {
+  QSqlQuery q(wConexao.Banco());
+  for (const char *s : cMisturada) ASSERT_TRUE(q.exec(QString::fromUtf8(s))) << q.lastError().text().toStdString();
+  TMascaras wProprias;
+  wProprias.wCSV_Data = QStringLiteral("DD/MM/YY");
+  wProprias.wCSV_Hora = QStringLiteral("HH:MM:SS.ZZZ \"h\"");
+  wProprias.wCSV_Data_Hora = QStringLiteral("YYYY-MM-DD\"T\"HH:NN:SS.ZZZ");
+  wProprias.wCSV_Sep_Textos = QStringLiteral("<'>");
+  wProprias.wCSV_Sep_Campos = QStringLiteral(" - ");
+  TMascaras wNomes;
+  wNomes.wCSV_Data = QStringLiteral("DDDD, D MMMM YYYY");
+  wNomes.wCSV_Hora = QStringLiteral("H:N");
+  wNomes.wCSV_Sep_Textos = QString();
+  wNomes.wCSV_Sep_Campos = QStringLiteral(";");
+  TRegional wEn = TRegional::Pt_BR();
+  wEn.wSeparador_Decimal = u'.';
+  wEn.wSeparador_Data = u'-';
+  wEn.wSeparador_Hora = u'.';
+  const struct {
+    const char *wNome;
+    TMascaras wMascaras;
+    TRegional wRegional;
+  } cCasos[] = {{"defaults, pt-BR", TMascaras(), TRegional::Pt_BR()},
+                {"own masks with milliseconds, 3-character delimiter and separator", wProprias, TRegional::Pt_BR()},
+                {"names of months and days, no delimiter, point as decimal", wNomes, wEn}};
+  for (const auto &c : cCasos) {
+    SCOPED_TRACE(c.wNome);
+    Definir_Regional(c.wRegional);
+    const QString wRapido = wPasta.filePath(QStringLiteral("r.CSV")), wGeral = wPasta.filePath(QStringLiteral("g.CSV"));
+    {
+      TCursor_Qt_SQL wCursor(wConexao.Banco(), QString::fromLatin1(cGerada));
+      QList<unsigned> wTipos;
+      ASSERT_TRUE(wCursor.Texto_Servidor(wTipos));
+      ASSERT_TRUE(TCSV_PG::Criar(wCursor.Campos(), wTipos, c.wMascaras, {})) << "every column read from its text";
+      ASSERT_EQ(Exportar_Resultado(wCursor, wRapido, mdCSV, c.wMascaras), QString());
+    }
+    {
+      TCursor_Qt_SQL wCursor(wConexao.Banco(), QString::fromLatin1(cGerada));
+      TSo_Linhas wLinhas(wCursor);
+      ASSERT_EQ(Exportar_Resultado(wLinhas, wGeral, mdCSV, c.wMascaras), QString());
+    }
+    const QByteArray r = Ler(wRapido), g = Ler(wGeral);
+    ASSERT_GT(g.count('\n'), 3000);
+    if (r != g) {
+      const QList<QByteArray> lr = r.split('\n'), lg = g.split('\n');
+      for (qsizetype i = 0; i < qMin(lr.size(), lg.size()); ++i)
+        if (lr[i] != lg[i]) {
+          ADD_FAILURE() << "line " << i + 1 << "\n  text:   " << lr[i].toStdString()
+                        << "\n  driver: " << lg[i].toStdString();
+          break;
+        }
+      EXPECT_EQ(lr.size(), lg.size());
+    }
   }
 }
 

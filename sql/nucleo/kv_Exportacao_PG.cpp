@@ -1,0 +1,495 @@
+// CSV from PostgreSQL's text rows. The forms read here are the ones the server writes with the
+// driver's settings (DateStyle ISO, UTF-8): integers "-123", booleans "t"/"f", numbers as the
+// server prints them (read into a double as the driver does), dates "YYYY-MM-DD", times
+// "HH:MM:SS[.ffffff]", timestamps "YYYY-MM-DD HH:MM:SS[.ffffff]".
+#include "sql/nucleo/kv_Exportacao_PG.h"
+
+#include <libpq-fe.h>
+
+#include <QDateTime>
+#include <QTimeZone>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "data/kv_Ansi.h"
+#include "data/kv_Regional.h"
+#include "sql/nucleo/kv_Exportacao.h"
+#include "sql/nucleo/kv_Mascara_Data.h"
+
+namespace {
+
+// Server type OIDs (pg_type).
+constexpr unsigned cBool = 16, cName = 19, cInt8 = 20, cInt2 = 21, cInt4 = 23, cText = 25, cFloat4 = 700, cFloat8 = 701,
+                   cBpchar = 1042, cVarchar = 1043, cDate = 1082, cTime = 1083, cTimestamp = 1114, cNumeric = 1700;
+
+enum class TForma { Nada, Texto, Inteiro, Booleano, Numero, Data, Hora, Data_Hora };
+
+TForma Forma(TClasse_Campo k, unsigned wOID, bool &wConhecida) {
+  wConhecida = true;
+  switch (k) {
+    case TClasse_Campo::Nenhuma:
+      return TForma::Nada;  // no piece, whatever its type
+    case TClasse_Campo::Texto:
+      if (wOID == cText || wOID == cVarchar || wOID == cBpchar || wOID == cName) return TForma::Texto;
+      break;
+    case TClasse_Campo::Inteiro:
+      if (wOID == cInt2 || wOID == cInt4 || wOID == cInt8) return TForma::Inteiro;
+      break;
+    case TClasse_Campo::Booleano:
+      if (wOID == cBool) return TForma::Booleano;
+      break;
+    case TClasse_Campo::Numero:
+      if (wOID == cFloat4 || wOID == cFloat8 || wOID == cNumeric) return TForma::Numero;
+      break;
+    case TClasse_Campo::Data:
+      if (wOID == cDate) return TForma::Data;
+      break;
+    case TClasse_Campo::Hora:
+      if (wOID == cTime) return TForma::Hora;
+      break;
+    case TClasse_Campo::Data_Hora:
+      if (wOID == cTimestamp) return TForma::Data_Hora;
+      break;
+  }
+  wConhecida = false;
+  return TForma::Nada;
+}
+
+// Text that goes to Windows-1252 and back unchanged.
+bool Exato(const QString &s) { return De_Ansi(Para_Ansi(s)) == s; }
+
+// The value the driver gives for the text of a field of the form, through Valor_Do_Campo as the
+// cursor hands it on.
+QVariant Valor_Driver(TForma f, TTipo_Campo wTipo, const char *t, int n) {
+  const QString s = QString::fromUtf8(t, n);
+  QVariant v;
+  switch (f) {
+    case TForma::Nada:
+    case TForma::Texto:
+      v = s;
+      break;
+    case TForma::Inteiro:
+      v = s.toLongLong();
+      break;
+    case TForma::Booleano:
+      v = n > 0 && t[0] == 't';
+      break;
+    case TForma::Numero:
+      if (s == u"Infinity")
+        v = qInf();
+      else if (s == u"-Infinity")
+        v = -qInf();
+      else if (s == u"NaN")
+        v = qQNaN();
+      else
+        v = s.toDouble();
+      break;
+    case TForma::Data:
+      v = QDate::fromString(s, Qt::ISODate);
+      break;
+    case TForma::Hora:
+      v = QTime::fromString(s, Qt::ISODate);
+      break;
+    case TForma::Data_Hora:
+      v = QDateTime::fromString(s, Qt::ISODate);
+      break;
+  }
+  return Valor_Do_Campo(v, wTipo);
+}
+
+// A growing byte line; pieces are appended without QByteArray's per-call checks.
+class TLinha {
+ public:
+  explicit TLinha(QByteArray &b) : b_(b) {}
+  void Bytes(const char *p, qsizetype n) { b_.append(p, n); }
+  void Bytes(const QByteArray &p) { b_.append(p); }
+  void Byte(char c) { b_.append(c); }
+
+ private:
+  QByteArray &b_;
+};
+
+// Digits of a non-negative number, padded with zeros to wDigitos.
+char *Digitos(char *p, int v, int wDigitos) {
+  char b[12];
+  int n = 0;
+  do {
+    b[n++] = char('0' + v % 10);
+    v /= 10;
+  } while (v > 0);
+  for (int k = n; k < wDigitos; ++k) *p++ = '0';
+  while (n > 0) *p++ = b[--n];
+  return p;
+}
+
+bool Digito(char c) { return c >= '0' && c <= '9'; }
+int Ler2(const char *t) { return (t[0] - '0') * 10 + (t[1] - '0'); }
+
+struct TCampos_Data {
+  int wAno = 0, wMes = 0, wDia = 0, wHora = 0, wMinuto = 0, wSegundo = 0, wMilis = 0;
+};
+
+// "YYYY-MM-DD".
+bool Ler_Data(const char *t, int n, TCampos_Data &d) {
+  if (n < 10 || !Digito(t[0]) || !Digito(t[1]) || !Digito(t[2]) || !Digito(t[3]) || t[4] != '-' || !Digito(t[5]) ||
+      !Digito(t[6]) || t[7] != '-' || !Digito(t[8]) || !Digito(t[9]))
+    return false;
+  d.wAno = Ler2(t) * 100 + Ler2(t + 2);
+  d.wMes = Ler2(t + 5);
+  d.wDia = Ler2(t + 8);
+  return d.wAno > 0 && QDate::isValid(d.wAno, d.wMes, d.wDia);
+}
+
+// "HH:MM:SS[.ffffff]", the whole text. The fraction is rounded to milliseconds as the driver does;
+// false where that rounding would carry into the second (the driver's date-time and time differ
+// there) or where a fraction sits exactly half-way.
+bool Ler_Hora(const char *t, int n, TCampos_Data &d) {
+  if (n < 8 || !Digito(t[0]) || !Digito(t[1]) || t[2] != ':' || !Digito(t[3]) || !Digito(t[4]) || t[5] != ':' ||
+      !Digito(t[6]) || !Digito(t[7]))
+    return false;
+  d.wHora = Ler2(t);
+  d.wMinuto = Ler2(t + 3);
+  d.wSegundo = Ler2(t + 6);
+  if (d.wHora > 23 || d.wMinuto > 59 || d.wSegundo > 59) return false;
+  d.wMilis = 0;
+  if (n == 8) return true;
+  if (t[8] != '.' || n == 9 || n > 15) return false;
+  int wMicro = 0, k = 9;
+  for (; k < n; ++k) {
+    if (!Digito(t[k])) return false;
+    wMicro = wMicro * 10 + (t[k] - '0');
+  }
+  for (; k < 15; ++k) wMicro *= 10;
+  int ms = wMicro / 1000;
+  const int wResto = wMicro % 1000;
+  if (wResto == 500) return false;
+  if (wResto > 500) ++ms;
+  if (ms >= 1000) return false;
+  d.wMilis = ms;
+  return true;
+}
+
+// The date mask of a column as bytes: literals and separators already in Windows-1252.
+struct TPeca_Bytes {
+  TCodigo wCodigo;
+  int wDigitos;
+  QByteArray wTexto;
+};
+
+struct TColuna_PG {
+  TForma wForma;
+  TTipo_Campo wTipo;
+  QString wMascara;           // date classes
+  QList<TPeca_Bytes> wPecas;  // its pieces
+  bool wNumerica = true;      // no month or day names: written here
+};
+
+}  // namespace
+
+struct TCSV_PG::TDados {
+  QList<TColuna_PG> wColunas;
+  TPeca_Geral wGeral;
+  QByteArray wSep, wAspas;
+  char wDecimal = ',';
+  bool wFuso_Fixo = true;  // the local time zone has no transitions: local times are as written
+  QDate wDia_Zero;         // the date a time alone is given
+  mutable QByteArray wTemp;
+
+  void Geral(int i, const char *t, int n, TLinha &o) const {
+    const TColuna_PG &c = wColunas[i];
+    o.Bytes(Para_Ansi(wGeral(i, Valor_Driver(c.wForma, c.wTipo, t, n))));
+  }
+
+  void Entre_Aspas(const char *t, qsizetype n, TLinha &o) const {
+    if (wAspas.isEmpty()) {
+      o.Bytes(t, n);
+      return;
+    }
+    o.Bytes(wAspas);
+    const qsizetype q = wAspas.size();
+    const char *f = t + n;
+    while (t < f) {
+      const char *a = q == 1 ? static_cast<const char *>(std::memchr(t, wAspas[0], size_t(f - t)))
+                             : static_cast<const char *>(memmem(t, size_t(f - t), wAspas.constData(), size_t(q)));
+      if (!a) break;
+      o.Bytes(t, a + q - t);
+      o.Bytes(wAspas);
+      t = a + q;
+    }
+    o.Bytes(t, f - t);
+    o.Bytes(wAspas);
+  }
+
+  // A number or date whose text holds the field separator is enclosed.
+  void Protegido(const char *t, qsizetype n, TLinha &o) const {
+    if (!wSep.isEmpty() && memmem(t, size_t(n), wSep.constData(), size_t(wSep.size())))
+      Entre_Aspas(t, n, o);
+    else
+      o.Bytes(t, n);
+  }
+
+  void Texto(int i, const char *t, int n, TLinha &o) const {
+    qsizetype k = 0;
+    while (k < n && static_cast<unsigned char>(t[k]) < 0x80) ++k;
+    if (k == n) {
+      Entre_Aspas(t, n, o);
+      return;
+    }
+    // UTF-8 to Windows-1252; a character outside it goes through the general writer, which
+    // writes "?" for it.
+    wTemp.resize(0);
+    wTemp.append(t, k);
+    while (k < n) {
+      const unsigned char b = static_cast<unsigned char>(t[k]);
+      if (b < 0x80) {
+        wTemp.append(char(b));
+        ++k;
+        continue;
+      }
+      char32_t cp;
+      int wMais;
+      if (b >= 0xC2 && b <= 0xDF) {
+        cp = b & 0x1F;
+        wMais = 1;
+      } else if (b >= 0xE0 && b <= 0xEF) {
+        cp = b & 0x0F;
+        wMais = 2;
+      } else {
+        Geral(i, t, n, o);
+        return;
+      }
+      if (k + wMais >= n) {
+        Geral(i, t, n, o);
+        return;
+      }
+      for (int j = 1; j <= wMais; ++j) {
+        const unsigned char c = static_cast<unsigned char>(t[k + j]);
+        if ((c & 0xC0) != 0x80) {
+          Geral(i, t, n, o);
+          return;
+        }
+        cp = (cp << 6) | (c & 0x3F);
+      }
+      k += wMais + 1;
+      if (cp >= 0xA0 && cp <= 0xFF) {
+        wTemp.append(char(cp));
+        continue;
+      }
+      const QByteArray a = Para_Ansi(QString(QChar(char16_t(cp))));
+      if ((wMais == 2 && cp < 0x800) || a == "?") {  // overlong, or outside Windows-1252
+        Geral(i, t, n, o);
+        return;
+      }
+      wTemp.append(a);
+    }
+    Entre_Aspas(wTemp.constData(), wTemp.size(), o);
+  }
+
+  void Inteiro(int i, const char *t, int n, TLinha &o) const {
+    int k = t[0] == '-' ? 1 : 0;
+    if (n == k || n > 20) return Geral(i, t, n, o);
+    for (int j = k; j < n; ++j)
+      if (!Digito(t[j])) return Geral(i, t, n, o);
+    Protegido(t, n, o);
+  }
+
+  // As Formatar_Numero with "###############0.###########": all the integer digits, the fraction
+  // to 11 places without its trailing zeros, "-" unless it rounds to zero.
+  void Numero(int i, const char *t, int n, TLinha &o) const {
+    double d;
+    const auto r = std::from_chars(t, t + n, d);
+    if (r.ec != std::errc() || r.ptr != t + n) return Geral(i, t, n, o);
+    if (std::isnan(d)) return Protegido("NAN", 3, o);
+    if (std::isinf(d)) return d < 0 ? Protegido("-INF", 4, o) : Protegido("INF", 3, o);
+    const double a = std::fabs(d);
+    // Past 15 integer digits, and at an exact half in the 12th place, the general formatter's
+    // own rounding decides.
+    if (!(a < 1e15)) return Geral(i, t, n, o);
+    const double q = a * 4096.0;
+    if (q == std::floor(q) && std::fmod(q, 2.0) == 1.0) return Geral(i, t, n, o);
+    char b[40];
+    const auto e = std::to_chars(b, b + sizeof b, a, std::chars_format::fixed, 11);
+    if (e.ec != std::errc()) return Geral(i, t, n, o);
+    char *p = static_cast<char *>(std::memchr(b, '.', size_t(e.ptr - b)));
+    char *f = e.ptr;
+    if (p) {
+      while (f > p + 1 && f[-1] == '0') --f;
+      if (f == p + 1) f = p;
+    } else {
+      p = f;
+    }
+    char s[48];
+    char *w = s;
+    const bool wZero = p - b == 1 && b[0] == '0' && f == p;
+    if (d < 0 && !wZero) *w++ = '-';
+    std::memcpy(w, b, size_t(p - b));
+    w += p - b;
+    if (f > p) {
+      *w++ = wDecimal;
+      std::memcpy(w, p + 1, size_t(f - p - 1));
+      w += f - p - 1;
+    }
+    Protegido(s, w - s, o);
+  }
+
+  void Data(int i, const char *t, int n, TLinha &o) const {
+    const TColuna_PG &c = wColunas[i];
+    TCampos_Data d;
+    bool ok = wFuso_Fixo;
+    if (ok) switch (c.wForma) {
+        case TForma::Data:
+          ok = n == 10 && Ler_Data(t, n, d);
+          break;
+        case TForma::Hora:
+          ok = Ler_Hora(t, n, d);
+          d.wAno = wDia_Zero.year();
+          d.wMes = wDia_Zero.month();
+          d.wDia = wDia_Zero.day();
+          break;
+        default:
+          ok = n >= 19 && t[10] == ' ' && Ler_Data(t, 10, d) && Ler_Hora(t + 11, n - 11, d);
+          break;
+      }
+    if (!ok) return Geral(i, t, n, o);
+    if (!c.wNumerica) {
+      const QDateTime x(QDate(d.wAno, d.wMes, d.wDia), QTime(d.wHora, d.wMinuto, d.wSegundo, d.wMilis));
+      const QByteArray b = Para_Ansi(Formatar_Data_Hora(x, c.wMascara));
+      return Protegido(b.constData(), b.size(), o);
+    }
+    wTemp.resize(0);
+    char b[16];
+    for (const TPeca_Bytes &p : c.wPecas) {
+      char *w = b;
+      switch (p.wCodigo) {
+        case TCodigo::Literal:
+        case TCodigo::Sep_Data:
+        case TCodigo::Sep_Hora:
+          wTemp.append(p.wTexto);
+          continue;
+        case TCodigo::Ano2:
+          w = Digitos(b, d.wAno % 100, 2);
+          break;
+        case TCodigo::Ano4:
+          w = Digitos(b, d.wAno, 4);
+          break;
+        case TCodigo::Mes:
+          w = Digitos(b, d.wMes, p.wDigitos);
+          break;
+        case TCodigo::Dia:
+          w = Digitos(b, d.wDia, p.wDigitos);
+          break;
+        case TCodigo::Hora:
+          w = Digitos(b, d.wHora, p.wDigitos);
+          break;
+        case TCodigo::Minuto:
+          w = Digitos(b, d.wMinuto, p.wDigitos);
+          break;
+        case TCodigo::Segundo:
+          w = Digitos(b, d.wSegundo, p.wDigitos);
+          break;
+        case TCodigo::Milissegundo:
+          w = Digitos(b, d.wMilis, p.wDigitos);
+          break;
+        case TCodigo::Mes_Curto:
+        case TCodigo::Mes_Longo:
+        case TCodigo::Dia_Curto:
+        case TCodigo::Dia_Longo:
+          break;  // not in a numeric mask
+      }
+      wTemp.append(b, w - b);
+    }
+    Protegido(wTemp.constData(), wTemp.size(), o);
+  }
+};
+
+TCSV_PG::TCSV_PG(std::unique_ptr<TDados> d) : d_(std::move(d)) {}
+TCSV_PG::~TCSV_PG() = default;
+
+std::unique_ptr<TCSV_PG> TCSV_PG::Criar(const QList<TCampo> &wCampos, const QList<unsigned> &wTipos, const TMascaras &m,
+                                        TPeca_Geral wGeral) {
+  if (wCampos.size() != wTipos.size()) return nullptr;
+  const TRegional &r = Regional();
+  for (const QString &s : {m.wCSV_Sep_Campos, m.wCSV_Sep_Textos, m.wCSV_Data, m.wCSV_Hora, m.wCSV_Data_Hora,
+                           QString(r.wSeparador_Decimal), QString(r.wSeparador_Data), QString(r.wSeparador_Hora)})
+    if (!Exato(s)) return nullptr;
+  auto d = std::make_unique<TDados>();
+  d->wGeral = std::move(wGeral);
+  d->wSep = Para_Ansi(m.wCSV_Sep_Campos);
+  d->wAspas = Para_Ansi(m.wCSV_Sep_Textos);
+  d->wDecimal = Para_Ansi(QString(r.wSeparador_Decimal)).at(0);
+  // (hasTransitions is true for a zone file of UTC too: look for an actual transition)
+  d->wFuso_Fixo =
+      !QTimeZone::systemTimeZone().nextTransition(QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC)).atUtc.isValid();
+  d->wDia_Zero = Data_Hora_Zero().date();
+  const QByteArray wSep_Data = Para_Ansi(QString(r.wSeparador_Data)), wSep_Hora = Para_Ansi(QString(r.wSeparador_Hora));
+  for (int i = 0; i < wCampos.size(); ++i) {
+    const TClasse_Campo k = Classe_Campo(wCampos[i]);
+    bool wConhecida;
+    TColuna_PG c{Forma(k, wTipos[i], wConhecida), wCampos[i].wTipo, {}, {}, true};
+    if (!wConhecida) return nullptr;
+    if (c.wForma == TForma::Data || c.wForma == TForma::Hora || c.wForma == TForma::Data_Hora) {
+      c.wMascara = c.wForma == TForma::Data ? m.wCSV_Data : c.wForma == TForma::Hora ? m.wCSV_Hora : m.wCSV_Data_Hora;
+      const QList<TPeca_Data> p = Mascara_Data(c.wMascara);
+      for (const TPeca_Data &x : p) {
+        TPeca_Bytes b{x.wCodigo, x.wDigitos, {}};
+        switch (x.wCodigo) {
+          case TCodigo::Literal:
+            b.wTexto = Para_Ansi(x.wTexto);
+            break;
+          case TCodigo::Sep_Data:
+            b.wTexto = wSep_Data.repeated(x.wDigitos);
+            break;
+          case TCodigo::Sep_Hora:
+            b.wTexto = wSep_Hora.repeated(x.wDigitos);
+            break;
+          case TCodigo::Mes_Curto:
+          case TCodigo::Mes_Longo:
+          case TCodigo::Dia_Curto:
+          case TCodigo::Dia_Longo:
+            c.wNumerica = false;
+            break;
+          default:
+            break;
+        }
+        c.wPecas.append(b);
+      }
+    }
+    d->wColunas.append(c);
+  }
+  return std::unique_ptr<TCSV_PG>(new TCSV_PG(std::move(d)));
+}
+
+void TCSV_PG::Linha(const pg_result *r, int wLinha, QByteArray &wSaida) const {
+  TLinha o(wSaida);
+  const TDados &d = *d_;
+  for (int i = 0; i < d.wColunas.size(); ++i) {
+    const TColuna_PG &c = d.wColunas[i];
+    if (c.wForma == TForma::Nada) continue;
+    if (i > 0) o.Bytes(d.wSep);
+    if (PQgetisnull(r, wLinha, i)) continue;  // a NULL is an empty piece
+    const char *t = PQgetvalue(r, wLinha, i);
+    const int n = PQgetlength(r, wLinha, i);
+    switch (c.wForma) {
+      case TForma::Texto:
+        d.Texto(i, t, n, o);
+        break;
+      case TForma::Inteiro:
+        d.Inteiro(i, t, n, o);
+        break;
+      case TForma::Booleano:
+        o.Bytes(n > 0 && t[0] == 't' ? QByteArrayLiteral("TRUE") : QByteArrayLiteral("FALSE"));
+        break;
+      case TForma::Numero:
+        d.Numero(i, t, n, o);
+        break;
+      case TForma::Data:
+      case TForma::Hora:
+      case TForma::Data_Hora:
+        d.Data(i, t, n, o);
+        break;
+      case TForma::Nada:
+        break;
+    }
+  }
+}
