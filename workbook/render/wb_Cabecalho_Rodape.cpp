@@ -1,7 +1,8 @@
 // Header and footer texts: "&L", "&C" and "&R" open the left, centre and right sections; "&P" page number,
 // "&N" page count, "&D" date, "&T" time, "&A" sheet name, "&F" file name, "&Z" path, "&&" an ampersand;
 // "&B", "&I", "&U", "&E", "&S" toggle bold, italic, underline, double underline and strike-through;
-// "&"font,style"" and "&nn" set the font and its size, "&Krrggbb" the colour. Pictures ("&G") are skipped.
+// "&"font,style"" and "&nn" set the font and its size, "&Krrggbb" the colour, until the next section.
+// Pictures ("&G") are skipped.
 #include <QPainter>
 #include <vector>
 
@@ -40,13 +41,12 @@ void Ler(const QString &t, const TContexto_Cabecalho &c, TSecao_Cab wSecoes[3]) 
     const QChar k = t[++i];
     switch (k.unicode()) {
       case 'L':
-        wSecao = 0;
-        break;
       case 'C':
-        wSecao = 1;
-        break;
       case 'R':
-        wSecao = 2;
+        // each section starts in the default font and colour, whatever the one before it set
+        wSecao = k == u'L' ? 0 : k == u'C' ? 1 : 2;
+        f = c.Fonte;
+        wCor = Qt::black;
         break;
       case 'P':
         wAnexar(QString::number(c.Pagina));
