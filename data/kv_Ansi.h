@@ -9,3 +9,8 @@
 QByteArray Para_Ansi(const QString &wTexto);
 QString De_Ansi(const QByteArray &wBytes);
 QString De_Ansi(const char *wBytes, qsizetype wTamanho);
+
+// Byte-level forms for bulk work, equal to the QString routes above: Ansi_Para_Utf8 appends the UTF-8
+// of De_Ansi(wBytes); Utf8_Para_Ansi appends Para_Ansi(QString::fromUtf8(wUtf8)).
+void Ansi_Para_Utf8(const char *wBytes, qsizetype wTamanho, QByteArray &wSaida);
+void Utf8_Para_Ansi(const char *wUtf8, qsizetype wTamanho, QByteArray &wSaida);

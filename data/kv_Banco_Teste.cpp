@@ -5,6 +5,12 @@
 #include <QRegularExpression>
 #include <cmath>
 
+QDateTime Data_Juliana(double wDia) {
+  const double wInteiro = std::floor(wDia + 0.5);
+  const qint64 wMs = qRound64((wDia + 0.5 - wInteiro) * 86400000.0);
+  return QDateTime(QDate::fromJulianDay(qint64(wInteiro)), QTime(0, 0)).addMSecs(wMs);
+}
+
 namespace {
 
 QString Mensagem_SQLite(sqlite3 *wBanco) { return QString::fromUtf8(sqlite3_errmsg(wBanco)); }
@@ -54,12 +60,6 @@ void Vincular(sqlite3 *wBanco, sqlite3_stmt *wComando, int wPosicao, const TPara
     }
   }
   if (rc != SQLITE_OK) throw TErro_Dados(Mensagem_SQLite(wBanco));
-}
-
-QDateTime Data_Juliana(double wDia) {
-  const double wInteiro = std::floor(wDia + 0.5);
-  const qint64 wMs = qRound64((wDia + 0.5 - wInteiro) * 86400000.0);
-  return QDateTime(QDate::fromJulianDay(qint64(wInteiro)), QTime(0, 0)).addMSecs(wMs);
 }
 
 // The payload of one column of the current row, read as the field's type asks.

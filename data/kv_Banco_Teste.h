@@ -33,6 +33,9 @@ class TBanco_Teste : public TConexao {
   sqlite3 *wBanco_ = nullptr;
 };
 
+// A number in a date-time column: a Julian day, its fraction the time of day.
+QDateTime Data_Juliana(double wDia);
+
 // Field type, size and scale read from an SQL type name ("VARCHAR(30)", "DECIMAL(12,2)", ...);
 // used by every back-end that reports type names.
 TCampo Campo_Do_Tipo_Declarado(const QString &wNome, const QString &wTipo_Declarado);

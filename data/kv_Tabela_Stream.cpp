@@ -54,9 +54,9 @@ void Anexar_Double(QByteArray &wSaida, double v) {
   Anexar_Le(wSaida, wBits);
 }
 
-// Appends a value's length (4 bytes) and bytes for the field type; a null, an empty memo or blob
-// have the length 0.
-void Codificar(QByteArray &wSaida, quint16 wTipo, const QVariant &wValor) {
+}  // namespace
+
+void Anexar_Valor_Stream(QByteArray &wSaida, quint16 wTipo, const QVariant &wValor) {
   const qsizetype wInicio = wSaida.size();
   Anexar_Le<quint32>(wSaida, 0);
   if (wValor.isNull() || !wValor.isValid()) return;
@@ -107,6 +107,8 @@ void Codificar(QByteArray &wSaida, quint16 wTipo, const QVariant &wValor) {
   }
   qToLittleEndian<quint32>(quint32(wSaida.size() - wInicio - 4), wSaida.data() + wInicio);
 }
+
+namespace {
 
 // ---- reading
 
@@ -346,7 +348,8 @@ QByteArray Salvar_Tabela(const TTabela_Memoria &wTabela, bool wStoreFields) {
   w.U32(quint32(wTabela.Quantidade_Registros()));
   for (int r = 0; r < wTabela.Quantidade_Registros(); ++r) {
     const qsizetype wAntes = w.wBytes.size();
-    for (int k = 0; k < wDefinicoes.size(); ++k) Codificar(w.wBytes, wDefinicoes[k].wTipo, wTabela.Valor(r, k));
+    for (int k = 0; k < wDefinicoes.size(); ++k)
+      Anexar_Valor_Stream(w.wBytes, wDefinicoes[k].wTipo, wTabela.Valor(r, k));
     // Room for the rest, estimated from the first record, so the buffer is not regrown many times.
     if (r == 0)
       w.wBytes.reserve(

@@ -32,6 +32,10 @@ TErro Salvar_Tabela_Arquivo(const TTabela_Memoria &wTabela, const QString &wArqu
 TErro Carregar_Tabela_Arquivo(TTabela_Memoria &wTabela, const QString &wArquivo, bool wLoadFields,
                               bool wDecodeHTMLEntities = true);
 
+// Appends one value as a record holds it: its length (4 bytes) and bytes for the field type; a null,
+// an empty memo or blob have the length 0. wValor in the form of kv_Tabela.h.
+void Anexar_Valor_Stream(QByteArray &wSaida, quint16 wTipo, const QVariant &wValor);
+
 // The stream's double for a date-time: milliseconds from 0001-01-01 00:00 counted as day 1.
 double Data_Para_Stream(const QDateTime &wData);
 QDateTime Data_De_Stream(double wValor);  // invalid QDateTime when out of range

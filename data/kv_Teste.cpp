@@ -14,6 +14,7 @@
 #include "data/kv_Gravacao.h"
 #include "data/kv_Relatorios_Teste.h"
 #include "data/kv_Teste_Arquivos.h"
+#include "data/kv_Teste_Linhas.h"
 
 namespace {
 
@@ -197,39 +198,8 @@ QList<TCampo_Arquivo> Campos_Da_Tabela(TBanco_Teste &wBanco, const QString &wTab
   return wCampos;
 }
 
-// The whole table in record order, as its file keeps it.
-TTabela_Arquivo Ler_Tabela(TBanco_Teste &wBanco, const QString &wTabela) {
-  TTabela_Arquivo t;
-  t.wCampos = Campos_Da_Tabela(wBanco, wTabela);
-  QStringList wSelecao;
-  for (const TCampo_Arquivo &d : t.wCampos) {
-    wSelecao << Aspas(d.wNome);
-    // A blob column may hold text bound by a writer that passes text (the log detail): told apart
-    // here so that it is stored in the ANSI code page like every other text of the files.
-    if (Campo_Blob(d)) wSelecao << QStringLiteral("typeof(%1)").arg(Aspas(d.wNome));
-  }
-  std::unique_ptr<TConsulta> c = wBanco.Nova_Consulta();
-  c->Definir_SQL({QStringLiteral("SELECT %1 FROM KZ4.%2 ORDER BY rowid").arg(wSelecao.join(", "), wTabela)});
-  c->Abrir();
-  for (; !c->Eof(); c->Proximo()) {
-    QVariantList wRegistro;
-    int k = 0;
-    for (const TCampo_Arquivo &d : t.wCampos) {
-      QVariant v = c->Valor(k++);
-      if (Campo_Blob(d)) {
-        if (v.isValid() && c->Valor(k).toString() == QLatin1String("text"))
-          v = Para_Ansi(QString::fromUtf8(v.toByteArray()));
-        ++k;
-      }
-      wRegistro << Valor_Do_Campo(d, v);
-    }
-    t.wRegistros << wRegistro;
-  }
-  return t;
-}
-
-// Replaces a table of the test database by the definitions and records of t, all or nothing.
-void Gravar_Tabela(TBanco_Teste &wBanco, const QString &wTabela, const TTabela_Arquivo &t) {
+// Replaces a table of the test database by the definitions and records of a file, all or nothing.
+void Gravar_Tabela(TBanco_Teste &wBanco, const QString &wTabela, const TArquivo_Dat &t) {
   if (t.wCampos.isEmpty()) throw TErro_Dados(QStringLiteral("O arquivo não tem definições de campos"));
   QSet<QString> wVistos;
   for (const TCampo_Arquivo &d : t.wCampos) {
@@ -244,16 +214,7 @@ void Gravar_Tabela(TBanco_Teste &wBanco, const QString &wTabela, const TTabela_A
   Em_Transacao(wBanco, [&] {
     wBanco.Executar_Script(QStringLiteral("DROP TABLE IF EXISTS KZ4.%1").arg(wTabela));
     wBanco.Executar_Script(Criacao_Tabela(wTabela, t.wCampos));
-    std::unique_ptr<TConsulta> c = wBanco.Nova_Consulta();
-    QStringList wColunas;
-    for (const TCampo_Arquivo &d : t.wCampos) wColunas << d.wNome;
-    const QStringList wInsercao = Texto_Insercao(wTabela, wColunas);
-    QVariantList wValores;
-    for (const QVariantList &wRegistro : t.wRegistros) {
-      wValores.clear();
-      for (int i = 0; i < t.wCampos.size(); ++i) wValores << wRegistro.value(i);
-      Inserir_Valores(*c, wInsercao, wValores);
-    }
+    Inserir_Registros_Dat(wBanco.Handle(), wTabela, t);
   });
 }
 
@@ -342,8 +303,8 @@ TErro Carregar_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wPasta) {
   for (const QString &wTabela : cTabelas_Arquivo) {
     const QString wArquivo = wDir.filePath(Nome_Arquivo(wTabela));
     if (!QFileInfo(wArquivo).isFile()) continue;
-    TTabela_Arquivo t;
-    const TErro wErro = Ler_Arquivo_Tabela(wArquivo, t);
+    TArquivo_Dat t;
+    const TErro wErro = Ler_Arquivo_Dat(wArquivo, t);
     if (!wErro.isEmpty()) return cErro_M07 + Nome_Arquivo(wTabela) + ": " + wErro;
     try {
       Gravar_Tabela(wBanco, wTabela, t);
@@ -355,17 +316,17 @@ TErro Carregar_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wPasta) {
 }
 
 TErro Salvar_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wPasta) {
-  QList<TTabela_Arquivo> wTabelas;
+  // All four are read before any is written: a full disk leaves the old files, never new tables
+  // beside old ones.
+  const QDir wDir(wPasta);
+  QList<TArquivo_Gravar> wArquivos;
   try {
-    for (const QString &wTabela : cOrdem_Gravacao) wTabelas << Ler_Tabela(wBanco, wTabela);
+    for (const QString &wTabela : cOrdem_Gravacao)
+      wArquivos.append({wDir.filePath(Nome_Arquivo(wTabela)),
+                        Bytes_Tabela_Dat(wBanco.Handle(), wTabela, Campos_Da_Tabela(wBanco, wTabela))});
   } catch (const std::exception &e) {
     return cErro_M10 + Texto_Excecao(e);
   }
-  // All four or none: a full disk leaves the old files, never new tables beside old ones.
-  const QDir wDir(wPasta);
-  QList<TArquivo_Gravar> wArquivos;
-  for (int i = 0; i < cOrdem_Gravacao.size(); ++i)
-    wArquivos.append({wDir.filePath(Nome_Arquivo(cOrdem_Gravacao[i])), Bytes_Arquivo_Tabela(wTabelas[i])});
   const TErro wErro = Gravar_Arquivos(wArquivos);
   return wErro.isEmpty() ? TErro() : cErro_M10 + wErro;
 }

@@ -1,7 +1,10 @@
-// Binary table stream: loaded with and without fields; what loads saves and loads again.
+// Binary table stream: loaded with and without fields; what loads saves and loads again. The test
+// database's own walk of a .DAT file agrees with the stream reader: the same error, or the same
+// records.
 #include <QByteArray>
 
 #include "data/kv_Tabela_Stream.h"
+#include "data/kv_Teste_Linhas.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *wDados, size_t wTamanho) {
   const QByteArray wStream = QByteArray::fromRawData(reinterpret_cast<const char *>(wDados), qsizetype(wTamanho));
@@ -12,10 +15,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *wDados, size_t wTamanho) {
   Definir_Tabela_Parametros(wDeclarada);
   Carregar_Tabela(wDeclarada, wStream, true);
   TTabela_Memoria wLivre;
-  if (Carregar_Tabela(wLivre, wStream, true).isEmpty()) {
+  const TErro wErro = Carregar_Tabela(wLivre, wStream, true);
+  if (wErro.isEmpty()) {
     TTabela_Memoria wDe_Novo;
     if (!Carregar_Tabela(wDe_Novo, Salvar_Tabela(wLivre, true), true).isEmpty()) __builtin_trap();
     if (wDe_Novo.Quantidade_Registros() != wLivre.Quantidade_Registros()) __builtin_trap();
+  }
+  TArquivo_Dat wDat;
+  if (Ler_Dat(wStream, wDat) != wErro) __builtin_trap();
+  if (wErro.isEmpty()) {
+    if (qsizetype(wDat.wRegistros.size()) != wLivre.Quantidade_Registros()) __builtin_trap();
+    if (wDat.wCampos.size() != wLivre.Quantidade_Campos()) __builtin_trap();
   }
   return 0;
 }

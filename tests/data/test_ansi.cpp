@@ -36,3 +36,27 @@ TEST(Ansi, EveryByteSurvivesDecodeAndEncode) {
   EXPECT_EQ(wTexto[0x81], QChar(0x81));
   EXPECT_EQ(Para_Ansi(wTexto), wTodos);
 }
+
+// The byte-level forms give what the QString routes give, malformed UTF-8 included.
+TEST(Ansi, ByteFormsAgreeWithTheTextRoutes) {
+  const QByteArray wCasos[] = {
+      QByteArray("Nome=Ana\r\n"),
+      QByteArray("Relat\xC3\xB3rio \xE2\x82\xAC \xE2\x80\x94 \xC5\xB8"),       // ó € — Ÿ
+      QByteArray("a\xF0\x9F\x98\x80z"),                                        // outside the BMP
+      QByteArray("\xEF\xBB\xBFtexto"),                                         // a byte-order mark
+      QByteArray("\xC2\x81\xC2\x9D"),                                          // U+0081, U+009D
+      QByteArray("corte \xC3"),                                                // cut in a sequence
+      QByteArray("\xC0\xAF \xE0\x80\xAF \xED\xA0\x80 \xF4\x90\x80\x80 \xFF"),  // overlong, surrogate, too high
+      QByteArray("nul\0dentro", 10),
+      QByteArray(),
+  };
+  for (const QByteArray &c : wCasos) {
+    SCOPED_TRACE(c.toHex().toStdString());
+    QByteArray wAnsi("x");
+    Utf8_Para_Ansi(c.constData(), c.size(), wAnsi);
+    EXPECT_EQ(wAnsi, "x" + Para_Ansi(QString::fromUtf8(c)));
+    QByteArray wUtf8("y");
+    Ansi_Para_Utf8(c.constData(), c.size(), wUtf8);
+    EXPECT_EQ(wUtf8, "y" + De_Ansi(c).toUtf8());
+  }
+}

@@ -281,6 +281,66 @@ TEST_F(Banco_Teste, ArquivosSalvosECarregadosIdenticos) {
   EXPECT_EQ(*TCifra(cChave).Decrypt(u[0][0].toString()), "Teste123");
 }
 
+// SQLite keeps whatever a statement puts in a column; the file gets the value by the field's type.
+TEST_F(Banco_Teste, ValoresSalvosPeloTipoDoCampo) {
+  const TTabela_Arquivo wCampos{{{"cfINT", 3, 0},
+                                 {"cfBOOL", 5, 0},
+                                 {"cfDATA", 11, 0},
+                                 {"cfBLOB", 15, 0},
+                                 {"cfTEXTO", 1, 20},
+                                 {"cfREAL", 6, 0},
+                                 {"cfGRANDE", 25, 0}},
+                                {}};
+  ASSERT_EQ(Gravar_Arquivo_Tabela(Arquivo("KZ4_CONFIG.DAT"), wCampos), "");
+  ASSERT_EQ(Carregar_Tabelas_Teste(wDados.vt_Banco, wPasta.path()), "");
+  const struct {
+    const char *coluna, *sql;
+    QVariant esperado;  // as the saved file reads back; invalid = null
+  } wCasos[] = {
+      {"cfINT", "'12'", 12},
+      {"cfINT", "'doze'", QVariant()},
+      {"cfINT", "-2147483648", std::numeric_limits<int>::min()},
+      {"cfBOOL", "'S'", true},
+      {"cfBOOL", "'não'", false},
+      {"cfBOOL", "2", true},
+      {"cfBOOL", "0.0", false},
+      {"cfDATA", "'2024-02-29 23:59:58.123'", QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 123))},
+      {"cfDATA", "'2024-02-29T10:11:12'", QDateTime(QDate(2024, 2, 29), QTime(10, 11, 12))},
+      {"cfDATA", "'2024-02-29'", QDateTime(QDate(2024, 2, 29), QTime(0, 0))},
+      {"cfDATA", "'2024-02-30 10:00:00'", QVariant()},
+      {"cfDATA", "'amanhã'", QVariant()},
+      {"cfDATA", "2460000.5", QDateTime(QDate::fromJulianDay(2460001), QTime(0, 0))},
+      {"cfBLOB", "'ação'", Para_Ansi(QString::fromUtf8("ação"))},
+      {"cfBLOB", "X'00FF'", QByteArray("\x00\xff", 2)},
+      {"cfBLOB", "42", QByteArray("42")},
+      {"cfTEXTO", "42", QStringLiteral("42")},
+      {"cfTEXTO", "X'C3A7'", QString::fromUtf8("ç")},
+      {"cfTEXTO", "''", QString("")},
+      {"cfTEXTO", "'€ e 日'", QString::fromUtf8("€ e ?")},
+      {"cfREAL", "'1.5'", 1.5},
+      {"cfREAL", "7", 7.0},
+      {"cfREAL", "'x'", QVariant()},
+      {"cfGRANDE", "9007199254740993", qint64(9007199254740993)},
+  };
+  for (const auto &c : wCasos)
+    Executar(QStringLiteral("INSERT INTO KZ4.KZ4_CONFIG (%1) VALUES (%2)").arg(c.coluna, QString::fromUtf8(c.sql)));
+  ASSERT_EQ(Salvar_Tabelas_Teste(wDados.vt_Banco, wPasta.path()), "");
+  TTabela_Arquivo t;
+  ASSERT_EQ(Ler_Arquivo_Tabela(Arquivo("KZ4_CONFIG.DAT"), t), "");
+  ASSERT_EQ(t.wRegistros.size(), qsizetype(std::size(wCasos)));
+  for (qsizetype i = 0; i < t.wRegistros.size(); ++i) {
+    const auto &c = wCasos[i];
+    SCOPED_TRACE(std::string(c.coluna) + " " + c.sql);
+    int k = 0;
+    while (t.wCampos[k].wNome != QLatin1String(c.coluna)) ++k;
+    EXPECT_EQ(t.wRegistros[i][k], c.esperado);
+    for (int j = 0; j < t.wCampos.size(); ++j)
+      if (j != k) {
+        EXPECT_FALSE(t.wRegistros[i][j].isValid()) << j;
+      }
+  }
+}
+
 TEST_F(Banco_Teste, ArquivoDeApenasAlgumasTabelas) {
   // A users file with a second user, and a log file whose definitions differ from the design.
   ASSERT_EQ(Criar_Dados_Teste(wDados), "");

@@ -1,0 +1,490 @@
+#include "data/kv_Teste_Linhas.h"
+
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QtEndian>
+#include <cmath>
+#include <cstring>
+
+#include "data/kv_Ansi.h"
+#include "data/kv_Banco_Teste.h"
+#include "data/kv_Consulta.h"
+#include "data/kv_Tabela.h"
+#include "data/kv_Tabela_Stream.h"
+
+namespace {
+
+constexpr qint64 cLimite_Stream = qint64(256) * 1024 * 1024;
+constexpr qint64 cMs_Dia = 86400000;
+constexpr qint64 cDia_Juliano_Base = 1721425;  // Julian day of 0000-12-31: 0001-01-01 is day 1
+constexpr quint16 cAuto_Incremento = 555;
+
+const QString cErro_Leitura = QStringLiteral("Stream read error");
+const QString cErro_Tamanho = QStringLiteral("Invalid value size in the stream");
+const QString cErro_Data = QStringLiteral("Invalid date-time value in the stream");
+
+double Double_Le(const uchar *p) {
+  const quint64 wBits = qFromLittleEndian<quint64>(p);
+  double v;
+  std::memcpy(&v, &wBits, 8);
+  return v;
+}
+
+// Milliseconds of a stream date-time, when it is one (0001-01-01 to 9999-12-31).
+bool Ms_Data(double wValor, qint64 &wMs) {
+  if (!std::isfinite(wValor)) return false;
+  const double r = std::round(wValor);
+  if (r < double(cMs_Dia) || r >= double(3652060) * cMs_Dia) return false;
+  wMs = qint64(r);
+  return true;
+}
+
+// What the stream reader says of a value of the field type; null when it reads.
+const QString *Falha_Valor(quint16 wTipo, const uchar *d, quint32 n) {
+  if (n == 0) return nullptr;
+  switch (wTipo) {
+    case ftInteger:
+      return n < 4 ? &cErro_Tamanho : nullptr;
+    case ftBoolean:
+      return n < 2 ? &cErro_Tamanho : nullptr;
+    case ftLargeint:
+    case ftFloat:
+      return n < 8 ? &cErro_Tamanho : nullptr;
+    case ftDateTime: {
+      if (n < 8) return &cErro_Tamanho;
+      qint64 wMs;
+      return Ms_Data(Double_Le(d), wMs) ? nullptr : &cErro_Data;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+// Streams the binary walk below does not take (the XML form, version 1, unknown versions) are read
+// by the stream reader and written again as version 4, or give its error.
+TErro Ler_Pelo_Leitor(const QByteArray &wBytes, TArquivo_Dat &wDat) {
+  TTabela_Memoria t;
+  if (const TErro e = Carregar_Tabela(t, wBytes, true); !e.isEmpty()) return e;
+  const QByteArray wV4 = Salvar_Tabela(t, false);
+  if (wV4.size() < 2 || qFromLittleEndian<quint16>(wV4.constData()) != 4) return cErro_Leitura;
+  return Ler_Dat(wV4, wDat);
+}
+
+// ---- values into SQLite
+
+// Writes "yyyy-MM-dd HH:mm:ss[.zzz]" for the stream's milliseconds into w (24 bytes); returns the length.
+int Texto_Data(qint64 wMs, char *w) {
+  int a, m, d;
+  QDate::fromJulianDay(wMs / cMs_Dia + cDia_Juliano_Base).getDate(&a, &m, &d);
+  const int wDia = int(wMs % cMs_Dia);
+  const int h = wDia / 3600000, mi = wDia / 60000 % 60, s = wDia / 1000 % 60, ms = wDia % 1000;
+  auto Dois = [](char *p, int v) { p[0] = char('0' + v / 10), p[1] = char('0' + v % 10); };
+  w[0] = char('0' + a / 1000), w[1] = char('0' + a / 100 % 10), w[2] = char('0' + a / 10 % 10);
+  w[3] = char('0' + a % 10);
+  w[4] = '-', Dois(w + 5, m), w[7] = '-', Dois(w + 8, d), w[10] = ' ';
+  Dois(w + 11, h), w[13] = ':', Dois(w + 14, mi), w[16] = ':', Dois(w + 17, s);
+  if (ms == 0) return 19;
+  w[19] = '.', w[20] = char('0' + ms / 100), Dois(w + 21, ms % 100);
+  return 23;
+}
+
+bool Ascii(const char *p, qsizetype n) {
+  for (qsizetype i = 0; i < n; ++i)
+    if (static_cast<unsigned char>(p[i]) >= 0x80) return false;
+  return true;
+}
+
+// Room for the texts of one column that are not the stream's own bytes.
+struct TMemoria_Coluna {
+  QByteArray wTexto;
+  char wData[24];
+};
+
+// Binds a stream value (n bytes at p, already checked) as parameter wPosicao, by the field type.
+// Pointers stay valid until the next value of the same column: the stream's bytes or wMemoria.
+int Vincular_Valor(sqlite3_stmt *c, int wPosicao, quint16 wTipo, const char *p, quint32 n, TMemoria_Coluna &wMemoria) {
+  if (n == 0) return sqlite3_bind_null(c, wPosicao);
+  const auto *d = reinterpret_cast<const uchar *>(p);
+  switch (wTipo) {
+    case ftString:
+    case ftMemo: {
+      const void *wNulo = std::memchr(p, 0, n);
+      const qsizetype wTamanho = wNulo ? static_cast<const char *>(wNulo) - p : qsizetype(n);
+      if (Ascii(p, wTamanho)) return sqlite3_bind_text(c, wPosicao, p, int(wTamanho), SQLITE_STATIC);
+      wMemoria.wTexto.clear();
+      Ansi_Para_Utf8(p, wTamanho, wMemoria.wTexto);
+      return sqlite3_bind_text(c, wPosicao, wMemoria.wTexto.constData(), int(wMemoria.wTexto.size()), SQLITE_STATIC);
+    }
+    case ftWideString: {
+      QString s(n / 2, Qt::Uninitialized);
+      qFromLittleEndian<quint16>(d, s.size(), s.data());
+      const qsizetype wNulo = s.indexOf(QChar(0));
+      if (wNulo >= 0) s.truncate(wNulo);
+      wMemoria.wTexto = s.toUtf8();
+      return sqlite3_bind_text(c, wPosicao, wMemoria.wTexto.constData(), int(wMemoria.wTexto.size()), SQLITE_STATIC);
+    }
+    case ftInteger:
+      return sqlite3_bind_int64(c, wPosicao, qFromLittleEndian<qint32>(d));
+    case ftLargeint:
+      return sqlite3_bind_int64(c, wPosicao, qFromLittleEndian<qint64>(d));
+    case ftByte:
+      return sqlite3_bind_int64(c, wPosicao, d[0]);
+    case ftBoolean:
+      return sqlite3_bind_int(c, wPosicao, qFromLittleEndian<quint16>(d) != 0 ? 1 : 0);
+    case ftFloat:
+      return sqlite3_bind_double(c, wPosicao, Double_Le(d));
+    case ftDateTime: {
+      qint64 wMs = 0;
+      Ms_Data(Double_Le(d), wMs);  // checked when the stream was read
+      return sqlite3_bind_text(c, wPosicao, wMemoria.wData, Texto_Data(wMs, wMemoria.wData), SQLITE_STATIC);
+    }
+    default:  // ftBlob
+      return sqlite3_bind_blob(c, wPosicao, p, int(n), SQLITE_STATIC);
+  }
+}
+
+// ---- values out of SQLite
+
+// One column of the current row of a statement.
+struct TColuna_Comando {
+  sqlite3_stmt *c;
+  int i;
+  int Classe() const { return sqlite3_column_type(c, i); }
+  qint64 Inteiro() const { return sqlite3_column_int64(c, i); }
+  double Real() const { return sqlite3_column_double(c, i); }
+  // The text (SQLite's own form of a number) or the blob's bytes.
+  QByteArrayView Texto() const {
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(c, i));
+    return {p, sqlite3_column_bytes(c, i)};
+  }
+  QByteArrayView Blob() const {
+    const auto *p = static_cast<const char *>(sqlite3_column_blob(c, i));
+    return {p, sqlite3_column_bytes(c, i)};
+  }
+};
+
+// The column read as the dataset layer reads a column of that declared type (the rare kinds of
+// value that the fast forms below leave to it).
+template <class A>
+QVariant Variante(const A &a, quint16 wTipo) {
+  const int wClasse = a.Classe();
+  auto Texto = [&] {
+    const QByteArrayView t = a.Texto();
+    return QString::fromUtf8(t.data(), t.size());
+  };
+  auto Bytes = [&] {
+    const QByteArrayView b = a.Blob();
+    return b.isEmpty() ? QByteArray("", 0) : b.toByteArray();
+  };
+  if (wTipo == ftBoolean) {
+    if (wClasse == SQLITE_TEXT) {
+      const QString s = Texto().trimmed().toUpper();
+      return s == u"TRUE" || s == u"T" || s == u"1" || s == u"S";
+    }
+    return a.Real() != 0.0;
+  }
+  if (wTipo == ftDateTime) {
+    if (wClasse == SQLITE_TEXT) {
+      const QString s = Texto();
+      const QDateTime d = Ler_Data_Hora(s);
+      return d.isValid() ? QVariant(d) : QVariant(s);
+    }
+    if (wClasse == SQLITE_BLOB) return Bytes();
+    return Data_Juliana(a.Real());
+  }
+  switch (wClasse) {
+    case SQLITE_INTEGER: {
+      const qint64 v = a.Inteiro();
+      if ((wTipo == ftInteger || wTipo == ftByte) && v >= std::numeric_limits<int>::min() &&
+          v <= std::numeric_limits<int>::max())
+        return int(v);
+      return v;
+    }
+    case SQLITE_FLOAT:
+      return a.Real();
+    case SQLITE_BLOB:
+      return Bytes();
+    default:
+      return Texto();
+  }
+}
+
+template <class T>
+void Anexar_Le(QByteArray &s, T v) {
+  const T wLe = qToLittleEndian(v);
+  s.append(reinterpret_cast<const char *>(&wLe), sizeof(T));
+}
+
+void Anexar_Double(QByteArray &s, double v) {
+  quint64 wBits;
+  std::memcpy(&wBits, &v, 8);
+  Anexar_Le(s, wBits);
+}
+
+// Milliseconds of "yyyy-MM-dd HH:mm:ss" or "yyyy-MM-dd HH:mm:ss.zzz", the form in which the test
+// database keeps date-times; false for any other text.
+bool Ms_Do_Texto(QByteArrayView t, qint64 &wMs) {
+  const qsizetype n = t.size();
+  if (n != 19 && n != 23) return false;
+  const char *s = t.data();
+  int v[7] = {};
+  static constexpr int cInicio[7] = {0, 5, 8, 11, 14, 17, 20}, cDigitos[7] = {4, 2, 2, 2, 2, 2, 3};
+  for (int k = 0; k < (n == 23 ? 7 : 6); ++k)
+    for (int j = 0; j < cDigitos[k]; ++j) {
+      const char ch = s[cInicio[k] + j];
+      if (ch < '0' || ch > '9') return false;
+      v[k] = v[k] * 10 + (ch - '0');
+    }
+  if (s[4] != '-' || s[7] != '-' || s[10] != ' ' || s[13] != ':' || s[16] != ':' || (n == 23 && s[19] != '.'))
+    return false;
+  const QDate wDia(v[0], v[1], v[2]);
+  if (!wDia.isValid() || v[0] < 1 || v[3] > 23 || v[4] > 59 || v[5] > 59) return false;
+  wMs = (wDia.toJulianDay() - cDia_Juliano_Base) * cMs_Dia + ((v[3] * 60 + v[4]) * 60 + v[5]) * 1000 + v[6];
+  return true;
+}
+
+// Appends the column's value (length and bytes) for the field type, as the dataset layer's value of
+// that column converted to the field type and written by the stream writer would be.
+template <class A>
+void Anexar_Coluna(QByteArray &s, quint16 wTipo, const A &a) {
+  const int wClasse = a.Classe();
+  const qsizetype wInicio = s.size();
+  auto Comprimento = [&] { qToLittleEndian<quint32>(quint32(s.size() - wInicio - 4), s.data() + wInicio); };
+  if (wClasse == SQLITE_NULL) {
+    Anexar_Le<quint32>(s, 0);
+    return;
+  }
+  switch (wTipo) {
+    case ftString:
+    case ftMemo: {
+      const QByteArrayView t = wClasse == SQLITE_BLOB ? a.Blob() : a.Texto();
+      Anexar_Le<quint32>(s, 0);
+      if (t.isEmpty()) {
+        if (wTipo == ftString) s.append('\0');
+      } else {
+        Utf8_Para_Ansi(t.data(), t.size(), s);
+      }
+      return Comprimento();
+    }
+    case ftInteger:
+      if (wClasse == SQLITE_INTEGER) {
+        const qint64 v = a.Inteiro();
+        if (v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max()) {
+          Anexar_Le<quint32>(s, 4);
+          return Anexar_Le<qint32>(s, qint32(v));
+        }
+      }
+      break;
+    case ftLargeint:
+      if (wClasse == SQLITE_INTEGER) {
+        Anexar_Le<quint32>(s, 8);
+        return Anexar_Le<qint64>(s, a.Inteiro());
+      }
+      break;
+    case ftByte:
+      if (wClasse == SQLITE_INTEGER && a.Inteiro() >= 0 && a.Inteiro() <= 255) {
+        Anexar_Le<quint32>(s, 2);
+        return Anexar_Le<quint16>(s, quint16(a.Inteiro()));
+      }
+      break;
+    case ftBoolean:
+      if (wClasse != SQLITE_TEXT) {
+        Anexar_Le<quint32>(s, 2);
+        return Anexar_Le<quint16>(s, a.Real() != 0.0 ? 1 : 0);
+      }
+      break;
+    case ftFloat:
+      if (wClasse == SQLITE_INTEGER || wClasse == SQLITE_FLOAT) {
+        Anexar_Le<quint32>(s, 8);
+        return Anexar_Double(s, a.Real());
+      }
+      break;
+    case ftDateTime:
+      if (qint64 wMs; wClasse == SQLITE_TEXT && Ms_Do_Texto(a.Texto(), wMs)) {
+        Anexar_Le<quint32>(s, 8);
+        return Anexar_Double(s, double(wMs));
+      }
+      break;
+    case ftBlob:
+      if (wClasse == SQLITE_BLOB) {
+        const QByteArrayView b = a.Blob();
+        Anexar_Le<quint32>(s, quint32(b.size()));
+        return s.append(b.data(), b.size()), void();
+      }
+      if (wClasse == SQLITE_TEXT) {  // a text bound by a writer that passes text (the log detail)
+        const QByteArrayView t = a.Texto();
+        Anexar_Le<quint32>(s, 0);
+        Utf8_Para_Ansi(t.data(), t.size(), s);
+        return Comprimento();
+      }
+      break;
+    default:
+      break;
+  }
+  Anexar_Valor_Stream(s, wTipo, Converter_Valor(wTipo, Variante(a, wTipo)));
+}
+
+struct TComando {
+  sqlite3_stmt *c = nullptr;
+  ~TComando() { sqlite3_finalize(c); }
+};
+
+[[noreturn]] void Falhar(sqlite3 *wBanco) { throw TErro_Dados(QString::fromUtf8(sqlite3_errmsg(wBanco))); }
+
+QByteArray Nome_Coluna(const QString &wNome) { return '"' + wNome.toUtf8() + '"'; }
+
+}  // namespace
+
+TErro Ler_Dat(const QByteArray &wBytes, TArquivo_Dat &wDat) {
+  if (wBytes.size() > cLimite_Stream) return QStringLiteral("The stream exceeds 256 MiB");
+  const auto *p = reinterpret_cast<const uchar *>(wBytes.constData());
+  const qsizetype n = wBytes.size();
+  qsizetype i = 0;
+  auto U16 = [&](quint16 &v) {
+    if (n - i < 2) return false;
+    v = qFromLittleEndian<quint16>(p + i);
+    i += 2;
+    return true;
+  };
+  auto U32 = [&](quint32 &v) {
+    if (n - i < 4) return false;
+    v = qFromLittleEndian<quint32>(p + i);
+    i += 4;
+    return true;
+  };
+  auto Pular = [&](qsizetype k) {
+    if (n - i < k) return false;
+    i += k;
+    return true;
+  };
+  quint16 wVersao;
+  if (n > 0 && (p[0] == '<' || p[0] == 0xEF)) return Ler_Pelo_Leitor(wBytes, wDat);  // the XML form
+  if (!U16(wVersao)) return cErro_Leitura;
+  if (wVersao < 2 || wVersao > 4) return Ler_Pelo_Leitor(wBytes, wDat);
+  quint16 D;
+  if (!U16(D)) return cErro_Leitura;
+  QList<TCampo_Arquivo> wCampos;
+  wCampos.reserve(D);
+  for (int k = 0; k < D; ++k) {
+    TCampo_Arquivo c;
+    quint16 L;
+    if (!U16(L) || n - i < L) return cErro_Leitura;
+    c.wNome = De_Ansi(reinterpret_cast<const char *>(p + i), L);
+    i += L;
+    if (!U16(c.wTipo) || !U16(c.wTamanho) || (wVersao >= 3 && !Pular(4))) return cErro_Leitura;
+    wCampos.append(c);
+  }
+  quint16 F;
+  if (!U16(F)) return cErro_Leitura;
+  for (int k = 0; k < F; ++k) {
+    quint16 L, wEspecie, wTipo, wTamanho;
+    if (!U16(L) || !Pular(L) || !U16(wEspecie) || !U16(wTipo)) return cErro_Leitura;
+    if (wTipo == cAuto_Incremento) {
+      // Before version 4 the code names no type.
+      if (wVersao < 4) return QStringLiteral("Invalid declared field type in the stream");
+      if (!Pular(2 + 3 * 4)) return cErro_Leitura;
+    }
+    if (!U16(wTamanho)) return cErro_Leitura;
+  }
+  quint32 R;
+  if (!U32(R)) return cErro_Leitura;
+  if (R > 0 && D == 0) return QStringLiteral("Invalid record count in the stream");
+  if (qint64(R) * D * 4 > n - i) return cErro_Leitura;
+
+  // A value is read by the type of the first definition of its name (names without regard to case).
+  std::vector<quint16> wTipos(D);
+  for (int k = 0; k < D; ++k) {
+    int j = 0;
+    while (wCampos[j].wNome.compare(wCampos[k].wNome, Qt::CaseInsensitive) != 0) ++j;
+    wTipos[k] = wCampos[j].wTipo;
+  }
+  std::vector<qsizetype> wRegistros;
+  wRegistros.reserve(R);
+  for (quint32 r = 0; r < R; ++r) {
+    wRegistros.push_back(i);
+    for (int k = 0; k < D; ++k) {
+      quint32 wTamanho;
+      if (!U32(wTamanho) || wTamanho > quint64(n - i)) return cErro_Leitura;
+      if (const QString *e = Falha_Valor(wTipos[k], p + i, wTamanho)) return *e;
+      i += wTamanho;
+    }
+  }
+  wDat.wCampos = std::move(wCampos);
+  wDat.wBytes = wBytes;
+  wDat.wRegistros = std::move(wRegistros);
+  wDat.wFim = i;
+  return {};
+}
+
+TErro Ler_Arquivo_Dat(const QString &wArquivo, TArquivo_Dat &wDat) {
+  QFile wEntrada(wArquivo);
+  if (!wEntrada.open(QIODevice::ReadOnly)) return wEntrada.errorString();
+  if (wEntrada.size() > cLimite_Stream) return QStringLiteral("The stream exceeds 256 MiB");
+  return Ler_Dat(wEntrada.read(cLimite_Stream + 1), wDat);
+}
+
+void Inserir_Registros_Dat(sqlite3 *wBanco, const QString &wTabela, const TArquivo_Dat &wDat) {
+  const int D = int(wDat.wCampos.size());
+  if (wDat.wRegistros.empty() || D == 0) return;
+  QByteArray wTexto = "INSERT INTO KZ4." + Nome_Coluna(wTabela) + " VALUES (";
+  for (int k = 0; k < D; ++k) wTexto += k ? ", ?" : "?";
+  wTexto += ')';
+  TComando c;
+  if (sqlite3_prepare_v2(wBanco, wTexto.constData(), int(wTexto.size()), &c.c, nullptr) != SQLITE_OK) Falhar(wBanco);
+  // Values are read by the type of the column they go into; a repeated name never gets this far.
+  std::vector<TMemoria_Coluna> wMemoria(D);
+  const char *b = wDat.wBytes.constData();
+  for (const qsizetype wInicio : wDat.wRegistros) {
+    qsizetype i = wInicio;
+    for (int k = 0; k < D; ++k) {
+      const quint32 n = qFromLittleEndian<quint32>(b + i);
+      i += 4;
+      if (Vincular_Valor(c.c, k + 1, wDat.wCampos[k].wTipo, b + i, n, wMemoria[k]) != SQLITE_OK) Falhar(wBanco);
+      i += n;
+    }
+    if (sqlite3_step(c.c) != SQLITE_DONE) Falhar(wBanco);
+    sqlite3_reset(c.c);
+  }
+}
+
+QByteArray Bytes_Tabela_Dat(sqlite3 *wBanco, const QString &wTabela, const QList<TCampo_Arquivo> &wCampos) {
+  QByteArray s;
+  Anexar_Le<quint16>(s, 4);
+  Anexar_Le<quint16>(s, quint16(wCampos.size()));
+  QByteArray wColunas;
+  for (const TCampo_Arquivo &d : wCampos) {
+    const QByteArray wNome = Para_Ansi(d.wNome).left(65535);
+    Anexar_Le<quint16>(s, quint16(wNome.size()));
+    s.append(wNome);
+    Anexar_Le<quint16>(s, d.wTipo);
+    Anexar_Le<quint16>(s, d.wTamanho);
+    Anexar_Le<quint32>(s, 0);  // precision
+    wColunas += (wColunas.isEmpty() ? "" : ", ") + Nome_Coluna(d.wNome);
+  }
+  Anexar_Le<quint16>(s, 0);  // no declared fields
+  const qsizetype wPosicao_Quantidade = s.size();
+  Anexar_Le<quint32>(s, 0);
+  if (wCampos.isEmpty()) return s;
+
+  const QByteArray wTexto = "SELECT " + wColunas + " FROM KZ4." + Nome_Coluna(wTabela) + " ORDER BY rowid";
+  TComando c;
+  if (sqlite3_prepare_v2(wBanco, wTexto.constData(), int(wTexto.size()), &c.c, nullptr) != SQLITE_OK) Falhar(wBanco);
+  quint32 R = 0;
+  int rc;
+  while ((rc = sqlite3_step(c.c)) == SQLITE_ROW) {
+    const qsizetype wAntes = s.size();
+    for (int k = 0; k < wCampos.size(); ++k) Anexar_Coluna(s, wCampos[k].wTipo, TColuna_Comando{c.c, k});
+    if (++R == 1) {
+      // Room for the rest, from the first record and the table's row count.
+      TComando q;
+      const QByteArray wContar = "SELECT COUNT(*) FROM KZ4." + Nome_Coluna(wTabela);
+      if (sqlite3_prepare_v2(wBanco, wContar.constData(), int(wContar.size()), &q.c, nullptr) == SQLITE_OK &&
+          sqlite3_step(q.c) == SQLITE_ROW)
+        s.reserve(s.size() + qMin<qint64>((s.size() - wAntes) * 5 / 4 * sqlite3_column_int64(q.c, 0), cLimite_Stream));
+    }
+  }
+  if (rc != SQLITE_DONE) Falhar(wBanco);
+  qToLittleEndian<quint32>(R, s.data() + wPosicao_Quantidade);
+  return s;
+}
