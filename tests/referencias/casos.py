@@ -60,4 +60,12 @@ CASOS = [
          tabelas=[tabela("Clientes", ["Codigo", "Nome"], [[1, "Ana"], [2, "Bruno"]]),
                   tabela("Pedidos", ["CODIGO", "Produto", "Valor"],
                          [[1, "Cadeira", 219.9], [1, "Mesa", 690.0], [2, "Estante", 412.5]])]),
+    # the 18 pattern fills and gradient fills, in a band and below it
+    dict(nome="fundos", modelo="docs/modelos/fundos.xlsx", tabelas=[ITENS]),
+    # value rules, colour scales, data bars and icon sets over the rows of a band
+    dict(nome="condicionais", modelo="docs/modelos/condicionais.xlsx",
+         tabelas=[tabela("Itens", ["Produto", "Qtde", "Preco", "Grupo"],
+                         [["P%d" % (i + 1), q, p, g] for i, (q, p, g) in
+                          enumerate(zip([2, 5, 9, 1, 7, 4, 6, 3], [10.5, 99.9, 45, 250, 12, 80, 150, 33],
+                                        "ABACBADC"))])]),
 ]

@@ -27,9 +27,19 @@ struct TFonte {
   TCor wCor;
 };
 
+struct TParada_Gradiente {
+  double wPosicao = 0;  // 0..1 along the gradient
+  TCor wCor;
+};
+
 struct TPreenchimento {
   QString wPadrao = QStringLiteral("none");  // patternType: none, solid, gray125, ...; "gradient" for gradients
   TCor wFrente, wFundo;                       // fgColor, bgColor (gradient: first and last stop)
+  // gradientFill: linear at wGrau degrees (clockwise from left-to-right), or a path from the inner
+  // rectangle wEsquerda..wInferior (fractions of the cell) out to the cell's edges; stops sorted by position
+  bool wCaminho = false;
+  double wGrau = 0, wEsquerda = 0, wDireita = 0, wSuperior = 0, wInferior = 0;
+  std::vector<TParada_Gradiente> wParadas;
 };
 
 struct TLado_Borda {
@@ -47,6 +57,16 @@ struct TAlinhamento {
   QString wVertical;    // "" (= bottom), top, center, bottom, justify, distributed
   bool wQuebrar_Texto = false, wReduzir = false;
   int wRecuo = 0, wRotacao = 0;
+};
+
+// A differential format (dxfs), as conditional formats apply it over a cell's own format: only what it sets.
+struct TFormato_Diferencial {
+  bool wTem_Cor_Fonte = false;
+  TCor wCor_Fonte;
+  int8_t wNegrito = -1, wItalico = -1, wTachado = -1;  // -1: left as the cell has it
+  bool wTem_Preenchimento = false;
+  TPreenchimento wPreenchimento;  // a solid fill's colour is wFrente
+  TBorda wBorda;                  // sides with an empty style are left as the cell has them
 };
 
 // Everything known of one cell format index.
@@ -73,6 +93,7 @@ class TEstilos {
   std::vector<TFonte> wFontes;
   std::vector<TPreenchimento> wPreenchimentos;
   std::vector<TBorda> wBordas;
+  std::vector<TFormato_Diferencial> wDiferenciais;  // dxfs, by the dxfId of conditional formats
   QHash<uint32_t, QString> wCodigos;  // custom numFmts by id
   std::vector<uint32_t> wPaleta;      // indexed colors (ARGB), the default palette unless the part has its own
   // Theme colors (ARGB) by the index that theme="n" uses: lt1 dk1 lt2 dk2 accent1..6 hlink folHlink.

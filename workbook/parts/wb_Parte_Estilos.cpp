@@ -61,14 +61,21 @@ TPreenchimento Ler_Preenchimento(const pugi::xml_node &n) {
     p.wFundo = Ler_Cor(Filho(e, "bgColor"));
   } else if (pugi::xml_node g = Filho(n, "gradientFill")) {
     p.wPadrao = QStringLiteral("gradient");
-    pugi::xml_node s1, s2;
+    p.wCaminho = Atributo(g, "type") == u"path";
+    p.wGrau = Atributo_Real(g, "degree", 0);
+    p.wEsquerda = std::clamp(Atributo_Real(g, "left", 0), 0.0, 1.0);
+    p.wDireita = std::clamp(Atributo_Real(g, "right", 0), 0.0, 1.0);
+    p.wSuperior = std::clamp(Atributo_Real(g, "top", 0), 0.0, 1.0);
+    p.wInferior = std::clamp(Atributo_Real(g, "bottom", 0), 0.0, 1.0);
     for (pugi::xml_node s : g.children())
-      if (Nome_Local(s) == "stop") {
-        if (!s1) s1 = s;
-        s2 = s;
-      }
-    p.wFrente = Ler_Cor(Filho(s1, "color"));
-    p.wFundo = Ler_Cor(Filho(s2, "color"));
+      if (Nome_Local(s) == "stop")
+        p.wParadas.push_back({std::clamp(Atributo_Real(s, "position", 0), 0.0, 1.0), Ler_Cor(Filho(s, "color"))});
+    std::stable_sort(p.wParadas.begin(), p.wParadas.end(),
+                     [](const TParada_Gradiente &a, const TParada_Gradiente &b) { return a.wPosicao < b.wPosicao; });
+    if (!p.wParadas.empty()) {
+      p.wFrente = p.wParadas.front().wCor;
+      p.wFundo = p.wParadas.back().wCor;
+    }
   }
   return p;
 }
@@ -92,6 +99,37 @@ TBorda Ler_Borda(const pugi::xml_node &n) {
   b.wDiagonal_Acima = Atributo_Logico(n, "diagonalUp", false);
   b.wDiagonal_Abaixo = Atributo_Logico(n, "diagonalDown", false);
   return b;
+}
+
+// A dxf sets only what it names. Its solid fill keeps the colour in bgColor (fgColor when that is absent).
+TFormato_Diferencial Ler_Diferencial(const pugi::xml_node &n) {
+  TFormato_Diferencial d;
+  if (pugi::xml_node f = Filho(n, "font")) {
+    if (pugi::xml_node c = Filho(f, "color")) {
+      d.wTem_Cor_Fonte = true;
+      d.wCor_Fonte = Ler_Cor(c);
+    }
+    auto Ligado = [&](const char *k) -> int8_t {
+      pugi::xml_node e = Filho(f, k);
+      return e ? int8_t(Atributo_Logico(e, "val", true)) : int8_t(-1);
+    };
+    d.wNegrito = Ligado("b");
+    d.wItalico = Ligado("i");
+    d.wTachado = Ligado("strike");
+  }
+  if (pugi::xml_node f = Filho(n, "fill")) {
+    d.wTem_Preenchimento = true;
+    d.wPreenchimento = Ler_Preenchimento(f);
+    pugi::xml_node e = Filho(f, "patternFill");
+    if (e && (Atributo(e, "patternType").isEmpty() || Atributo(e, "patternType") == u"solid")) {
+      d.wPreenchimento.wPadrao = QStringLiteral("solid");
+      if (Filho(e, "bgColor")) d.wPreenchimento.wFrente = d.wPreenchimento.wFundo;
+    }
+    if (d.wPreenchimento.wPadrao == u"none" || d.wPreenchimento.wFrente.wTipo == TCor::Nenhuma)
+      d.wTem_Preenchimento = d.wPreenchimento.wPadrao == u"gradient";
+  }
+  if (pugi::xml_node b = Filho(n, "border")) d.wBorda = Ler_Borda(b);
+  return d;
 }
 
 uint32_t Indice(const pugi::xml_node &n, const char *k) {
@@ -134,6 +172,8 @@ TStatus Ler_Parte_Estilos(const QByteArray &wXml, TEstilos &e) {
     }
     e.wFormatos.push_back(x);
   }
+  for (pugi::xml_node n : Filho(r, "dxfs").children())
+    if (Nome_Local(n) == "dxf") e.wDiferenciais.push_back(Ler_Diferencial(n));
   if (pugi::xml_node ic = Filho(Filho(r, "colors"), "indexedColors")) {
     std::vector<uint32_t> v;
     for (pugi::xml_node n : ic.children())

@@ -12,6 +12,8 @@
 
 #include "workbook/render/wb_Estilos_Render.h"
 #include "workbook/render/wb_Folha_Render.h"
+#include "workbook/render/wb_Fundos.h"
+#include "workbook/render/wb_Icones.h"
 #include "workbook/render/wb_Layout_Texto.h"
 
 namespace wb::render {
@@ -35,11 +37,6 @@ TLinha_Borda Linha_Borda(const QString &s) {
                                                      {"dashDotDot", TLinha_Borda::Traco_Ponto_Ponto},
                                                      {"mediumDashDotDot", TLinha_Borda::Media_Traco_Ponto_Ponto}};
   return cMapa.value(s, TLinha_Borda::Nenhuma);
-}
-
-QColor Misturar(const QColor &a, const QColor &b, double t) {
-  return QColor::fromRgbF(float(a.redF() * (1 - t) + b.redF() * t), float(a.greenF() * (1 - t) + b.greenF() * t),
-                          float(a.blueF() * (1 - t) + b.blueF() * t));
 }
 
 QPen Caneta(const TLado_Render &l) {
@@ -135,13 +132,10 @@ const TEstilo_Render &TDocumento_Render::TEstilos_Render::Estilo(uint32_t i) {
     s->Tem_Fundo = true;
     s->Fundo = QColor::fromRgba(e.Resolver_Cor(f.wPreenchimento.wFrente, 0xFF000000));
   } else if (!wPadrao.isEmpty() && wPadrao != u"none") {
-    // patterns and gradients: the share of the foreground colour that the eye sees
-    static const QHash<QString, double> cDensidade = {
-        {"gray0625", 0.0625}, {"gray125", 0.125}, {"lightGray", 0.25}, {"mediumGray", 0.5}, {"darkGray", 0.75}};
-    const QColor wFrente = QColor::fromRgba(e.Resolver_Cor(f.wPreenchimento.wFrente, 0xFF000000));
-    const QColor wFundo = QColor::fromRgba(e.Resolver_Cor(f.wPreenchimento.wFundo, 0xFFFFFFFF));
-    s->Tem_Fundo = true;
-    s->Fundo = Misturar(wFundo, wFrente, cDensidade.value(wPadrao, 0.5));
+    // patterns and gradients are painted as they are; Fundo is the colour they show from afar
+    s->Fundo_Desenhado = Fundo_Render(f.wPreenchimento, e);
+    s->Tem_Fundo = s->Fundo_Desenhado != nullptr;
+    if (s->Tem_Fundo) s->Fundo = Cor_Media(*s->Fundo_Desenhado);
   }
   auto wLado = [&](const TLado_Borda &b) {
     return TLado_Render{Linha_Borda(b.wEstilo), QColor::fromRgba(e.Resolver_Cor(b.wCor, 0xFF000000))};
@@ -180,6 +174,40 @@ const TEstilo_Render &TDocumento_Render::TEstilos_Render::Estilo(uint32_t i) {
   return *wEstilos[i];
 }
 
+const TEstilo_Render &TDocumento_Render::TEstilos_Render::Estilo(uint32_t i, const TFormatos_Condicionais &c,
+                                                                 int32_t wFormato) {
+  const TEstilo_Render &b = Estilo(i);
+  if (wFormato < 0) return b;
+  auto &r = wCondicionais[{&c, i, wFormato}];
+  if (r) return *r;
+  r = std::make_unique<TEstilo_Render>(b);
+  const TFormato_Diferencial &d = c.Formato(wFormato);
+  const TEstilos &e = wPasta.Estilos();
+  if (d.wTem_Cor_Fonte) r->Cor_Fonte = QColor::fromRgba(e.Resolver_Cor(d.wCor_Fonte, 0xFF000000));
+  if (d.wNegrito >= 0 || d.wItalico >= 0 || d.wTachado >= 0) {
+    if (d.wNegrito >= 0) r->Fonte.setBold(d.wNegrito);
+    if (d.wItalico >= 0) r->Fonte.setItalic(d.wItalico);
+    if (d.wTachado >= 0) r->Fonte.setStrikeOut(d.wTachado);
+    r->Metricas = QFontMetricsF(r->Fonte, &Dispositivo_Medida());
+    r->Rapida = Rapida(r->Fonte);
+  }
+  if (d.wTem_Preenchimento) {
+    r->Tem_Fundo = true;
+    r->Fundo_Desenhado = Fundo_Render(d.wPreenchimento, e);
+    r->Fundo = r->Fundo_Desenhado ? Cor_Media(*r->Fundo_Desenhado)
+                                  : QColor::fromRgba(e.Resolver_Cor(d.wPreenchimento.wFrente, 0xFFFFFFFF));
+  }
+  auto wLado = [&](const TLado_Borda &x, TLado_Render &y) {
+    if (!x.wEstilo.isEmpty())
+      y = TLado_Render{Linha_Borda(x.wEstilo), QColor::fromRgba(e.Resolver_Cor(x.wCor, 0xFF000000))};
+  };
+  wLado(d.wBorda.wEsquerda, r->Esquerda);
+  wLado(d.wBorda.wDireita, r->Direita);
+  wLado(d.wBorda.wSuperior, r->Superior);
+  wLado(d.wBorda.wInferior, r->Inferior);
+  return *r;
+}
+
 TFonte_Rapida *TDocumento_Render::TEstilos_Render::Rapida(const QFont &f) {
   auto &r = wFontes[f.key()];
   if (!r) r = std::make_shared<TFonte_Rapida>(f);
@@ -198,6 +226,15 @@ struct TRegiao {
   double Ox, Oy;  // region coordinates of the sheet's origin
   std::vector<const TArea *> Mescladas;
   QSet<quint64> Cobertas;  // cells inside a merged area other than its first
+  const TFormatos_Condicionais *C;  // the sheet's conditional formats; nullptr when it has none
+
+  // The cell's format, with what its conditional formats change (wResultado: their result, when any).
+  const TEstilo_Render &Estilo_De(uint32_t l, const TCelula &c,
+                                  const TResultado_Condicional **wResultado = nullptr) const {
+    const TResultado_Condicional *r = C ? C->Resultado(l, c.wColuna) : nullptr;
+    if (wResultado) *wResultado = r;
+    return r && r->Formato >= 0 ? E.Estilo(c.wEstilo, *C, r->Formato) : E.Estilo(c.wEstilo);
+  }
 
   static quint64 Chave(uint32_t l, uint32_t c) { return (quint64(l) << 32) | c; }
   QRectF Ret(uint32_t l1, uint32_t c1, uint32_t l2, uint32_t c2) const {
@@ -231,6 +268,13 @@ struct TRegiao {
   }
 
   void Fundos();
+  void Barras_E_Icones();
+  void Pintar_Fundo(const QRectF &r, const TEstilo_Render &s) {
+    if (s.Fundo_Desenhado)
+      Desenhar_Fundo(P, r, *s.Fundo_Desenhado, QPointF(Ox, Oy));
+    else
+      P.fillRect(r, s.Fundo);
+  }
   void Grade();
   void Textos();
   void Bordas();
@@ -241,20 +285,25 @@ struct TRegiao {
 void TRegiao::Fundos() {
   Para_Celulas([&](const TLinha &l, const TCelula &c) {
     if (Cobertas.contains(Chave(l.wNumero, c.wColuna))) return;
-    const TEstilo_Render &s = E.Estilo(c.wEstilo);
-    if (!s.Tem_Fundo) return;
+    const TResultado_Condicional *k = nullptr;
+    const TEstilo_Render &s = Estilo_De(l.wNumero, c, &k);
+    const bool wEscala = k && k->Tem_Escala;
+    if (!s.Tem_Fundo && !wEscala) return;
     const TArea *m = Mesclada(l.wNumero, c.wColuna);
     const QRectF r =
         m ? Ret(m->wLinha1, m->wColuna1, m->wLinha2, m->wColuna2) : Ret(l.wNumero, c.wColuna, l.wNumero, c.wColuna);
-    P.fillRect(r, s.Fundo);
+    if (wEscala)
+      P.fillRect(r, QColor::fromRgba(k->Cor_Escala));
+    else
+      Pintar_Fundo(r, s);
   });
   // merged areas whose first cell lies outside the region (a merge cut by a page break)
   for (const TArea *m : Mescladas) {
     if (A.Contem(m->wLinha1, m->wColuna1)) continue;
     const TCelula *c = S.Celula(m->wLinha1, m->wColuna1);
     if (!c) continue;
-    const TEstilo_Render &s = E.Estilo(c->wEstilo);
-    if (s.Tem_Fundo) P.fillRect(Ret(m->wLinha1, m->wColuna1, m->wLinha2, m->wColuna2), s.Fundo);
+    const TEstilo_Render &s = Estilo_De(m->wLinha1, *c);
+    if (s.Tem_Fundo) Pintar_Fundo(Ret(m->wLinha1, m->wColuna1, m->wLinha2, m->wColuna2), s);
   }
 }
 
@@ -277,6 +326,19 @@ void TRegiao::Grade() {
     P.fillRect(k.adjusted(0.25, 0.25, -0.25, -0.25), Qt::white);
   }
   P.restore();
+}
+
+void TRegiao::Barras_E_Icones() {
+  Para_Celulas([&](const TLinha &l, const TCelula &c) {
+    const TResultado_Condicional *k = C->Resultado(l.wNumero, c.wColuna);
+    if (!k || (!k->Tem_Barra && k->Icone < 0) || Cobertas.contains(Chave(l.wNumero, c.wColuna))) return;
+    const TArea *m = Mesclada(l.wNumero, c.wColuna);
+    const QRectF r =
+        m ? Ret(m->wLinha1, m->wColuna1, m->wLinha2, m->wColuna2) : Ret(l.wNumero, c.wColuna, l.wNumero, c.wColuna);
+    Desenhar_Barra(P, r, *k);
+    if (k->Icone >= 0)
+      Desenhar_Icone(P, Quadro_Icone(r, Estilo_De(l.wNumero, c).Metricas.height()), k->Conjunto, k->Icone);
+  });
 }
 
 void TRegiao::Textos() {
@@ -307,6 +369,9 @@ struct TVizinhos_Regiao final : TVizinhos {
 };
 
 void TRegiao::Texto_Celula(const TLinha &wLinha, const TCelula &c, const TArea *m) {
+  const TResultado_Condicional *wCondicional = nullptr;
+  const TEstilo_Render &s = Estilo_De(wLinha.wNumero, c, &wCondicional);
+  if (wCondicional && wCondicional->Ocultar_Valor) return;
   TValor_Formato v;
   switch (c.wTipo) {
     case TTipo_Celula::Numero:
@@ -327,7 +392,7 @@ void TRegiao::Texto_Celula(const TLinha &wLinha, const TCelula &c, const TArea *
   const uint32_t l = wLinha.wNumero;
   const QRectF wCaixa = m ? Ret(m->wLinha1, m->wColuna1, m->wLinha2, m->wColuna2) : Ret(l, c.wColuna, l, c.wColuna);
   const TVizinhos_Regiao wVizinhos(*this, wLinha, c.wColuna);
-  Desenhar_Texto(P, Dispor_Texto(v, E.Estilo(c.wEstilo), wCaixa, m != nullptr, &wVizinhos, E.Regional()));
+  Desenhar_Texto(P, Dispor_Texto(v, s, wCaixa, m != nullptr, &wVizinhos, E.Regional()));
 }
 
 void TRegiao::Bordas() {
@@ -335,7 +400,7 @@ void TRegiao::Bordas() {
   P.save();
   P.setRenderHint(QPainter::Antialiasing, false);
   Para_Celulas([&](const TLinha &wLinha, const TCelula &c) {
-    const TEstilo_Render &s = E.Estilo(c.wEstilo);
+    const TEstilo_Render &s = Estilo_De(wLinha.wNumero, c);
     if (!s.Tem_Borda()) return;
     const uint32_t l = wLinha.wNumero;
     const QRectF r = Ret(l, c.wColuna, l, c.wColuna);
@@ -428,7 +493,7 @@ void TDocumento_Render::Desenhar(QPainter &wP, int n) const {
   const double tw = g.Titulos_Colunas ? l.Largura_Titulos : 0, th = g.Titulos_Linhas ? l.Altura_Titulos : 0;
   auto wRegiao = [&](TArea a, double x0, double y0) {
     if (a.wLinha1 > a.wLinha2 || a.wColuna1 > a.wColuna2) return;
-    TRegiao r{wP, f, *wEstilos, s, a, x0 - f.X_Coluna(a.wColuna1), y0 - f.Y_Linha(a.wLinha1), {}, {}};
+    TRegiao r{wP, f, *wEstilos, s, a, x0 - f.X_Coluna(a.wColuna1), y0 - f.Y_Linha(a.wLinha1), {}, {}, f.Condicionais()};
     for (const TArea *m : f.Mescladas(a.wLinha1, a.wLinha2)) {
       if (m->wColuna2 < a.wColuna1 || m->wColuna1 > a.wColuna2) continue;
       r.Mescladas.push_back(m);
@@ -442,6 +507,7 @@ void TDocumento_Render::Desenhar(QPainter &wP, int n) const {
     wP.setClipRect(wArea, Qt::IntersectClip);
     if (s.wOpcoes_Impressao.wLinhas_Grade) r.Grade();
     r.Fundos();
+    if (r.C) r.Barras_E_Icones();
     r.Textos();
     wP.restore();
     // borders on the area's outline keep their whole width: a double or thick line on the last printed row

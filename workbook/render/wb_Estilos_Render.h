@@ -6,12 +6,16 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "workbook/render/wb_Documento_Render.h"
 #include "workbook/render/wb_Fonte_Rapida.h"
 #include "workbook/render/wb_Formato_Numero.h"
+#include "workbook/render/wb_Formatos_Condicionais.h"
+#include "workbook/render/wb_Fundos.h"
 
 namespace wb::render {
 
@@ -56,6 +60,7 @@ struct TEstilo_Render {
   bool Sublinhado_Duplo = false;
   bool Tem_Fundo = false;
   QColor Fundo;
+  std::shared_ptr<const TFundo_Render> Fundo_Desenhado;  // a pattern or gradient; none: Fundo alone
   TLado_Render Esquerda, Direita, Superior, Inferior, Diagonal;
   bool Diagonal_Acima = false, Diagonal_Abaixo = false;
   THorizontal Horizontal = THorizontal::Geral;
@@ -78,6 +83,8 @@ class TDocumento_Render::TEstilos_Render {
   const QFont &Fonte_Padrao() { return Estilo(0).Fonte; }
   // The fast text of a font, made once per font.
   TFonte_Rapida *Rapida(const QFont &wFonte);
+  // Format wIndice with merged differential format wFormato of a sheet's conditional formats over it.
+  const TEstilo_Render &Estilo(uint32_t wIndice, const TFormatos_Condicionais &wCondicionais, int32_t wFormato);
 
  private:
   const TPasta_Trabalho &wPasta;
@@ -85,6 +92,8 @@ class TDocumento_Render::TEstilos_Render {
   TCache_Formatos wFormatos;
   std::vector<std::unique_ptr<TEstilo_Render>> wEstilos;
   QHash<QString, std::shared_ptr<TFonte_Rapida>> wFontes;  // by QFont::key()
+  std::map<std::tuple<const TFormatos_Condicionais *, uint32_t, int32_t>, std::unique_ptr<TEstilo_Render>>
+      wCondicionais;
 };
 
 // A painting device of 72 dpi for measuring text in points.

@@ -156,6 +156,10 @@ TFolha_Render::TFolha_Render(const TPasta_Trabalho &p, int i) : wPasta(&p), wInd
   for (size_t k = 1; k < wY.size(); ++k) wY[k] = wY[k - 1] + (k - 1 < wAlturas.size() ? wAlturas[k - 1] : 0);
 
   Ler_Imagens();
+  if (!s.wCondicionais.empty()) {
+    wCondicionais = std::make_unique<TFormatos_Condicionais>(p, i);
+    if (wCondicionais->Vazio()) wCondicionais.reset();
+  }
   for (const TImagem_Folha &m : wImagens) {
     // the extent grows to the cell that holds the picture's bottom-right corner
     uint32_t c = 1, r = 1;

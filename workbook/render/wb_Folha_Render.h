@@ -6,9 +6,11 @@
 #include <QFont>
 #include <QRectF>
 #include <QString>
+#include <memory>
 #include <vector>
 
 #include "workbook/model/wb_Pasta.h"
+#include "workbook/render/wb_Formatos_Condicionais.h"
 #include "workbook/render/wb_Paginacao.h"
 
 namespace wb::render {
@@ -46,6 +48,8 @@ class TFolha_Render : public IFolha_Paginas {
   // Merged areas that meet the rows wLinha1..wLinha2.
   std::vector<const TArea *> Mescladas(uint32_t wLinha1, uint32_t wLinha2) const;
   const std::vector<TImagem_Folha> &Imagens() const { return wImagens; }
+  // The sheet's conditional formats evaluated; nullptr when it has none.
+  const TFormatos_Condicionais *Condicionais() const { return wCondicionais.get(); }
 
  private:
   void Ler_Imagens();
@@ -59,6 +63,7 @@ class TFolha_Render : public IFolha_Paginas {
   std::vector<TArea> wMescladas;            // sorted by first row
   uint32_t wMaior_Mesclagem = 0;            // rows spanned by the tallest merged area
   std::vector<TImagem_Folha> wImagens;
+  std::unique_ptr<TFormatos_Condicionais> wCondicionais;
 };
 
 }  // namespace wb::render

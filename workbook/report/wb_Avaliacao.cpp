@@ -1,65 +1,9 @@
 #include "workbook/report/wb_Avaliacao.h"
 
 #include "workbook/formula/wb_Formula.h"
+#include "workbook/model/wb_Acesso_Pasta.h"
 
 namespace wb {
-
-namespace {
-
-class TAcesso_Pasta : public TAcesso_Celulas {
- public:
-  explicit TAcesso_Pasta(TPasta_Trabalho &p) : p(p) {
-    for (int i = 0; i < p.Quantidade_Planilhas(); ++i) wIndices.insert(p.Planilha(i).wNome.toUpper(), i);
-  }
-  const TPlanilha *Folha(const QString &wNome) const {
-    int i = wIndices.value(wNome.toUpper(), -1);
-    return i < 0 ? nullptr : &p.Planilha(i);
-  }
-  TValor_Formula Valor(const QString &wPlanilha, int l, int c) override {
-    const TPlanilha *f = Folha(wPlanilha);
-    const TCelula *k = f && l > 0 && c > 0 ? f->Celula(uint32_t(l), uint32_t(c)) : nullptr;
-    if (!k) return TValor_Formula::Vazio();
-    switch (k->wTipo) {
-      case TTipo_Celula::Numero: return TValor_Formula::Numero(k->wNumero);
-      case TTipo_Celula::Texto: return TValor_Formula::Texto(f->Texto(*k));
-      case TTipo_Celula::Booleano: return TValor_Formula::Logico(k->wNumero != 0);
-      case TTipo_Celula::Erro:
-        return TValor_Formula::Erro(Erro_De_Texto(f->Texto(*k)).value_or(TErro_Formula::Valor));
-      default: return TValor_Formula::Vazio();
-    }
-  }
-  bool Existe_Planilha(const QString &wPlanilha) override { return Folha(wPlanilha) != nullptr; }
-  int Ultima_Linha(const QString &wPlanilha) override {
-    const TPlanilha *f = Folha(wPlanilha);
-    return f ? int(f->Ultima_Linha()) : 0;
-  }
-  int Ultima_Coluna(const QString &wPlanilha) override {
-    const TPlanilha *f = Folha(wPlanilha);
-    return f ? int(f->Ultima_Coluna()) : 0;
-  }
-  std::optional<QString> Nome_Definido(const QString &wNome, const QString &wPlanilha) override {
-    const int i = wIndices.value(wPlanilha.toUpper(), -1);
-    const TNome_Definido *n = i >= 0 ? p.Nome(wNome, i) : nullptr;
-    if (!n) n = p.Nome(wNome, -1);
-    if (!n) return std::nullopt;
-    return n->wTexto;
-  }
-  QString Formula(const QString &wPlanilha, int l, int c) override {
-    const TPlanilha *f = Folha(wPlanilha);
-    const TCelula *k = f && l > 0 && c > 0 ? f->Celula(uint32_t(l), uint32_t(c)) : nullptr;
-    return k ? f->Formula(*k) : QString();
-  }
-  bool Linha_Oculta(const QString &wPlanilha, int l) override {
-    const TPlanilha *f = Folha(wPlanilha);
-    return f && l > 0 && f->Linha_Oculta(uint32_t(l));
-  }
-
- private:
-  TPasta_Trabalho &p;
-  QHash<QString, int> wIndices;
-};
-
-}  // namespace
 
 size_t Avaliar_Pasta(TPasta_Trabalho &wPasta, const std::function<QDateTime()> &wRelogio) {
   std::vector<TCelula_Formula> wLista;

@@ -1,0 +1,128 @@
+// Pattern and gradient backgrounds painted on an image at one image pixel per pattern pixel: each
+// pattern's share and direction, patterns of neighbouring cells joining, and the gradients' directions.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <bit>
+
+#include "workbook/render/wb_Fundos.h"
+
+using namespace wb;
+using namespace wb::render;
+
+namespace {
+
+constexpr double cEscala = 1 / cPixel_Padrao;  // image pixels per point
+
+// The cells wCelulas (in points) painted black on white with the pattern, on an image of w x h pixels.
+QImage Pintar(const QString &wPadrao, int w, int h, const std::vector<QRectF> &wCelulas) {
+  TEstilos e;
+  TPreenchimento p;
+  p.wPadrao = wPadrao;
+  p.wFrente = {TCor::Rgb, 0xFF000000, 0, 0};
+  p.wFundo = {TCor::Rgb, 0xFFFFFFFF, 0, 0};
+  auto f = Fundo_Render(p, e);
+  QImage i(w, h, QImage::Format_RGB32);
+  i.fill(Qt::red);
+  if (!f) return i;
+  QPainter q(&i);
+  q.scale(cEscala, cEscala);
+  for (const QRectF &r : wCelulas) Desenhar_Fundo(q, r, *f, QPointF(0, 0));
+  return i;
+}
+
+bool Preto(const QImage &i, int x, int y) { return qGray(i.pixel(x, y)) < 128; }
+
+}  // namespace
+
+TEST(Fundos, EachPatternShowsItsShareInItsDirection) {
+  enum TDirecao { Qualquer, Horizontal, Vertical, Descendo, Subindo };
+  const struct {
+    const char *Padrao;
+    double Parte;
+    TDirecao Direcao;
+  } c[] = {
+      {"darkGray", 0.75, Qualquer},
+      {"mediumGray", 0.5, Subindo},
+      {"lightGray", 0.25, Qualquer},
+      {"gray125", 0.125, Qualquer},
+      {"gray0625", 0.0625, Qualquer},
+      {"darkHorizontal", 0.5, Horizontal},
+      {"lightHorizontal", 0.25, Horizontal},
+      {"darkVertical", 0.5, Vertical},
+      {"lightVertical", 0.25, Vertical},
+      {"darkDown", 0.5, Descendo},
+      {"lightDown", 0.25, Descendo},
+      {"darkUp", 0.5, Subindo},
+      {"lightUp", 0.25, Subindo},
+      {"darkGrid", 0.5, Qualquer},
+      {"darkTrellis", 0.75, Qualquer},
+      {"lightGrid", 7.0 / 16, Qualquer},
+      {"lightTrellis", 6.0 / 16, Qualquer},
+  };
+  for (const auto &k : c) {
+    SCOPED_TRACE(k.Padrao);
+    const QImage i = Pintar(QString::fromLatin1(k.Padrao), 32, 32, {QRectF(0, 0, 24, 24)});
+    int n = 0;
+    bool wDirecao = true;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        ASSERT_NE(i.pixel(x, y), qRgb(255, 0, 0)) << "not painted at " << x << "," << y;
+        n += Preto(i, x, y);
+        if (x + 1 < 32 && y + 1 < 32 && y > 0) {
+          if (k.Direcao == Horizontal) wDirecao &= Preto(i, x, y) == Preto(i, x + 1, y);
+          if (k.Direcao == Vertical) wDirecao &= Preto(i, x, y) == Preto(i, x, y + 1);
+          if (k.Direcao == Descendo) wDirecao &= Preto(i, x, y) == Preto(i, x + 1, y + 1);
+          if (k.Direcao == Subindo) wDirecao &= Preto(i, x, y) == Preto(i, x + 1, y - 1);
+        }
+      }
+    EXPECT_DOUBLE_EQ(n / 1024.0, k.Parte);
+    EXPECT_TRUE(wDirecao);
+  }
+  // no pattern of that name: nothing to paint (the cell keeps the colour the styles give it)
+  TPreenchimento p;
+  p.wPadrao = QStringLiteral("noSuchPattern");
+  EXPECT_EQ(Fundo_Render(p, TEstilos()), nullptr);
+}
+
+TEST(Fundos, NeighbouringCellsContinueThePattern) {
+  // two cells of 10.5 points (14 pixels, not a multiple of the pattern) against one cell of both
+  for (const char *k : {"darkDown", "lightTrellis", "gray125"}) {
+    SCOPED_TRACE(k);
+    const QImage a = Pintar(QString::fromLatin1(k), 28, 16, {QRectF(0, 0, 10.5, 12), QRectF(10.5, 0, 10.5, 12)});
+    const QImage b = Pintar(QString::fromLatin1(k), 28, 16, {QRectF(0, 0, 21, 12)});
+    EXPECT_EQ(a, b);
+  }
+}
+
+TEST(Fundos, GradientsRunInTheirDirection) {
+  TEstilos e;
+  auto wGradiente = [&](bool wCaminho, double wGrau, double wInterno) {
+    TPreenchimento p;
+    p.wPadrao = QStringLiteral("gradient");
+    p.wCaminho = wCaminho;
+    p.wGrau = wGrau;
+    p.wEsquerda = p.wDireita = p.wSuperior = p.wInferior = wInterno;
+    p.wParadas = {{0, {TCor::Rgb, 0xFFFF0000, 0, 0}}, {1, {TCor::Rgb, 0xFF0000FF, 0, 0}}};
+    auto f = Fundo_Render(p, e);
+    QImage i(100, 60, QImage::Format_RGB32);
+    i.fill(Qt::white);
+    QPainter q(&i);
+    Desenhar_Fundo(q, QRectF(0, 0, 100, 60), *f, QPointF());
+    return i;
+  };
+  auto wVermelho = [](QRgb c) { return qRed(c) > 200 && qBlue(c) < 60; };
+  auto wAzul = [](QRgb c) { return qBlue(c) > 200 && qRed(c) < 60; };
+  auto wMeio = [](QRgb c) { return qRed(c) > 90 && qRed(c) < 170 && qBlue(c) > 90 && qBlue(c) < 170; };
+  const QImage h = wGradiente(false, 0, 0);
+  EXPECT_TRUE(wVermelho(h.pixel(1, 30)) && wAzul(h.pixel(98, 30)) && wMeio(h.pixel(50, 30)));
+  EXPECT_EQ(h.pixel(50, 2), h.pixel(50, 57));  // the same down each column
+  const QImage v = wGradiente(false, 90, 0);
+  EXPECT_TRUE(wVermelho(v.pixel(50, 0)) && wAzul(v.pixel(50, 59)) && wMeio(v.pixel(50, 30)));
+  const QImage d = wGradiente(false, 45, 0);
+  EXPECT_TRUE(wVermelho(d.pixel(1, 1)) && wAzul(d.pixel(98, 58)));
+  EXPECT_TRUE(wMeio(d.pixel(50, 30)));
+  const QImage c = wGradiente(true, 0, 0.5);  // from the centre out
+  EXPECT_TRUE(wVermelho(c.pixel(50, 30)) && wAzul(c.pixel(0, 0)) && wAzul(c.pixel(99, 59)) && wAzul(c.pixel(99, 0)));
+}
