@@ -1,21 +1,10 @@
 #pragma once
-// The SQL memo of a query tab: a plain-text editor in a fixed-width font with a gutter of line
-// numbers (room for three digits at least) that marks the line of the cursor, and SQL colours.
-#include <QPlainTextEdit>
+// The SQL memo of a query tab: a plain-text editor with the line-number gutter, which marks the
+// line of the cursor, and SQL colours.
+#include "telas/kv_Editor_Linhas.h"
 
-class TMemo_SQL : public QPlainTextEdit {
+class TMemo_SQL : public TEditor_Linhas {
   Q_OBJECT
  public:
   explicit TMemo_SQL(QWidget *wPai = nullptr);
-  int Largura_Margem() const;
-
- protected:
-  void resizeEvent(QResizeEvent *e) override;
-
- private:
-  friend class TMargem_SQL;
-  void Pintar_Margem(QPaintEvent *e);
-  void Ajustar_Margem();
-
-  QWidget *wMargem;
 };

@@ -1,10 +1,10 @@
 #pragma once
-// The SQL editor of the console: a plain-text editor with a three-digit line-number gutter, SQL
-// highlighting (keywords, quoted texts, comments), tab stops of 4 and Tab typed as 4 blanks.
-// Every key press is announced, so the screen can re-check its buttons after typing.
-#include <QPlainTextEdit>
+// The SQL editor of the console: a plain-text editor with the line-number gutter, SQL highlighting
+// (keywords, quoted texts, comments), tab stops of 4 and Tab typed as 4 blanks. Every key press is
+// announced, so the screen can re-check its buttons after typing.
+#include "telas/kv_Editor_Linhas.h"
 
-class TEditor_SQL : public QPlainTextEdit {
+class TEditor_SQL : public TEditor_Linhas {
   Q_OBJECT
  public:
   explicit TEditor_SQL(QWidget *wPai = nullptr);
@@ -13,19 +13,10 @@ class TEditor_SQL : public QPlainTextEdit {
   QString Selecao() const;
   int Tamanho_Fonte() const { return font().pointSize(); }
   void Definir_Tamanho_Fonte(int wTamanho);
-  int Largura_Margem() const;
 
  signals:
   void Tecla_Pressionada();
 
  protected:
   void keyPressEvent(QKeyEvent *e) override;
-  void resizeEvent(QResizeEvent *e) override;
-
- private:
-  friend class TMargem_Linhas;
-  void Pintar_Margem(QPaintEvent *e);
-  void Atualizar_Margem(const QRect &wArea, int dy);
-
-  QWidget *wMargem_;
 };
