@@ -192,3 +192,22 @@ TEST(Paginacao, PaperSizes) {
   Tamanho_Papel(999, w, h);
   EXPECT_EQ(w, 612);
 }
+
+TEST(Paginacao, PrintedHeadingsTakeTheirRoomOnEveryPage) {
+  // 10 columns of 48 points fit 494.48; with 20 points of row numbers only 9 do. 48 rows of 15 fit
+  // 733.89; under a 15-point row of letters 47 do. The centred block includes the headings.
+  const TFolha_Teste f(100, 10);
+  TParametros_Pagina p = A4_Retrato();
+  EXPECT_EQ(Paginar(f, p).Quantidade_Paginas(), 3);
+  p.Largura_Cabecalhos = 20;
+  p.Altura_Cabecalhos = 15;
+  p.Centralizar_Horizontal = true;
+  const TLayout_Folha l = Paginar(f, p);
+  EXPECT_EQ(Faixas_Linhas(l), (TFaixas{{1, 47}, {48, 94}, {95, 100}}));
+  ASSERT_EQ(l.Blocos[0].Colunas.size(), 2u);
+  EXPECT_EQ(l.Blocos[0].Colunas[0].Fim, 9u);
+  const TPagina_Folha g = l.Pagina(0);
+  EXPECT_DOUBLE_EQ(g.Largura, 9 * 48 + 20);
+  EXPECT_DOUBLE_EQ(g.Altura, 47 * 15 + 15);
+  EXPECT_DOUBLE_EQ(g.X, 0.7 * 72 + (p.Largura_Papel - 2 * 0.7 * 72 - g.Largura) / 2);
+}

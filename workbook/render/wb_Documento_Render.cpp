@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "workbook/render/wb_Cabecalhos_Impressao.h"
 #include "workbook/render/wb_Estilos_Render.h"
 #include "workbook/render/wb_Folha_Render.h"
 #include "workbook/render/wb_Fundos.h"
@@ -310,7 +311,7 @@ void TRegiao::Fundos() {
 void TRegiao::Grade() {
   P.save();
   P.setRenderHint(QPainter::Antialiasing, false);
-  P.setPen(QPen(QColor(0xC0, 0xC0, 0xC0), 0.5));
+  P.setPen(QPen(Qt::black, 0.5));  // printed gridlines are black, as printed headings and borders
   const QRectF r = Ret(A.wLinha1, A.wColuna1, A.wLinha2, A.wColuna2);
   for (uint32_t c = A.wColuna1; c <= A.wColuna2 + 1; ++c) {
     const double x = Ox + F.X_Coluna(c);
@@ -490,7 +491,10 @@ void TDocumento_Render::Desenhar(QPainter &wP, int n) const {
   wP.setRenderHint(QPainter::SmoothPixmapTransform);
   wP.translate(g.X, g.Y);
   wP.scale(l.Escala, l.Escala);
-  const double tw = g.Titulos_Colunas ? l.Largura_Titulos : 0, th = g.Titulos_Linhas ? l.Altura_Titulos : 0;
+  // printed row and column headings take a column and a row before the cells
+  const double hx = p.Largura_Cabecalhos, hy = p.Altura_Cabecalhos;
+  const double tw = (g.Titulos_Colunas ? l.Largura_Titulos : 0) + hx,
+               th = (g.Titulos_Linhas ? l.Altura_Titulos : 0) + hy;
   auto wRegiao = [&](TArea a, double x0, double y0) {
     if (a.wLinha1 > a.wLinha2 || a.wColuna1 > a.wColuna2) return;
     TRegiao r{wP, f, *wEstilos, s, a, x0 - f.X_Coluna(a.wColuna1), y0 - f.Y_Linha(a.wLinha1), {}, {}, f.Condicionais()};
@@ -503,17 +507,23 @@ void TDocumento_Render::Desenhar(QPainter &wP, int n) const {
     }
     const QRectF wArea(x0, y0, f.X_Coluna(a.wColuna2 + 1) - f.X_Coluna(a.wColuna1),
                        f.Y_Linha(a.wLinha2 + 1) - f.Y_Linha(a.wLinha1));
+    // gridlines and borders on the area's outline keep their whole width: a double or thick line on the last
+    // printed row or column lies half outside the area
+    const QRectF wArea_Linhas = wArea.adjusted(-cFolga_Borda, -cFolga_Borda, cFolga_Borda, cFolga_Borda);
+    if (s.wOpcoes_Impressao.wLinhas_Grade) {
+      wP.save();
+      wP.setClipRect(wArea_Linhas, Qt::IntersectClip);
+      r.Grade();
+      wP.restore();
+    }
     wP.save();
     wP.setClipRect(wArea, Qt::IntersectClip);
-    if (s.wOpcoes_Impressao.wLinhas_Grade) r.Grade();
     r.Fundos();
     if (r.C) r.Barras_E_Icones();
     r.Textos();
     wP.restore();
-    // borders on the area's outline keep their whole width: a double or thick line on the last printed row
-    // or column lies half outside the area
     wP.save();
-    wP.setClipRect(wArea.adjusted(-cFolga_Borda, -cFolga_Borda, cFolga_Borda, cFolga_Borda), Qt::IntersectClip);
+    wP.setClipRect(wArea_Linhas, Qt::IntersectClip);
     r.Bordas();
     wP.restore();
     wP.save();
@@ -523,10 +533,19 @@ void TDocumento_Render::Desenhar(QPainter &wP, int n) const {
   };
   const TArea &b = g.Area;
   if (g.Titulos_Linhas && g.Titulos_Colunas)
-    wRegiao({p.Titulo_Linha1, p.Titulo_Coluna1, p.Titulo_Linha2, p.Titulo_Coluna2}, 0, 0);
-  if (g.Titulos_Linhas) wRegiao({p.Titulo_Linha1, b.wColuna1, p.Titulo_Linha2, b.wColuna2}, tw, 0);
-  if (g.Titulos_Colunas) wRegiao({b.wLinha1, p.Titulo_Coluna1, b.wLinha2, p.Titulo_Coluna2}, 0, th);
+    wRegiao({p.Titulo_Linha1, p.Titulo_Coluna1, p.Titulo_Linha2, p.Titulo_Coluna2}, hx, hy);
+  if (g.Titulos_Linhas) wRegiao({p.Titulo_Linha1, b.wColuna1, p.Titulo_Linha2, b.wColuna2}, tw, hy);
+  if (g.Titulos_Colunas) wRegiao({b.wLinha1, p.Titulo_Coluna1, b.wLinha2, p.Titulo_Coluna2}, hx, th);
   wRegiao(b, tw, th);
+  if (hx > 0 && hy > 0) {
+    wP.setPen(QPen(Qt::black, 0.5));
+    wP.setBrush(Qt::NoBrush);
+    wP.drawRect(QRectF(0, 0, hx, hy));
+    if (g.Titulos_Colunas) Desenhar_Letras_Colunas(wP, f, *wEstilos, p.Titulo_Coluna1, p.Titulo_Coluna2, hx, 0, hy);
+    Desenhar_Letras_Colunas(wP, f, *wEstilos, b.wColuna1, b.wColuna2, tw, 0, hy);
+    if (g.Titulos_Linhas) Desenhar_Numeros_Linhas(wP, f, *wEstilos, p.Titulo_Linha1, p.Titulo_Linha2, 0, hy, hx);
+    Desenhar_Numeros_Linhas(wP, f, *wEstilos, b.wLinha1, b.wLinha2, 0, th, hx);
+  }
   wP.restore();
 
   // Header and footer, with page numbers counted within the sheet.

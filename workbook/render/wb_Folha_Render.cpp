@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "workbook/parts/wb_Partes.h"
+#include "workbook/render/wb_Cabecalhos_Impressao.h"
 #include "workbook/render/wb_Estilos_Render.h"
 
 namespace wb::render {
@@ -231,6 +232,7 @@ TParametros_Pagina TFolha_Render::Parametros() const {
     if (q.wManual) p.Quebras_Linhas.push_back(q.wId);
   for (const TQuebra &q : s.wQuebras_Colunas)
     if (q.wManual) p.Quebras_Colunas.push_back(q.wId);
+  if (s.wOpcoes_Impressao.wTitulos) Tamanho_Cabecalhos_Impressao(*this, p.Largura_Cabecalhos, p.Altura_Cabecalhos);
   return p;
 }
 

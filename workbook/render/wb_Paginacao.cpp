@@ -1,5 +1,6 @@
 // Page layout: each print area is cut into bands of rows that fit the printable height and bands of
-// columns that fit the printable width (title rows and columns taken off on the pages that repeat them),
+// columns that fit the printable width (title rows and columns taken off on the pages that repeat them, and
+// the printed row and column headings on every page),
 // manual breaks end a band, and "fit to N by M pages" picks the largest whole percent that fits.
 #include "workbook/render/wb_Paginacao.h"
 
@@ -73,8 +74,8 @@ std::vector<TArea> Areas(const IFolha_Paginas &f, const TParametros_Pagina &p) {
 void Montar(TLayout_Folha &l, const IFolha_Paginas &f, const std::vector<TArea> &wAreas) {
   const TParametros_Pagina &p = l.Parametros;
   const TContexto wL{f, p, true, !p.Ajustar}, wC{f, p, false, !p.Ajustar};
-  const double wLargura = (p.Largura_Papel - p.Margem_Esquerda - p.Margem_Direita) / l.Escala;
-  const double wAltura = (p.Altura_Papel - p.Margem_Superior - p.Margem_Inferior) / l.Escala;
+  const double wLargura = (p.Largura_Papel - p.Margem_Esquerda - p.Margem_Direita) / l.Escala - p.Largura_Cabecalhos;
+  const double wAltura = (p.Altura_Papel - p.Margem_Superior - p.Margem_Inferior) / l.Escala - p.Altura_Cabecalhos;
   l.Blocos.clear();
   for (const TArea &a : wAreas) {
     TLayout_Folha::TBloco b;
@@ -147,9 +148,9 @@ TPagina_Folha TLayout_Folha::Pagina(int i) const {
     r.Area = TArea{fl.Inicio, fc.Inicio, fl.Fim, fc.Fim};
     r.Titulos_Linhas = Parametros.Titulo_Linha1 > 0 && fl.Inicio > Parametros.Titulo_Linha2;
     r.Titulos_Colunas = Parametros.Titulo_Coluna1 > 0 && fc.Inicio > Parametros.Titulo_Coluna2;
-    r.Largura = fc.Tamanho + (r.Titulos_Colunas ? Largura_Titulos : 0);
-    r.Altura = fl.Tamanho + (r.Titulos_Linhas ? Altura_Titulos : 0);
     const TParametros_Pagina &p = Parametros;
+    r.Largura = fc.Tamanho + (r.Titulos_Colunas ? Largura_Titulos : 0) + p.Largura_Cabecalhos;
+    r.Altura = fl.Tamanho + (r.Titulos_Linhas ? Altura_Titulos : 0) + p.Altura_Cabecalhos;
     r.X = p.Margem_Esquerda;
     r.Y = p.Margem_Superior;
     if (p.Centralizar_Horizontal)

@@ -34,6 +34,9 @@ struct TParametros_Pagina {
   uint32_t Titulo_Coluna1 = 0, Titulo_Coluna2 = 0;  // columns repeated at the left
   std::vector<uint32_t> Quebras_Linhas;             // a page ends after each of these rows
   std::vector<uint32_t> Quebras_Colunas;            // and after each of these columns
+  // Row numbers and column letters printed left of and above every page's cells (0: not printed), in
+  // sheet points: they scale with the sheet.
+  double Largura_Cabecalhos = 0, Altura_Cabecalhos = 0;
 };
 
 struct TFaixa {
@@ -47,7 +50,8 @@ struct TPagina_Folha {
   bool Titulos_Linhas = false;     // the title rows are drawn above the body
   bool Titulos_Colunas = false;    // the title columns are drawn left of the body
   double X = 0, Y = 0;             // top-left of the printed block on the paper, points
-  double Largura = 0, Altura = 0;  // size of the printed block (titles included) in sheet points (before scaling)
+  double Largura = 0, Altura = 0;  // size of the printed block (titles and headings included) in sheet points
+                                   // (before scaling)
 };
 
 class TLayout_Folha {
