@@ -50,6 +50,12 @@ CASOS = [
     dict(nome="cabecalho_grade", modelo="tests/referencias/modelos/cabecalho_grade.xlsx",
          tabelas=[tabela("Cidades", ["Cidade", "Pedidos", "Valor"],
                          [["Campinas", 12, 15230.4], ["Santos", 7, 8120.0], ["Sorocaba", 3, 940.25]])]),
+    # A4 landscape fitted to one page wide, title rows repeated, margins, vertical centring: the second page
+    dict(nome="paisagem_ajuste", modelo="tests/referencias/modelos/paisagem_ajuste.xlsx", pagina=2,
+         tabelas=[tabela("Vendas", ["Vendedor", "Jan", "Fev", "Mar", "Abr", "Mai", "Jun", "Jul", "Ago", "Set", "Out",
+                                    "Nov", "Dez"],
+                         [["Vendedor %02d" % v] + [round(1000 + 37.5 * v + 211.25 * m, 2) for m in range(12)]
+                          for v in range(1, 61)])]),
     # a picture in a two-row band, repeated per record; another below the band
     dict(nome="imagens_na_banda", modelo="docs/modelos/autor_imagens.xlsx", tabelas=[ITENS]),
     # bands of the other axis inside a band: a column band in a row band and a row band in a column band

@@ -3,6 +3,8 @@
 
   bordas_formatos.xlsx   a row band of items with merged cells, every border style and the common number
                          formats (thousands, currency, negative in red, percent, date, text wrapped)
+  paisagem_ajuste.xlsx   a wide row band on A4 landscape, fitted to one page wide, with its two title rows
+                         repeated on every page, wide margins, vertical centring and page numbers
   cabecalho_grade.xlsx   a row band printed with gridlines and row and column headings, centred on the
                          page, with header and footer texts (&A, &F, &P of &N, fonts and sizes)
 
@@ -104,7 +106,48 @@ def cabecalho_grade():
     wb.save(os.path.join(PASTA, "cabecalho_grade.xlsx"))
 
 
+def paisagem_ajuste():
+    wb = Workbook()
+    ws = wb.active
+    ws.title = "Vendas"
+    meses = ["Jan", "Fev", "Mar", "Abr", "Mai", "Jun", "Jul", "Ago", "Set", "Out", "Nov", "Dez"]
+    ws["A1"] = "Vendas por mês e vendedor"
+    ws["A1"].font = Font(name="Calibri", size=14, bold=True)
+    ws.merge_cells("A1:N1")
+    fino = Side(style="thin", color="808080")
+    for i, t in enumerate(["Vendedor"] + meses + ["Total"]):
+        c = ws.cell(row=2, column=1 + i, value=t)
+        c.font = Font(name="Calibri", size=11, bold=True, color="FFFFFF")
+        c.fill = PatternFill("solid", fgColor="305496")
+        c.alignment = Alignment(horizontal="center")
+    ws.column_dimensions["A"].width = 24
+    ws["A3"] = "<#Vendas.Vendedor>"
+    for i, m in enumerate(meses):
+        c = ws.cell(row=3, column=2 + i, value="<#Vendas.%s>" % m)
+        c.number_format = "#,##0.00"
+        ws.column_dimensions[c.column_letter].width = 12
+    ws["N3"] = "=SUM(B3:M3)"
+    ws["N3"].number_format = "#,##0.00"
+    ws["N3"].font = Font(name="Calibri", size=11, bold=True)
+    ws.column_dimensions["N"].width = 14
+    for col in range(1, 15):
+        ws.cell(row=3, column=col).border = Border(bottom=fino)
+    ws.page_setup.orientation = "landscape"
+    ws.page_setup.fitToWidth = 1
+    ws.page_setup.fitToHeight = 0
+    ws.sheet_properties.pageSetUpPr.fitToPage = True
+    ws.print_title_rows = "$1:$2"
+    ws.print_options.verticalCentered = True
+    ws.page_margins.left = ws.page_margins.right = 1.0
+    ws.page_margins.top = ws.page_margins.bottom = 0.9
+    ws.oddFooter.center.text = "Página &P de &N"
+    wb.defined_names.append(DefinedName("__Vendas__", attr_text="Vendas!$3:$3"))
+    propriedades(wb)
+    wb.save(os.path.join(PASTA, "paisagem_ajuste.xlsx"))
+
+
 if __name__ == "__main__":
     os.makedirs(PASTA, exist_ok=True)
     bordas_formatos()
     cabecalho_grade()
+    paisagem_ajuste()
