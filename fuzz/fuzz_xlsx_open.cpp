@@ -1,10 +1,12 @@
 // Opens arbitrary bytes as an .xlsx; what opens is saved, reopened and filled by the template engine with a
 // small table and a value. No input may crash, hang or allocate without bound. An input that starts with
 // "<" is taken as the XML of the only sheet of a small package, so that mutations reach the part readers
-// instead of stopping at the zip's checksums. The runs of rich texts (inline ones come from the sheet) are read.
+// instead of stopping at the zip's checksums. The runs of rich texts (inline ones come from the sheet) are read,
+// and the sheets' conditional formats evaluated.
 #include <cstddef>
 #include <cstdint>
 
+#include "workbook/model/wb_Formatos_Condicionais.h"
 #include "workbook/model/wb_Pasta.h"
 #include "workbook/parts/wb_Trechos_Ricos.h"
 #include "workbook/report/wb_Relatorio.h"
@@ -59,5 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *wDados, size_t wTamanho) {
   m.Definir_Valor(QStringLiteral("V"), wb::TValor::Texto(QStringLiteral("v")));
   wb::Aplicar_Folha_Configuracao(**q.wValor);
   if (m.Executar(**q.wValor).Ok()) (void)(*q.wValor)->Salvar();
+  // the conditional formats of every sheet evaluated over the filled cells, as the preview shows them
+  wb::TOpcoes_Formula o;
+  o.wMax_Passos = 100000;
+  for (int i = 0; i < (*q.wValor)->Quantidade_Planilhas(); ++i) (void)wb::TFormatos_Condicionais(**q.wValor, i, o);
   return 0;
 }

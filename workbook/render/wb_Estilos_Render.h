@@ -14,7 +14,7 @@
 #include "workbook/render/wb_Documento_Render.h"
 #include "workbook/render/wb_Fonte_Rapida.h"
 #include "workbook/render/wb_Formato_Numero.h"
-#include "workbook/render/wb_Formatos_Condicionais.h"
+#include "workbook/model/wb_Formatos_Condicionais.h"
 #include "workbook/render/wb_Fundos.h"
 
 namespace wb::render {

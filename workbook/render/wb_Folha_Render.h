@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "workbook/model/wb_Pasta.h"
-#include "workbook/render/wb_Formatos_Condicionais.h"
+#include "workbook/model/wb_Formatos_Condicionais.h"
 #include "workbook/render/wb_Paginacao.h"
 
 namespace wb::render {

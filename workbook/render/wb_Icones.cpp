@@ -262,7 +262,8 @@ void Desenhar_Barra(QPainter &p, const QRectF &c, const TResultado_Condicional &
       const QColor m =
           QColor::fromRgbF(float(k.redF() + (1 - k.redF()) * t * 0.9), float(k.greenF() + (1 - k.greenF()) * t * 0.9),
                            float(k.blueF() + (1 - k.blueF()) * t * 0.9));
-      p.fillRect(QRectF(b.left() + b.width() * i / n, b.top(), b.width() / n + (i + 1 < n ? 0.05 : 0), b.height()), m);
+      // each band reaches into the next, which covers it: no seam shows between them
+      p.fillRect(QRectF(b.left() + b.width() * i / n, b.top(), b.width() / n + (i + 1 < n ? 0.5 : 0), b.height()), m);
     }
   } else {
     p.fillRect(b, k);

@@ -3,7 +3,7 @@
 // as simple vector shapes in the set's colours.
 #include <QRectF>
 
-#include "workbook/render/wb_Formatos_Condicionais.h"
+#include "workbook/model/wb_Formatos_Condicionais.h"
 
 class QPainter;
 

@@ -1,7 +1,8 @@
 #pragma once
 // Conditional formats of a sheet evaluated over its cells, as a spreadsheet program shows them: rules that
 // compare the cell's value (cellIs), formulas (expression), top/bottom ranks, above/below the average,
-// duplicate and unique values, text that contains, begins or ends with a text, blanks and errors, each
+// duplicate and unique values, text that contains, begins or ends with a text, blanks and errors, dates in
+// a period (today, last 7 days, this week, last month, ...; the clock of the formula options), each
 // applying its differential format; colour scales of 2 and 3 colours; data bars; icon sets. Rules run in
 // priority order: a higher rule's format wins where two set the same thing, stopIfTrue ends the list for
 // the cell. Nothing here paints: the renderer reads one result per cell.
@@ -13,7 +14,7 @@
 #include "workbook/formula/wb_Formula.h"
 #include "workbook/model/wb_Pasta.h"
 
-namespace wb::render {
+namespace wb {
 
 // Icon sets, by the name the rule stores ("3Arrows", "4Rating", ...).
 enum class TConjunto_Icones : uint8_t {
@@ -76,4 +77,4 @@ class TFormatos_Condicionais {
   std::vector<TFormato_Diferencial> wFormatos;
 };
 
-}  // namespace wb::render
+}  // namespace wb

@@ -2,7 +2,7 @@
 // follow the fill), and evaluated over the cells that exist in its areas. Formulas are written for the
 // top-left cell of the first area and copied to each cell as a formula copied there would be; values
 // for scales, bars and icons are the numbers of all the rule's areas.
-#include "workbook/render/wb_Formatos_Condicionais.h"
+#include "workbook/model/wb_Formatos_Condicionais.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@
 #include "workbook/base/wb_Xml.h"
 #include "workbook/model/wb_Acesso_Pasta.h"
 
-namespace wb::render {
+namespace wb {
 
 namespace {
 
@@ -24,7 +24,7 @@ struct TLimite {                         // cfvo
 };
 
 struct TRegra {
-  QString Tipo, Operador, Texto;
+  QString Tipo, Operador, Texto, Periodo;
   QStringList Formulas;
   int Prioridade = 0;
   int Dxf = -1;
@@ -39,6 +39,8 @@ struct TRegra {
   double Minimo = 10, Maximo = 90;  // data bar length limits (percent)
   bool Mostrar_Valor = true, Inverter = false;
   TConjunto_Icones Conjunto = TConjunto_Icones::Semaforos3;
+  bool Gradiente = true;  // data bars
+  QString Id_Extensao;    // x14:id: the rule's settings of newer programs in the sheet's extension list
   std::vector<TArea> Areas;
   size_t Ordem = 0;  // place in the sheet, for rules of equal priority
 };
@@ -79,6 +81,7 @@ std::vector<TRegra> Ler_Regras(const TElemento_Areas &e, const TEstilos &wEstilo
     g.Tipo = Atributo(n, "type");
     g.Operador = Atributo(n, "operator");
     g.Texto = Atributo(n, "text");
+    g.Periodo = Atributo(n, "timePeriod");
     g.Prioridade = int(Atributo_Inteiro(n, "priority", 0));
     g.Dxf = int(Atributo_Inteiro(n, "dxfId", -1));
     g.Parar = Atributo_Logico(n, "stopIfTrue", false);
@@ -118,6 +121,8 @@ std::vector<TRegra> Ler_Regras(const TElemento_Areas &e, const TEstilos &wEstilo
       g.Minimo = std::clamp(Atributo_Real(wCorpo, "minLength", 10), 0.0, 100.0);
       g.Maximo = std::clamp(Atributo_Real(wCorpo, "maxLength", 90), g.Minimo, 100.0);
     }
+    for (pugi::xml_node x : Filho(n, "extLst").children())
+      if (pugi::xml_node i = Filho(x, "id")) g.Id_Extensao = QString::fromUtf8(i.text().get()).trimmed();
     if (g.Tipo == u"dataBar" || g.Tipo == u"iconSet") g.Mostrar_Valor = Atributo_Logico(wCorpo, "showValue", true);
     if (g.Tipo == u"iconSet") {
       const QString s = Atributo(wCorpo, "iconSet");
@@ -127,6 +132,28 @@ std::vector<TRegra> Ler_Regras(const TElemento_Areas &e, const TEstilos &wEstilo
     r.push_back(std::move(g));
   }
   return r;
+}
+
+// Data bars of newer programs keep their lengths, fill and border in the sheet's extension list, by the id
+// their rule names (the extension's own areas do not follow the fill: the rule's do).
+void Ler_Extensoes(const QByteArray &wEsqueleto, std::vector<TRegra> &wRegras) {
+  QHash<QString, TRegra *> wPorId;
+  for (TRegra &g : wRegras)
+    if (!g.Id_Extensao.isEmpty() && g.Tipo == u"dataBar") wPorId.insert(g.Id_Extensao, &g);
+  if (wPorId.isEmpty() || !wEsqueleto.contains("dataBar")) return;
+  pugi::xml_document d;
+  if (!Carregar_Xml(d, wEsqueleto)) return;
+  for (pugi::xml_node x : Filho(d.document_element(), "extLst").children())
+    for (pugi::xml_node c : Filho(x, "conditionalFormattings").children())
+      for (pugi::xml_node r : c.children()) {
+        if (Nome_Local(r) != "cfRule") continue;
+        TRegra *g = wPorId.value(Atributo(r, "id"));
+        pugi::xml_node b = Filho(r, "dataBar");
+        if (!g || !b) continue;
+        g->Minimo = std::clamp(Atributo_Real(b, "minLength", 10), 0.0, 100.0);
+        g->Maximo = std::clamp(Atributo_Real(b, "maxLength", 90), g->Minimo, 100.0);
+        g->Gradiente = Atributo_Logico(b, "gradient", true);
+      }
 }
 
 // A cell's value as the rules compare it.
@@ -205,10 +232,12 @@ class TAvaliador {
   void Para_Celulas(const TRegra &g, F &&f) const {
     std::unordered_set<quint64> wVistas;
     const bool wVarias = g.Areas.size() > 1;
+    const std::vector<TLinha> &wLinhas = p.Linhas();
     for (const TArea &a : g.Areas)
-      for (const TLinha &l : p.Linhas()) {
-        if (l.wNumero < a.wLinha1) continue;
-        if (l.wNumero > a.wLinha2) break;
+      for (auto i = std::lower_bound(wLinhas.begin(), wLinhas.end(), a.wLinha1,
+                                     [](const TLinha &k, uint32_t n) { return k.wNumero < n; });
+           i != wLinhas.end() && i->wNumero <= a.wLinha2; ++i) {
+        const TLinha &l = *i;
         auto it = std::lower_bound(l.wCelulas.begin(), l.wCelulas.end(), a.wColuna1,
                                    [](const TCelula &k, uint32_t n) { return k.wColuna < n; });
         for (; it != l.wCelulas.end() && it->wColuna <= a.wColuna2; ++it) {
@@ -333,6 +362,31 @@ class TAvaliador {
       if (g.Acima_Media) return g.Igual_Media ? x >= wLimite : x > wLimite;
       return g.Igual_Media ? x <= wLimite : x < wLimite;
     }
+    if (t == u"timePeriod") {
+      if (v.wTipo != TValor_Formula::TTipo::Numero) return false;
+      const QDate h = Hoje(), d = wPasta.Data_Do_Serial(std::floor(v.wNumero)).date();
+      if (!d.isValid()) return false;
+      const QString &k = g.Periodo;
+      const qint64 n = h.daysTo(d);
+      // weeks run from Sunday to Saturday
+      const QDate wDomingo = h.addDays(-(h.dayOfWeek() % 7));
+      const qint64 s = wDomingo.daysTo(d);
+      auto wMes = [&](int m) {
+        const QDate x = h.addMonths(m);
+        return d.year() == x.year() && d.month() == x.month();
+      };
+      if (k == u"today") return n == 0;
+      if (k == u"yesterday") return n == -1;
+      if (k == u"tomorrow") return n == 1;
+      if (k == u"last7Days") return n <= 0 && n > -7;
+      if (k == u"thisWeek") return s >= 0 && s < 7;
+      if (k == u"lastWeek") return s >= -7 && s < 0;
+      if (k == u"nextWeek") return s >= 7 && s < 14;
+      if (k == u"thisMonth") return wMes(0);
+      if (k == u"lastMonth") return wMes(-1);
+      if (k == u"nextMonth") return wMes(1);
+      return false;
+    }
     if (t == u"duplicateValues" || t == u"uniqueValues") {
       if (v.wTipo == TValor_Formula::TTipo::Vazio) return false;
       const QHash<QString, int> &h = Contagem_Cache(g);
@@ -341,6 +395,8 @@ class TAvaliador {
     }
     return false;
   }
+
+  QDate Hoje() const { return (wOpcoes.wRelogio ? wOpcoes.wRelogio() : QDateTime::currentDateTime()).date(); }
 
   const std::vector<double> &Numeros_Cache(const TRegra &g) {
     auto i = wNumeros.find(g.Ordem);
@@ -399,6 +455,7 @@ TFormatos_Condicionais::TFormatos_Condicionais(const TPasta_Trabalho &wPasta, in
   std::stable_sort(wRegras.begin(), wRegras.end(),
                    [](const TRegra &a, const TRegra &b) { return a.Prioridade < b.Prioridade; });
   if (wRegras.empty()) return;
+  Ler_Extensoes(p.wEsqueleto, wRegras);
   TAvaliador a(wPasta, wIndice, o);
   QHash<quint64, TEstado_Celula> wEstados;
   auto wDxf_Preenche = [&](int d) {
@@ -444,6 +501,7 @@ TFormatos_Condicionais::TFormatos_Condicionais(const TPasta_Trabalho &wPasta, in
           s.R.Tem_Barra = true;
           s.R.Barra = (g.Minimo + t * (g.Maximo - g.Minimo)) / 100;
           s.R.Cor_Barra = g.Cores.front();
+          s.R.Barra_Gradiente = g.Gradiente;
           s.R.Ocultar_Valor = s.R.Ocultar_Valor || !g.Mostrar_Valor;
         } else if (wIcones && s.R.Icone < 0) {
           int k = 0;
@@ -500,4 +558,4 @@ TFormatos_Condicionais::TFormatos_Condicionais(const TPasta_Trabalho &wPasta, in
   }
 }
 
-}  // namespace wb::render
+}  // namespace wb

@@ -4,10 +4,9 @@
 
 #include <variant>
 
-#include "workbook/render/wb_Formatos_Condicionais.h"
+#include "workbook/model/wb_Formatos_Condicionais.h"
 
 using namespace wb;
-using namespace wb::render;
 
 namespace {
 
@@ -147,6 +146,29 @@ TEST(Formatos_Condicionais, ValueRulesMarkTheCellsTheyHoldFor) {
   }
 }
 
+TEST(Formatos_Condicionais, DatePeriodsFollowTheClock) {
+  // Wednesday 2024-05-15; the cells hold the days from Sunday 2024-04-28 to Saturday 2024-06-01 (serial 45410..)
+  TOpcoes_Formula o;
+  o.wRelogio = [] { return QDateTime(QDate(2024, 5, 15), QTime(10, 0)); };
+  std::vector<TEntrada> v;
+  for (int d = 0; d < 35; ++d) v.push_back(45410.0 + d + 0.5);
+  // the day of each cell from Sunday 2024-04-28: today is the 17th cell (index 17)
+  const struct {
+    const char *Periodo;
+    int De, Ate;  // the cells marked, by index
+  } c[] = {{"today", 17, 17},    {"yesterday", 16, 16}, {"tomorrow", 18, 18}, {"last7Days", 11, 17},
+           {"thisWeek", 14, 20}, {"lastWeek", 7, 13},   {"nextWeek", 21, 27}, {"thisMonth", 3, 33},
+           {"lastMonth", 0, 2},  {"nextMonth", 34, 34}};
+  for (const auto &k : c) {
+    SCOPED_TRACE(k.Periodo);
+    const TFolha_Teste t(v, QStringLiteral(R"(<cfRule type="timePeriod" dxfId="0" priority="1" timePeriod="%1"/>)")
+                                .arg(QLatin1String(k.Periodo)));
+    std::string e(v.size(), '0');
+    for (int i = k.De; i <= k.Ate; ++i) e[size_t(i)] = '1';
+    EXPECT_EQ(Marcadas(TFormatos_Condicionais(t.p, 0, o), v.size()), e);
+  }
+}
+
 TEST(Formatos_Condicionais, HigherPriorityWinsAndStopIfTrueEndsTheList) {
   // priority 1: > 5 stops, red bold; priority 2: > 3, yellow fill; priority 3: > 1, blue font
   const TFolha_Teste t(
@@ -233,6 +255,22 @@ TEST(Formatos_Condicionais, DataBarsGrowWithTheValueBetweenTheirLimits) {
     EXPECT_NEAR(r->Barra, k.Barra, 1e-9);
     EXPECT_EQ(r->Ocultar_Valor, k.Oculta);
   }
+  // a bar of a newer program: its lengths and solid fill in the sheet's extension list, found by its id
+  TFolha_Teste x(
+      De_Um_A(10, 0),
+      QStringLiteral(
+          R"(<cfRule type="dataBar" priority="1"><dataBar><cfvo type="min"/><cfvo type="max"/><color rgb="FF638EC6"/></dataBar>)"
+          R"(<extLst><ext uri="{B025F937-C7B1-47D3-B67F-A62EFF666E3E}" xmlns:x14="x14"><x14:id>{B1}</x14:id></ext></extLst></cfRule>)"));
+  x.p.Planilha(0).wEsqueleto = QByteArrayLiteral(
+      R"(<worksheet xmlns:x14="x14" xmlns:xm="xm"><sheetData/><extLst><ext uri="{78C0D931-6437-407d-A8EE-F0AAD7539E65}"><x14:conditionalFormattings>)"
+      R"(<x14:conditionalFormatting><x14:cfRule type="dataBar" id="{B1}"><x14:dataBar minLength="0" maxLength="100" gradient="0"/></x14:cfRule>)"
+      R"(<xm:sqref>A1</xm:sqref></x14:conditionalFormatting></x14:conditionalFormattings></ext></extLst></worksheet>)");
+  const TFormatos_Condicionais fx = x.Avaliar();
+  ASSERT_TRUE(fx.Resultado(1, 1) && fx.Resultado(11, 1) && fx.Resultado(6, 1));
+  EXPECT_EQ(fx.Resultado(1, 1)->Barra, 0);
+  EXPECT_EQ(fx.Resultado(11, 1)->Barra, 1);
+  EXPECT_EQ(fx.Resultado(6, 1)->Barra, 0.5);
+  EXPECT_FALSE(fx.Resultado(6, 1)->Barra_Gradiente);
   // a text among the numbers gets no bar
   const TFolha_Teste t({1.0, "x", 3.0}, wPadrao);
   EXPECT_EQ(t.Avaliar().Resultado(2, 1), nullptr);
