@@ -46,6 +46,8 @@ CASOS = [
                          [["Parafuso", 1200, 0.35, 420.0, 0.05, data("2024-05-10"), "Entregar pela manhã, portão 2"],
                           ["Porca", 800, 0.2, -160.0, 0.125, data("2024-05-11"), ""],
                           ["Arruela", 20000, 0.08, 1600.0, 0, data("2024-06-01"), "Devolução"]])]),
+    # the renderer's own sheet of number formats, border styles, alignments and fonts (no tags)
+    dict(nome="formatos", modelo="tests/data/render/formatos.xlsx"),
     # gridlines, row and column headings, centred page, header and footer texts
     dict(nome="cabecalho_grade", modelo="tests/referencias/modelos/cabecalho_grade.xlsx",
          tabelas=[tabela("Cidades", ["Cidade", "Pedidos", "Valor"],
