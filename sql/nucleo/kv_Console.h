@@ -4,8 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "data/kv_Consulta.h"
 #include "base/kv_Resultado.h"
+#include "data/kv_Consulta.h"
 #include "sql/nucleo/kv_Script_SQL.h"
 
 // A text runs when, trimmed of blanks and line breaks, it has at least 2 characters.

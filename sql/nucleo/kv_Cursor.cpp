@@ -53,15 +53,16 @@ TCursor_Qt_SQL::TCursor_Qt_SQL(const QSqlDatabase &wBanco, const QString &wTexto
 }
 
 TCursor_Qt_SQL::~TCursor_Qt_SQL() {
-  if (wBloco_Texto_) PQclear(wBloco_Texto_);
+  if (wCopiando_) Terminar_Copia(0);
   if (wCursor_) {
     wQuery_.clear();
     QSqlQuery(wBanco_).exec(QStringLiteral("ROLLBACK"));
   }
 }
 
-// Opens the server-side cursor and reads its first block; false (nothing left open) when the
-// server refuses the text as a cursor's query, so it runs as it is.
+// Opens the server-side cursor and reads its fields, no row yet (the first read fetches the first
+// block); false (nothing left open) when the server refuses the text as a cursor's query, so it
+// runs as it is.
 bool TCursor_Qt_SQL::Declarar(const QString &wTexto) {
   QString t = wTexto.trimmed();
   while (t.endsWith(u';')) t.chop(1);
@@ -72,15 +73,18 @@ bool TCursor_Qt_SQL::Declarar(const QString &wTexto) {
     return false;
   }
   wCursor_ = true;
+  wTexto_ = t;
   wQuery_.setForwardOnly(false);  // a whole block per request
-  Buscar();
+  Buscar(0);                      // the fields only: the server computes no row for it
+  wNo_Bloco_ = wBloco;
   const QSqlRecord r = wQuery_.record();
   for (int i = 0; i < r.count(); ++i) wCampos_.append(Campo_Qt_SQL(r.field(i), false));
   return true;
 }
 
-void TCursor_Qt_SQL::Buscar() {
-  if (!wQuery_.exec(QStringLiteral("FETCH %1 FROM quadrivo_leitura").arg(wBloco))) {
+void TCursor_Qt_SQL::Buscar(int wQuantas) {
+  if (wQuantas > 0) wLidas_ = true;
+  if (!wQuery_.exec(QStringLiteral("FETCH %1 FROM quadrivo_leitura").arg(wQuantas))) {
     const QString e = Texto_Erro_Qt_SQL(wQuery_.lastError());
     Encerrar();
     throw TErro_Dados(e);
@@ -107,7 +111,7 @@ bool TCursor_Qt_SQL::Proxima(QList<QVariant> &wLinha) {
       Encerrar();
       return false;
     }
-    Buscar();
+    Buscar(wBloco);
     if (!wQuery_.next()) {
       Encerrar();
       return false;
@@ -121,10 +125,6 @@ bool TCursor_Qt_SQL::Proxima(QList<QVariant> &wLinha) {
 }
 
 namespace {
-
-// Rows per block when the server's text is read directly: PostgreSQL's text rows are small, so a
-// larger block costs little memory and saves round trips.
-constexpr int cBloco_Texto = 16384;
 
 // libpq's handles behind the Qt driver's connection and query (null for other drivers); the
 // driver names their types by libpq's struct names.
@@ -145,54 +145,75 @@ const PGresult *Resultado_PG(const QSqlQuery &q) {
   return *static_cast<const PGresult *const *>(v.constData());
 }
 
+QString Erro_PG(const char *wMensagem) {
+  const QString e = QString::fromUtf8(wMensagem).trimmed();
+  return e.isEmpty() ? QStringLiteral("Falha ao ler o resultado da consulta") : e;
+}
+
 }  // namespace
 
 bool TCursor_Qt_SQL::Texto_Servidor(QList<unsigned> &wTipos) const {
-  if (!wCursor_ || wFim_ || wTexto_Iniciado_) return false;
+  if (!wCursor_ || wFim_ || wLidas_ || wCopiando_) return false;
   PGconn *c = Conexao_PG(wBanco_);
   const PGresult *r = Resultado_PG(wQuery_);
   if (!c || !r || PQresultStatus(r) != PGRES_TUPLES_OK || PQnfields(r) != wCampos_.size()) return false;
   // the driver reads the text as UTF-8; any other client encoding goes through the driver
   if (qstrcmp(pg_encoding_to_char(PQclientEncoding(c)), "UTF8") != 0) return false;
   wTipos.clear();
-  for (int i = 0; i < PQnfields(r); ++i) {
-    if (PQfformat(r, i) != 0) return false;
-    wTipos.append(PQftype(r, i));
-  }
+  for (int i = 0; i < PQnfields(r); ++i) wTipos.append(PQftype(r, i));
   return true;
 }
 
-const pg_result *TCursor_Qt_SQL::Bloco_Texto(int &wPrimeira) {
-  wPrimeira = 0;
-  if (wFim_) return nullptr;
-  if (!wTexto_Iniciado_) {
-    // First the rest of the block the driver already holds.
-    wTexto_Iniciado_ = true;
-    const PGresult *r = Resultado_PG(wQuery_);
-    const int n = r ? PQntuples(r) : 0;
-    const int a = wQuery_.at();
-    wPrimeira = a == QSql::BeforeFirstRow ? 0 : a == QSql::AfterLastRow ? n : a + 1;
-    if (wPrimeira < n) return r;
+bool TCursor_Qt_SQL::Linha_Texto(const char *&wDados, int &wTamanho) {
+  if (wFim_) return false;
+  PGconn *c = Conexao_PG(wBanco_);
+  if (!wCopiando_) {
+    // The same query, whose rows no fetch has computed yet, streamed by COPY in the transaction
+    // of the cursor. The query goes on lines of its own, so a comment at its end stays inside.
+    wLidas_ = true;
+    PGresult *r = PQexec(c, ("COPY (\n" + wTexto_ + "\n) TO STDOUT").toUtf8().constData());
+    const bool ok = PQresultStatus(r) == PGRES_COPY_OUT;
+    const QString e = ok ? QString() : Erro_PG(PQresultErrorMessage(r));
+    PQclear(r);
+    if (!ok) {
+      Encerrar();
+      throw TErro_Dados(e);
+    }
+    wCopiando_ = true;
   }
-  const int wPedido = wBloco_Texto_ ? cBloco_Texto : wBloco;
-  if (wNo_Bloco_ < wPedido) {
-    Encerrar();
-    return nullptr;
+  if (wLinha_Copia_) {
+    PQfreemem(wLinha_Copia_);
+    wLinha_Copia_ = nullptr;
   }
-  if (wBloco_Texto_) PQclear(wBloco_Texto_);
-  wBloco_Texto_ = PQexec(Conexao_PG(wBanco_), "FETCH 16384 FROM quadrivo_leitura");
-  static_assert(cBloco_Texto == 16384, "the FETCH above asks for cBloco_Texto rows");
-  if (PQresultStatus(wBloco_Texto_) != PGRES_TUPLES_OK) {
-    const QString e = QString::fromUtf8(PQresultErrorMessage(wBloco_Texto_)).trimmed();
-    PQclear(wBloco_Texto_);
-    wBloco_Texto_ = nullptr;
-    Encerrar();
-    throw TErro_Dados(e.isEmpty() ? QStringLiteral("Falha ao ler o resultado") : e);
+  const int n = PQgetCopyData(c, &wLinha_Copia_, 0);
+  if (n > 0) {
+    wDados = wLinha_Copia_;
+    wTamanho = wLinha_Copia_[n - 1] == '\n' ? n - 1 : n;
+    return true;
   }
-  wNo_Bloco_ = PQntuples(wBloco_Texto_);
-  if (wNo_Bloco_ == 0) {
-    Encerrar();
-    return nullptr;
+  const QString e = Terminar_Copia(n);
+  Encerrar();
+  if (!e.isEmpty()) throw TErro_Dados(e);
+  return false;
+}
+
+// Reads what is left of the COPY (wUltimo: what PQgetCopyData gave last, 0 when it was not called
+// or gave a row) and its final result; the error text of a COPY that failed.
+QString TCursor_Qt_SQL::Terminar_Copia(int wUltimo) {
+  PGconn *c = Conexao_PG(wBanco_);
+  if (wLinha_Copia_) {
+    PQfreemem(wLinha_Copia_);
+    wLinha_Copia_ = nullptr;
   }
-  return wBloco_Texto_;
+  char *b = nullptr;
+  int n = wUltimo;
+  if (n >= 0)
+    while ((n = PQgetCopyData(c, &b, 0)) > 0) PQfreemem(b);
+  QString e = n == -2 ? Erro_PG(PQerrorMessage(c)) : QString();
+  while (PGresult *r = PQgetResult(c)) {
+    if (e.isEmpty() && PQresultStatus(r) != PGRES_COMMAND_OK) e = Erro_PG(PQresultErrorMessage(r));
+    PQclear(r);
+  }
+  wCopiando_ = false;
+  return e;
 }

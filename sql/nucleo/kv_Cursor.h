@@ -11,8 +11,6 @@
 
 #include "data/kv_Consulta.h"
 
-struct pg_result;  // libpq's result
-
 class TCursor_Linhas {
  public:
   virtual ~TCursor_Linhas() = default;
@@ -52,27 +50,29 @@ class TCursor_Qt_SQL : public TCursor_Linhas {
   const QList<TCampo> &Campos() const override { return wCampos_; }
   bool Proxima(QList<QVariant> &wLinha) override;
 
-  // The rows still unread as the server's own text, for readers that format it themselves: on a
-  // PostgreSQL server-side cursor over a UTF-8 connection, the server's type (OID) of each field
-  // into wTipos and true; false otherwise (then read with Proxima).
+  // The rows as the server's own text, for readers that format it themselves: on a PostgreSQL
+  // server-side cursor over a UTF-8 connection from which no row was read yet, the server's type
+  // (OID) of each field into wTipos and true; false otherwise (then read with Proxima).
   bool Texto_Servidor(QList<unsigned> &wTipos) const;
-  // The next block of those rows, in text format: rows wPrimeira .. PQntuples - 1 of the result,
-  // which the cursor owns and keeps until the next call; nullptr after the last row. Raises
+  // The next row as a line of COPY's text format (fields split by tabs, \N for NULL, backslash
+  // escapes), without its line end; valid until the next call. False after the last row. Raises
   // TErro_Dados when the server fails. REQUIRES: Texto_Servidor; Proxima is not called after it.
-  const pg_result *Bloco_Texto(int &wPrimeira);
+  bool Linha_Texto(const char *&wDados, int &wTamanho);
 
  private:
   bool Declarar(const QString &wTexto);
-  void Buscar();
+  void Buscar(int wQuantas);
+  QString Terminar_Copia(int wUltimo);
   void Encerrar();
 
   QSqlDatabase wBanco_;
   QSqlQuery wQuery_;
   QList<TCampo> wCampos_;
   bool wFim_ = false;
-  bool wCursor_ = false;  // reading a server-side cursor
-  int wNo_Bloco_ = 0;     // rows of the current block
-  // the blocks read as text
-  pg_result *wBloco_Texto_ = nullptr;
-  bool wTexto_Iniciado_ = false;
+  bool wCursor_ = false;    // reading a server-side cursor
+  int wNo_Bloco_ = 0;       // rows of the current block
+  QString wTexto_;          // the cursor's query
+  bool wLidas_ = false;     // rows fetched
+  bool wCopiando_ = false;  // in the COPY of Linha_Texto
+  char *wLinha_Copia_ = nullptr;
 };

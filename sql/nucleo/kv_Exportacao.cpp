@@ -2,8 +2,6 @@
 // and the choice of writer by mode.
 #include "sql/nucleo/kv_Exportacao.h"
 
-#include <libpq-fe.h>
-
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
@@ -29,8 +27,9 @@ class TSaida {
     wBloco_.reserve(1 << 20);
     return {};
   }
-  void Escrever(const QByteArray &b) {
-    wBloco_.append(b);
+  void Escrever(const QByteArray &b) { Escrever(b.constData(), b.size()); }
+  void Escrever(const char *p, qsizetype n) {
+    wBloco_.append(p, n);
     if (wBloco_.size() >= (1 << 20)) Descarregar();
   }
   TErro Fechar() {
@@ -506,7 +505,7 @@ QString Arquivo_Exportacao(const QString &wArquivo, int wModo) {
 
 namespace {
 
-// A PostgreSQL result read through its server-side cursor goes out from the server's text, without
+// A PostgreSQL query read through a server-side cursor goes out from the server's text (its COPY), without
 // the driver's typed values; false (nothing read) where that cannot be done.
 bool CSV_Do_Servidor(TCursor_Linhas &wCursor, const TEscritor_Texto &wEscritor, const TMascaras &m, TSaida &wSaida) {
   auto *c = dynamic_cast<TCursor_Qt_SQL *>(&wCursor);
@@ -515,20 +514,19 @@ bool CSV_Do_Servidor(TCursor_Linhas &wCursor, const TEscritor_Texto &wEscritor, 
   const auto f =
       TCSV_PG::Criar(c->Campos(), wTipos, m, [&wEscritor](int i, const QVariant &v) { return wEscritor.Peca(i, v); });
   if (!f) return false;
-  QByteArray wBloco;
-  int wPrimeira;
-  while (const pg_result *r = c->Bloco_Texto(wPrimeira)) {
-    const int n = PQntuples(r);
-    for (int i = wPrimeira; i < n; ++i) {
-      f->Linha(r, i, wBloco);
-      wBloco.append("\r\n", 2);
-      if (wBloco.size() >= (1 << 16)) {
-        wSaida.Escrever(wBloco);
-        wBloco.resize(0);
-      }
+  std::string wBloco;
+  wBloco.reserve(1 << 17);
+  const char *t;
+  int n;
+  while (c->Linha_Texto(t, n)) {
+    if (!f->Linha(t, n, wBloco)) throw TErro_Dados(QStringLiteral("Linha do resultado com campos a mais ou a menos"));
+    wBloco.append("\r\n", 2);
+    if (wBloco.size() >= (1 << 16)) {
+      wSaida.Escrever(wBloco.data(), qsizetype(wBloco.size()));
+      wBloco.clear();
     }
   }
-  wSaida.Escrever(wBloco);
+  wSaida.Escrever(wBloco.data(), qsizetype(wBloco.size()));
   return true;
 }
 

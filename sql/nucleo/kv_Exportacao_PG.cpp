@@ -1,10 +1,8 @@
-// CSV from PostgreSQL's text rows. The forms read here are the ones the server writes with the
+// CSV from the lines of PostgreSQL's COPY in text format. The forms read here are the ones the server writes with the
 // driver's settings (DateStyle ISO, UTF-8): integers "-123", booleans "t"/"f", numbers as the
 // server prints them (read into a double as the driver does), dates "YYYY-MM-DD", times
 // "HH:MM:SS[.ffffff]", timestamps "YYYY-MM-DD HH:MM:SS[.ffffff]".
 #include "sql/nucleo/kv_Exportacao_PG.h"
-
-#include <libpq-fe.h>
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -98,16 +96,16 @@ QVariant Valor_Driver(TForma f, TTipo_Campo wTipo, const char *t, int n) {
   return Valor_Do_Campo(v, wTipo);
 }
 
-// A growing byte line; pieces are appended without QByteArray's per-call checks.
+// The line being written.
 class TLinha {
  public:
-  explicit TLinha(QByteArray &b) : b_(b) {}
-  void Bytes(const char *p, qsizetype n) { b_.append(p, n); }
-  void Bytes(const QByteArray &p) { b_.append(p); }
-  void Byte(char c) { b_.append(c); }
+  explicit TLinha(std::string &b) : b_(b) {}
+  void Bytes(const char *p, qsizetype n) { b_.append(p, size_t(n)); }
+  void Bytes(const QByteArray &p) { b_.append(p.constData(), size_t(p.size())); }
+  void Byte(char c) { b_.push_back(c); }
 
  private:
-  QByteArray &b_;
+  std::string &b_;
 };
 
 // Digits of a non-negative number, padded with zeros to wDigitos.
@@ -193,8 +191,10 @@ struct TCSV_PG::TDados {
   QByteArray wSep, wAspas;
   char wDecimal = ',';
   bool wFuso_Fixo = true;  // the local time zone has no transitions: local times are as written
-  QDate wDia_Zero;         // the date a time alone is given
+  int wZero_Ano = 0, wZero_Mes = 0, wZero_Dia = 0;  // the date a time alone is given
   mutable QByteArray wTemp;
+  mutable std::string wCampo;                           // a field without COPY's escapes
+  mutable QList<std::pair<const char *, int>> wCampos;  // the fields of a line (nullptr: NULL)
 
   void Geral(int i, const char *t, int n, TLinha &o) const {
     const TColuna_PG &c = wColunas[i];
@@ -294,9 +294,56 @@ struct TCSV_PG::TDados {
     Protegido(t, n, o);
   }
 
+  // The server's own digits, where the double read from them prints back as the same digits at 11
+  // places: a plain decimal of at most 11 places whose integer part is below 2^16 (the double is
+  // then within 2^-38 of it), or one that the double holds exactly.
+  bool Digitos_Diretos(const char *t, int n, TLinha &o) const {
+    const int k = n > 0 && t[0] == '-' ? 1 : 0;
+    int p = k;
+    quint64 wInteiro = 0;
+    while (p < n && Digito(t[p])) wInteiro = wInteiro * 10 + quint64(t[p++] - '0');
+    const int wDigitos = p - k;
+    if (wDigitos == 0 || wDigitos > 15 || (wDigitos > 1 && t[k] == '0')) return false;
+    int wCasas = 0;
+    quint64 wFracao = 0;
+    if (p < n) {
+      if (t[p] != '.') return false;
+      wCasas = n - p - 1;
+      if (wCasas == 0 || wCasas > 11) return false;
+      for (int j = p + 1; j < n; ++j) {
+        if (!Digito(t[j])) return false;
+        wFracao = wFracao * 10 + quint64(t[j] - '0');
+      }
+    }
+    if (wInteiro >= 65536) {
+      // exact when wFracao / 10^wCasas = (wFracao / 5^wCasas) / 2^wCasas fits the 53 bits
+      quint64 wCinco = 1;
+      for (int j = 0; j < wCasas; ++j) wCinco *= 5;
+      if (wFracao % wCinco != 0) return false;
+      if ((wInteiro << wCasas) + wFracao / wCinco >= (quint64(1) << 53)) return false;
+    }
+    int f = n;
+    if (wCasas > 0)
+      while (f > p + 1 && t[f - 1] == '0') --f;
+    const bool wTem_Fracao = wCasas > 0 && f > p + 1;
+    char s[48];
+    char *w = s;
+    if (k && (wInteiro != 0 || wTem_Fracao)) *w++ = '-';
+    std::memcpy(w, t + k, size_t(wDigitos));
+    w += wDigitos;
+    if (wTem_Fracao) {
+      *w++ = wDecimal;
+      std::memcpy(w, t + p + 1, size_t(f - p - 1));
+      w += f - p - 1;
+    }
+    Protegido(s, w - s, o);
+    return true;
+  }
+
   // As Formatar_Numero with "###############0.###########": all the integer digits, the fraction
   // to 11 places without its trailing zeros, "-" unless it rounds to zero.
   void Numero(int i, const char *t, int n, TLinha &o) const {
+    if (Digitos_Diretos(t, n, o)) return;
     double d;
     const auto r = std::from_chars(t, t + n, d);
     if (r.ec != std::errc() || r.ptr != t + n) return Geral(i, t, n, o);
@@ -306,8 +353,8 @@ struct TCSV_PG::TDados {
     // Past 15 integer digits, and at an exact half in the 12th place, the general formatter's
     // own rounding decides.
     if (!(a < 1e15)) return Geral(i, t, n, o);
-    const double q = a * 4096.0;
-    if (q == std::floor(q) && std::fmod(q, 2.0) == 1.0) return Geral(i, t, n, o);
+    const double q = a * 4096.0;  // an odd whole number: a half in the 12th place
+    if (q == std::floor(q) && (static_cast<qint64>(q) & 1)) return Geral(i, t, n, o);
     char b[40];
     const auto e = std::to_chars(b, b + sizeof b, a, std::chars_format::fixed, 11);
     if (e.ec != std::errc()) return Geral(i, t, n, o);
@@ -343,15 +390,17 @@ struct TCSV_PG::TDados {
           break;
         case TForma::Hora:
           ok = Ler_Hora(t, n, d);
-          d.wAno = wDia_Zero.year();
-          d.wMes = wDia_Zero.month();
-          d.wDia = wDia_Zero.day();
           break;
         default:
           ok = n >= 19 && t[10] == ' ' && Ler_Data(t, 10, d) && Ler_Hora(t + 11, n - 11, d);
           break;
       }
     if (!ok) return Geral(i, t, n, o);
+    if (c.wForma == TForma::Hora) {
+      d.wAno = wZero_Ano;
+      d.wMes = wZero_Mes;
+      d.wDia = wZero_Dia;
+    }
     if (!c.wNumerica) {
       const QDateTime x(QDate(d.wAno, d.wMes, d.wDia), QTime(d.wHora, d.wMinuto, d.wSegundo, d.wMilis));
       const QByteArray b = Para_Ansi(Formatar_Data_Hora(x, c.wMascara));
@@ -408,7 +457,7 @@ TCSV_PG::~TCSV_PG() = default;
 
 std::unique_ptr<TCSV_PG> TCSV_PG::Criar(const QList<TCampo> &wCampos, const QList<unsigned> &wTipos, const TMascaras &m,
                                         TPeca_Geral wGeral) {
-  if (wCampos.size() != wTipos.size()) return nullptr;
+  if (wCampos.isEmpty() || wCampos.size() != wTipos.size()) return nullptr;
   const TRegional &r = Regional();
   for (const QString &s : {m.wCSV_Sep_Campos, m.wCSV_Sep_Textos, m.wCSV_Data, m.wCSV_Hora, m.wCSV_Data_Hora,
                            QString(r.wSeparador_Decimal), QString(r.wSeparador_Data), QString(r.wSeparador_Hora)})
@@ -421,7 +470,10 @@ std::unique_ptr<TCSV_PG> TCSV_PG::Criar(const QList<TCampo> &wCampos, const QLis
   // (hasTransitions is true for a zone file of UTC too: look for an actual transition)
   d->wFuso_Fixo =
       !QTimeZone::systemTimeZone().nextTransition(QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC)).atUtc.isValid();
-  d->wDia_Zero = Data_Hora_Zero().date();
+  const QDate wZero = Data_Hora_Zero().date();
+  d->wZero_Ano = wZero.year();
+  d->wZero_Mes = wZero.month();
+  d->wZero_Dia = wZero.day();
   const QByteArray wSep_Data = Para_Ansi(QString(r.wSeparador_Data)), wSep_Hora = Para_Ansi(QString(r.wSeparador_Hora));
   for (int i = 0; i < wCampos.size(); ++i) {
     const TClasse_Campo k = Classe_Campo(wCampos[i]);
@@ -460,16 +512,91 @@ std::unique_ptr<TCSV_PG> TCSV_PG::Criar(const QList<TCampo> &wCampos, const QLis
   return std::unique_ptr<TCSV_PG>(new TCSV_PG(std::move(d)));
 }
 
-void TCSV_PG::Linha(const pg_result *r, int wLinha, QByteArray &wSaida) const {
-  TLinha o(wSaida);
+namespace {
+
+// COPY's escapes undone: \b \f \n \r \t \v, octal and hex codes, any other character as itself.
+void Sem_Escapes(const char *t, int n, std::string &s) {
+  s.clear();
+  for (int i = 0; i < n; ++i) {
+    if (t[i] != '\\' || i + 1 == n) {
+      s.push_back(t[i]);
+      continue;
+    }
+    const char c = t[++i];
+    switch (c) {
+      case 'b':
+        s.push_back('\b');
+        break;
+      case 'f':
+        s.push_back('\f');
+        break;
+      case 'n':
+        s.push_back('\n');
+        break;
+      case 'r':
+        s.push_back('\r');
+        break;
+      case 't':
+        s.push_back('\t');
+        break;
+      case 'v':
+        s.push_back('\v');
+        break;
+      case 'x':
+        if (i + 1 < n && std::isxdigit(static_cast<unsigned char>(t[i + 1]))) {
+          int v = 0;
+          for (int k = 0; k < 2 && i + 1 < n && std::isxdigit(static_cast<unsigned char>(t[i + 1])); ++k) {
+            const char h = t[++i];
+            v = v * 16 + (h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10);
+          }
+          s.push_back(char(v));
+        } else {
+          s.push_back(c);
+        }
+        break;
+      default:
+        if (c >= '0' && c <= '7') {
+          int v = c - '0';
+          for (int k = 0; k < 2 && i + 1 < n && t[i + 1] >= '0' && t[i + 1] <= '7'; ++k) v = v * 8 + (t[++i] - '0');
+          s.push_back(char(v));
+        } else {
+          s.push_back(c);
+        }
+    }
+  }
+}
+
+}  // namespace
+
+bool TCSV_PG::Linha(const char *wDados, int wTamanho, std::string &wSaida) const {
   const TDados &d = *d_;
+  // The fields first, so a line of the wrong shape writes nothing.
+  d.wCampos.resize(0);
+  const char *p = wDados, *f = wDados + wTamanho;
+  for (;;) {
+    const char *t = static_cast<const char *>(std::memchr(p, '\t', size_t(f - p)));
+    const char *e = t ? t : f;
+    if (e - p == 2 && p[0] == '\\' && p[1] == 'N')
+      d.wCampos.append({nullptr, 0});
+    else
+      d.wCampos.append({p, int(e - p)});
+    if (!t) break;
+    p = t + 1;
+  }
+  if (d.wCampos.size() != d.wColunas.size()) return false;
+  TLinha o(wSaida);
   for (int i = 0; i < d.wColunas.size(); ++i) {
     const TColuna_PG &c = d.wColunas[i];
     if (c.wForma == TForma::Nada) continue;
     if (i > 0) o.Bytes(d.wSep);
-    if (PQgetisnull(r, wLinha, i)) continue;  // a NULL is an empty piece
-    const char *t = PQgetvalue(r, wLinha, i);
-    const int n = PQgetlength(r, wLinha, i);
+    const char *t = d.wCampos[i].first;
+    int n = d.wCampos[i].second;
+    if (!t) continue;  // a NULL is an empty piece
+    if (std::memchr(t, '\\', size_t(n))) {
+      Sem_Escapes(t, n, d.wCampo);
+      t = d.wCampo.data();
+      n = int(d.wCampo.size());
+    }
     switch (c.wForma) {
       case TForma::Texto:
         d.Texto(i, t, n, o);
@@ -478,7 +605,10 @@ void TCSV_PG::Linha(const pg_result *r, int wLinha, QByteArray &wSaida) const {
         d.Inteiro(i, t, n, o);
         break;
       case TForma::Booleano:
-        o.Bytes(n > 0 && t[0] == 't' ? QByteArrayLiteral("TRUE") : QByteArrayLiteral("FALSE"));
+        if (n > 0 && t[0] == 't')
+          o.Bytes("TRUE", 4);
+        else
+          o.Bytes("FALSE", 5);
         break;
       case TForma::Numero:
         d.Numero(i, t, n, o);
@@ -492,4 +622,5 @@ void TCSV_PG::Linha(const pg_result *r, int wLinha, QByteArray &wSaida) const {
         break;
     }
   }
+  return true;
 }

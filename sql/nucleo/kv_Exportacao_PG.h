@@ -1,6 +1,6 @@
 #pragma once
-// CSV lines written straight from PostgreSQL's text form of a result's values (libpq's text rows)
-// into Windows-1252 bytes: the bytes the general CSV writer makes from the driver's values, with no
+// CSV lines written straight from PostgreSQL's text form of a result's values (the lines of COPY's
+// text format) into Windows-1252 bytes: the bytes the general CSV writer makes from the driver's values, with no
 // QVariant or QString per value. Each column's formatter is chosen once from its export class and
 // its server type; a value whose text is not in the form that formatter reads (an infinite date, a
 // fraction of a second that rounds up to the next second, a character outside Windows-1252) is
@@ -10,11 +10,10 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "data/kv_Consulta.h"
 #include "data/kv_Estado.h"
-
-struct pg_result;
 
 class TCSV_PG {
  public:
@@ -30,9 +29,10 @@ class TCSV_PG {
   TCSV_PG(const TCSV_PG &) = delete;
   TCSV_PG &operator=(const TCSV_PG &) = delete;
 
-  // Appends row wLinha of r (text format, the columns given to Criar) as one CSV line, without
-  // its line end.
-  void Linha(const pg_result *r, int wLinha, QByteArray &wSaida) const;
+  // Appends a row given as a line of COPY's text format (the columns given to Criar) as one CSV
+  // line, without its line end; false, with nothing appended, when the line has not one field
+  // per column.
+  bool Linha(const char *wDados, int wTamanho, std::string &wSaida) const;
 
  private:
   struct TDados;

@@ -130,7 +130,7 @@ class TSo_Linhas : public TCursor_Linhas {
 // Every server type the CSV export reads from the server's text, with the values where its forms
 // end: 64-bit and 16-bit extremes, float4 and numeric fractions, a fraction exactly half-way in the
 // twelfth place, numbers past 15 digits, infinities and NaN, BC and five-digit years, fractions of
-// a second that round up into the next day, 24:00, texts with the delimiter, separators, line
+// a second that round up into the next day, 24:00, texts with the delimiter, separators, tabs, backslashes, line
 // breaks, Windows-1252 characters and characters outside it, blank-padded chars, NULLs.
 const char *const cMisturada[] = {R"(
 CREATE TEMP TABLE mistura (i2 int2, i4 int4, i8 int8, f4 float4, f8 float8, n numeric, n2 numeric(14,2), b bool,
@@ -150,7 +150,7 @@ nova	x', 'ç', NULL, 'é'),
  (-1, 100000, -5000000000, 3.4e38, 1e-300, 0.000000000005, 0, true, '1999-12-31', '12:34:56.789',
   '1969-07-20 20:17:40.5', '-', ' - ; ', NULL, NULL, NULL),
  (2, 3, 4, 1e-7, 1e300, 'Infinity', 123.45, true, '2024-02-29', '00:00:00', '2024-02-29 00:00:00.0015',
-  '?', '??', '?', NULL, '?'))"};
+  'c:\dir\n\', '??', '?', NULL, '?'))"};
 const char *const cGerada =
     "SELECT * FROM mistura UNION ALL "
     "SELECT g::int2, (g * 7919)::int4, g::int8 * 1000000007 * (1 - 2 * (g % 2)), (sin(g) * 10 ^ (g % 9))::float4, "
