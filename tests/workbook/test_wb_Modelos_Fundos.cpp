@@ -11,6 +11,7 @@
 
 #include "apoio_workbook.h"
 #include "test_support.h"
+#include "workbook/package/wb_Pacote.h"
 #include "workbook/report/wb_Relatorio.h"
 
 using namespace wb;
@@ -100,6 +101,13 @@ TEST(Modelos_Fundos, ConditionalFormatsCoverEveryCopyOfTheBand) {
   // the total below the band sums every copy
   EXPECT_EQ(v.value(QStringLiteral("celulas")).toObject().value(QStringLiteral("D14")).toString(),
             QStringLiteral("=SUM(D5:D12)"));
+  // the data bar's top, a cell below the band, is found where that cell went
+  auto k = TPacote::Ler(x);
+  ASSERT_TRUE(k.Ok());
+  const QByteArray *wFolha = k.wValor->Dados(QStringLiteral("xl/worksheets/sheet1.xml"));
+  ASSERT_TRUE(wFolha);
+  EXPECT_TRUE(wFolha->contains(R"(<cfvo type="num" val="$D$15"/>)")) << wFolha->toStdString();
+  EXPECT_EQ(v.value(QStringLiteral("celulas")).toObject().value(QStringLiteral("D15")).toInt(), 1000);
   const std::vector<QString> wCsv = teste_wb::Csv_LibreOffice({x});
   EXPECT_TRUE(wCsv[0].contains(QStringLiteral("P8,8,84,672,8,8,8,8,84,C")));
 }

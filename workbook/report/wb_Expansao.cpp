@@ -433,9 +433,10 @@ std::optional<TReferencia_Formula> Mapear_Ref(TReferencia_Formula r, const TLayo
   return r;
 }
 
-// The formulas of a conditional format or data validation (<formula>, <formula1>, <formula2>) rewritten.
+// The formulas of a conditional format or data validation (<formula>, <formula1>, <formula2>) rewritten, and
+// the thresholds of colour scales, data bars and icon sets that a formula gives (<cfvo val="$C$8">).
 void Reescrever_Formulas_Elemento(TElemento_Areas &e, const TMapa_Referencias &wMapa) {
-  if (!e.wXml.contains("formula")) return;
+  if (!e.wXml.contains("formula") && !e.wXml.contains("cfvo")) return;
   pugi::xml_document d;
   if (!Carregar_Xml(d, e.wXml)) return;
   bool wMudou = false;
@@ -446,6 +447,18 @@ void Reescrever_Formulas_Elemento(TElemento_Areas &e, const TMapa_Referencias &w
     for (pugi::xml_node c : n.children())
       if (c.type() == pugi::node_element) wPilha.push_back(c);
     const std::string_view k = Nome_Local(n);
+    if (k == "cfvo") {
+      pugi::xml_attribute a = n.attribute("val");
+      const QString t = QString::fromUtf8(a.value());
+      bool wNumero = false;
+      t.toDouble(&wNumero);
+      if (!a || wNumero || t.isEmpty()) continue;
+      auto r = Reescrever_Referencias(t, wMapa);
+      if (!r || *r == t) continue;
+      a.set_value(r->toUtf8().constData());
+      wMudou = true;
+      continue;
+    }
     if (k != "formula" && k != "formula1" && k != "formula2") continue;
     const QString t = QString::fromUtf8(n.text().get());
     auto r = Reescrever_Referencias(t, wMapa);

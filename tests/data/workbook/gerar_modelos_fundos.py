@@ -110,7 +110,10 @@ def condicionais():
     ws.conditional_formatting.add(
         "C5", ColorScaleRule(start_type="min", start_color="F8696B", mid_type="percentile", mid_value=50,
                              mid_color="FFEB84", end_type="max", end_color="63BE7B"))
-    ws.conditional_formatting.add("D5", DataBarRule(start_type="min", end_type="max", color="638EC6"))
+    ws["A8"] = "Barra até"
+    ws["D8"] = 1000
+    ws.conditional_formatting.add("D5", DataBarRule(start_type="num", start_value=0, end_type="num",
+                                                    end_value="$D$8", color="638EC6"))
     ws.conditional_formatting.add("E5", IconSetRule("3Arrows", "percent", [0, 33, 67]))
     ws.conditional_formatting.add("F5", IconSetRule("3TrafficLights1", "num", [0, 4, 7]))
     ws.conditional_formatting.add("G5", IconSetRule("5Rating", "percent", [0, 20, 40, 60, 80]))
