@@ -125,6 +125,7 @@ const TEstilo_Render &TDocumento_Render::TEstilos_Render::Estilo(uint32_t i) {
   const TFormato_Celula f = e.Formato(i);
   s->Fonte = Fonte_Render(f.wFonte);
   s->Metricas = QFontMetricsF(s->Fonte, &Dispositivo_Medida());
+  s->Medidas = TMedidas_Fonte::De(s->Metricas);
   s->Rapida = Rapida(s->Fonte);
   s->Cor_Fonte = QColor::fromRgba(e.Resolver_Cor(f.wFonte.wCor, 0xFF000000));
   s->Sublinhado_Duplo = f.wFonte.wSublinhado.startsWith(u"double");
@@ -441,6 +442,12 @@ void TRegiao::Imagens(QHash<const void *, QImage> &wCache) {
 TDocumento_Render::TDocumento_Render(const TPasta_Trabalho &p, TOpcoes_Render o)
     : wPasta(p), wOpcoes(std::move(o)), wEstilos(std::make_unique<TEstilos_Render>(p, wOpcoes.Regional)) {
   if (!wOpcoes.Momento.isValid()) wOpcoes.Momento = QDateTime::currentDateTime();
+  // &D and &T of headers and footers: the same on every page
+  const double wSerial = p.Serial_Data(wOpcoes.Momento);
+  wData =
+      TFormato_Numero(wOpcoes.Regional.Data_Curta).Formatar(TValor_Formato::De_Numero(wSerial), wOpcoes.Regional).Texto;
+  wHora =
+      TFormato_Numero(wOpcoes.Regional.Hora_Curta).Formatar(TValor_Formato::De_Numero(wSerial), wOpcoes.Regional).Texto;
   for (int i = 0; i < p.Quantidade_Planilhas(); ++i) {
     if (p.Planilha(i).wVisibilidade != TVisibilidade::Visivel) continue;
     TFolha_Paginada f;
@@ -566,13 +573,8 @@ void TDocumento_Render::Desenhar(QPainter &wP, int n) const {
     c.Planilha = s.wNome;
     c.Arquivo = wOpcoes.Nome_Arquivo;
     c.Caminho = wOpcoes.Caminho;
-    const double wSerial = wPasta.Serial_Data(wOpcoes.Momento);
-    c.Data = TFormato_Numero(wOpcoes.Regional.Data_Curta)
-                 .Formatar(TValor_Formato::De_Numero(wSerial), wOpcoes.Regional)
-                 .Texto;
-    c.Hora = TFormato_Numero(wOpcoes.Regional.Hora_Curta)
-                 .Formatar(TValor_Formato::De_Numero(wSerial), wOpcoes.Regional)
-                 .Texto;
+    c.Data = wData;
+    c.Hora = wHora;
     c.Fonte = wEstilos->Fonte_Padrao();
     c.Estilos = wEstilos.get();
     const double e = h.wAlinhar_Margens ? p.Margem_Esquerda : 0.5 * 72;

@@ -74,6 +74,7 @@ class TDocumento_Render {
   int wTotal = 0;
   std::unique_ptr<TEstilos_Render> wEstilos;
   mutable QHash<const void *, QImage> wImagens;  // pictures decoded once
+  QString wData, wHora;                          // &D and &T of headers and footers
 };
 
 }  // namespace wb::render

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 namespace wb::render {
@@ -51,6 +52,44 @@ void Hex4(B &b, quint32 v) {
   static const char h[] = "0123456789ABCDEF";
   char s[4] = {h[(v >> 12) & 15], h[(v >> 8) & 15], h[(v >> 4) & 15], h[v & 15]};
   b.append(s, 4);
+}
+
+// Writes v with at most three decimals and a blank after it at p (26 characters at most); answers the end.
+char *Escrever_Numero(char *p, double v) {
+  if (!std::isfinite(v)) v = 0;
+  long long k = std::llround(v * 1000);
+  if (k < 0) {
+    *p++ = '-';
+    k = -k;
+  }
+  p = std::to_chars(p, p + 20, k / 1000).ptr;
+  const int f = int(k % 1000);
+  if (f) {
+    p[0] = '.';
+    p[1] = char('0' + f / 100);
+    p[2] = char('0' + f / 10 % 10);
+    p[3] = char('0' + f % 10);
+    int n = 4;
+    while (p[n - 1] == '0') --n;
+    p += n;
+  }
+  *p++ = ' ';
+  return p;
+}
+
+template <size_t N>
+char *Copiar(char *p, const char (&s)[N]) {
+  std::memcpy(p, s, N - 1);
+  return p + N - 1;
+}
+
+char *Hex4_Em(char *p, quint32 v) {
+  static const char h[] = "0123456789ABCDEF";
+  p[0] = h[(v >> 12) & 15];
+  p[1] = h[(v >> 8) & 15];
+  p[2] = h[(v >> 4) & 15];
+  p[3] = h[v & 15];
+  return p + 4;
 }
 
 QByteArray Texto_Pdf(const QString &s) {  // UTF-16BE with its byte-order mark, as a hex string
@@ -453,21 +492,8 @@ void TEscritor_Pdf::Escrever_Fluxo(int n, const QByteArray &x, const QByteArray 
 }
 
 void TEscritor_Pdf::Numero(double v) {
-  if (!std::isfinite(v)) v = 0;
-  long long k = std::llround(v * 1000);
-  if (k < 0) {
-    wConteudo += '-';
-    k = -k;
-  }
-  Inteiro(wConteudo, k / 1000);
-  int f = int(k % 1000);
-  if (f) {
-    char s[4] = {'.', char('0' + f / 100), char('0' + f / 10 % 10), char('0' + f % 10)};
-    int n = 4;
-    while (s[n - 1] == '0') --n;
-    wConteudo.append(s, n);
-  }
-  wConteudo += ' ';
+  char b[32];
+  wConteudo.append(b, size_t(Escrever_Numero(b, v) - b));
 }
 
 void TEscritor_Pdf::Ponto(QPointF p) {
@@ -645,11 +671,16 @@ bool TEscritor_Pdf::Texto_Em(QPainter *wPintor, const QTransform &wMatriz, QColo
   const QTransform m = QTransform(s, 0, 0, -s, o.x(), o.y()) * wMatriz;
   // glyphs are placed by their widths; a run is split where our advance differs from the font's
   const double wEscala = 1000.0 / f->Bruta.unitsPerEm(), wMil = 1000 / s;
-  wConteudo += "BT /";
-  wConteudo.append(f->Recurso.constData(), size_t(f->Recurso.size()));
-  wConteudo += " 1 Tf ";
-  for (double v : {m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()}) Numero(v);
-  wConteudo += "Tm [<";
+  // the run is written straight into the page's buffer, grown once to the most it can take
+  const size_t wInicio = wConteudo.size();
+  wConteudo.resize(wInicio + 200 + size_t(f->Recurso.size()) + size_t(n) * 34);
+  char *p = wConteudo.data() + wInicio;
+  p = Copiar(p, "BT /");
+  std::memcpy(p, f->Recurso.constData(), size_t(f->Recurso.size()));
+  p += f->Recurso.size();
+  p = Copiar(p, " 1 Tf ");
+  for (double v : {m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()}) p = Escrever_Numero(p, v);
+  p = Copiar(p, "Tm [<");
   double wEsperado = 0;  // where the font's own advances put the next glyph, in text units
   for (int i = 0; i < n; ++i) {
     const quint32 k = g[i];
@@ -666,15 +697,16 @@ bool TEscritor_Pdf::Texto_Em(QPainter *wPintor, const QTransform &wMatriz, QColo
     const double wPosicao = x[i] * wMil;
     const double d = wEsperado - wPosicao;
     if (std::fabs(d) > 2) {  // below that, the rounding of advances to 1/64 pixel
-      wConteudo += "> ";
-      Numero(d);
-      wConteudo += '<';
+      p = Copiar(p, "> ");
+      p = Escrever_Numero(p, d);
+      *p++ = '<';
       wEsperado = wPosicao;
     }
-    Hex4(wConteudo, k);
+    p = Hex4_Em(p, k);
     wEsperado += f->Larguras[k];
   }
-  wConteudo += ">] TJ ET\n";
+  p = Copiar(p, ">] TJ ET\n");
+  wConteudo.resize(size_t(p - wConteudo.data()));
   return true;
 }
 

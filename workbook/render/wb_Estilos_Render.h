@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -52,9 +53,16 @@ enum class THorizontal : uint8_t {
 };
 enum class TVertical : uint8_t { Inferior, Centro, Superior, Justificar, Distribuido };
 
+// A font's vertical measures in points, read once: QFontMetricsF looks its font engine up on every call.
+struct TMedidas_Fonte {
+  double Ascendente = 0, Descendente = 0, Altura = 0, Entrelinha = 0;
+  static TMedidas_Fonte De(const QFontMetricsF &m) { return {m.ascent(), m.descent(), m.height(), m.lineSpacing()}; }
+};
+
 struct TEstilo_Render {
   QFont Fonte;
   QFontMetricsF Metricas{QFont()};
+  TMedidas_Fonte Medidas;           // of Metricas
   TFonte_Rapida *Rapida = nullptr;  // shared by the formats with the same font
   QColor Cor_Fonte;
   bool Sublinhado_Duplo = false;
@@ -68,11 +76,24 @@ struct TEstilo_Render {
   bool Quebrar = false, Reduzir = false;
   int Recuo = 0, Rotacao = 0;
   const TFormato_Numero *Formato = nullptr;
+  // The text of a number in Formato, remembered: pages repeat dates, quantities and prices. Styles live on
+  // one thread, and every call passes the document's regional settings.
+  const TTexto_Formatado &Formatar_Numero(double wNumero, const TRegional_Formato &wRegional) const {
+    quint64 k;
+    std::memcpy(&k, &wNumero, sizeof k);
+    auto it = wNumeros.constFind(k);
+    if (it != wNumeros.constEnd()) return *it;
+    if (wNumeros.size() >= 4096) wNumeros.clear();
+    return *wNumeros.insert(k, Formato->Formatar(TValor_Formato::De_Numero(wNumero), wRegional));
+  }
   bool Tem_Borda() const {
     return Esquerda.Estilo != TLinha_Borda::Nenhuma || Direita.Estilo != TLinha_Borda::Nenhuma ||
            Superior.Estilo != TLinha_Borda::Nenhuma || Inferior.Estilo != TLinha_Borda::Nenhuma || Diagonal_Acima ||
            Diagonal_Abaixo;
   }
+
+ private:
+  mutable QHash<quint64, TTexto_Formatado> wNumeros;
 };
 
 class TDocumento_Render::TEstilos_Render {

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "workbook/render/wb_Estilos_Render.h"
 #include "workbook/render/wb_Fonte_Rapida.h"
@@ -58,7 +59,8 @@ TLayout_Texto Dispor_Texto(const TValor_Formato &v, const TEstilo_Render &s, con
   TLayout_Texto wLayout;
   wLayout.Celula = wLayout.Limite = wCelula;
   if (v.Tipo == TTipo_Valor::Vazio) return wLayout;
-  TTexto_Formatado t = s.Formato->Formatar(v, wRegional);
+  TTexto_Formatado t =
+      v.Tipo == TTipo_Valor::Numero ? s.Formatar_Numero(v.Numero, wRegional) : s.Formato->Formatar(v, wRegional);
   if (t.Texto.isEmpty() && !t.Cerquilhas) return wLayout;
   const bool wNumero = v.Tipo == TTipo_Valor::Numero;
   THorizontal h = s.Horizontal;
@@ -66,9 +68,12 @@ TLayout_Texto Dispor_Texto(const TValor_Formato &v, const TEstilo_Render &s, con
     h = wNumero ? THorizontal::Direita : v.Tipo == TTipo_Valor::Texto ? THorizontal::Esquerda : THorizontal::Centro;
   if (h == THorizontal::Centro_Continuo || h == THorizontal::Distribuido) h = THorizontal::Centro;
   QFont wFonte = s.Fonte;
-  QFontMetricsF wM = s.Metricas;
+  std::optional<QFontMetricsF> wReduzida;  // metrics of a font shrunk to fit
+  TMedidas_Fonte wM = s.Medidas;
   TFonte_Rapida *wRapida = s.Rapida;
-  auto wLarg = [&](const QString &x) { return wRapida ? wRapida->Largura(x) : wM.horizontalAdvance(x); };
+  auto wLarg = [&](const QString &x) {
+    return wRapida ? wRapida->Largura(x) : (wReduzida ? *wReduzida : s.Metricas).horizontalAdvance(x);
+  };
   const double wRecuo = s.Recuo * cRecuo;
   const double wDisponivel = wCelula.width() - 2 * cMargem_Texto - wRecuo;
   const int wRotacao = s.Rotacao;
@@ -103,7 +108,8 @@ TLayout_Texto Dispor_Texto(const TValor_Formato &v, const TEstilo_Render &s, con
     }
     if (s.Reduzir && wLarg(x) > wDisponivel && wDisponivel > 0) {
       wFonte.setPointSizeF(std::max(1.0, wFonte.pointSizeF() * wDisponivel / wLarg(x)));
-      wM = QFontMetricsF(wFonte, &Dispositivo_Medida());
+      wReduzida.emplace(wFonte, &Dispositivo_Medida());
+      wM = TMedidas_Fonte::De(*wReduzida);
       wRapida = nullptr;
     }
     if (t.Posicao_Preenchimento >= 0 && !t.Preenchimento.isNull()) {
@@ -124,20 +130,12 @@ TLayout_Texto Dispor_Texto(const TValor_Formato &v, const TEstilo_Render &s, con
   for (const QString &k : wLinhas) wLargura = std::max(wLargura, wLarg(k));
 
   const QColor wCor = t.Cor ? QColor::fromRgb(*t.Cor) : s.Cor_Fonte;
+  const TSublinhado wSublinhado = !wFonte.underline()  ? TSublinhado::Nenhum
+                                  : s.Sublinhado_Duplo ? TSublinhado::Duplo
+                                                       : TSublinhado::Simples;
+  const bool wRiscado = wFonte.strikeOut();
   auto wPeca = [&](const QString &x, QPointF o, double w, int wLinha) {
-    TPeca_Texto p;
-    p.Texto = x;
-    p.Origem = o;
-    p.Largura = w;
-    p.Fonte = wFonte;
-    p.Rapida = wRapida;
-    p.Cor = wCor;
-    p.Sublinhado = !wFonte.underline()  ? TSublinhado::Nenhum
-                   : s.Sublinhado_Duplo ? TSublinhado::Duplo
-                                        : TSublinhado::Simples;
-    p.Riscado = wFonte.strikeOut();
-    p.Linha = wLinha;
-    wLayout.Pecas.push_back(std::move(p));
+    wLayout.Pecas.push_back({x, o, w, wFonte, wRapida, wCor, wSublinhado, wRiscado, TPosicao_Texto::Normal, wLinha});
   };
 
   if (wRotacao != 0) {
@@ -145,27 +143,27 @@ TLayout_Texto Dispor_Texto(const TValor_Formato &v, const TEstilo_Render &s, con
     wLayout.Corte = wCelula;
     if (wRotacao == 255) {  // letters stacked top to bottom, one piece each
       const QString x = wLinhas.join(QString());
-      double y = wCelula.top() + cMargem_Vertical + wM.ascent();
+      double y = wCelula.top() + cMargem_Vertical + wM.Ascendente;
       int n = 0;
       for (QChar ch : x) {
         const double w = wLarg(ch);
         wPeca(QString(ch), QPointF(wCelula.center().x() - w / 2, y), w, n++);
-        y += wM.lineSpacing();
+        y += wM.Entrelinha;
       }
     } else {
       const double wAngulo = wRotacao <= 90 ? wRotacao : -(wRotacao - 90);
       const double rad = wAngulo * M_PI / 180;
-      const double wAltura_Rot = std::fabs(std::sin(rad)) * wLargura + std::fabs(std::cos(rad)) * wM.height();
+      const double wAltura_Rot = std::fabs(std::sin(rad)) * wLargura + std::fabs(std::cos(rad)) * wM.Altura;
       double cy = wCelula.bottom() - cMargem_Vertical - wAltura_Rot / 2;
       if (s.Vertical == TVertical::Superior) cy = wCelula.top() + cMargem_Vertical + wAltura_Rot / 2;
       if (s.Vertical == TVertical::Centro) cy = wCelula.center().y();
-      const double wLargura_Rot = std::fabs(std::cos(rad)) * wLargura + std::fabs(std::sin(rad)) * wM.height();
+      const double wLargura_Rot = std::fabs(std::cos(rad)) * wLargura + std::fabs(std::sin(rad)) * wM.Altura;
       double cx = wCelula.center().x();
       if (h == THorizontal::Esquerda) cx = wCelula.left() + cMargem_Texto + wLargura_Rot / 2;
       if (h == THorizontal::Direita) cx = wCelula.right() - cMargem_Texto - wLargura_Rot / 2;
       wLayout.Angulo = wAngulo;
       wLayout.Centro = QPointF(cx, cy);
-      wPeca(wLinhas.join(u' '), QPointF(-wLargura / 2, (wM.ascent() - wM.descent()) / 2), wLargura, 0);
+      wPeca(wLinhas.join(u' '), QPointF(-wLargura / 2, (wM.Ascendente - wM.Descendente) / 2), wLargura, 0);
     }
     return wLayout;
   }
@@ -200,20 +198,20 @@ TLayout_Texto Dispor_Texto(const TValor_Formato &v, const TEstilo_Render &s, con
     }
   }
 
-  const double wEntrelinha = wM.lineSpacing();
-  const double wBloco = wM.height() + (wLinhas.size() - 1) * wEntrelinha;
+  const double wEntrelinha = wM.Entrelinha;
+  const double wBloco = wM.Altura + (wLinhas.size() - 1) * wEntrelinha;
   double y;
   switch (s.Vertical) {
     case TVertical::Superior:
-      y = wCelula.top() + cMargem_Vertical + wM.ascent();
+      y = wCelula.top() + cMargem_Vertical + wM.Ascendente;
       break;
     case TVertical::Centro:
     case TVertical::Justificar:
     case TVertical::Distribuido:
-      y = wCelula.center().y() - wBloco / 2 + wM.ascent();
+      y = wCelula.center().y() - wBloco / 2 + wM.Ascendente;
       break;
     default:
-      y = wCelula.bottom() - cMargem_Vertical - wBloco + wM.ascent();
+      y = wCelula.bottom() - cMargem_Vertical - wBloco + wM.Ascendente;
       break;
   }
   wLayout.Cortar = wLargura > wLimite.width() - 2 * cMargem_Texto || wBloco > wCelula.height();
@@ -221,7 +219,7 @@ TLayout_Texto Dispor_Texto(const TValor_Formato &v, const TEstilo_Render &s, con
     wLayout.Corte = wLimite.intersected(QRectF(wLimite.left(), wCelula.top(), wLimite.width(), wCelula.height()));
   int n = 0;
   for (const QString &k : wLinhas) {
-    if (y - wM.ascent() > wCelula.bottom()) break;  // lines below the cell are clipped anyway
+    if (y - wM.Ascendente > wCelula.bottom()) break;  // lines below the cell are clipped anyway
     const double w = wLarg(k);
     double x;
     if (h == THorizontal::Direita)
