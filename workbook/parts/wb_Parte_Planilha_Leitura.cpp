@@ -6,6 +6,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <string_view>
+#include <thread>
 
 #include "workbook/base/wb_Xml.h"
 #include "workbook/formula/wb_Formula.h"
@@ -37,13 +40,43 @@ struct TCompartilhada {
   QString wTexto;
 };
 
-void Ler_Celulas(pugi::xml_node wDados, TPlanilha &p, const std::vector<uint32_t> &wMapa, bool wDatas_1904) {
-  TTextos &wTextos = p.Textos();
-  std::vector<TLinha> &wLinhas = p.Linhas_Editaveis();
-  std::vector<TCompartilhada> wCompartilhadas;  // master of each shared formula by si
+// A cell reference ("B12") read without building a QString for ASCII text.
+std::optional<std::pair<uint32_t, uint32_t>> Referencia_Celula(const char *s) {
+  char16_t b[24];
+  size_t n = 0;
+  for (; s[n] && n < std::size(b); ++n) {
+    if (uchar(s[n]) >= 0x80) return Ler_Celula(QString::fromUtf8(s));
+    b[n] = char16_t(uchar(s[n]));
+  }
+  if (s[n]) return Ler_Celula(QString::fromUtf8(s));
+  return Ler_Celula(QStringView(b, qsizetype(n)));
+}
+
+// Rows of a run of <row> elements, read apart from the sheet so that runs can be read on several threads.
+// What needs the sheet's shared tables (texts added while reading, formulas, shared formulas) waits, in
+// document order, for Juntar_Lotes.
+struct TPendente {
+  uint32_t wLinha, wCelula;  // indexes into TLote::wLinhas and its cells
+  bool wFormula;             // else a text to add to the sheet's texts
+  QString wTexto;
+  std::string wTipo;  // t of <f>
+  long long wSi = -1;
+  QString wRef;
+  QByteArray wRico;  // the runs of an inline rich text, kept as they are
+};
+
+struct TLote {
+  std::vector<TLinha> wLinhas;
+  std::vector<TPendente> wPendentes;
+  bool wLinha_Sem_Numero = false;  // a row without r (its number follows the one before)
+};
+
+void Ler_Linhas(pugi::xml_node wDados, const std::vector<uint32_t> &wMapa, bool wDatas_1904, TLote &wLote) {
   uint32_t wNum_Linha = 0;
   for (pugi::xml_node r : wDados.children()) {
     if (Nome_Local(r) != "row") continue;
+    pugi::xml_attribute ra = r.attribute("r");
+    if (!ra) wLote.wLinha_Sem_Numero = true;
     long long n = Atributo_Inteiro(r, "r", wNum_Linha + 1);
     if (n <= wNum_Linha || n > cLimite_Linhas) continue;  // out of order or out of range: dropped
     wNum_Linha = uint32_t(n);
@@ -56,12 +89,26 @@ void Ler_Celulas(pugi::xml_node wDados, TPlanilha &p, const std::vector<uint32_t
     l.wNivel = uint8_t(std::clamp<long long>(Atributo_Inteiro(r, "outlineLevel", 0), 0, 7));
     if (Atributo_Logico(r, "customFormat", false))
       l.wEstilo = int32_t(std::max<long long>(0, Atributo_Inteiro(r, "s", 0)));
+    const uint32_t wIndice_Linha = uint32_t(wLote.wLinhas.size());
     uint32_t wCol = 0;
     for (pugi::xml_node c : r.children()) {
       if (Nome_Local(c) != "c") continue;
       TCelula k;
-      if (pugi::xml_attribute ra = c.attribute("r")) {
-        auto rc = Ler_Celula(QString::fromUtf8(ra.value()));
+      // one pass over the attributes; the first of each name counts
+      pugi::xml_attribute wRef, wEstilo, wTipo;
+      for (pugi::xml_attribute a : c.attributes()) {
+        const char *m = a.name();
+        if (m[0] && !m[1]) {
+          if (*m == 'r' && !wRef)
+            wRef = a;
+          else if (*m == 's' && !wEstilo)
+            wEstilo = a;
+          else if (*m == 't' && !wTipo)
+            wTipo = a;
+        }
+      }
+      if (wRef) {
+        auto rc = Referencia_Celula(wRef.value());
         if (!rc || rc->first != wNum_Linha) continue;
         k.wColuna = rc->second;
       } else {
@@ -69,10 +116,28 @@ void Ler_Celulas(pugi::xml_node wDados, TPlanilha &p, const std::vector<uint32_t
       }
       if (k.wColuna <= wCol || k.wColuna > cLimite_Colunas) continue;
       wCol = k.wColuna;
-      k.wEstilo = uint32_t(std::max<long long>(0, Atributo_Inteiro(c, "s", 0)));
-      std::string_view t = c.attribute("t").value();
-      pugi::xml_node v = Filho(c, "v");
+      if (wEstilo) {
+        long long e = 0;
+        const char *es = wEstilo.value();
+        if (std::from_chars(es, es + std::strlen(es), e).ec == std::errc()) k.wEstilo = uint32_t(std::max(0LL, e));
+      }
+      std::string_view t = wTipo.value();
+      pugi::xml_node v, f, is;
+      for (pugi::xml_node h : c.children()) {
+        if (h.type() != pugi::node_element) continue;
+        const std::string_view m = Nome_Local(h);
+        if (m == "v" && !v)
+          v = h;
+        else if (m == "f" && !f)
+          f = h;
+        else if (m == "is" && !is)
+          is = h;
+      }
       const char *vt = v.text().get();
+      auto wPendente_Texto = [&](QString x, QByteArray wRico = {}) {
+        wLote.wPendentes.push_back(
+            {wIndice_Linha, uint32_t(l.wCelulas.size()), false, std::move(x), {}, -1, {}, std::move(wRico)});
+      };
       if (t == "s") {
         long long i = -1;
         std::from_chars(vt, vt + std::strlen(vt), i);
@@ -83,19 +148,15 @@ void Ler_Celulas(pugi::xml_node wDados, TPlanilha &p, const std::vector<uint32_t
       } else if (t == "str") {
         if (v) {
           k.wTipo = TTipo_Celula::Texto;
-          k.wTexto = wTextos.Indice(Decodificar_Escapes(QString::fromUtf8(vt)));
+          wPendente_Texto(Decodificar_Escapes(QString::fromUtf8(vt)));
         }
       } else if (t == "inlineStr") {
         k.wTipo = TTipo_Celula::Texto;
         // an inline text with runs keeps them as a rich text of the table (saved as a shared text)
-        const pugi::xml_node wIs = Filho(c, "is");
-        if (Filho(wIs, "r")) {
-          QByteArray wConteudo;
-          for (pugi::xml_node r : wIs.children()) wConteudo += Xml_Do_No(r);
-          k.wTexto = wTextos.Adicionar_Rico(Texto_Rico(wIs), wConteudo);
-        } else {
-          k.wTexto = wTextos.Indice(Texto_Rico(wIs));
-        }
+        QByteArray wConteudo;
+        if (Filho(is, "r"))
+          for (pugi::xml_node r : is.children()) wConteudo += Xml_Do_No(r);
+        wPendente_Texto(Texto_Rico(is), std::move(wConteudo));
       } else if (t == "b") {
         if (v) {
           k.wTipo = TTipo_Celula::Booleano;
@@ -104,7 +165,7 @@ void Ler_Celulas(pugi::xml_node wDados, TPlanilha &p, const std::vector<uint32_t
       } else if (t == "e") {
         if (v) {
           k.wTipo = TTipo_Celula::Erro;
-          k.wTexto = wTextos.Indice(QString::fromUtf8(vt));
+          wPendente_Texto(QString::fromUtf8(vt));
         }
       } else if (t == "d") {
         if (v) {
@@ -118,24 +179,62 @@ void Ler_Celulas(pugi::xml_node wDados, TPlanilha &p, const std::vector<uint32_t
           k.wNumero = d;
         }
       }
-      if (pugi::xml_node f = Filho(c, "f")) {
-        std::string_view ft = f.attribute("t").value();
-        QString wTexto = QString::fromUtf8(f.text().get());
+      if (f) {
+        TPendente q{wIndice_Linha,
+                    uint32_t(l.wCelulas.size()),
+                    true,
+                    QString::fromUtf8(f.text().get()),
+                    f.attribute("t").value(),
+                    -1,
+                    {},
+                    {}};
+        if (q.wTipo == "shared")
+          q.wSi = Atributo_Inteiro(f, "si", -1);
+        else if (q.wTipo == "array")
+          q.wRef = Atributo(f, "ref");
+        wLote.wPendentes.push_back(std::move(q));
+      }
+      l.wCelulas.push_back(k);
+    }
+    wLote.wLinhas.push_back(std::move(l));
+  }
+}
+
+// Appends the runs' rows to the sheet in order, a row only after those with lower numbers (as one run
+// would drop it), and settles their texts and formulas.
+void Juntar_Lotes(std::vector<TLote> &wLotes, TPlanilha &p) {
+  TTextos &wTextos = p.Textos();
+  std::vector<TLinha> &wLinhas = p.Linhas_Editaveis();
+  std::vector<TCompartilhada> wCompartilhadas;  // master of each shared formula by si
+  uint32_t wUltima = wLinhas.empty() ? 0 : wLinhas.back().wNumero;
+  for (TLote &wLote : wLotes) {
+    size_t j = 0;
+    for (uint32_t i = 0; i < wLote.wLinhas.size(); ++i) {
+      TLinha &l = wLote.wLinhas[i];
+      const bool wFica = l.wNumero > wUltima;
+      for (; j < wLote.wPendentes.size() && wLote.wPendentes[j].wLinha == i; ++j) {
+        if (!wFica) continue;
+        TPendente &q = wLote.wPendentes[j];
+        TCelula &k = l.wCelulas[q.wCelula];
+        if (!q.wFormula) {
+          k.wTexto = q.wRico.isEmpty() ? wTextos.Indice(q.wTexto) : wTextos.Adicionar_Rico(q.wTexto, q.wRico);
+          continue;
+        }
+        QString &wTexto = q.wTexto;
         TFormula wF;
-        if (ft == "shared") {
-          long long si = Atributo_Inteiro(f, "si", -1);
-          if (si >= 0 && si < 65536) {
-            if (size_t(si) >= wCompartilhadas.size()) wCompartilhadas.resize(size_t(si) + 1, {0, 0, {}});
-            TCompartilhada &m = wCompartilhadas[size_t(si)];
+        if (q.wTipo == "shared") {
+          if (q.wSi >= 0 && q.wSi < 65536) {
+            if (size_t(q.wSi) >= wCompartilhadas.size()) wCompartilhadas.resize(size_t(q.wSi) + 1, {0, 0, {}});
+            TCompartilhada &m = wCompartilhadas[size_t(q.wSi)];
             if (!wTexto.isEmpty()) {
-              m = {wNum_Linha, k.wColuna, wTexto};
+              m = {l.wNumero, k.wColuna, wTexto};
             } else if (!m.wTexto.isEmpty()) {
-              wTexto = Copiar_Formula(m.wTexto, int(wNum_Linha) - int(m.wLinha), int(k.wColuna) - int(m.wColuna));
+              wTexto = Copiar_Formula(m.wTexto, int(l.wNumero) - int(m.wLinha), int(k.wColuna) - int(m.wColuna));
             }
           }
-        } else if (ft == "array") {
-          wF.wArea_Matriz = Atributo(f, "ref");
-        } else if (ft == "dataTable") {
+        } else if (q.wTipo == "array") {
+          wF.wArea_Matriz = q.wRef;
+        } else if (q.wTipo == "dataTable") {
           wTexto.clear();  // what-if tables: the cached values stay, the table is not kept
         }
         if (!wTexto.isEmpty()) {
@@ -144,10 +243,141 @@ void Ler_Celulas(pugi::xml_node wDados, TPlanilha &p, const std::vector<uint32_t
           p.wFormulas.push_back(std::move(wF));
         }
       }
-      l.wCelulas.push_back(k);
+      if (!wFica) continue;
+      wUltima = l.wNumero;
+      wLinhas.push_back(std::move(l));
     }
-    wLinhas.push_back(std::move(l));
   }
+}
+
+void Ler_Celulas(pugi::xml_node wDados, TPlanilha &p, const std::vector<uint32_t> &wMapa, bool wDatas_1904) {
+  std::vector<TLote> wLotes(1);
+  Ler_Linhas(wDados, wMapa, wDatas_1904, wLotes[0]);
+  Juntar_Lotes(wLotes, p);
+}
+
+// The content of <sheetData> in the part's bytes, between the end of its start tag and its end tag; none
+// when the part has none, an empty one, or markup that could hide a tag from this plain search (comments,
+// CDATA, declarations).
+struct TCorte {
+  size_t wInicio = 0, wFim = 0;
+  std::string wPrefixo;      // "x:" when the elements carry a namespace prefix
+  bool wInstrucoes = false;  // the content holds a processing instruction, which may hold any text
+};
+
+bool Caractere_Nome(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+         c == '.' || uchar(c) >= 0x80;
+}
+
+std::optional<TCorte> Corte_Dados(std::string_view x) {
+  // one pass over the markup: "<!" anywhere gives up, "<?" is noted (the declaration at the top aside)
+  size_t wInstrucao = std::string_view::npos;
+  for (size_t i = x.find('<', 1); i != std::string_view::npos; i = x.find('<', i + 1)) {
+    if (i + 1 >= x.size()) break;
+    if (x[i + 1] == '!') return std::nullopt;
+    if (x[i + 1] == '?' && wInstrucao == std::string_view::npos) wInstrucao = i;
+  }
+  for (size_t i = x.find("sheetData"); i != std::string_view::npos; i = x.find("sheetData", i + 1)) {
+    size_t a = i;
+    while (a > 0 && Caractere_Nome(x[a - 1])) --a;
+    std::string wPrefixo;
+    if (a > 0 && x[a - 1] == ':') {  // a prefix: name characters, then '<'
+      size_t b = a - 1;
+      while (b > 0 && Caractere_Nome(x[b - 1])) --b;
+      if (b == 0 || x[b - 1] != '<' || b == a - 1) continue;
+      wPrefixo = std::string(x.substr(b, a - b));
+      a = b;
+    } else if (a != i) {
+      continue;
+    }
+    if (a == 0 || x[a - 1] != '<') continue;
+    const size_t e = i + 9;
+    if (e >= x.size() || !(x[e] == '>' || x[e] == '/' || x[e] == ' ' || x[e] == '\t' || x[e] == '\r' || x[e] == '\n'))
+      continue;
+    // the end of the start tag, past quoted values
+    size_t k = e;
+    char q = 0;
+    for (; k < x.size(); ++k) {
+      if (q) {
+        if (x[k] == q) q = 0;
+      } else if (x[k] == '"' || x[k] == '\'') {
+        q = x[k];
+      } else if (x[k] == '>') {
+        break;
+      }
+    }
+    if (k >= x.size() || x[k - 1] == '/') return std::nullopt;  // unterminated, or <sheetData/>
+    const std::string wFecho = "</" + wPrefixo + "sheetData";
+    const size_t f = x.rfind(wFecho);
+    if (f == std::string_view::npos || f < k + 1) return std::nullopt;
+    return TCorte{k + 1, f, std::move(wPrefixo), wInstrucao != std::string_view::npos && wInstrucao > k};
+  }
+  return std::nullopt;
+}
+
+// Starts of runs of rows for wPartes threads: each at a row's start tag that carries its number.
+std::vector<size_t> Inicios_Lotes(std::string_view c, const std::string &wPrefixo, int wPartes) {
+  std::vector<size_t> r{0};
+  const std::string wTag = "<" + wPrefixo + "row";
+  for (int k = 1; k < wPartes; ++k) {
+    size_t i = std::max(r.back() + 1, c.size() * size_t(k) / size_t(wPartes));
+    for (i = c.find(wTag, i); i != std::string_view::npos; i = c.find(wTag, i + 1)) {
+      const size_t e = i + wTag.size();
+      if (e >= c.size() || !(c[e] == ' ' || c[e] == '\t' || c[e] == '\r' || c[e] == '\n')) continue;
+      const size_t g = c.find('>', e);
+      if (g == std::string_view::npos) break;
+      const std::string_view wAbertura = c.substr(e, g - e);
+      if (wAbertura.find(" r=") != std::string_view::npos || wAbertura.find("\tr=") != std::string_view::npos ||
+          wAbertura.find("\nr=") != std::string_view::npos)
+        break;
+    }
+    if (i == std::string_view::npos) break;
+    r.push_back(i);
+  }
+  return r;
+}
+
+// Reads the rows in wConteudo (the content of <sheetData>) on several threads when it is large. False when
+// a run is not well-formed XML.
+bool Ler_Dados_Cortados(std::string_view wConteudo, const TCorte &wCorte, TPlanilha &p,
+                        const std::vector<uint32_t> &wMapa, bool wDatas_1904) {
+  constexpr size_t cPor_Lote = 1 << 20;  // below a megabyte a thread does not pay
+  const int wFios = int(std::clamp<size_t>(wConteudo.size() / cPor_Lote, 1,
+                                           std::max(1u, std::min(16u, std::thread::hardware_concurrency()))));
+  const std::vector<size_t> wInicios = Inicios_Lotes(wConteudo, wCorte.wPrefixo, wCorte.wInstrucoes ? 1 : wFios);
+  std::vector<TLote> wLotes(wInicios.size());
+  std::vector<char> wOk(wInicios.size(), 0);
+  auto wLer = [&](size_t k) {
+    const size_t a = wInicios[k], b = k + 1 < wInicios.size() ? wInicios[k + 1] : wConteudo.size();
+    pugi::xml_document d;
+    const auto r =
+        d.load_buffer(wConteudo.data() + a, b - a,
+                      pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_fragment, pugi::encoding_utf8);
+    if (!r) return;
+    Ler_Linhas(d, wMapa, wDatas_1904, wLotes[k]);
+    wOk[k] = 1;
+  };
+  std::vector<std::thread> wTrabalhos;
+  for (size_t k = 1; k < wInicios.size(); ++k) wTrabalhos.emplace_back(wLer, k);
+  wLer(0);
+  for (std::thread &t : wTrabalhos) t.join();
+  for (size_t k = 0; k < wLotes.size(); ++k) {
+    if (!wOk[k]) return false;
+    // a row without its number continues the one before it, which another run read: read it all in one
+    if (k > 0 && wLotes[k].wLinha_Sem_Numero) {
+      wLotes.assign(1, {});
+      pugi::xml_document d;
+      if (!d.load_buffer(wConteudo.data(), wConteudo.size(),
+                         pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_fragment,
+                         pugi::encoding_utf8))
+        return false;
+      Ler_Linhas(d, wMapa, wDatas_1904, wLotes[0]);
+      break;
+    }
+  }
+  Juntar_Lotes(wLotes, p);
+  return true;
 }
 
 std::vector<TArea> Areas_De(const pugi::xml_node &n, const char *wAtributo) {
@@ -170,8 +400,19 @@ void Ler_Quebras(pugi::xml_node n, std::vector<TQuebra> &v) {
 }  // namespace
 
 TStatus Ler_Parte_Planilha(const QByteArray &wXml, TPlanilha &p, const std::vector<uint32_t> &wMapa, bool wDatas_1904) {
+  // The rows, nearly all of the part, are cut out of it and read on their own (on several threads when
+  // there are many); the rest is parsed as a whole.
+  const std::string_view wTudo(wXml.constData(), size_t(wXml.size()));
+  const std::optional<TCorte> wCorte = Corte_Dados(wTudo);
+  QByteArray wSem_Dados;
+  if (wCorte) {
+    wSem_Dados.reserve(qsizetype(wTudo.size() - (wCorte->wFim - wCorte->wInicio)));
+    wSem_Dados.append(wXml.constData(), qsizetype(wCorte->wInicio));
+    wSem_Dados.append(wXml.constData() + wCorte->wFim, qsizetype(wTudo.size() - wCorte->wFim));
+  }
   pugi::xml_document d;
-  if (!Carregar_Xml(d, wXml)) return TStatus::Falha(QStringLiteral("A planilha \"%1\" está danificada.").arg(p.wNome));
+  if (!Carregar_Xml(d, wCorte ? wSem_Dados : wXml))
+    return TStatus::Falha(QStringLiteral("A planilha \"%1\" está danificada.").arg(p.wNome));
   pugi::xml_node w = d.document_element();
   if (Nome_Local(w) != "worksheet") {  // chart or dialog sheet: kept as it is
     p.wParte_Mantida = true;
@@ -179,6 +420,7 @@ TStatus Ler_Parte_Planilha(const QByteArray &wXml, TPlanilha &p, const std::vect
     return TStatus::Sucesso();
   }
   std::vector<pugi::xml_node> wRemover;
+  bool wDados_Lidos = false;
   for (pugi::xml_node n : w.children()) {
     if (n.type() != pugi::node_element) continue;
     std::string_view k = Nome_Local(n);
@@ -223,8 +465,15 @@ TStatus Ler_Parte_Planilha(const QByteArray &wXml, TPlanilha &p, const std::vect
         p.wColunas.push_back(k2);
       }
     } else if (k == "sheetData") {
-      Ler_Celulas(n, p, wMapa, wDatas_1904);
-      n.remove_children();
+      if (!wCorte) {
+        Ler_Celulas(n, p, wMapa, wDatas_1904);
+        n.remove_children();
+      } else if (!wDados_Lidos) {
+        wDados_Lidos = true;
+        if (!Ler_Dados_Cortados(wTudo.substr(wCorte->wInicio, wCorte->wFim - wCorte->wInicio), *wCorte, p, wMapa,
+                                wDatas_1904))
+          return TStatus::Falha(QStringLiteral("A planilha \"%1\" está danificada.").arg(p.wNome));
+      }
       wModelado = false;  // the empty element marks its place
     } else if (k == "mergeCells") {
       for (pugi::xml_node m : n.children())
