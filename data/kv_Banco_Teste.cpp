@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <cmath>
 
+#include "data/kv_Tabela_Dat.h"
+
 QDateTime Data_Juliana(double wDia) {
   const double wInteiro = std::floor(wDia + 0.5);
   const qint64 wMs = qRound64((wDia + 0.5 - wInteiro) * 86400000.0);
@@ -292,6 +294,13 @@ TBanco_Teste::TBanco_Teste() {
     sqlite3_close(wBanco_);
     wBanco_ = nullptr;
     throw TErro_Dados(wMensagem);
+  }
+  try {
+    wTabelas_Dat_ = std::make_unique<TTabelas_Dat>(wBanco_);
+  } catch (...) {
+    sqlite3_close(wBanco_);
+    wBanco_ = nullptr;
+    throw;
   }
 }
 

@@ -2,7 +2,8 @@
 // The local test database: one SQLite database in memory with the program's tables in an attached
 // in-memory schema named "KZ4", so that KZ4.KZ4_USERS, "KZ4"."KZ4_REPORTS" and, where no other
 // table has the name, KZ4_NOTAS alone all reach them. Nothing is kept on disk here; the table files
-// are written and read by the test-database unit.
+// are written and read by the test-database unit, and the program tables keep their records in the
+// files' own form (kv_Tabela_Dat.h).
 // Date-times are stored as text ("yyyy-MM-dd HH:mm:ss[.zzz]", local time), Booleans as 0 and 1;
 // the declared type of a column (INTEGER, VARCHAR(n), DECIMAL(p,s), BOOLEAN, TIMESTAMP, BLOB...)
 // gives its field type and size.
@@ -11,6 +12,7 @@
 #include "data/kv_Consulta.h"
 
 struct sqlite3;
+class TTabelas_Dat;
 
 class TBanco_Teste : public TConexao {
  public:
@@ -28,9 +30,12 @@ class TBanco_Teste : public TConexao {
 
   // The SQLite handle, owned by this object, for code that works on the tables directly.
   sqlite3 *Handle() const { return wBanco_; }
+  // The tables kept in the .DAT record form (kv_Tabela_Dat.h).
+  TTabelas_Dat &Tabelas_Dat() { return *wTabelas_Dat_; }
 
  private:
   sqlite3 *wBanco_ = nullptr;
+  std::unique_ptr<TTabelas_Dat> wTabelas_Dat_;
 };
 
 // A number in a date-time column: a Julian day, its fraction the time of day.

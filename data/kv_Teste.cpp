@@ -13,6 +13,7 @@
 #include "data/kv_Direitos.h"
 #include "data/kv_Gravacao.h"
 #include "data/kv_Relatorios_Teste.h"
+#include "data/kv_Tabela_Dat.h"
 #include "data/kv_Teste_Arquivos.h"
 #include "data/kv_Teste_Linhas.h"
 
@@ -164,12 +165,6 @@ void Inserir(TConsulta &c, const QString &wTabela, const QList<TColuna_Valor> &w
   Inserir_Valores(c, Texto_Insercao(wTabela, wColunas), wValores);
 }
 
-QString Criacao_Tabela(const QString &wTabela, const QList<TCampo_Arquivo> &wCampos) {
-  QStringList wColunas;
-  for (const TCampo_Arquivo &c : wCampos) wColunas << Aspas(c.wNome) + ' ' + Tipo_Declarado_Arquivo(c);
-  return QStringLiteral("CREATE TABLE KZ4.%1 (%2)").arg(wTabela, wColunas.join(", "));
-}
-
 // Runs wCorpo inside a transaction; a failure rolls every change back, the table's DDL included.
 template <class F>
 void Em_Transacao(TBanco_Teste &wBanco, F &&wCorpo) {
@@ -211,11 +206,7 @@ void Gravar_Tabela(TBanco_Teste &wBanco, const QString &wTabela, const TArquivo_
       throw TErro_Dados(QStringLiteral("Campo repetido no arquivo: %1").arg(d.wNome));
     wVistos.insert(d.wNome.toUpper());
   }
-  Em_Transacao(wBanco, [&] {
-    wBanco.Executar_Script(QStringLiteral("DROP TABLE IF EXISTS KZ4.%1").arg(wTabela));
-    wBanco.Executar_Script(Criacao_Tabela(wTabela, t.wCampos));
-    Inserir_Registros_Dat(wBanco.Handle(), wTabela, t);
-  });
+  wBanco.Tabelas_Dat().Criar(wTabela, TTabela_Dat::Do_Arquivo(t));
 }
 
 QString Texto_Excecao(const std::exception &e) {
@@ -262,6 +253,15 @@ TErro Criar_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wChave, const TAd
   try {
     Em_Transacao(wBanco, [&] {
       for (const TTabela_Design &t : cTabelas) {
+        const QString wNome = QLatin1String(t.nome);
+        if (cTabelas_Arquivo.contains(wNome)) {
+          // The program tables keep their records in the form of their files.
+          auto wTabela = std::make_unique<TTabela_Dat>();
+          for (const TColuna_Design &c : t.colunas)
+            wTabela->wCampos << Campo_Do_Tipo_Arquivo(QLatin1String(c.nome), QLatin1String(c.tipo));
+          wBanco.Tabelas_Dat().Criar(wNome, std::move(wTabela));
+          continue;
+        }
         QStringList wColunas;
         for (const TColuna_Design &c : t.colunas) wColunas << QStringLiteral("\"%1\" %2").arg(c.nome, c.tipo);
         wBanco.Executar_Script(QStringLiteral("DROP TABLE IF EXISTS KZ4.%1").arg(t.nome));
@@ -321,9 +321,12 @@ TErro Salvar_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wPasta) {
   const QDir wDir(wPasta);
   QList<TArquivo_Gravar> wArquivos;
   try {
-    for (const QString &wTabela : cOrdem_Gravacao)
-      wArquivos.append({wDir.filePath(Nome_Arquivo(wTabela)),
-                        Bytes_Tabela_Dat(wBanco.Handle(), wTabela, Campos_Da_Tabela(wBanco, wTabela))});
+    for (const QString &wTabela : cOrdem_Gravacao) {
+      const TTabela_Dat *t = wBanco.Tabelas_Dat().Tabela(wTabela);
+      wArquivos.append(
+          {wDir.filePath(Nome_Arquivo(wTabela)),
+           t ? t->Bytes() : Bytes_Tabela_Dat(wBanco.Handle(), wTabela, Campos_Da_Tabela(wBanco, wTabela))});
+    }
   } catch (const std::exception &e) {
     return cErro_M10 + Texto_Excecao(e);
   }

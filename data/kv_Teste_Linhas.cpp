@@ -40,27 +40,6 @@ bool Ms_Data(double wValor, qint64 &wMs) {
   return true;
 }
 
-// What the stream reader says of a value of the field type; null when it reads.
-const QString *Falha_Valor(quint16 wTipo, const uchar *d, quint32 n) {
-  if (n == 0) return nullptr;
-  switch (wTipo) {
-    case ftInteger:
-      return n < 4 ? &cErro_Tamanho : nullptr;
-    case ftBoolean:
-      return n < 2 ? &cErro_Tamanho : nullptr;
-    case ftLargeint:
-    case ftFloat:
-      return n < 8 ? &cErro_Tamanho : nullptr;
-    case ftDateTime: {
-      if (n < 8) return &cErro_Tamanho;
-      qint64 wMs;
-      return Ms_Data(Double_Le(d), wMs) ? nullptr : &cErro_Data;
-    }
-    default:
-      return nullptr;
-  }
-}
-
 // Streams the binary walk below does not take (the XML form, version 1, unknown versions) are read
 // by the stream reader and written again as version 4, or give its error.
 TErro Ler_Pelo_Leitor(const QByteArray &wBytes, TArquivo_Dat &wDat) {
@@ -101,20 +80,22 @@ struct TMemoria_Coluna {
   char wData[24];
 };
 
-// Binds a stream value (n bytes at p, already checked) as parameter wPosicao, by the field type.
-// Pointers stay valid until the next value of the same column: the stream's bytes or wMemoria.
-int Vincular_Valor(sqlite3_stmt *c, int wPosicao, quint16 wTipo, const char *p, quint32 n, TMemoria_Coluna &wMemoria) {
-  if (n == 0) return sqlite3_bind_null(c, wPosicao);
+// Hands a stream value (n bytes at p, already checked) to wDestino by the field type: Nulo(),
+// Inteiro(qint64), Real(double), Texto(p, n) in UTF-8 or Blob(p, n). A text is either the stream's
+// own bytes or wMemoria's, valid until the next value of the same column.
+template <class D>
+int Decodificar_Valor(quint16 wTipo, const char *p, quint32 n, TMemoria_Coluna &wMemoria, D &&wDestino) {
+  if (n == 0) return wDestino.Nulo();
   const auto *d = reinterpret_cast<const uchar *>(p);
   switch (wTipo) {
     case ftString:
     case ftMemo: {
       const void *wNulo = std::memchr(p, 0, n);
       const qsizetype wTamanho = wNulo ? static_cast<const char *>(wNulo) - p : qsizetype(n);
-      if (Ascii(p, wTamanho)) return sqlite3_bind_text(c, wPosicao, p, int(wTamanho), SQLITE_STATIC);
+      if (Ascii(p, wTamanho)) return wDestino.Texto(p, int(wTamanho));
       wMemoria.wTexto.clear();
       Ansi_Para_Utf8(p, wTamanho, wMemoria.wTexto);
-      return sqlite3_bind_text(c, wPosicao, wMemoria.wTexto.constData(), int(wMemoria.wTexto.size()), SQLITE_STATIC);
+      return wDestino.Texto(wMemoria.wTexto.constData(), int(wMemoria.wTexto.size()));
     }
     case ftWideString: {
       QString s(n / 2, Qt::Uninitialized);
@@ -122,27 +103,37 @@ int Vincular_Valor(sqlite3_stmt *c, int wPosicao, quint16 wTipo, const char *p, 
       const qsizetype wNulo = s.indexOf(QChar(0));
       if (wNulo >= 0) s.truncate(wNulo);
       wMemoria.wTexto = s.toUtf8();
-      return sqlite3_bind_text(c, wPosicao, wMemoria.wTexto.constData(), int(wMemoria.wTexto.size()), SQLITE_STATIC);
+      return wDestino.Texto(wMemoria.wTexto.constData(), int(wMemoria.wTexto.size()));
     }
     case ftInteger:
-      return sqlite3_bind_int64(c, wPosicao, qFromLittleEndian<qint32>(d));
+      return wDestino.Inteiro(qFromLittleEndian<qint32>(d));
     case ftLargeint:
-      return sqlite3_bind_int64(c, wPosicao, qFromLittleEndian<qint64>(d));
+      return wDestino.Inteiro(qFromLittleEndian<qint64>(d));
     case ftByte:
-      return sqlite3_bind_int64(c, wPosicao, d[0]);
+      return wDestino.Inteiro(d[0]);
     case ftBoolean:
-      return sqlite3_bind_int(c, wPosicao, qFromLittleEndian<quint16>(d) != 0 ? 1 : 0);
+      return wDestino.Inteiro(qFromLittleEndian<quint16>(d) != 0 ? 1 : 0);
     case ftFloat:
-      return sqlite3_bind_double(c, wPosicao, Double_Le(d));
+      return wDestino.Real(Double_Le(d));
     case ftDateTime: {
       qint64 wMs = 0;
-      Ms_Data(Double_Le(d), wMs);  // checked when the stream was read
-      return sqlite3_bind_text(c, wPosicao, wMemoria.wData, Texto_Data(wMs, wMemoria.wData), SQLITE_STATIC);
+      if (!Ms_Data(Double_Le(d), wMs)) return wDestino.Nulo();  // checked when the stream was read
+      return wDestino.Texto(wMemoria.wData, Texto_Data(wMs, wMemoria.wData));
     }
-    default:  // ftBlob
-      return sqlite3_bind_blob(c, wPosicao, p, int(n), SQLITE_STATIC);
+    default:  // ftBlob and the bytes of types the test database does not name
+      return wDestino.Blob(p, int(n));
   }
 }
+
+// The value of a column of a table that keeps the record form.
+struct TResultado_Coluna {
+  sqlite3_context *c;
+  int Nulo() const { return sqlite3_result_null(c), 0; }
+  int Inteiro(qint64 v) const { return sqlite3_result_int64(c, v), 0; }
+  int Real(double v) const { return sqlite3_result_double(c, v), 0; }
+  int Texto(const char *p, int n) const { return sqlite3_result_text(c, p, n, SQLITE_TRANSIENT), 0; }
+  int Blob(const char *p, int n) const { return sqlite3_result_blob(c, p, n, SQLITE_TRANSIENT), 0; }
+};
 
 // ---- values out of SQLite
 
@@ -161,6 +152,22 @@ struct TColuna_Comando {
   QByteArrayView Blob() const {
     const auto *p = static_cast<const char *>(sqlite3_column_blob(c, i));
     return {p, sqlite3_column_bytes(c, i)};
+  }
+};
+
+// A value handed to a table that keeps the record form.
+struct TValor_Dado {
+  sqlite3_value *v;
+  int Classe() const { return sqlite3_value_type(v); }
+  qint64 Inteiro() const { return sqlite3_value_int64(v); }
+  double Real() const { return sqlite3_value_double(v); }
+  QByteArrayView Texto() const {
+    const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    return {p, sqlite3_value_bytes(v)};
+  }
+  QByteArrayView Blob() const {
+    const auto *p = static_cast<const char *>(sqlite3_value_blob(v));
+    return {p, sqlite3_value_bytes(v)};
   }
 };
 
@@ -322,7 +329,11 @@ void Anexar_Coluna(QByteArray &s, quint16 wTipo, const A &a) {
     default:
       break;
   }
-  Anexar_Valor_Stream(s, wTipo, Converter_Valor(wTipo, Variante(a, wTipo)));
+  const QVariant v = Converter_Valor(wTipo, Variante(a, wTipo));
+  // A date-time the stream cannot hold (before the year 1) would make the file unreadable: null.
+  if (wTipo == ftDateTime && v.isValid() && !Data_De_Stream(Data_Para_Stream(v.toDateTime())).isValid())
+    return Anexar_Le<quint32>(s, 0);
+  Anexar_Valor_Stream(s, wTipo, v);
 }
 
 struct TComando {
@@ -335,6 +346,13 @@ struct TComando {
 QByteArray Nome_Coluna(const QString &wNome) { return '"' + wNome.toUtf8() + '"'; }
 
 }  // namespace
+
+void Resultado_Valor_Dat(sqlite3_context *c, quint16 wTipo, const char *p, quint32 n) {
+  TMemoria_Coluna wMemoria;
+  Decodificar_Valor(wTipo, p, n, wMemoria, TResultado_Coluna{c});
+}
+
+void Anexar_Valor_Dat(QByteArray &s, quint16 wTipo, sqlite3_value *v) { Anexar_Coluna(s, wTipo, TValor_Dado{v}); }
 
 TErro Ler_Dat(const QByteArray &wBytes, TArquivo_Dat &wDat) {
   if (wBytes.size() > cLimite_Stream) return QStringLiteral("The stream exceeds 256 MiB");
@@ -392,21 +410,42 @@ TErro Ler_Dat(const QByteArray &wBytes, TArquivo_Dat &wDat) {
   if (R > 0 && D == 0) return QStringLiteral("Invalid record count in the stream");
   if (qint64(R) * D * 4 > n - i) return cErro_Leitura;
 
-  // A value is read by the type of the first definition of its name (names without regard to case).
-  std::vector<quint16> wTipos(D);
+  // A value is read by the type of the first definition of its name (names without regard to case):
+  // the bytes it needs at least, and whether they must be a date-time.
+  std::vector<quint8> wMinimo(D), wData(D);
   for (int k = 0; k < D; ++k) {
     int j = 0;
     while (wCampos[j].wNome.compare(wCampos[k].wNome, Qt::CaseInsensitive) != 0) ++j;
-    wTipos[k] = wCampos[j].wTipo;
+    switch (wCampos[j].wTipo) {
+      case ftBoolean:
+        wMinimo[k] = 2;
+        break;
+      case ftInteger:
+        wMinimo[k] = 4;
+        break;
+      case ftDateTime:
+        wData[k] = 1;
+        [[fallthrough]];
+      case ftLargeint:
+      case ftFloat:
+        wMinimo[k] = 8;
+        break;
+      default:
+        break;
+    }
   }
-  std::vector<qsizetype> wRegistros;
-  wRegistros.reserve(R);
+  std::vector<quint32> wRegistros(R);
   for (quint32 r = 0; r < R; ++r) {
-    wRegistros.push_back(i);
+    wRegistros[r] = quint32(i);
     for (int k = 0; k < D; ++k) {
-      quint32 wTamanho;
-      if (!U32(wTamanho) || wTamanho > quint64(n - i)) return cErro_Leitura;
-      if (const QString *e = Falha_Valor(wTipos[k], p + i, wTamanho)) return *e;
+      if (n - i < 4) return cErro_Leitura;
+      const quint32 wTamanho = qFromLittleEndian<quint32>(p + i);
+      i += 4;
+      if (wTamanho > quint64(n - i)) return cErro_Leitura;
+      if (wTamanho != 0 && wMinimo[k] != 0) {
+        if (wTamanho < wMinimo[k]) return cErro_Tamanho;
+        if (qint64 wMs; wData[k] && !Ms_Data(Double_Le(p + i), wMs)) return cErro_Data;
+      }
       i += wTamanho;
     }
   }
@@ -421,38 +460,14 @@ TErro Ler_Arquivo_Dat(const QString &wArquivo, TArquivo_Dat &wDat) {
   QFile wEntrada(wArquivo);
   if (!wEntrada.open(QIODevice::ReadOnly)) return wEntrada.errorString();
   if (wEntrada.size() > cLimite_Stream) return QStringLiteral("The stream exceeds 256 MiB");
-  return Ler_Dat(wEntrada.read(cLimite_Stream + 1), wDat);
+  // Read at its size: a buffer of the limit would be mapped and unmapped at every load.
+  return Ler_Dat(wEntrada.readAll(), wDat);
 }
 
-void Inserir_Registros_Dat(sqlite3 *wBanco, const QString &wTabela, const TArquivo_Dat &wDat) {
-  const int D = int(wDat.wCampos.size());
-  if (wDat.wRegistros.empty() || D == 0) return;
-  QByteArray wTexto = "INSERT INTO KZ4." + Nome_Coluna(wTabela) + " VALUES (";
-  for (int k = 0; k < D; ++k) wTexto += k ? ", ?" : "?";
-  wTexto += ')';
-  TComando c;
-  if (sqlite3_prepare_v2(wBanco, wTexto.constData(), int(wTexto.size()), &c.c, nullptr) != SQLITE_OK) Falhar(wBanco);
-  // Values are read by the type of the column they go into; a repeated name never gets this far.
-  std::vector<TMemoria_Coluna> wMemoria(D);
-  const char *b = wDat.wBytes.constData();
-  for (const qsizetype wInicio : wDat.wRegistros) {
-    qsizetype i = wInicio;
-    for (int k = 0; k < D; ++k) {
-      const quint32 n = qFromLittleEndian<quint32>(b + i);
-      i += 4;
-      if (Vincular_Valor(c.c, k + 1, wDat.wCampos[k].wTipo, b + i, n, wMemoria[k]) != SQLITE_OK) Falhar(wBanco);
-      i += n;
-    }
-    if (sqlite3_step(c.c) != SQLITE_DONE) Falhar(wBanco);
-    sqlite3_reset(c.c);
-  }
-}
-
-QByteArray Bytes_Tabela_Dat(sqlite3 *wBanco, const QString &wTabela, const QList<TCampo_Arquivo> &wCampos) {
+QByteArray Cabecalho_Dat(const QList<TCampo_Arquivo> &wCampos) {
   QByteArray s;
   Anexar_Le<quint16>(s, 4);
   Anexar_Le<quint16>(s, quint16(wCampos.size()));
-  QByteArray wColunas;
   for (const TCampo_Arquivo &d : wCampos) {
     const QByteArray wNome = Para_Ansi(d.wNome).left(65535);
     Anexar_Le<quint16>(s, quint16(wNome.size()));
@@ -460,9 +475,15 @@ QByteArray Bytes_Tabela_Dat(sqlite3 *wBanco, const QString &wTabela, const QList
     Anexar_Le<quint16>(s, d.wTipo);
     Anexar_Le<quint16>(s, d.wTamanho);
     Anexar_Le<quint32>(s, 0);  // precision
-    wColunas += (wColunas.isEmpty() ? "" : ", ") + Nome_Coluna(d.wNome);
   }
   Anexar_Le<quint16>(s, 0);  // no declared fields
+  return s;
+}
+
+QByteArray Bytes_Tabela_Dat(sqlite3 *wBanco, const QString &wTabela, const QList<TCampo_Arquivo> &wCampos) {
+  QByteArray s = Cabecalho_Dat(wCampos);
+  QByteArray wColunas;
+  for (const TCampo_Arquivo &d : wCampos) wColunas += (wColunas.isEmpty() ? "" : ", ") + Nome_Coluna(d.wNome);
   const qsizetype wPosicao_Quantidade = s.size();
   Anexar_Le<quint32>(s, 0);
   if (wCampos.isEmpty()) return s;

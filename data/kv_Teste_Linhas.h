@@ -1,8 +1,8 @@
 #pragma once
 // The program tables of the test database between their .DAT bytes and SQLite, value by value and
-// without a table of QVariants in between: a load walks the stream once, checks every value as the
-// stream reader does (kv_Tabela_Stream.h, same errors), and binds each value straight from the bytes
-// into one prepared insert; a save steps one select and appends each column's bytes to the file.
+// without a table of QVariants in between: a load walks the stream once and checks every value as the
+// stream reader does (kv_Tabela_Stream.h, same errors); the tables then keep the records in that form
+// (kv_Tabela_Dat.h).
 //
 // A value reads into SQLite as the dataset layer binds it: texts as UTF-8 text (an ANSI text ends at
 // its first NUL byte), integers and bytes as integers, Booleans as 0 and 1, floats as reals, blobs as
@@ -17,6 +17,8 @@
 #include "data/kv_Teste_Arquivos.h"
 
 struct sqlite3;
+struct sqlite3_context;
+struct sqlite3_value;
 
 // A .DAT file that passed every check of the stream reader.
 struct TArquivo_Dat {
@@ -24,7 +26,7 @@ struct TArquivo_Dat {
   QByteArray wBytes;  // a binary stream of version 2 to 4: other forms are rewritten as version 4
   // Offset in wBytes of each record's first value; a record ends where the next begins (the last at
   // wFim).
-  std::vector<qsizetype> wRegistros;
+  std::vector<quint32> wRegistros;
   qsizetype wFim = 0;
 };
 
@@ -34,9 +36,15 @@ TErro Ler_Dat(const QByteArray &wBytes, TArquivo_Dat &wDat);
 // The same for a file; the system's error when it cannot be opened.
 TErro Ler_Arquivo_Dat(const QString &wArquivo, TArquivo_Dat &wDat);
 
-// Appends every record of wDat to KZ4.wTabela, whose columns are the file's fields in order, with one
-// prepared insert. Raises TErro_Dados. The caller holds the transaction.
-void Inserir_Registros_Dat(sqlite3 *wBanco, const QString &wTabela, const TArquivo_Dat &wDat);
+// The start of a .DAT stream up to its record count: version 4, the definitions, no declared fields.
+QByteArray Cabecalho_Dat(const QList<TCampo_Arquivo> &wCampos);
 
-// The .DAT bytes of KZ4.wTabela (fields wCampos, records in rowid order). Raises TErro_Dados.
+// The .DAT bytes of a table of KZ4 that is an ordinary SQLite table (one that SQL made in place of a
+// program table): fields wCampos, records in rowid order. Raises TErro_Dados.
 QByteArray Bytes_Tabela_Dat(sqlite3 *wBanco, const QString &wTabela, const QList<TCampo_Arquivo> &wCampos);
+
+// One value of the record form (n bytes at p, checked) as the result of a column, in the form a load
+// binds it; and one value given to SQLite appended in the record form (length and bytes), as a save
+// writes it.
+void Resultado_Valor_Dat(sqlite3_context *wContexto, quint16 wTipo, const char *p, quint32 n);
+void Anexar_Valor_Dat(QByteArray &wSaida, quint16 wTipo, sqlite3_value *wValor);

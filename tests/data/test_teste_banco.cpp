@@ -451,6 +451,77 @@ TEST_F(Banco_Teste, SalvarComFalhaMantemOArquivoAntigo) {
   EXPECT_TRUE(Salvar_Tabelas_Teste(wDados.vt_Banco, Arquivo("nao/existe")).contains("(M10)"));
 }
 
+// The program tables keep their records in the files' form; SQL still works on them as on any table:
+// transactions, savepoints, a statement that fails half-way, a scan that inserts into its own table,
+// a dropped table brought back by a rollback. The saved file holds what SQL sees.
+TEST_F(Banco_Teste, TabelasDoProgramaComoTabelasComuns) {
+  const struct {
+    const char *nome, *script;
+    bool falha;
+    const char *linhas;  // cfID:cfVERSAO in record order
+  } wCasos[] = {
+      {"nada", "SELECT 1", false, "1:10 2:20 3:30"},
+      {"insert e update",
+       "INSERT INTO KZ4.KZ4_CONFIG (cfID, cfVERSAO) VALUES (4, 40); "
+       "UPDATE KZ4.KZ4_CONFIG SET cfVERSAO = cfVERSAO + 1 WHERE cfID >= 2",
+       false, "1:10 2:21 3:31 4:41"},
+      {"rollback",
+       "BEGIN; INSERT INTO KZ4.KZ4_CONFIG (cfID) VALUES (9); UPDATE KZ4.KZ4_CONFIG SET cfVERSAO = 0; "
+       "DELETE FROM KZ4.KZ4_CONFIG WHERE cfID = 1; ROLLBACK",
+       false, "1:10 2:20 3:30"},
+      {"savepoint",
+       "BEGIN; DELETE FROM KZ4.KZ4_CONFIG WHERE cfID = 2; SAVEPOINT s; "
+       "INSERT INTO KZ4.KZ4_CONFIG (cfID, cfVERSAO) VALUES (5, 50); DELETE FROM KZ4.KZ4_CONFIG; "
+       "ROLLBACK TO s; INSERT INTO KZ4.KZ4_CONFIG (cfID, cfVERSAO) VALUES (6, 60); RELEASE s; COMMIT",
+       false, "1:10 3:30 6:60"},
+      {"apagar e inserir", "DELETE FROM KZ4.KZ4_CONFIG; INSERT INTO KZ4.KZ4_CONFIG (cfID, cfVERSAO) VALUES (7, 70)",
+       false, "7:70"},
+      {"por rowid",
+       "UPDATE KZ4.KZ4_CONFIG SET cfVERSAO = 99 WHERE rowid = 2; DELETE FROM KZ4.KZ4_CONFIG WHERE rowid = 3", false,
+       "1:10 2:99"},
+      {"comando que falha no meio",
+       "BEGIN; INSERT INTO KZ4.KZ4_CONFIG (cfID) VALUES (8); INSERT INTO KZ4.KZ4_CONFIG (cfID, cfVERSAO) "
+       "SELECT cfID + 10, CASE WHEN cfID = 3 THEN abs(-9223372036854775807 - 1) ELSE 0 END FROM KZ4.KZ4_CONFIG",
+       true, "1:10 2:20 3:30 8:"},
+      {"varredura que insere na propria tabela",
+       "INSERT INTO KZ4.KZ4_CONFIG (cfID, cfVERSAO) SELECT cfID + 10, cfVERSAO FROM KZ4.KZ4_CONFIG", false,
+       "1:10 2:20 3:30 11:10 12:20 13:30"},
+      {"drop desfeito", "BEGIN; DROP TABLE KZ4.KZ4_CONFIG; ROLLBACK", false, "1:10 2:20 3:30"},
+      {"tabela comum no lugar",
+       "DROP TABLE KZ4.KZ4_CONFIG; CREATE TABLE KZ4.KZ4_CONFIG (cfID INTEGER, cfVERSAO INTEGER); "
+       "INSERT INTO KZ4.KZ4_CONFIG VALUES (1, 11)",
+       false, "1:11"},
+  };
+  for (const auto &c : wCasos) {
+    SCOPED_TRACE(c.nome);
+    ASSERT_EQ(Criar_Tabelas_Teste(wDados.vt_Banco, cChave), "");
+    Executar("INSERT INTO KZ4.KZ4_CONFIG (cfID, cfVERSAO) VALUES (1, 10), (2, 20), (3, 30)");
+    bool wFalhou = false;
+    try {
+      wDados.vt_Banco.Executar_Script(QString::fromUtf8(c.script));
+    } catch (const TErro_Dados &) {
+      wFalhou = true;
+      try {
+        wDados.vt_Banco.Executar_Script("COMMIT");
+      } catch (const TErro_Dados &) {
+      }
+    }
+    EXPECT_EQ(wFalhou, c.falha);
+    const QString wSQL = Linhas(
+                             "SELECT group_concat(cfID || ':' || coalesce(cfVERSAO, ''), ' ') FROM "
+                             "(SELECT cfID, cfVERSAO FROM KZ4.KZ4_CONFIG ORDER BY rowid)")[0][0]
+                             .toString();
+    EXPECT_EQ(wSQL, QLatin1String(c.linhas));
+    ASSERT_EQ(Salvar_Tabelas_Teste(wDados.vt_Banco, wPasta.path()), "");
+    TTabela_Arquivo t;
+    ASSERT_EQ(Ler_Arquivo_Tabela(Arquivo("KZ4_CONFIG.DAT"), t), "");
+    QStringList wArquivo;
+    for (const QVariantList &r : t.wRegistros)
+      wArquivo << QStringLiteral("%1:%2").arg(r[0].toString(), r[1].isValid() ? r[1].toString() : QString());
+    EXPECT_EQ(wArquivo.join(' '), QLatin1String(c.linhas));
+  }
+}
+
 TEST_F(Banco_Teste, GarantirNaoRecriaTabelasExistentes) {
   Executar("INSERT INTO KZ4.KZ4_LOGS (lgID) VALUES (5)");
   ASSERT_EQ(Garantir_Tabelas_Teste(wDados.vt_Banco, cChave), "");
