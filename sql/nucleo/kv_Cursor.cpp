@@ -164,23 +164,31 @@ bool TCursor_Qt_SQL::Texto_Servidor(QList<unsigned> &wTipos) const {
   return true;
 }
 
-bool TCursor_Qt_SQL::Linha_Texto(const char *&wDados, int &wTamanho) {
-  if (wFim_) return false;
+bool TCursor_Qt_SQL::Abrir_Texto() {
+  QList<unsigned> wTipos;
+  if (!Texto_Servidor(wTipos)) return false;
+  // The same query, whose rows no fetch has computed yet, streamed by COPY in the transaction of
+  // the cursor. The query goes on lines of its own, so a comment at its end stays inside. Behind a
+  // savepoint: should the server refuse it as COPY's query, the cursor stays as it was.
   PGconn *c = Conexao_PG(wBanco_);
-  if (!wCopiando_) {
-    // The same query, whose rows no fetch has computed yet, streamed by COPY in the transaction
-    // of the cursor. The query goes on lines of its own, so a comment at its end stays inside.
-    wLidas_ = true;
-    PGresult *r = PQexec(c, ("COPY (\n" + wTexto_ + "\n) TO STDOUT").toUtf8().constData());
-    const bool ok = PQresultStatus(r) == PGRES_COPY_OUT;
-    const QString e = ok ? QString() : Erro_PG(PQresultErrorMessage(r));
-    PQclear(r);
-    if (!ok) {
-      Encerrar();
-      throw TErro_Dados(e);
-    }
-    wCopiando_ = true;
+  PGresult *r = PQexec(c, "SAVEPOINT quadrivo_copia");
+  const bool wSalvo = PQresultStatus(r) == PGRES_COMMAND_OK;
+  PQclear(r);
+  if (!wSalvo) return false;
+  r = PQexec(c, ("COPY (\n" + wTexto_ + "\n) TO STDOUT").toUtf8().constData());
+  const bool ok = PQresultStatus(r) == PGRES_COPY_OUT;
+  PQclear(r);
+  if (!ok) {
+    PQclear(PQexec(c, "ROLLBACK TO SAVEPOINT quadrivo_copia"));
+    return false;
   }
+  wLidas_ = wCopiando_ = true;
+  return true;
+}
+
+bool TCursor_Qt_SQL::Linha_Texto(const char *&wDados, int &wTamanho) {
+  if (!wCopiando_) return false;
+  PGconn *c = Conexao_PG(wBanco_);
   if (wLinha_Copia_) {
     PQfreemem(wLinha_Copia_);
     wLinha_Copia_ = nullptr;

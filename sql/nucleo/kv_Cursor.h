@@ -54,9 +54,12 @@ class TCursor_Qt_SQL : public TCursor_Linhas {
   // server-side cursor over a UTF-8 connection from which no row was read yet, the server's type
   // (OID) of each field into wTipos and true; false otherwise (then read with Proxima).
   bool Texto_Servidor(QList<unsigned> &wTipos) const;
+  // Starts reading the rows as that text; false, the cursor as it was, when Texto_Servidor is
+  // false or the server will not stream the query. Proxima is not called after it.
+  bool Abrir_Texto();
   // The next row as a line of COPY's text format (fields split by tabs, \N for NULL, backslash
   // escapes), without its line end; valid until the next call. False after the last row. Raises
-  // TErro_Dados when the server fails. REQUIRES: Texto_Servidor; Proxima is not called after it.
+  // TErro_Dados when the server fails. REQUIRES: Abrir_Texto.
   bool Linha_Texto(const char *&wDados, int &wTamanho);
 
  private:

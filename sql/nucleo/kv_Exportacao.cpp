@@ -513,7 +513,7 @@ bool CSV_Do_Servidor(TCursor_Linhas &wCursor, const TEscritor_Texto &wEscritor, 
   if (!c || !c->Texto_Servidor(wTipos)) return false;
   const auto f =
       TCSV_PG::Criar(c->Campos(), wTipos, m, [&wEscritor](int i, const QVariant &v) { return wEscritor.Peca(i, v); });
-  if (!f) return false;
+  if (!f || !c->Abrir_Texto()) return false;
   std::string wBloco;
   wBloco.reserve(1 << 17);
   const char *t;

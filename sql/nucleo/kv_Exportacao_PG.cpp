@@ -287,7 +287,7 @@ struct TCSV_PG::TDados {
   }
 
   void Inteiro(int i, const char *t, int n, TLinha &o) const {
-    int k = t[0] == '-' ? 1 : 0;
+    const int k = n > 0 && t[0] == '-' ? 1 : 0;
     if (n == k || n > 20) return Geral(i, t, n, o);
     for (int j = k; j < n; ++j)
       if (!Digito(t[j])) return Geral(i, t, n, o);

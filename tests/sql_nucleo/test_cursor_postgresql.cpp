@@ -159,7 +159,7 @@ const char *const cGerada =
     "TIMESTAMP '1960-01-01' + g * INTERVAL '987654.321 seconds', ('v' || g)::varchar(20), repeat('m' || chr(59), g % "
     "5), "
     "(g % 10)::text::char(6), NULL, ('n' || g)::name "
-    "FROM generate_series(1, 3000) AS g";
+    "FROM generate_series(1, 3000) AS g -- a comment to the end of the text";
 
 TEST_F(Cursor_PostgreSQL, TheCsvFromTheServersTextHasTheBytesOfTheCsvFromTheDriversValues) {
   QSqlQuery q(wConexao.Banco());
@@ -186,6 +186,14 @@ TEST_F(Cursor_PostgreSQL, TheCsvFromTheServersTextHasTheBytesOfTheCsvFromTheDriv
   } cCasos[] = {{"defaults, pt-BR", TMascaras(), TRegional::Pt_BR()},
                 {"own masks with milliseconds, 3-character delimiter and separator", wProprias, TRegional::Pt_BR()},
                 {"names of months and days, no delimiter, point as decimal", wNomes, wEn}};
+  {
+    // The server streams this query as text; a cursor left in the middle of the stream ends it.
+    TCursor_Qt_SQL wCursor(wConexao.Banco(), QString::fromLatin1(cGerada));
+    ASSERT_TRUE(wCursor.Abrir_Texto());
+    const char *t;
+    int n;
+    ASSERT_TRUE(wCursor.Linha_Texto(t, n));
+  }
   for (const auto &c : cCasos) {
     SCOPED_TRACE(c.wNome);
     Definir_Regional(c.wRegional);
