@@ -76,4 +76,15 @@ CASOS = [
                          [["P%d" % (i + 1), q, p, g] for i, (q, p, g) in
                           enumerate(zip([2, 5, 9, 1, 7, 4, 6, 3], [10.5, 99.9, 45, 250, 12, 80, 150, 33],
                                         "ABACBADC"))])]),
+    # charts over a band of products: columns, stacked bars, lines with markers, areas, pie and doughnut
+    dict(nome="graficos", modelo="docs/modelos/autor_graficos.xlsx",
+         tabelas=[tabela("Itens", ["Produto", "Qtde", "Meta"],
+                         [["Caneta", 12, 20], ["Lápis", 30, 20], ["Borracha", 22, 25], ["Caderno", 17, 25],
+                          ["Régua", 26, 25]])]),
+    # a chart in a band, one per store over that store's row
+    dict(nome="grafico_na_banda", modelo="docs/modelos/autor_grafico_banda.xlsx",
+         tabelas=[tabela("Lojas", ["Loja", "Jan", "Fev", "Mar", "Abr"],
+                         [["Centro", 120, 95, 130, 150], ["Norte", 80, 110, 70, 90], ["Sul", 60, 75, 98, 40]])]),
+    # a picture cropped to its top-right quarter and sized by its anchor, and the whole one stretched
+    dict(nome="imagem_recortada", modelo="docs/modelos/autor_imagem_recortada.xlsx", tabelas=[]),
 ]

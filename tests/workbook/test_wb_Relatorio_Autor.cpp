@@ -194,6 +194,59 @@ TEST(Relatorio_Autor, Grafico_Cresce_Com_A_Banda) {
   }
 }
 
+// Stores and their four months, for the chart repeated in the band of autor_grafico_banda.xlsx.
+QByteArray Preencher_Lojas(int wRegistros) {
+  TFonte_Memoria f({QStringLiteral("Loja"), QStringLiteral("Jan"), QStringLiteral("Fev"), QStringLiteral("Mar"),
+                    QStringLiteral("Abr")});
+  for (int i = 1; i <= wRegistros; ++i)
+    f.Adicionar({TValor::Texto(QStringLiteral("L%1").arg(i)), TValor::Numero(i), TValor::Numero(10 * i),
+                 TValor::Numero(100 * i), TValor::Numero(1000 * i)});
+  TMotor_Relatorio m;
+  m.Adicionar_Tabela(QStringLiteral("Lojas"), f);
+  auto p = teste_wb::Abrir_Modelo(QStringLiteral("autor_grafico_banda.xlsx"));
+  if (!p) return {};
+  TStatus s = m.Executar(*p);
+  EXPECT_TRUE(s.Ok()) << s.wErro.toStdString();
+  return s.Ok() ? teste_wb::Salvar(*p) : QByteArray();
+}
+
+// A chart anchored in a nine-row band is repeated for every record, at the same place in each copy, each on a
+// chart part of its own whose series name and values are that copy's row (with its cached values); the
+// categories above the band stay. A band without records leaves no chart.
+TEST(Relatorio_Autor, Grafico_Na_Banda_Repetido_Por_Registro) {
+  auto Esperado = [](int wLinha, int i) {
+    return QStringLiteral(R"({"ancora":[5,%1,10,%2],"series":[{"categorias":{"f":"'Lojas'!$B$3:$E$3","pontos":4,)"
+                          R"("valores":["Jan","Fev","Mar","Abr"]},"titulo":{"f":"Lojas!$A$%3","pontos":1,)"
+                          R"("valores":["L%4"]},"valores":{"f":"Lojas!$B$%3:$E$%3","pontos":4,)"
+                          R"("valores":[%4,%5,%6,%7]}}]})")
+        .arg(wLinha - 1)
+        .arg(wLinha + 7)
+        .arg(wLinha)
+        .arg(i)
+        .arg(10 * i)
+        .arg(100 * i)
+        .arg(1000 * i)
+        .toStdString();
+  };
+  const std::string wTres = "[" + Esperado(4, 1) + "," + Esperado(13, 2) + "," + Esperado(22, 3) + "]";
+  struct {
+    const char *wCaso;
+    int wRegistros;
+    std::string wGraficos;
+  } casos[] = {{"3 registros", 3, wTres}, {"sem registros", 0, "[]"}};
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.wCaso);
+    const QByteArray x = Preencher_Lojas(c.wRegistros);
+    const QJsonObject v = teste_wb::Folha(teste_wb::Despejar(x), QStringLiteral("Lojas"));
+    std::string j = Json(v.value(QStringLiteral("graficos")));
+    // the first copy keeps the template's quoting of the sheet name
+    j = QString::fromStdString(j).replace(QStringLiteral("'Lojas'!$A$4"), QStringLiteral("Lojas!$A$4"))
+            .replace(QStringLiteral("'Lojas'!$B$4:$E$4"), QStringLiteral("Lojas!$B$4:$E$4"))
+            .toStdString();
+    EXPECT_EQ(j, c.wGraficos);
+  }
+}
+
 // Customers and their orders (the field Codigo is shared; Carla has none); without it, orders of no one.
 QByteArray Preencher_Cruzada(const char *wModelo, bool wCampo_Comum) {
   TFonte_Memoria c({QStringLiteral("Codigo"), QStringLiteral("Nome")});
@@ -288,9 +341,18 @@ TEST(Relatorio_Autor, LibreOffice_Le_Os_Modelos_Preenchidos) {
        R"({"categorias":{"f":"Vendas!$A$5:$A$7","pontos":3,"valores":["P1","P2","P3"]},)"
        R"("titulo":{"f":"Vendas!C4","pontos":1,"valores":["Preço"]},)"
        R"("valores":{"f":"Vendas!$C$5:$C$7","pontos":3,"valores":[100.5,201,301.5]}}]}])"},
+      {"autor_grafico_banda.xlsx", 2, "graficos",
+       R"([{"ancora":[5,3],"series":[{"categorias":{"f":"Lojas!$B$3:$E$3","pontos":4,)"
+       R"("valores":["Jan","Fev","Mar","Abr"]},"titulo":{"f":"Lojas!$A$4","pontos":1,"valores":["L1"]},)"
+       R"("valores":{"f":"Lojas!$B$4:$E$4","pontos":4,"valores":[1,10,100,1000]}}]},)"
+       R"({"ancora":[5,12],"series":[{"categorias":{"f":"Lojas!$B$3:$E$3","pontos":4,)"
+       R"("valores":["Jan","Fev","Mar","Abr"]},"titulo":{"f":"Lojas!$A$13","pontos":1,"valores":["L2"]},)"
+       R"("valores":{"f":"Lojas!$B$13:$E$13","pontos":4,"valores":[2,20,200,2000]}}]}])"},
   };
   std::vector<QByteArray> v;
-  for (const auto &c : casos) v.push_back(Preencher(c.wModelo, c.wRegistros));
+  for (const auto &c : casos)
+    v.push_back(std::string_view(c.wModelo) == "autor_grafico_banda.xlsx" ? Preencher_Lojas(c.wRegistros)
+                                                                          : Preencher(c.wModelo, c.wRegistros));
   const std::vector<QByteArray> r =
       teste_wb::Converter_LibreOffice(v, QStringLiteral("xlsx:Calc MS Excel 2007 XML"), QStringLiteral("xlsx"));
   for (size_t i = 0; i < r.size(); ++i) {

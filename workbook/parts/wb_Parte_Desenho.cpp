@@ -87,14 +87,25 @@ QByteArray Deslocar_Vml(const QByteArray &wXml, const std::vector<TDeslocamento>
 
 namespace {
 
-// The anchor's objects that are repeated with a band's copies: pictures and shapes. A chart's frame names
-// its own chart part and stays on the first copy.
+// The anchor's objects that are repeated with a band's copies: pictures and shapes.
 bool Repetivel(pugi::xml_node a) {
   for (pugi::xml_node c : a.children()) {
     const std::string_view k = Nome_Local(c);
     if (k == "pic" || k == "sp" || k == "cxnSp" || k == "grpSp") return true;
   }
   return false;
+}
+
+// The c:chart element of a chart frame anchored there (none for other objects).
+pugi::xml_node Referencia_Grafico(pugi::xml_node a) {
+  return Filho(Filho(Filho(Filho(a, "graphicFrame"), "graphic"), "graphicData"), "chart");
+}
+
+void Definir_Id_Grafico(pugi::xml_node c, const QString &wId) {
+  for (pugi::xml_attribute x : c.attributes()) {
+    const std::string_view n = x.name();
+    if (n == "id" || (n.size() > 3 && n.substr(n.size() - 3) == ":id")) x.set_value(wId.toUtf8().constData());
+  }
 }
 
 // Gives every cNvPr under n a fresh id from wProximo.
@@ -118,7 +129,8 @@ long long Maior_Id(pugi::xml_node n) {
 
 }  // namespace
 
-QByteArray Copiar_Ancoras_Desenho(const QByteArray &wXml, bool wLinhas, const TCopias &wCopias) {
+QByteArray Copiar_Ancoras_Desenho(const QByteArray &wXml, bool wLinhas, const TCopias &wCopias,
+                                  const TCopiar_Grafico &wGraficos) {
   pugi::xml_document d;
   if (!Carregar_Xml(d, wXml)) return wXml;
   const char *wEixo = wLinhas ? "row" : "col";
@@ -149,14 +161,20 @@ QByteArray Copiar_Ancoras_Desenho(const QByteArray &wXml, bool wLinhas, const TC
       continue;
     }
     // In a band: the object keeps its size in every copy of the band.
-    const bool wRepetir = Repetivel(a);
+    const pugi::xml_node wGrafico = wGraficos ? Referencia_Grafico(a) : pugi::xml_node();
+    const QString wId_Grafico = wGrafico ? Atributo_Local(wGrafico, "id") : QString();
+    const bool wRepetir = Repetivel(a) || wGrafico;
+    if (wGrafico) wGraficos(wId_Grafico, v.front(), false);
     pugi::xml_node wAnterior = a;
     for (size_t i = 0; i < v.size(); ++i) {
       pugi::xml_node n = a;
       if (i > 0) {
         if (!wRepetir) break;
+        QString wNovo_Id;
+        if (wGrafico && (wNovo_Id = wGraficos(wId_Grafico, v[i], true)).isEmpty()) continue;
         n = d.document_element().insert_copy_after(a, wAnterior);
         Renumerar(n, wProximo);
+        if (wGrafico) Definir_Id_Grafico(Referencia_Grafico(n), wNovo_Id);
         wAnterior = n;
       }
       Filho(Filho(n, "from"), wEixo).text().set((unsigned long long)(v[i].wPos - 1));
@@ -238,7 +256,78 @@ QByteArray Copiar_Vml(const QByteArray &wXml, bool wLinhas, const TCopias &wCopi
   return r.toUtf8();
 }
 
-void Copiar_Ancoras_Planilha(TPasta_Trabalho &wPasta, const TPlanilha &p, bool wLinhas, const TCopias &wCopias) {
+namespace {
+
+// wParte as a target relative to the part wOrigem ("xl/drawings/drawing1.xml", "xl/charts/chart2.xml" ->
+// "../charts/chart2.xml").
+QString Alvo_Relativo(const QString &wOrigem, const QString &wParte) {
+  QStringList o = wOrigem.split(u'/'), p = wParte.split(u'/');
+  o.removeLast();
+  qsizetype i = 0;
+  while (i < o.size() && i + 1 < p.size() && o[i] == p[i]) ++i;
+  QStringList r;
+  for (qsizetype k = i; k < o.size(); ++k) r << QStringLiteral("..");
+  for (qsizetype k = i; k < p.size(); ++k) r << p[k];
+  return r.join(u'/');
+}
+
+const QString cTipo_Parte_Grafico = QStringLiteral("application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
+
+// Copies the chart parts of a drawing for the copies of their frames in a band: each copy a new part
+// xl/charts/chartN.xml beside the first, with the same relationships of its own, related from the drawing.
+class TCopiador_Graficos {
+ public:
+  TCopiador_Graficos(TPasta_Trabalho &wPasta, const QString &wDesenho, std::vector<std::pair<QString, int32_t>> &v)
+      : wPasta(wPasta), wDesenho(wDesenho), wSaida(v) {
+    if (const QByteArray *r = wPasta.wPacote.Dados(Caminho_Relacoes(wDesenho)))
+      if (auto x = Ler_Relacoes(*r); x.Ok()) wRelacoes = *x.wValor;
+  }
+
+  QString operator()(const QString &wId, const TCopia &c, bool wCopia) {
+    const TRelacao *r = wRelacoes.Por_Id(wId);
+    if (!r || r->wExterna) return {};
+    const QString wParte = Resolver_Alvo(wDesenho, r->wAlvo);
+    const QByteArray *x = wPasta.wPacote.Dados(wParte);
+    if (!x) return {};
+    if (!wCopia) {
+      wSaida.emplace_back(wParte, c.wInstancia);
+      return wId;
+    }
+    const QByteArray wDados = *x;
+    QString wNova;
+    do wNova = QStringLiteral("xl/charts/chart%1.xml").arg(++wNumero);
+    while (wPasta.wPacote.Dados(wNova) || wPasta.wPacote.Dados(Caminho_Relacoes(wNova)));
+    wPasta.wPacote.Definir(wNova, wDados);
+    wPasta.wTipos.Definir(wNova, cTipo_Parte_Grafico);
+    // its own relationships (style, colours, shapes) point at the same parts
+    if (const QByteArray *y = wPasta.wPacote.Dados(Caminho_Relacoes(wParte)))
+      if (auto q = Ler_Relacoes(*y); q.Ok()) {
+        TRelacoes n = *q.wValor;
+        for (TRelacao &k : n.wItens)
+          if (!k.wExterna) k.wAlvo = Alvo_Relativo(wNova, Resolver_Alvo(wParte, k.wAlvo));
+        wPasta.wPacote.Definir(Caminho_Relacoes(wNova), Escrever_Relacoes(n));
+      }
+    TRelacao k = *r;
+    k.wId = wRelacoes.Novo_Id();
+    k.wAlvo = Alvo_Relativo(wDesenho, wNova);
+    wRelacoes.wItens.push_back(k);
+    wPasta.wPacote.Definir(Caminho_Relacoes(wDesenho), Escrever_Relacoes(wRelacoes));
+    wSaida.emplace_back(wNova, c.wInstancia);
+    return k.wId;
+  }
+
+ private:
+  TPasta_Trabalho &wPasta;
+  QString wDesenho;
+  std::vector<std::pair<QString, int32_t>> &wSaida;
+  TRelacoes wRelacoes;
+  int wNumero = 0;
+};
+
+}  // namespace
+
+void Copiar_Ancoras_Planilha(TPasta_Trabalho &wPasta, const TPlanilha &p, bool wLinhas, const TCopias &wCopias,
+                             std::vector<std::pair<QString, int32_t>> *wGraficos) {
   const QByteArray *rd = wPasta.wPacote.Dados(Caminho_Relacoes(p.wCaminho_Parte));
   if (!rd) return;
   auto rr = Ler_Relacoes(*rd);
@@ -248,13 +337,51 @@ void Copiar_Ancoras_Planilha(TPasta_Trabalho &wPasta, const TPlanilha &p, bool w
     const QString c = Resolver_Alvo(p.wCaminho_Parte, r.wAlvo);
     const QByteArray *d = wPasta.wPacote.Dados(c);
     if (!d) continue;
-    if (r.wTipo.endsWith(u"/drawing"))
-      wPasta.wPacote.Definir(c, Copiar_Ancoras_Desenho(*d, wLinhas, wCopias));
-    else if (r.wTipo.endsWith(u"/comments"))
+    if (r.wTipo.endsWith(u"/drawing")) {
+      if (!wGraficos) {
+        wPasta.wPacote.Definir(c, Copiar_Ancoras_Desenho(*d, wLinhas, wCopias));
+        continue;
+      }
+      TCopiador_Graficos k(wPasta, c, *wGraficos);
+      const QByteArray x = *d;  // the copier may add parts to the package
+      wPasta.wPacote.Definir(c, Copiar_Ancoras_Desenho(x, wLinhas, wCopias, std::ref(k)));
+    } else if (r.wTipo.endsWith(u"/comments"))
       wPasta.wPacote.Definir(c, Copiar_Comentarios(*d, wLinhas, wCopias));
     else if (r.wTipo.endsWith(u"/vmlDrawing"))
       wPasta.wPacote.Definir(c, Copiar_Vml(*d, wLinhas, wCopias));
   }
+}
+
+bool Ler_Ancora_Desenho(const pugi::xml_node &a, TAncora_Desenho &m) {
+  auto wCanto = [](const pugi::xml_node &n) {
+    auto v = [&](std::string_view wNome) { return Filho(n, wNome).text().as_llong(0); };
+    TCanto_Desenho c;
+    c.wColuna = uint32_t(std::clamp<long long>(v("col"), 0, cLimite_Colunas - 1)) + 1;
+    c.wLinha = uint32_t(std::clamp<long long>(v("row"), 0, cLimite_Linhas - 1)) + 1;
+    c.wDeslocamento_X = double(v("colOff"));
+    c.wDeslocamento_Y = double(v("rowOff"));
+    return c;
+  };
+  const std::string_view wTipo = Nome_Local(a);
+  const pugi::xml_node wExt = Filho(a, "ext");
+  m.wLargura = Atributo_Real(wExt, "cx", 0);
+  m.wAltura = Atributo_Real(wExt, "cy", 0);
+  if (wTipo == "twoCellAnchor") {
+    m.wAncora = TAncora_Desenho::TAncora::Duas_Celulas;
+    m.wDe = wCanto(Filho(a, "from"));
+    m.wAte = wCanto(Filho(a, "to"));
+  } else if (wTipo == "oneCellAnchor") {
+    m.wAncora = TAncora_Desenho::TAncora::Uma_Celula;
+    m.wDe = wCanto(Filho(a, "from"));
+  } else if (wTipo == "absoluteAnchor") {
+    m.wAncora = TAncora_Desenho::TAncora::Absoluta;
+    const pugi::xml_node wPos = Filho(a, "pos");
+    m.wX = Atributo_Real(wPos, "x", 0);
+    m.wY = Atributo_Real(wPos, "y", 0);
+  } else {
+    return false;
+  }
+  return true;
 }
 
 std::vector<TImagem_Desenho> Ler_Imagens_Desenho(const TPacote &k, const QString &wCaminho_Planilha) {
@@ -273,42 +400,22 @@ std::vector<TImagem_Desenho> Ler_Imagens_Desenho(const TPacote &k, const QString
       if (auto q = Ler_Relacoes(*y); q.Ok()) wImagens_Rel = *q.wValor;
     pugi::xml_document wDoc;
     if (!Carregar_Xml(wDoc, *x)) continue;
-    auto wCanto = [](const pugi::xml_node &n) {
-      auto v = [&](std::string_view wNome) { return Filho(n, wNome).text().as_llong(0); };
-      TCanto_Desenho c;
-      c.wColuna = uint32_t(std::clamp<long long>(v("col"), 0, cLimite_Colunas - 1)) + 1;
-      c.wLinha = uint32_t(std::clamp<long long>(v("row"), 0, cLimite_Linhas - 1)) + 1;
-      c.wDeslocamento_X = double(v("colOff"));
-      c.wDeslocamento_Y = double(v("rowOff"));
-      return c;
-    };
     for (pugi::xml_node a : wDoc.document_element().children()) {
-      const std::string_view wTipo = Nome_Local(a);
       TImagem_Desenho m;
-      const pugi::xml_node wExt = Filho(a, "ext");
-      m.wLargura = Atributo_Real(wExt, "cx", 0);
-      m.wAltura = Atributo_Real(wExt, "cy", 0);
-      if (wTipo == "twoCellAnchor") {
-        m.wAncora = TImagem_Desenho::TAncora::Duas_Celulas;
-        m.wDe = wCanto(Filho(a, "from"));
-        m.wAte = wCanto(Filho(a, "to"));
-      } else if (wTipo == "oneCellAnchor") {
-        m.wAncora = TImagem_Desenho::TAncora::Uma_Celula;
-        m.wDe = wCanto(Filho(a, "from"));
-      } else if (wTipo == "absoluteAnchor") {
-        m.wAncora = TImagem_Desenho::TAncora::Absoluta;
-        const pugi::xml_node wPos = Filho(a, "pos");
-        m.wX = Atributo_Real(wPos, "x", 0);
-        m.wY = Atributo_Real(wPos, "y", 0);
-      } else {
-        continue;
-      }
+      if (!Ler_Ancora_Desenho(a, m)) continue;
       const pugi::xml_node wBlip = Filho(Filho(Filho(a, "pic"), "blipFill"), "blip");
       const TRelacao *wImagem = wImagens_Rel.Por_Id(Atributo_Local(wBlip, "embed"));
       if (!wImagem || wImagem->wExterna) continue;
       const QByteArray *b = k.Dados(Resolver_Alvo(wDesenho, wImagem->wAlvo));
       if (!b) continue;
       m.wBytes = *b;
+      // the crop, in thousandths of a percent of the image per edge; a negative one (a margin) is left out
+      const pugi::xml_node wCorte = Filho(Filho(Filho(a, "pic"), "blipFill"), "srcRect");
+      auto wParte = [&](const char *wLado) { return std::clamp(Atributo_Real(wCorte, wLado, 0) / 100000, 0.0, 1.0); };
+      m.wCorte_Esquerda = wParte("l");
+      m.wCorte_Superior = wParte("t");
+      m.wCorte_Direita = wParte("r");
+      m.wCorte_Inferior = wParte("b");
       wImagens.push_back(std::move(m));
     }
   }

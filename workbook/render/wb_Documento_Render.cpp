@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "workbook/render/wb_Cabecalhos_Impressao.h"
+#include "workbook/render/wb_Desenho_Grafico.h"
 #include "workbook/render/wb_Estilos_Render.h"
 #include "workbook/render/wb_Folha_Render.h"
 #include "workbook/render/wb_Fundos.h"
@@ -433,8 +434,14 @@ void TRegiao::Imagens(QHash<const void *, QImage> &wCache) {
     if (!m.Retangulo.intersects(wVisivel)) continue;
     auto it = wCache.find(&m);
     if (it == wCache.end()) it = wCache.insert(&m, QImage::fromData(m.Dados));
-    if (!it->isNull()) P.drawImage(m.Retangulo.translated(Ox, Oy), *it);
+    if (it->isNull()) continue;
+    const QRectF &c = m.Recorte;
+    const QRectF wOrigem(c.x() * it->width(), c.y() * it->height(), c.width() * it->width(), c.height() * it->height());
+    P.drawImage(m.Retangulo.translated(Ox, Oy), *it, wOrigem);
   }
+  for (const TGrafico_Folha &g : F.Graficos())
+    if (g.Retangulo.intersects(wVisivel))
+      Desenhar_Grafico(P, g.Retangulo.translated(Ox, Oy), *g.Grafico, E.Regional(), F.Pasta().Estilos().wCores_Tema);
 }
 
 }  // namespace

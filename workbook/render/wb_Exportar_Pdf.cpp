@@ -16,9 +16,10 @@ namespace wb::render {
 
 namespace {
 
+// Pictures and charts keep a document on one thread.
 bool Tem_Imagens(const TDocumento_Render &d) {
   for (const auto &f : d.Folhas())
-    if (!f.Folha->Imagens().empty()) return true;
+    if (!f.Folha->Imagens().empty() || !f.Folha->Graficos().empty()) return true;
   return false;
 }
 

@@ -161,14 +161,16 @@ TFolha_Render::TFolha_Render(const TPasta_Trabalho &p, int i) : wPasta(&p), wInd
     wCondicionais = std::make_unique<TFormatos_Condicionais>(p, i);
     if (wCondicionais->Vazio()) wCondicionais.reset();
   }
-  for (const TImagem_Folha &m : wImagens) {
-    // the extent grows to the cell that holds the picture's bottom-right corner
+  auto wEstender = [&](const QRectF &wRet) {
+    // the extent grows to the cell that holds the object's bottom-right corner
     uint32_t c = 1, r = 1;
-    while (X_Coluna(c + 1) < m.Retangulo.right() && c < cLimite_Colunas) ++c;
-    while (Y_Linha(r + 1) < m.Retangulo.bottom() && r < cLimite_Linhas) ++r;
+    while (X_Coluna(c + 1) < wRet.right() && c < cLimite_Colunas) ++c;
+    while (Y_Linha(r + 1) < wRet.bottom() && r < cLimite_Linhas) ++r;
     wUltima_Coluna = std::max(wUltima_Coluna, c);
     wUltima_Linha = std::max(wUltima_Linha, r);
-  }
+  };
+  for (const TImagem_Folha &m : wImagens) wEstender(m.Retangulo);
+  for (const TGrafico_Folha &g : wGraficos) wEstender(g.Retangulo);
 }
 
 double TFolha_Render::Largura_Coluna(uint32_t c) const { return c < wLarguras.size() ? wLarguras[c] : wLargura_Padrao; }
@@ -243,21 +245,32 @@ void TFolha_Render::Ler_Imagens() {
     return QPointF(X_Coluna(c.wColuna) + c.wDeslocamento_X / cEmu_Por_Ponto,
                    Y_Linha(c.wLinha) + c.wDeslocamento_Y / cEmu_Por_Ponto);
   };
-  for (TImagem_Desenho &m : Ler_Imagens_Desenho(wPasta->wPacote, s.wCaminho_Parte)) {
+  auto wRetangulo = [&](const TAncora_Desenho &m) {
     const QSizeF wTam(m.wLargura / cEmu_Por_Ponto, m.wAltura / cEmu_Por_Ponto);
     QRectF wRet;
     switch (m.wAncora) {
-      case TImagem_Desenho::TAncora::Duas_Celulas:
+      case TAncora_Desenho::TAncora::Duas_Celulas:
         wRet = QRectF(wPonto(m.wDe), wPonto(m.wAte));
         break;
-      case TImagem_Desenho::TAncora::Uma_Celula:
+      case TAncora_Desenho::TAncora::Uma_Celula:
         wRet = QRectF(wPonto(m.wDe), wTam);
         break;
-      case TImagem_Desenho::TAncora::Absoluta:
+      case TAncora_Desenho::TAncora::Absoluta:
         wRet = QRectF(QPointF(m.wX / cEmu_Por_Ponto, m.wY / cEmu_Por_Ponto), wTam);
         break;
     }
-    if (wRet.isValid()) wImagens.push_back({wRet.normalized(), std::move(m.wBytes)});
+    return wRet;
+  };
+  for (TImagem_Desenho &m : Ler_Imagens_Desenho(wPasta->wPacote, s.wCaminho_Parte)) {
+    const QRectF wRet = wRetangulo(m);
+    const double w = 1 - m.wCorte_Esquerda - m.wCorte_Direita, h = 1 - m.wCorte_Superior - m.wCorte_Inferior;
+    if (wRet.isValid() && w > 0 && h > 0)
+      wImagens.push_back({wRet.normalized(), std::move(m.wBytes), QRectF(m.wCorte_Esquerda, m.wCorte_Superior, w, h)});
+  }
+  for (TGrafico_Desenho &g : Ler_Graficos_Desenho(wPasta->wPacote, s.wCaminho_Parte, wPasta->Estilos().wCores_Tema)) {
+    const QRectF wRet = wRetangulo(g);
+    if (wRet.isValid())
+      wGraficos.push_back({wRet.normalized(), std::make_shared<const TGrafico>(std::move(g.wGrafico))});
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "workbook/model/wb_Pasta.h"
 #include "workbook/model/wb_Formatos_Condicionais.h"
+#include "workbook/parts/wb_Parte_Grafico.h"
 #include "workbook/render/wb_Paginacao.h"
 
 namespace wb::render {
@@ -18,7 +19,13 @@ namespace wb::render {
 // A picture anchored on the sheet; position in sheet points from the top-left of A1.
 struct TImagem_Folha {
   QRectF Retangulo;
-  QByteArray Dados;  // the image file as stored (PNG, JPEG, ...)
+  QByteArray Dados;                     // the image file as stored (PNG, JPEG, ...)
+  QRectF Recorte = QRectF(0, 0, 1, 1);  // the part of the image shown, as shares of its width and height
+};
+// A chart anchored on the sheet, as its part describes it.
+struct TGrafico_Folha {
+  QRectF Retangulo;
+  std::shared_ptr<const TGrafico> Grafico;
 };
 
 // Family that draws a spreadsheet font: the metric-compatible one when the named font is absent.
@@ -50,6 +57,7 @@ class TFolha_Render : public IFolha_Paginas {
   const std::vector<TImagem_Folha> &Imagens() const { return wImagens; }
   // The sheet's conditional formats evaluated; nullptr when it has none.
   const TFormatos_Condicionais *Condicionais() const { return wCondicionais.get(); }
+  const std::vector<TGrafico_Folha> &Graficos() const { return wGraficos; }
 
  private:
   void Ler_Imagens();
@@ -64,6 +72,7 @@ class TFolha_Render : public IFolha_Paginas {
   uint32_t wMaior_Mesclagem = 0;            // rows spanned by the tallest merged area
   std::vector<TImagem_Folha> wImagens;
   std::unique_ptr<TFormatos_Condicionais> wCondicionais;
+  std::vector<TGrafico_Folha> wGraficos;
 };
 
 }  // namespace wb::render

@@ -189,14 +189,14 @@ TCopias Copias_Da_Expansao(const std::vector<TEmissao> &wEm, const TLayout &L, u
   auto wSaidas = std::make_shared<std::vector<TCopia>>(wEm.size());
   {
     std::vector<uint32_t> wPos(wInicio->begin(), wInicio->end() - 1);
-    for (const TEmissao &e : wEm) (*wSaidas)[wPos[e.wModelo]++] = TCopia{e.wSaida, e.wInstancia != 0};
+    for (const TEmissao &e : wEm) (*wSaidas)[wPos[e.wModelo]++] = TCopia{e.wSaida, e.wInstancia != 0, e.wInstancia};
   }
   return [wInicio, wSaidas, wMaior, &L](uint32_t wPos, std::vector<TCopia> &v) {
     if (wPos <= wMaior) {
       for (uint32_t i = (*wInicio)[wPos]; i < (*wInicio)[wPos + 1]; ++i) v.push_back((*wSaidas)[i]);
       return;
     }
-    if (auto o = L.Mapear(wPos, 0, TPapel::Celula)) v.push_back(TCopia{*o, false});
+    if (auto o = L.Mapear(wPos, 0, TPapel::Celula)) v.push_back(TCopia{*o, false, 0});
   };
 }
 
@@ -309,7 +309,8 @@ TStatus Expandir_Linhas(TPasta_Trabalho &wPasta, int wPlanilha, TExpansao_Planil
   }
   if (!L.Vazio()) {
     Mapear_Anexos(p, x, wEm, true, wUltima);
-    Copiar_Ancoras_Planilha(wPasta, p, true, Copias_Da_Expansao(wEm, L, wUltima));
+    x.wInstancia_Grafico.clear();
+    Copiar_Ancoras_Planilha(wPasta, p, true, Copias_Da_Expansao(wEm, L, wUltima), &x.wInstancia_Grafico);
   }
   return TStatus::Sucesso();
 }
@@ -401,7 +402,8 @@ TStatus Expandir_Colunas(TPasta_Trabalho &wPasta, int wPlanilha, TExpansao_Plani
   }
   p.wColunas = std::move(wCols);
   Mapear_Anexos(p, x, wEm, false, wUltima);
-  Copiar_Ancoras_Planilha(wPasta, p, false, Copias_Da_Expansao(wEm, L, wUltima));
+  x.wInstancia_Grafico.clear();
+  Copiar_Ancoras_Planilha(wPasta, p, false, Copias_Da_Expansao(wEm, L, wUltima), &x.wInstancia_Grafico);
   return TStatus::Sucesso();
 }
 
@@ -502,8 +504,16 @@ void Reescrever_Referencias_Pasta(TPasta_Trabalho &wPasta, bool wLinhas,
     if (E_Nome_De_Banda(n.wNome)) continue;
     if (auto t = Reescrever_Referencias(n.wTexto, Mapa(n.wPlanilha, 0))) n.wTexto = *t;
   }
-  // Charts name the sheet of every reference and see the bands from outside.
-  Reescrever_Graficos(wPasta, Mapa(-1, 0));
+  // Charts name the sheet of every reference and see the bands from outside; a chart in a band sees the
+  // cells of the copy it sits on, as a formula there would.
+  QHash<QString, std::pair<int, int32_t>> wNa_Banda;
+  for (int s = 0; s < wPasta.Quantidade_Planilhas(); ++s)
+    if (const TExpansao_Planilha *e = size_t(s) < wExp.size() ? wExp[size_t(s)] : nullptr)
+      for (const auto &[wParte, k] : e->wInstancia_Grafico) wNa_Banda.insert(wParte, {s, k});
+  Reescrever_Graficos(wPasta, [&](const QString &wParte) -> TMapa_Referencias {
+    const auto it = wNa_Banda.constFind(wParte);
+    return it == wNa_Banda.constEnd() ? Mapa(-1, 0) : Mapa(it->first, it->second);
+  });
 }
 
 }  // namespace wb

@@ -22,6 +22,9 @@ struct TExpansao_Planilha {
   // Row pass of a sheet with column bands: the instance of each result row (index = row), for the cells the
   // column pass fills.
   std::vector<int32_t> wInstancia_Saida;
+  // Chart parts anchored in a band of the pass (the first copy's and those made for the others), with the
+  // instance of the copy each one sits on.
+  std::vector<std::pair<QString, int32_t>> wInstancia_Grafico;
 };
 
 // Writes the sheet's rows for its row layout; tags of wTabelas_Adiadas are left for the column pass.

@@ -13,7 +13,8 @@ namespace {
 const QString cTipo_Grafico = QStringLiteral("application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
 
 // Applies wFazer to every chart part, writing back those it changed.
-void Cada_Grafico(TPasta_Trabalho &wPasta, const std::function<bool(pugi::xml_document &)> &wFazer) {
+void Cada_Grafico(TPasta_Trabalho &wPasta,
+                  const std::function<bool(const QString &wParte, pugi::xml_document &)> &wFazer) {
   std::vector<QString> wPartes;
   for (const TEntrada_Pacote &e : wPasta.wPacote.Entradas())
     if (wPasta.wTipos.Tipo(e.wCaminho) == cTipo_Grafico) wPartes.push_back(e.wCaminho);
@@ -21,7 +22,7 @@ void Cada_Grafico(TPasta_Trabalho &wPasta, const std::function<bool(pugi::xml_do
     const QByteArray *d = wPasta.wPacote.Dados(c);
     pugi::xml_document x;
     if (!d || !Carregar_Xml(x, *d)) continue;
-    if (!wFazer(x)) continue;
+    if (!wFazer(c, x)) continue;
     wPasta.wPacote.Definir(c, QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n") +
                                   Xml_Do_No(x.document_element()));
   }
@@ -49,9 +50,11 @@ std::string Prefixo(pugi::xml_node n) {
 
 }  // namespace
 
-void Reescrever_Graficos(TPasta_Trabalho &wPasta, const TMapa_Referencias &wMapa) {
+void Reescrever_Graficos(TPasta_Trabalho &wPasta,
+                         const std::function<TMapa_Referencias(const QString &)> &wMapa_Da_Parte) {
   using T = TReferencia_Formula::TTipo;
-  Cada_Grafico(wPasta, [&](pugi::xml_document &x) {
+  Cada_Grafico(wPasta, [&](const QString &wParte, pugi::xml_document &x) {
+    const TMapa_Referencias wMapa = wMapa_Da_Parte(wParte);
     std::vector<std::pair<pugi::xml_node, bool>> v;
     Referencias(x.document_element(), v);
     bool wMudou = false;
@@ -85,7 +88,7 @@ void Atualizar_Caches_Graficos(TPasta_Trabalho &wPasta) {
   using T = TReferencia_Formula::TTipo;
   QHash<QString, int> wIndices;
   for (int i = 0; i < wPasta.Quantidade_Planilhas(); ++i) wIndices.insert(wPasta.Planilha(i).wNome.toUpper(), i);
-  Cada_Grafico(wPasta, [&](pugi::xml_document &x) {
+  Cada_Grafico(wPasta, [&](const QString &, pugi::xml_document &x) {
     std::vector<std::pair<pugi::xml_node, bool>> v;
     Referencias(x.document_element(), v);
     bool wMudou = false;

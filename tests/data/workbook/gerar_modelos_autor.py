@@ -6,11 +6,13 @@ Each file is written beside this script for the tests and into docs/modelos/ as 
 """
 import io
 import os
+import re
 import shutil
 import sys
+import zipfile
 
 from openpyxl import Workbook
-from openpyxl.chart import BarChart, Reference
+from openpyxl.chart import AreaChart, BarChart, DoughnutChart, LineChart, PieChart, Reference
 from openpyxl.comments import Comment
 from openpyxl.drawing.image import Image
 from openpyxl.drawing.spreadsheet_drawing import AnchorMarker, TwoCellAnchor
@@ -165,8 +167,147 @@ def linhas_na_banda():
     salvar(wb, "autor_linhas_na_banda.xlsx")
 
 
+def graficos():
+    """Row 5 is the band of products (Qtde and Meta); below it six charts over the band, two rows of three:
+    clustered columns, stacked horizontal bars, lines with markers, areas, a pie and a doughnut. The columns'
+    second series and the lines' first have colours of their own; the rest take the theme's."""
+    wb = Workbook()
+    ws = wb.active
+    ws.title = "Vendas"
+    for c, t in zip("ABC", ["Produto", "Qtde", "Meta"]):
+        ws[c + "4"] = t
+        ws[c + "4"].font = Font(name="Calibri", bold=True)
+    ws["A1"] = "Vendas por produto"
+    ws["A1"].font = Font(name="Calibri", bold=True, size=14)
+    ws["A5"] = "<#Itens.Produto>"
+    ws["B5"] = "<#Itens.Qtde>"
+    ws["C5"] = "<#Itens.Meta>"
+    ws.page_setup.orientation = "landscape"
+    ws.page_setup.paperSize = ws.PAPERSIZE_A4
+    for k in ("left", "right", "top", "bottom"):
+        setattr(ws.page_margins, k, 0.5)
+    dados = Reference(ws, min_col=2, max_col=3, min_row=4, max_row=5)
+    qtde = Reference(ws, min_col=2, max_col=2, min_row=4, max_row=5)
+    categorias = Reference(ws, min_col=1, min_row=5, max_row=5)
+
+    def pronto(c, titulo, celula):
+        c.title = titulo
+        c.width, c.height = 8.2, 5.2
+        ws.add_chart(c, celula)
+
+    c = BarChart()
+    c.type, c.grouping = "col", "clustered"
+    c.add_data(dados, titles_from_data=True)
+    c.set_categories(categorias)
+    c.series[1].graphicalProperties.solidFill = "2E7D32"
+    c.y_axis.title = "Unidades"
+    pronto(c, "Colunas", "A8")
+    c = BarChart()
+    c.type, c.grouping, c.overlap = "bar", "stacked", 100
+    c.add_data(dados, titles_from_data=True)
+    c.set_categories(categorias)
+    c.legend.position = "b"
+    pronto(c, "Barras empilhadas", "F8")
+    c = LineChart()
+    c.add_data(dados, titles_from_data=True)
+    c.set_categories(categorias)
+    c.series[0].marker.symbol = "circle"
+    c.series[0].graphicalProperties.line.solidFill = "C62828"
+    c.series[1].marker.symbol = "triangle"
+    pronto(c, "Linhas", "K8")
+    c = AreaChart()
+    c.grouping = "standard"
+    c.add_data(dados, titles_from_data=True)
+    c.set_categories(categorias)
+    pronto(c, "Áreas", "A20")
+    c = PieChart()
+    c.add_data(qtde, titles_from_data=True)
+    c.set_categories(categorias)
+    pronto(c, "Pizza", "F20")
+    c = DoughnutChart()
+    c.add_data(qtde, titles_from_data=True)
+    c.set_categories(categorias)
+    c.holeSize = 50
+    pronto(c, "Rosca", "K20")
+    wb.defined_names.append(DefinedName("__Itens__", attr_text="Vendas!$5:$5"))
+    salvar(wb, "autor_graficos.xlsx")
+
+
+def grafico_na_banda():
+    """Rows 4 to 12 are the band of stores, a card per store: its name and its four months in row 4, and a
+    column chart of those months beside them (F4:K11), named after the store."""
+    wb = Workbook()
+    ws = wb.active
+    ws.title = "Lojas"
+    ws.page_setup.paperSize = ws.PAPERSIZE_A4
+    ws["A1"] = "Vendas por loja"
+    ws["A1"].font = Font(name="Calibri", bold=True, size=14)
+    meses = ["Jan", "Fev", "Mar", "Abr"]
+    for c, m in zip("BCDE", meses):
+        ws[c + "3"] = m
+        ws[c + "3"].font = Font(name="Calibri", bold=True)
+        ws[c + "4"] = "<#Lojas.%s>" % m
+    ws["A4"] = "<#Lojas.Loja>"
+    ws["A12"] = "---"
+    c = BarChart()
+    c.add_data(Reference(ws, min_col=2, max_col=5, min_row=4), from_rows=True, titles_from_data=False)
+    c.series[0].tx = None
+    from openpyxl.chart.series import SeriesLabel
+    from openpyxl.chart.data_source import StrRef
+    c.series[0].tx = SeriesLabel(strRef=StrRef("'Lojas'!$A$4"))
+    c.set_categories(Reference(ws, min_col=2, max_col=5, min_row=3))
+    c.legend = None
+    c.anchor = TwoCellAnchor(_from=AnchorMarker(col=5, row=3), to=AnchorMarker(col=10, row=11))
+    ws.add_chart(c)
+    wb.defined_names.append(DefinedName("__Lojas__", attr_text="Lojas!$4:$12"))
+    salvar(wb, "autor_grafico_banda.xlsx")
+
+
+def quadrantes():
+    """A 80 x 80 picture in four colours: red top left, green top right, blue bottom left, yellow bottom right."""
+    i = PilImage.new("RGB", (80, 80), "red")
+    for caixa, cor in (((40, 0, 80, 40), "green"), ((0, 40, 40, 80), "blue"), ((40, 40, 80, 80), "yellow")):
+        i.paste(cor, caixa)
+    b = io.BytesIO()
+    i.save(b, format="PNG")
+    b.seek(0)
+    return Image(b)
+
+
+def imagem_recortada():
+    """Two copies of a four-colour picture: at B2 one cell anchored, cropped to its top-right quarter
+    (a:srcRect l=50% b=50%) and 90 x 45 points; from E2 to H10 whole, stretched over its cells.
+    openpyxl writes no crop: the drawing part is edited after it saves."""
+    wb = Workbook()
+    ws = wb.active
+    ws.title = "Figuras"
+    ws.page_setup.paperSize = ws.PAPERSIZE_A4
+    ws["A1"] = "Recorte"
+    a = quadrantes()
+    a.width, a.height = 120, 60  # pixels: 90 x 45 points
+    ws.add_image(a, "B2")
+    b = quadrantes()
+    b.anchor = TwoCellAnchor(_from=AnchorMarker(col=4, row=1), to=AnchorMarker(col=8, row=10))
+    ws.add_image(b)
+    caminho = os.path.join(PASTA, "autor_imagem_recortada.xlsx")
+    wb.save(caminho)
+    with zipfile.ZipFile(caminho) as z:
+        partes = {n: z.read(n) for n in z.namelist()}
+    d = partes["xl/drawings/drawing1.xml"].decode()
+    # the one-cell picture's blip gets the crop
+    k = d.index("<oneCellAnchor>")
+    d = d[:k] + re.sub(r"(<a:blip [^>]*/>)", r'\1<a:srcRect l="50000" b="50000"/>', d[k:], count=1)
+    partes["xl/drawings/drawing1.xml"] = d.encode()
+    with zipfile.ZipFile(caminho, "w", zipfile.ZIP_DEFLATED) as z:
+        for n, v in partes.items():
+            z.writestr(n, v)
+    os.makedirs(DOCS, exist_ok=True)
+    shutil.copyfile(caminho, os.path.join(DOCS, "autor_imagem_recortada.xlsx"))
+
+
 def main():
-    for f in (condicionais, comentarios, imagens, grafico, colunas_na_banda, linhas_na_banda):
+    for f in (condicionais, comentarios, imagens, grafico, colunas_na_banda, linhas_na_banda, graficos,
+              grafico_na_banda, imagem_recortada):
         f()
     return 0
 
