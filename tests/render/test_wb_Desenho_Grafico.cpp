@@ -167,6 +167,53 @@ TEST(Desenho_Grafico, FatiasDaPizza) {
   }
 }
 
+// Colours of a chart part as the suites write them: RGB, theme colours with luminance changes, system colours,
+// a point's own colour; empty and unreadable points; the series' order; and parts that are not drawn here.
+TEST(Desenho_Grafico, LeituraDaParte) {
+  const QByteArray wCabeca =
+      "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+      "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><c:chart>"
+      "<c:autoTitleDeleted val=\"1\"/><c:plotArea>";
+  const QByteArray wPizza =
+      wCabeca +
+      "<c:pieChart><c:varyColors val=\"1\"/>"
+      "<c:ser><c:idx val=\"1\"/><c:order val=\"1\"/><c:tx><c:v>Segunda</c:v></c:tx>"
+      "<c:spPr><a:solidFill><a:schemeClr val=\"accent2\"><a:lumMod val=\"50000\"/></a:schemeClr></a:solidFill>"
+      "<a:ln w=\"25400\"><a:solidFill><a:sysClr val=\"windowText\" lastClr=\"112233\"/></a:solidFill></a:ln></c:spPr>"
+      "</c:ser>"
+      "<c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:tx><c:strRef><c:f>A1</c:f><c:strCache><c:ptCount val=\"1\"/>"
+      "<c:pt idx=\"0\"><c:v>Primeira</c:v></c:pt></c:strCache></c:strRef></c:tx>"
+      "<c:spPr><a:solidFill><a:srgbClr val=\"FF8000\"/></a:solidFill></c:spPr>"
+      "<c:dPt><c:idx val=\"2\"/><c:spPr><a:solidFill><a:schemeClr val=\"accent1\"/></a:solidFill></c:spPr></c:dPt>"
+      "<c:val><c:numRef><c:f>B1:B4</c:f><c:numCache><c:formatCode>0.0</c:formatCode><c:ptCount val=\"4\"/>"
+      "<c:pt idx=\"0\"><c:v>1.5</c:v></c:pt><c:pt idx=\"2\"><c:v>x</c:v></c:pt><c:pt idx=\"3\"><c:v>-2</c:v></c:pt>"
+      "<c:pt idx=\"9\"><c:v>7</c:v></c:pt></c:numCache></c:numRef></c:val></c:ser>"
+      "</c:pieChart></c:plotArea></c:chart></c:chartSpace>";
+  std::vector<uint32_t> wTema(12, 0xFF000000u);
+  wTema[4] = 0xFF4472C4u;
+  wTema[5] = 0xFF808080u;
+  const auto g = Ler_Grafico(wPizza, wTema);
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->wTipo, TTipo_Grafico::Pizza);
+  EXPECT_FALSE(g->wTem_Titulo);  // one series, but its automatic title is deleted
+  EXPECT_EQ(g->wLegenda, TPosicao_Legenda::Nenhuma);
+  ASSERT_EQ(g->wSeries.size(), 2u);
+  const TSerie_Grafico &a = g->wSeries[0], &b = g->wSeries[1];
+  EXPECT_EQ(a.wNome, "Primeira");
+  EXPECT_EQ(a.wPreenchimento, 0xFFFF8000u);
+  EXPECT_EQ(a.wValores, (std::vector<std::optional<double>>{1.5, std::nullopt, std::nullopt, -2}));
+  EXPECT_EQ(a.wFormato, "0.0");
+  EXPECT_EQ(a.wCores_Pontos, (std::vector<std::pair<size_t, uint32_t>>{{2, 0xFF4472C4u}}));
+  EXPECT_EQ(b.wNome, "Segunda");
+  EXPECT_EQ(b.wPreenchimento, 0xFF404040u);  // grey at half its luminance
+  EXPECT_EQ(b.wLinha, 0xFF112233u);
+  EXPECT_DOUBLE_EQ(b.wLargura_Linha, 2);
+  // not a chart, a kind not drawn here, not XML
+  EXPECT_FALSE(Ler_Grafico(wCabeca + "<c:radarChart/></c:plotArea></c:chart></c:chartSpace>", wTema));
+  EXPECT_FALSE(Ler_Grafico("<worksheet/>", wTema));
+  EXPECT_FALSE(Ler_Grafico("<c:chartSpace", wTema));
+}
+
 // The six charts of the openpyxl template after the fill: kinds, grouping, direction, the series' cached values
 // (the fill's), own colours and the theme's, and the legends where openpyxl put them.
 TEST(Desenho_Grafico, GraficosDoModeloPreenchido) {
@@ -202,7 +249,9 @@ TEST(Desenho_Grafico, GraficosDoModeloPreenchido) {
     EXPECT_EQ(x.wSeries[0].wNome, "Qtde");
     EXPECT_EQ(x.wSeries[0].wCategorias, (std::vector<QString>{"Caneta", "Lápis", "Borracha"}));
     EXPECT_EQ(x.wSeries[0].wValores, (std::vector<std::optional<double>>{12, 30, 22}));
-    if (x.wSeries.size() > 1) EXPECT_EQ(x.wSeries[1].wValores, (std::vector<std::optional<double>>{20, 20, 25}));
+    if (x.wSeries.size() > 1) {
+      EXPECT_EQ(x.wSeries[1].wValores, (std::vector<std::optional<double>>{20, 20, 25}));
+    }
   }
   EXPECT_EQ(g[0].Grafico->wSeries[1].wPreenchimento, 0xFF2E7D32u);
   EXPECT_FALSE(g[0].Grafico->wSeries[0].wPreenchimento);

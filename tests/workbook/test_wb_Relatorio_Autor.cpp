@@ -240,7 +240,8 @@ TEST(Relatorio_Autor, Grafico_Na_Banda_Repetido_Por_Registro) {
     const QJsonObject v = teste_wb::Folha(teste_wb::Despejar(x), QStringLiteral("Lojas"));
     std::string j = Json(v.value(QStringLiteral("graficos")));
     // the first copy keeps the template's quoting of the sheet name
-    j = QString::fromStdString(j).replace(QStringLiteral("'Lojas'!$A$4"), QStringLiteral("Lojas!$A$4"))
+    j = QString::fromStdString(j)
+            .replace(QStringLiteral("'Lojas'!$A$4"), QStringLiteral("Lojas!$A$4"))
             .replace(QStringLiteral("'Lojas'!$B$4:$E$4"), QStringLiteral("Lojas!$B$4:$E$4"))
             .toStdString();
     EXPECT_EQ(j, c.wGraficos);

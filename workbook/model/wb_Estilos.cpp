@@ -5,6 +5,42 @@
 
 namespace wb {
 
+uint32_t Mudar_Luminancia(uint32_t wArgb, double wFator, double wSoma) {
+  double r = ((wArgb >> 16) & 0xFF) / 255.0, g = ((wArgb >> 8) & 0xFF) / 255.0, b = (wArgb & 0xFF) / 255.0;
+  double mx = std::max({r, g, b}), mn = std::min({r, g, b});
+  double h = 0, s = 0, l = (mx + mn) / 2;
+  if (mx != mn) {
+    double d = mx - mn;
+    s = l > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
+    if (mx == r)
+      h = (g - b) / d + (g < b ? 6 : 0);
+    else if (mx == g)
+      h = (b - r) / d + 2;
+    else
+      h = (r - g) / d + 4;
+    h /= 6;
+  }
+  l = std::clamp(l * wFator + wSoma, 0.0, 1.0);
+  auto hue = [](double p, double q, double t) {
+    if (t < 0) t += 1;
+    if (t > 1) t -= 1;
+    if (t < 1.0 / 6) return p + (q - p) * 6 * t;
+    if (t < 0.5) return q;
+    if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
+    return p;
+  };
+  if (s == 0) {
+    r = g = b = l;
+  } else {
+    double q = l < 0.5 ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
+    r = hue(p, q, h + 1.0 / 3);
+    g = hue(p, q, h);
+    b = hue(p, q, h - 1.0 / 3);
+  }
+  auto c = [](double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+  return (wArgb & 0xFF000000) | (c(r) << 16) | (c(g) << 8) | c(b);
+}
+
 namespace {
 
 // The format's default indexed palette (indexes 0..63; 64 is the system foreground, 65 background).
@@ -24,39 +60,7 @@ const uint32_t cTema_Padrao[] = {0xFFFFFFFF, 0xFF000000, 0xFFE7E6E6, 0xFF44546A,
 
 uint32_t Aplicar_Tom(uint32_t wArgb, double wTom) {
   if (wTom == 0) return wArgb;
-  double r = ((wArgb >> 16) & 0xFF) / 255.0, g = ((wArgb >> 8) & 0xFF) / 255.0, b = (wArgb & 0xFF) / 255.0;
-  double mx = std::max({r, g, b}), mn = std::min({r, g, b});
-  double h = 0, s = 0, l = (mx + mn) / 2;
-  if (mx != mn) {
-    double d = mx - mn;
-    s = l > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
-    if (mx == r)
-      h = (g - b) / d + (g < b ? 6 : 0);
-    else if (mx == g)
-      h = (b - r) / d + 2;
-    else
-      h = (r - g) / d + 4;
-    h /= 6;
-  }
-  l = wTom < 0 ? l * (1 + wTom) : l * (1 - wTom) + wTom;
-  auto hue = [](double p, double q, double t) {
-    if (t < 0) t += 1;
-    if (t > 1) t -= 1;
-    if (t < 1.0 / 6) return p + (q - p) * 6 * t;
-    if (t < 0.5) return q;
-    if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
-    return p;
-  };
-  if (s == 0) {
-    r = g = b = l;
-  } else {
-    double q = l < 0.5 ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
-    r = hue(p, q, h + 1.0 / 3);
-    g = hue(p, q, h);
-    b = hue(p, q, h - 1.0 / 3);
-  }
-  auto c = [](double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
-  return (wArgb & 0xFF000000) | (c(r) << 16) | (c(g) << 8) | c(b);
+  return wTom < 0 ? Mudar_Luminancia(wArgb, 1 + wTom, 0) : Mudar_Luminancia(wArgb, 1 - wTom, wTom);
 }
 
 }  // namespace

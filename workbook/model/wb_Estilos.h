@@ -18,6 +18,10 @@ struct TCor {
   double wTom = 0;      // tint, -1..1
 };
 
+// The colour with its HSL luminance l turned into l * wFator + wSoma (clamped): the tints of cell colours and
+// the lumMod / lumOff of drawing colours.
+uint32_t Mudar_Luminancia(uint32_t wArgb, double wFator, double wSoma);
+
 struct TFonte {
   QString wNome = QStringLiteral("Calibri");
   double wTamanho = 11;

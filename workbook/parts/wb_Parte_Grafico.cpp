@@ -12,45 +12,6 @@ namespace wb {
 
 namespace {
 
-// RGB <-> HSL for the luminance modifiers of drawingml colours.
-void Para_Hsl(double r, double g, double b, double &h, double &s, double &l) {
-  const double M = std::max({r, g, b}), m = std::min({r, g, b});
-  l = (M + m) / 2;
-  if (M == m) {
-    h = s = 0;
-    return;
-  }
-  const double d = M - m;
-  s = l > 0.5 ? d / (2 - M - m) : d / (M + m);
-  if (M == r)
-    h = (g - b) / d + (g < b ? 6 : 0);
-  else if (M == g)
-    h = (b - r) / d + 2;
-  else
-    h = (r - g) / d + 4;
-  h /= 6;
-}
-
-double Canal_Hsl(double p, double q, double t) {
-  if (t < 0) t += 1;
-  if (t > 1) t -= 1;
-  if (t < 1.0 / 6) return p + (q - p) * 6 * t;
-  if (t < 0.5) return q;
-  if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
-  return p;
-}
-
-void De_Hsl(double h, double s, double l, double &r, double &g, double &b) {
-  if (s == 0) {
-    r = g = b = l;
-    return;
-  }
-  const double q = l < 0.5 ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
-  r = Canal_Hsl(p, q, h + 1.0 / 3);
-  g = Canal_Hsl(p, q, h);
-  b = Canal_Hsl(p, q, h - 1.0 / 3);
-}
-
 uint32_t Argb(double r, double g, double b) {
   auto c = [](double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
   return 0xFF000000u | (c(r) << 16) | (c(g) << 8) | c(b);
@@ -93,10 +54,8 @@ std::optional<uint32_t> Cor(const pugi::xml_node &wPai, const std::vector<uint32
       const std::string_view t = Nome_Local(m);
       const double f = Atributo_Real(m, "val", 100000) / 100000;
       if (t == "lumMod" || t == "lumOff") {
-        double h, s, l;
-        Para_Hsl(r, g, b, h, s, l);
-        l = std::clamp(t == "lumMod" ? l * f : l + f, 0.0, 1.0);
-        De_Hsl(h, s, l, r, g, b);
+        const uint32_t x = Mudar_Luminancia(Argb(r, g, b), t == "lumMod" ? f : 1, t == "lumMod" ? 0 : f);
+        r = ((x >> 16) & 0xFF) / 255.0, g = ((x >> 8) & 0xFF) / 255.0, b = (x & 0xFF) / 255.0;
       } else if (t == "shade") {
         r *= f, g *= f, b *= f;
       } else if (t == "tint") {
