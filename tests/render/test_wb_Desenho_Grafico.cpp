@@ -3,8 +3,6 @@
 // drawn with their crop and size.
 #include <gtest/gtest.h>
 
-#include <QFile>
-
 #include "render_support.h"
 #include "test_support.h"
 #include "workbook/render/wb_Desenho_Grafico.h"
@@ -22,15 +20,10 @@ TSerie_Grafico Serie(std::vector<std::optional<double>> v) {
   return s;
 }
 
-// The template of docs/modelos filled with the records of one table.
+// The template (tests/data/workbook, the same as the sample in docs/modelos) filled with one table's records.
 std::unique_ptr<TPasta_Trabalho> Preencher(const char *wModelo, const char *wTabela, const QStringList &wCampos,
                                            const std::vector<std::vector<TValor>> &wRegistros) {
-  QFile f(QStringLiteral("%1/docs/modelos/%2").arg(qEnvironmentVariable("QUADRIVO_SOURCE_DIR"), wModelo));
-  if (!f.open(QIODevice::ReadOnly)) {
-    ADD_FAILURE() << "cannot read " << wModelo;
-    return nullptr;
-  }
-  auto p = TPasta_Trabalho::Abrir(f.readAll());
+  auto p = TPasta_Trabalho::Abrir(teste::Ler_Fixture(QStringLiteral("workbook/") + QString::fromLatin1(wModelo)));
   if (!p.Ok()) {
     ADD_FAILURE() << p.wErro.toStdString();
     return nullptr;
