@@ -62,6 +62,8 @@ CASOS = [
     dict(nome="imagens_na_banda", modelo="docs/modelos/autor_imagens.xlsx", tabelas=[ITENS]),
     # bands of the other axis inside a band: a column band in a row band and a row band in a column band
     dict(nome="colunas_na_banda", modelo="docs/modelos/autor_colunas_na_banda.xlsx", tabelas=[CLIENTES, PEDIDOS]),
+    dict(nome="colunas_na_banda_grade", modelo="docs/modelos/autor_colunas_na_banda.xlsx", pagina=2,
+         tabelas=[CLIENTES, PEDIDOS]),
     dict(nome="linhas_na_banda", modelo="docs/modelos/autor_linhas_na_banda.xlsx", tabelas=[CLIENTES, PEDIDOS]),
     # a row band of orders inside a row band of customers, with subtotals
     dict(nome="banda_aninhada", modelo="tests/data/workbook/banda_aninhada.xlsx",
