@@ -13,7 +13,7 @@ namespace {
 using TEntrada = std::variant<double, const char *>;
 
 // A sheet "Dados" with the values in A1, A2, ... and B1 = 4; the rules (cfRule elements) over wSqref.
-// dxf 0 sets a red bold font, dxf 1 a yellow fill, dxf 2 a blue font.
+// dxf 0 sets a red bold font, dxf 1 a yellow fill, dxf 2 a blue font and the number format "0.0".
 struct TFolha_Teste {
   TPasta_Trabalho p;
   TFolha_Teste(const std::vector<TEntrada> &v, const QString &wRegras, const QString &wSqref = QString()) {
@@ -37,6 +37,7 @@ struct TFolha_Teste {
     d1.wPreenchimento.wFrente = {TCor::Rgb, 0xFFFFFF00, 0, 0};
     d2.wTem_Cor_Fonte = true;
     d2.wCor_Fonte = {TCor::Rgb, 0xFF0000FF, 0, 0};
+    d2.wCodigo_Numero = QStringLiteral("0.0");
     e.wDiferenciais = {d0, d1, d2};
     const QString q = wSqref.isEmpty() ? QStringLiteral("A1:A%1").arg(v.size()) : wSqref;
     s.wCondicionais.push_back(
@@ -184,7 +185,8 @@ TEST(Formatos_Condicionais, HigherPriorityWinsAndStopIfTrueEndsTheList) {
     uint32_t Cor_Fonte;
     int Negrito;
     bool Preenche;
-  } c[] = {{2, 0xFF0000FF, -1, false}, {4, 0xFF0000FF, -1, true}, {7, 0xFFFF0000, 1, false}};
+    const char *Codigo;
+  } c[] = {{2, 0xFF0000FF, -1, false, "0.0"}, {4, 0xFF0000FF, -1, true, "0.0"}, {7, 0xFFFF0000, 1, false, ""}};
   for (const auto &k : c) {
     SCOPED_TRACE(k.Linha);
     const TResultado_Condicional *r = f.Resultado(k.Linha, 1);
@@ -194,6 +196,7 @@ TEST(Formatos_Condicionais, HigherPriorityWinsAndStopIfTrueEndsTheList) {
     EXPECT_EQ(d.wCor_Fonte.wArgb, k.Cor_Fonte);
     EXPECT_EQ(d.wNegrito, k.Negrito);
     EXPECT_EQ(d.wTem_Preenchimento, k.Preenche);
+    EXPECT_EQ(d.wCodigo_Numero.toStdString(), k.Codigo);
   }
 }
 

@@ -71,6 +71,7 @@ struct TFormato_Diferencial {
   bool wTem_Preenchimento = false;
   TPreenchimento wPreenchimento;  // a solid fill's colour is wFrente
   TBorda wBorda;                  // sides with an empty style are left as the cell has them
+  QString wCodigo_Numero;         // number format code; empty: the cell's own
 };
 
 // Everything known of one cell format index.

@@ -544,6 +544,7 @@ TFormatos_Condicionais::TFormatos_Condicionais(const TPasta_Trabalho &wPasta, in
             f.wTem_Preenchimento = true;
             f.wPreenchimento = x.wPreenchimento;
           }
+          if (!x.wCodigo_Numero.isEmpty()) f.wCodigo_Numero = x.wCodigo_Numero;
           for (auto [de, para] : {std::pair{&x.wBorda.wEsquerda, &f.wBorda.wEsquerda},
                                   {&x.wBorda.wDireita, &f.wBorda.wDireita},
                                   {&x.wBorda.wSuperior, &f.wBorda.wSuperior},

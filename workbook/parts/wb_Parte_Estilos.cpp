@@ -101,6 +101,10 @@ TBorda Ler_Borda(const pugi::xml_node &n) {
   return b;
 }
 
+uint32_t Indice(const pugi::xml_node &n, const char *k) {
+  return uint32_t(std::clamp<long long>(Atributo_Inteiro(n, k, 0), 0, 1 << 20));
+}
+
 // A dxf sets only what it names. Its solid fill keeps the colour in bgColor (fgColor when that is absent).
 TFormato_Diferencial Ler_Diferencial(const pugi::xml_node &n) {
   TFormato_Diferencial d;
@@ -129,11 +133,11 @@ TFormato_Diferencial Ler_Diferencial(const pugi::xml_node &n) {
       d.wTem_Preenchimento = d.wPreenchimento.wPadrao == u"gradient";
   }
   if (pugi::xml_node b = Filho(n, "border")) d.wBorda = Ler_Borda(b);
+  if (pugi::xml_node f = Filho(n, "numFmt")) {
+    d.wCodigo_Numero = Atributo(f, "formatCode");
+    if (d.wCodigo_Numero.isEmpty()) d.wCodigo_Numero = TEstilos::Codigo_Embutido(Indice(f, "numFmtId"));
+  }
   return d;
-}
-
-uint32_t Indice(const pugi::xml_node &n, const char *k) {
-  return uint32_t(std::clamp<long long>(Atributo_Inteiro(n, k, 0), 0, 1 << 20));
 }
 
 }  // namespace

@@ -208,6 +208,7 @@ const TEstilo_Render &TDocumento_Render::TEstilos_Render::Estilo(uint32_t i, con
   wLado(d.wBorda.wDireita, r->Direita);
   wLado(d.wBorda.wSuperior, r->Superior);
   wLado(d.wBorda.wInferior, r->Inferior);
+  if (!d.wCodigo_Numero.isEmpty()) r->Formato = &wFormatos.Obter(d.wCodigo_Numero);
   return *r;
 }
 

@@ -13,6 +13,7 @@ from openpyxl import Workbook
 from openpyxl.formatting.rule import (CellIsRule, ColorScaleRule, DataBarRule, FormulaRule, IconSetRule, Rule)
 from openpyxl.styles import Border, Color, Font, GradientFill, PatternFill, Side
 from openpyxl.styles.differential import DifferentialStyle
+from openpyxl.styles.numbers import NumberFormat
 from openpyxl.workbook.defined_name import DefinedName
 
 PASTA = os.path.dirname(os.path.abspath(__file__))
@@ -128,8 +129,10 @@ def condicionais():
         "J5", Rule(type="duplicateValues", dxf=DifferentialStyle(fill=PatternFill("lightUp", fgColor="FFC000",
                                                                                    bgColor="FFFFFF"))))
     ws.conditional_formatting.add("A5:J5", FormulaRule(formula=["$B5>=7"], font=Font(bold=True)))
-    ws.conditional_formatting.add("D7", CellIsRule(operator="greaterThan", formula=["$D$5*2"],
-                                                   font=Font(bold=True, color="C00000")))
+    ws.conditional_formatting.add(
+        "D7", Rule(type="cellIs", operator="greaterThan", formula=["$D$5*2"],
+                   dxf=DifferentialStyle(font=Font(bold=True, color="C00000"),
+                                         numFmt=NumberFormat(numFmtId=164, formatCode="#,##0.00"))))
     for c in "ABCDEFGHIJ":
         ws.column_dimensions[c].width = 11
     salvar(wb, "condicionais.xlsx")
