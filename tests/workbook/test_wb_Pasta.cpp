@@ -126,8 +126,10 @@ TEST(Pasta, Operacoes_Da_Execucao) {
   EXPECT_EQ(nomes.value(QStringLiteral("__Itens__")).toString(), u"$5:$6");
   EXPECT_EQ(nomes.size(), 2);
   EXPECT_EQ(d.value(QStringLiteral("ativa")).toString(), u"Manter");
-  EXPECT_FALSE(teste_wb::Folha(d, QStringLiteral("Dados")).value(QStringLiteral("celulas")).toObject().contains(
-      QStringLiteral("A1")));
+  EXPECT_FALSE(teste_wb::Folha(d, QStringLiteral("Dados"))
+                   .value(QStringLiteral("celulas"))
+                   .toObject()
+                   .contains(QStringLiteral("A1")));
   QJsonObject pr = d.value(QStringLiteral("propriedades")).toObject();
   EXPECT_EQ(pr.value(QStringLiteral("titulo")).toString(), u"Quadrivo");
   EXPECT_EQ(pr.value(QStringLiteral("autor")).toString(), u"Gerado pelo Quadrivo");
@@ -141,6 +143,28 @@ TEST(Pasta, Operacoes_Da_Execucao) {
   EXPECT_TRUE(wCsv[1].startsWith(QStringLiteral("Título"))) << wCsv[1].toStdString();
 }
 
+// The package with one bit changed in an entry's deflated data, or in the CRC its headers give.
+QByteArray Entrada_Alterada(const char *wEntrada, bool wCrc) {
+  QByteArray b = teste_wb::Modelo(QStringLiteral("completo.xlsx"));
+  bool wAchou = false;
+  for (const char *wAssinatura : {"PK\x03\x04", "PK\x01\x02"}) {  // local and central headers
+    const bool wLocal = wAssinatura[2] == 3;
+    for (qsizetype k = b.indexOf(wAssinatura); k >= 0; k = b.indexOf(wAssinatura, k + 1)) {
+      auto u16 = [&](qsizetype o) { return int(uchar(b[k + o])) | int(uchar(b[k + o + 1])) << 8; };
+      const int n = u16(wLocal ? 26 : 28), x = u16(wLocal ? 28 : 30);
+      const qsizetype wNome = k + (wLocal ? 30 : 46);
+      if (b.mid(wNome, n) != wEntrada) continue;
+      wAchou = true;
+      if (wCrc)
+        b[k + (wLocal ? 14 : 16)] = char(b[k + (wLocal ? 14 : 16)] ^ 0x01);
+      else if (wLocal)
+        b[wNome + n + x + 20] = char(b[wNome + n + x + 20] ^ 0x10);
+    }
+  }
+  EXPECT_TRUE(wAchou) << wEntrada;
+  return b;
+}
+
 TEST(Pasta, Recusa_O_Que_Nao_E_Xlsx) {
   struct {
     const char *wCaso;
@@ -151,6 +175,9 @@ TEST(Pasta, Recusa_O_Que_Nao_E_Xlsx) {
       {"texto", QByteArray("Nome;Valor\n1;2\n"), "não é uma pasta de trabalho .xlsx"},
       {"vazio", QByteArray(), "não é uma pasta de trabalho .xlsx"},
       {"zip cortado", teste_wb::Modelo(QStringLiteral("completo.xlsx")).left(700), "não é uma pasta de trabalho"},
+      {"planilha alterada", Entrada_Alterada("xl/worksheets/sheet1.xml", false),
+       "danificada (xl/worksheets/sheet1.xml)"},
+      {"CRC alterado", Entrada_Alterada("xl/worksheets/sheet1.xml", true), "danificada (xl/worksheets/sheet1.xml)"},
   };
   for (const auto &c : casos) {
     auto r = TPasta_Trabalho::Abrir(c.wBytes);

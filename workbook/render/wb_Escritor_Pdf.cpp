@@ -4,7 +4,7 @@
 // written at the end, when every glyph used is known.
 #include "workbook/render/wb_Escritor_Pdf.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <QBuffer>
 #include <QDateTime>
@@ -98,13 +98,19 @@ QByteArray Texto_Pdf(const QString &s) {  // UTF-16BE with its byte-order mark, 
   return b + '>';
 }
 
+// A zlib stream at libdeflate's fastest level: about twice zlib's level 1, as small. Each thread keeps its
+// own compressor (libdeflate's are not shared).
 QByteArray Comprimir(const char *d, size_t wTamanho) {
-  uLongf n = compressBound(uLong(wTamanho));
+  struct TLiberar {
+    void operator()(libdeflate_compressor *c) const { libdeflate_free_compressor(c); }
+  };
+  thread_local std::unique_ptr<libdeflate_compressor, TLiberar> c(libdeflate_alloc_compressor(1));
+  if (!c) return {};
+  const size_t n = libdeflate_zlib_compress_bound(c.get(), wTamanho);
   QByteArray r(qsizetype(n), Qt::Uninitialized);
-  if (compress2(reinterpret_cast<Bytef *>(r.data()), &n, reinterpret_cast<const Bytef *>(d), uLong(wTamanho), 1) !=
-      Z_OK)
-    return {};
-  r.truncate(qsizetype(n));
+  const size_t k = libdeflate_zlib_compress(c.get(), d, wTamanho, r.data(), n);
+  if (k == 0) return {};
+  r.truncate(qsizetype(k));
   return r;
 }
 
