@@ -29,6 +29,11 @@ class TSaida {
   }
   void Escrever(const QByteArray &b) { Escrever(b.constData(), b.size()); }
   void Escrever(const char *p, qsizetype n) {
+    if (n >= (1 << 16)) {  // a large piece goes straight to the file, after what was gathered
+      Descarregar();
+      if (wErro_.isEmpty() && wArquivo_.write(p, n) != n) wErro_ = Causa_Da_Falha(wArquivo_);
+      return;
+    }
     wBloco_.append(p, n);
     if (wBloco_.size() >= (1 << 20)) Descarregar();
   }

@@ -191,8 +191,8 @@ struct TCSV_PG::TDados {
   QByteArray wSep, wAspas;
   char wDecimal = ',';
   bool wFuso_Fixo = true;  // the local time zone has no transitions: local times are as written
-  int wZero_Ano = 0, wZero_Mes = 0, wZero_Dia = 0;  // the date a time alone is given
-  mutable QByteArray wTemp;
+  int wZero_Ano = 0, wZero_Mes = 0, wZero_Dia = 0;      // the date a time alone is given
+  mutable std::string wTemp;                            // a piece being put together
   mutable std::string wCampo;                           // a field without COPY's escapes
   mutable QList<std::pair<const char *, int>> wCampos;  // the fields of a line (nullptr: NULL)
 
@@ -238,12 +238,11 @@ struct TCSV_PG::TDados {
     }
     // UTF-8 to Windows-1252; a character outside it goes through the general writer, which
     // writes "?" for it.
-    wTemp.resize(0);
-    wTemp.append(t, k);
+    wTemp.assign(t, size_t(k));
     while (k < n) {
       const unsigned char b = static_cast<unsigned char>(t[k]);
       if (b < 0x80) {
-        wTemp.append(char(b));
+        wTemp.push_back(char(b));
         ++k;
         continue;
       }
@@ -273,7 +272,7 @@ struct TCSV_PG::TDados {
       }
       k += wMais + 1;
       if (cp >= 0xA0 && cp <= 0xFF) {
-        wTemp.append(char(cp));
+        wTemp.push_back(char(cp));
         continue;
       }
       const QByteArray a = Para_Ansi(QString(QChar(char16_t(cp))));
@@ -281,9 +280,9 @@ struct TCSV_PG::TDados {
         Geral(i, t, n, o);
         return;
       }
-      wTemp.append(a);
+      wTemp.append(a.constData(), size_t(a.size()));
     }
-    Entre_Aspas(wTemp.constData(), wTemp.size(), o);
+    Entre_Aspas(wTemp.data(), qsizetype(wTemp.size()), o);
   }
 
   void Inteiro(int i, const char *t, int n, TLinha &o) const {
@@ -406,7 +405,7 @@ struct TCSV_PG::TDados {
       const QByteArray b = Para_Ansi(Formatar_Data_Hora(x, c.wMascara));
       return Protegido(b.constData(), b.size(), o);
     }
-    wTemp.resize(0);
+    wTemp.clear();
     char b[16];
     for (const TPeca_Bytes &p : c.wPecas) {
       char *w = b;
@@ -414,7 +413,7 @@ struct TCSV_PG::TDados {
         case TCodigo::Literal:
         case TCodigo::Sep_Data:
         case TCodigo::Sep_Hora:
-          wTemp.append(p.wTexto);
+          wTemp.append(p.wTexto.constData(), size_t(p.wTexto.size()));
           continue;
         case TCodigo::Ano2:
           w = Digitos(b, d.wAno % 100, 2);
@@ -446,9 +445,9 @@ struct TCSV_PG::TDados {
         case TCodigo::Dia_Longo:
           break;  // not in a numeric mask
       }
-      wTemp.append(b, w - b);
+      wTemp.append(b, size_t(w - b));
     }
-    Protegido(wTemp.constData(), wTemp.size(), o);
+    Protegido(wTemp.data(), qsizetype(wTemp.size()), o);
   }
 };
 
