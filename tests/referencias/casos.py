@@ -89,4 +89,9 @@ CASOS = [
                          [["Centro", 120, 95, 130, 150], ["Norte", 80, 110, 70, 90], ["Sul", 60, 75, 98, 40]])]),
     # a picture cropped to its top-right quarter and sized by its anchor, and the whole one stretched
     dict(nome="imagem_recortada", modelo="docs/modelos/autor_imagem_recortada.xlsx", tabelas=[]),
+    # columns stacked to 100%, bars below zero, stacked areas, lines without markers and with a gap
+    dict(nome="graficos_variados", modelo="docs/modelos/autor_graficos_variados.xlsx",
+         tabelas=[tabela("Meses", ["Mes", "A", "B", "C", "Saldo"],
+                         [["Jan", 10, 20, 30, 15], ["Fev", 25, None, 15, -8], ["Mar", 30, 10, 20, -20],
+                          ["Abr", 15, 25, 25, 5], ["Mai", 20, 30, 10, 22]])]),
 ]

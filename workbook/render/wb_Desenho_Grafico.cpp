@@ -35,15 +35,17 @@ std::optional<double> Valor(const TGrafico &g, size_t s, size_t i) {
 
 bool Empilhado(const TGrafico &g) { return g.wAgrupamento != TAgrupamento_Grafico::Lado_A_Lado; }
 
-// Where the stack of point i of series s starts and ends: on the previous series' same-sign values.
+// Where the stack of point i of series s starts and ends: on the previous series' same-sign values. An empty
+// point of a stack is a zero on top of the positive ones (a stacked area pinches there).
 std::pair<double, double> Pilha(const TGrafico &g, size_t s, size_t i) {
   const std::optional<double> v = Valor(g, s, i);
-  if (!v) return {0, 0};
+  if (!v && !Empilhado(g)) return {0, 0};
   if (!Empilhado(g)) return {0, *v};
+  const double x = v.value_or(0);
   double b = 0;
   for (size_t k = 0; k < s; ++k)
-    if (auto w = Valor(g, k, i); w && ((*w >= 0) == (*v >= 0))) b += *w;
-  return {b, b + *v};
+    if (auto w = Valor(g, k, i); w && ((*w >= 0) == (x >= 0))) b += *w;
+  return {b, b + x};
 }
 
 }  // namespace
@@ -374,6 +376,7 @@ QString Rotulo_Valor(double v, const QString &wFormato, const TRegional_Formato 
 
 void Eixos_E_Series(QPainter &p, const TGrafico &g, QRectF wArea, const TRegional_Formato &wRegional,
                     const std::vector<uint32_t> &wTema) {
+  const QRectF r0 = wArea;
   const bool h = g.wHorizontal && g.wTipo == TTipo_Grafico::Barras;
   const TEixo_Grafico &ev = g.wEixo_Valores, &ec = g.wEixo_Categorias;
   const TTexto_Grafico t(Fonte(10, false));
@@ -427,6 +430,12 @@ void Eixos_E_Series(QPainter &p, const TGrafico &g, QRectF wArea, const TRegiona
       wArea.setBottom(wArea.bottom() - a - 2);
     }
     wArea.setTop(wArea.top() + t.Altura() / 2);
+    // labels centred on the plot's edges (areas) need half their width beyond them
+    if (wRotulos_Categorias && !wGirar && g.wTipo == TTipo_Grafico::Area && !g.wEntre_Categorias.value_or(false) &&
+        n > 1) {
+      wArea.setRight(wArea.right() - t.Largura(wCategorias.back()) / 2);
+      wArea.setLeft(std::max(wArea.left(), r0.left() + t.Largura(wCategorias.front()) / 2));
+    }
   }
   if (wArea.width() <= 4 || wArea.height() <= 4) return;
   const double wAmplitude = e.Maximo - e.Minimo;

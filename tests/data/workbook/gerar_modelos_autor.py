@@ -263,6 +263,55 @@ def grafico_na_banda():
     salvar(wb, "autor_grafico_banda.xlsx")
 
 
+def graficos_variados():
+    """Row 5 is the band of months (A, B and C, and a balance that goes below zero); below it four charts:
+    columns stacked to 100%, horizontal bars of the balance, stacked areas and lines without markers (a
+    month without B leaves a gap)."""
+    wb = Workbook()
+    ws = wb.active
+    ws.title = "Meses"
+    for c, t in zip("ABCDE", ["Mês", "A", "B", "C", "Saldo"]):
+        ws[c + "4"] = t
+        ws[c + "4"].font = Font(name="Calibri", bold=True)
+        ws[c + "5"] = "<#Meses.%s>" % ("Mes" if t == "Mês" else t)
+    ws["A1"] = "Meses"
+    ws["A1"].font = Font(name="Calibri", bold=True, size=14)
+    ws.page_setup.paperSize = ws.PAPERSIZE_A4
+    tres = Reference(ws, min_col=2, max_col=4, min_row=4, max_row=5)
+    meses = Reference(ws, min_col=1, min_row=5, max_row=5)
+
+    def pronto(c, titulo, celula):
+        c.title = titulo
+        c.width, c.height = 8.2, 5.5
+        ws.add_chart(c, celula)
+
+    c = BarChart()
+    c.type, c.grouping, c.overlap = "col", "percentStacked", 100
+    c.add_data(tres, titles_from_data=True)
+    c.set_categories(meses)
+    pronto(c, "Colunas 100%", "A8")
+    c = BarChart()
+    c.type = "bar"
+    c.add_data(Reference(ws, min_col=5, min_row=4, max_row=5), titles_from_data=True)
+    c.set_categories(meses)
+    c.legend = None
+    pronto(c, "Saldo", "F8")
+    c = AreaChart()
+    c.grouping = "stacked"
+    c.add_data(tres, titles_from_data=True)
+    c.set_categories(meses)
+    c.legend.position = "t"
+    pronto(c, "Áreas empilhadas", "A21")
+    c = LineChart()
+    c.add_data(tres, titles_from_data=True)
+    c.set_categories(meses)
+    for s in c.series:
+        s.marker.symbol = "none"
+    pronto(c, "Linhas sem marcadores", "F21")
+    wb.defined_names.append(DefinedName("__Meses__", attr_text="Meses!$5:$5"))
+    salvar(wb, "autor_graficos_variados.xlsx")
+
+
 def quadrantes():
     """A 80 x 80 picture in four colours: red top left, green top right, blue bottom left, yellow bottom right."""
     i = PilImage.new("RGB", (80, 80), "red")
@@ -307,7 +356,7 @@ def imagem_recortada():
 
 def main():
     for f in (condicionais, comentarios, imagens, grafico, colunas_na_banda, linhas_na_banda, graficos,
-              grafico_na_banda, imagem_recortada):
+              grafico_na_banda, imagem_recortada, graficos_variados):
         f()
     return 0
 
