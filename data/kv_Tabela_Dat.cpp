@@ -4,6 +4,7 @@
 
 #include <QtEndian>
 #include <algorithm>
+#include <cstring>
 
 #include "data/kv_Valor.h"
 
@@ -15,13 +16,11 @@ std::unique_ptr<TTabela_Dat> TTabela_Dat::Do_Arquivo(const TArquivo_Dat &wDat) {
   t->wOrigem = wDat.wBytes;
   const char *b = t->wOrigem.constData();
   const size_t R = wDat.wRegistros.size();
-  t->wLinhas.resize(R);
+  t->wLinhas.reserve(R);
   for (size_t r = 0; r < R; ++r) {
     const qsizetype wInicio = wDat.wRegistros[r];
     const qsizetype wFim = r + 1 < R ? wDat.wRegistros[r + 1] : wDat.wFim;
-    TLinha_Dat &l = t->wLinhas[r];
-    l.wId = qint64(r) + 1;
-    l.wBytes = QByteArray::fromRawData(b + wInicio, wFim - wInicio);
+    t->wLinhas.push_back({qint64(r) + 1, b + wInicio, quint32(wFim - wInicio), false});
   }
   t->wProximo_Id = qint64(R) + 1;
   return t;
@@ -31,14 +30,14 @@ QByteArray TTabela_Dat::Bytes() const {
   QByteArray s = Cabecalho_Dat(wCampos);
   qsizetype wTotal = s.size() + 4;
   for (const TLinha_Dat &l : wLinhas)
-    if (!l.wApagada) wTotal += l.wBytes.size();
+    if (!l.wApagada) wTotal += l.n;
   s.reserve(wTotal);
   const quint32 R = wCampos.isEmpty() ? 0 : quint32(Quantidade());
   const quint32 wLe = qToLittleEndian(R);
   s.append(reinterpret_cast<const char *>(&wLe), 4);
   if (R == 0) return s;
   for (const TLinha_Dat &l : wLinhas)
-    if (!l.wApagada) s.append(l.wBytes);
+    if (!l.wApagada) s.append(l.p, l.n);
   return s;
 }
 
@@ -49,12 +48,27 @@ qsizetype TTabela_Dat::Indice(qint64 wId) const {
   return i - wLinhas.begin();
 }
 
-void TTabela_Dat::Inserir(qint64 wId, QByteArray wBytes) {
+const char *TTabela_Dat::Guardar(QByteArrayView b) {
+  constexpr size_t cParte = 64 * 1024;
+  if (wPartes.empty() || wPartes.back().wTamanho - wPartes.back().wUsado < size_t(b.size())) {
+    const size_t wTamanho = std::max(cParte, size_t(b.size()));
+    wPartes.push_back({std::make_unique<char[]>(wTamanho), 0, wTamanho});
+  }
+  TParte &u = wPartes.back();
+  char *p = u.d.get() + u.wUsado;
+  if (!b.isEmpty()) std::memcpy(p, b.data(), size_t(b.size()));
+  u.wUsado += size_t(b.size());
+  wGuardados += size_t(b.size());
+  return p;
+}
+
+void TTabela_Dat::Inserir(qint64 wId, QByteArrayView wBytes) {
   const auto i =
       std::lower_bound(wLinhas.begin(), wLinhas.end(), wId, [](const TLinha_Dat &l, qint64 v) { return l.wId < v; });
   const size_t k = size_t(i - wLinhas.begin());
   if (k < wLinhas.size()) ++wGeracao;  // records after it move
-  wLinhas.insert(i, TLinha_Dat{wId, std::move(wBytes), false});
+  const char *p = Guardar(wBytes);
+  wLinhas.insert(i, TLinha_Dat{wId, p, quint32(wBytes.size()), false});
   if (wId >= wProximo_Id) wProximo_Id = wId + 1;
   wDesfazer.push_back({TDesfazer::Insercao, k, {}});
 }
@@ -65,9 +79,11 @@ void TTabela_Dat::Apagar(qsizetype i) {
   wDesfazer.push_back({TDesfazer::Remocao, size_t(i), {}});
 }
 
-void TTabela_Dat::Alterar(qsizetype i, QByteArray wBytes) {
-  std::swap(wLinhas[size_t(i)].wBytes, wBytes);
-  wDesfazer.push_back({TDesfazer::Alteracao, size_t(i), std::move(wBytes)});
+void TTabela_Dat::Alterar(qsizetype i, QByteArrayView wBytes) {
+  TLinha_Dat &l = wLinhas[size_t(i)];
+  wDesfazer.push_back({TDesfazer::Alteracao, size_t(i), l.p, l.n});
+  l.p = Guardar(wBytes);
+  l.n = quint32(wBytes.size());
 }
 
 void TTabela_Dat::Desfazer_Ate(size_t wMarca) {
@@ -83,7 +99,8 @@ void TTabela_Dat::Desfazer_Ate(size_t wMarca) {
         --wApagadas;
         break;
       case TDesfazer::Alteracao:
-        wLinhas[d.wIndice].wBytes = std::move(d.wAntes);
+        wLinhas[d.wIndice].p = d.p;
+        wLinhas[d.wIndice].n = d.n;
         break;
     }
     wDesfazer.pop_back();
@@ -93,10 +110,20 @@ void TTabela_Dat::Desfazer_Ate(size_t wMarca) {
 void TTabela_Dat::Confirmar() {
   wDesfazer.clear();
   wPontos.clear();
-  if (wApagadas == 0) return;
-  std::erase_if(wLinhas, [](const TLinha_Dat &l) { return l.wApagada; });
-  wApagadas = 0;
-  ++wGeracao;
+  if (wApagadas != 0) {
+    std::erase_if(wLinhas, [](const TLinha_Dat &l) { return l.wApagada; });
+    wApagadas = 0;
+    ++wGeracao;
+  }
+  if (wGuardados <= wLimite_Partes) return;
+  // The live records written by SQL move into new parts; the old parts go.
+  const char *const wInicio = wOrigem.constData(), *const wFim = wInicio + wOrigem.size();
+  std::vector<TParte> wAntigas;
+  std::swap(wAntigas, wPartes);
+  wGuardados = 0;
+  for (TLinha_Dat &l : wLinhas)
+    if (l.p < wInicio || l.p >= wFim) l.p = Guardar(l.Bytes());
+  wLimite_Partes = std::max(size_t(1) << 20, 2 * wGuardados);
 }
 
 // ---- the module
@@ -272,19 +299,18 @@ int xColumn(sqlite3_vtab_cursor *wCursor, sqlite3_context *wContexto, int k) {
     sqlite3_result_null(wContexto);
     return SQLITE_OK;
   }
-  const QByteArray &b = c.t->wLinhas[c.i].wBytes;
+  const char *b = c.t->wLinhas[c.i].p;
   if (!c.wPosicoes_Lidas) {
     c.wPosicoes.resize(size_t(c.t->wCampos.size()));
     quint32 p = 0;
     for (quint32 &wPosicao : c.wPosicoes) {
       wPosicao = p;
-      p += 4 + qFromLittleEndian<quint32>(b.constData() + p);
+      p += 4 + qFromLittleEndian<quint32>(b + p);
     }
     c.wPosicoes_Lidas = true;
   }
   const quint32 p = c.wPosicoes[size_t(k)];
-  Resultado_Valor_Dat(wContexto, c.t->wCampos[k].wTipo, b.constData() + p + 4,
-                      qFromLittleEndian<quint32>(b.constData() + p));
+  Resultado_Valor_Dat(wContexto, c.t->wCampos[k].wTipo, b + p + 4, qFromLittleEndian<quint32>(b + p));
   return SQLITE_OK;
 }
 
@@ -293,11 +319,11 @@ int xRowid(sqlite3_vtab_cursor *wCursor, sqlite3_int64 *wSaida) {
   return SQLITE_OK;
 }
 
-// The bytes of value k of a record.
-QByteArrayView Valor_Do_Registro(const QByteArray &b, int k) {
+// The bytes of value k of a record (its length and bytes).
+QByteArrayView Valor_Do_Registro(const char *b, int k) {
   quint32 p = 0;
-  for (int j = 0; j < k; ++j) p += 4 + qFromLittleEndian<quint32>(b.constData() + p);
-  return QByteArrayView(b.constData() + p, 4 + qFromLittleEndian<quint32>(b.constData() + p));
+  for (int j = 0; j < k; ++j) p += 4 + qFromLittleEndian<quint32>(b + p);
+  return QByteArrayView(b + p, 4 + qFromLittleEndian<quint32>(b + p));
 }
 
 int xUpdate(sqlite3_vtab *v, int argc, sqlite3_value **argv, sqlite3_int64 *wRowid) {
@@ -317,7 +343,7 @@ int xUpdate(sqlite3_vtab *v, int argc, sqlite3_value **argv, sqlite3_int64 *wRow
     QByteArray wBytes;
     for (int k = 0; k < D; ++k) {
       if (wAntiga >= 0 && sqlite3_value_nochange(argv[k + 2]))
-        wBytes.append(Valor_Do_Registro(t.wLinhas[size_t(wAntiga)].wBytes, k));
+        wBytes.append(Valor_Do_Registro(t.wLinhas[size_t(wAntiga)].p, k));
       else
         Anexar_Valor_Dat(wBytes, t.wCampos[k].wTipo, argv[k + 2]);
     }
@@ -326,7 +352,7 @@ int xUpdate(sqlite3_vtab *v, int argc, sqlite3_value **argv, sqlite3_int64 *wRow
     if (wAntiga >= 0) {
       if (wId != t.wLinhas[size_t(wAntiga)].wId)
         return Erro(v, QStringLiteral("kz4_dat: the rowid of a record does not change"));
-      t.Alterar(wAntiga, std::move(wBytes));
+      t.Alterar(wAntiga, wBytes);
       return SQLITE_OK;
     }
     const auto i = std::lower_bound(t.wLinhas.begin(), t.wLinhas.end(), wId,
@@ -336,7 +362,7 @@ int xUpdate(sqlite3_vtab *v, int argc, sqlite3_value **argv, sqlite3_int64 *wRow
       // A deleted record holds its rowid until the transaction ends.
       return Erro(v, QStringLiteral("kz4_dat: rowid %1 was deleted in this transaction").arg(wId));
     }
-    t.Inserir(wId, std::move(wBytes));
+    t.Inserir(wId, wBytes);
     *wRowid = wId;
     return SQLITE_OK;
   } catch (const std::bad_alloc &) {

@@ -24,8 +24,10 @@ struct sqlite3;
 
 struct TLinha_Dat {
   qint64 wId;
-  QByteArray wBytes;  // the record's values as the stream writes them
+  const char *p;  // the record's values as the stream writes them: in the file's bytes or the table's own
+  quint32 n;
   bool wApagada = false;
+  QByteArrayView Bytes() const { return {p, qsizetype(n)}; }
 };
 
 class TTabela_Dat {
@@ -48,19 +50,32 @@ class TTabela_Dat {
   qsizetype Indice(qint64 wId) const;
 
   // Changes, each undone by Desfazer_Ate in reverse order while a transaction is open.
-  void Inserir(qint64 wId, QByteArray wBytes);
+  void Inserir(qint64 wId, QByteArrayView wBytes);
   void Apagar(qsizetype i);
-  void Alterar(qsizetype i, QByteArray wBytes);
+  void Alterar(qsizetype i, QByteArrayView wBytes);
   void Desfazer_Ate(size_t wMarca);
-  void Confirmar();             // end of a transaction: forget the undo list, remove the deleted marks
+  // End of a transaction: forgets the undo list, removes the deleted marks, and gives back the room of
+  // replaced records once it is more than the live ones need.
+  void Confirmar();
   std::vector<size_t> wPontos;  // undo list size at each open savepoint
 
   struct TDesfazer {
     enum : quint8 { Insercao, Remocao, Alteracao } wTipo;
     size_t wIndice;
-    QByteArray wAntes;
+    const char *p = nullptr;  // the former bytes of an altered record
+    quint32 n = 0;
   };
   std::vector<TDesfazer> wDesfazer;
+
+ private:
+  // The bytes of records written by SQL, in parts that never move.
+  struct TParte {
+    std::unique_ptr<char[]> d;
+    size_t wUsado, wTamanho;
+  };
+  std::vector<TParte> wPartes;
+  size_t wGuardados = 0, wLimite_Partes = size_t(1) << 20;
+  const char *Guardar(QByteArrayView b);
 };
 
 class TTabelas_Dat {

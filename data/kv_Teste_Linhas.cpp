@@ -354,32 +354,51 @@ void Resultado_Valor_Dat(sqlite3_context *c, quint16 wTipo, const char *p, quint
 
 void Anexar_Valor_Dat(QByteArray &s, quint16 wTipo, sqlite3_value *v) { Anexar_Coluna(s, wTipo, TValor_Dado{v}); }
 
-TErro Ler_Dat(const QByteArray &wBytes, TArquivo_Dat &wDat) {
-  if (wBytes.size() > cLimite_Stream) return QStringLiteral("The stream exceeds 256 MiB");
+namespace {
+
+constexpr qsizetype cParte = 128 * 1024;
+
+// The walk of a stream of n bytes at p, of which the first wPronto are there; wMais(k) brings at least
+// the first k and gives how many there are. Sets wCurto when the stream did not give the n bytes it
+// was said to hold; the caller then reads what there is as a whole.
+template <class M>
+TErro Percorrer(const QByteArray &wBytes, qsizetype n, M &&wMais, TArquivo_Dat &wDat, bool &wCurto) {
   const auto *p = reinterpret_cast<const uchar *>(wBytes.constData());
-  const qsizetype n = wBytes.size();
-  qsizetype i = 0;
+  qsizetype i = 0, wPronto = 0;
+  wCurto = false;
+  auto Ter = [&](qsizetype k) {
+    if (k <= wPronto) return true;
+    wPronto = wMais(std::min(n, std::max(k, wPronto + cParte)));
+    if (wPronto >= k) return true;
+    wCurto = true;
+    return false;
+  };
   auto U16 = [&](quint16 &v) {
-    if (n - i < 2) return false;
+    if (n - i < 2 || !Ter(i + 2)) return false;
     v = qFromLittleEndian<quint16>(p + i);
     i += 2;
     return true;
   };
   auto U32 = [&](quint32 &v) {
-    if (n - i < 4) return false;
+    if (n - i < 4 || !Ter(i + 4)) return false;
     v = qFromLittleEndian<quint32>(p + i);
     i += 4;
     return true;
   };
   auto Pular = [&](qsizetype k) {
-    if (n - i < k) return false;
+    if (n - i < k || !Ter(i + k)) return false;
     i += k;
     return true;
   };
+  auto Todo = [&] {
+    wPronto = wMais(n);
+    wCurto = wPronto < n;
+    return wCurto ? TErro() : Ler_Pelo_Leitor(wBytes, wDat);
+  };
   quint16 wVersao;
-  if (n > 0 && (p[0] == '<' || p[0] == 0xEF)) return Ler_Pelo_Leitor(wBytes, wDat);  // the XML form
+  if (n > 0 && Ter(1) && (p[0] == '<' || p[0] == 0xEF)) return Todo();  // the XML form
   if (!U16(wVersao)) return cErro_Leitura;
-  if (wVersao < 2 || wVersao > 4) return Ler_Pelo_Leitor(wBytes, wDat);
+  if (wVersao < 2 || wVersao > 4) return Todo();
   quint16 D;
   if (!U16(D)) return cErro_Leitura;
   QList<TCampo_Arquivo> wCampos;
@@ -387,7 +406,7 @@ TErro Ler_Dat(const QByteArray &wBytes, TArquivo_Dat &wDat) {
   for (int k = 0; k < D; ++k) {
     TCampo_Arquivo c;
     quint16 L;
-    if (!U16(L) || n - i < L) return cErro_Leitura;
+    if (!U16(L) || n - i < L || !Ter(i + L)) return cErro_Leitura;
     c.wNome = De_Ansi(reinterpret_cast<const char *>(p + i), L);
     i += L;
     if (!U16(c.wTipo) || !U16(c.wTamanho) || (wVersao >= 3 && !Pular(4))) return cErro_Leitura;
@@ -438,10 +457,10 @@ TErro Ler_Dat(const QByteArray &wBytes, TArquivo_Dat &wDat) {
   for (quint32 r = 0; r < R; ++r) {
     wRegistros[r] = quint32(i);
     for (int k = 0; k < D; ++k) {
-      if (n - i < 4) return cErro_Leitura;
+      if (n - i < 4 || (i + 4 > wPronto && !Ter(i + 4))) return cErro_Leitura;
       const quint32 wTamanho = qFromLittleEndian<quint32>(p + i);
       i += 4;
-      if (wTamanho > quint64(n - i)) return cErro_Leitura;
+      if (wTamanho > quint64(n - i) || (i + wTamanho > wPronto && !Ter(i + wTamanho))) return cErro_Leitura;
       if (wTamanho != 0 && wMinimo[k] != 0) {
         if (wTamanho < wMinimo[k]) return cErro_Tamanho;
         if (qint64 wMs; wData[k] && !Ms_Data(Double_Le(p + i), wMs)) return cErro_Data;
@@ -449,6 +468,7 @@ TErro Ler_Dat(const QByteArray &wBytes, TArquivo_Dat &wDat) {
       i += wTamanho;
     }
   }
+  if (!Ter(n)) return cErro_Leitura;  // the trailing bytes the stream may have
   wDat.wCampos = std::move(wCampos);
   wDat.wBytes = wBytes;
   wDat.wRegistros = std::move(wRegistros);
@@ -456,12 +476,39 @@ TErro Ler_Dat(const QByteArray &wBytes, TArquivo_Dat &wDat) {
   return {};
 }
 
+}  // namespace
+
+TErro Ler_Dat(const QByteArray &wBytes, TArquivo_Dat &wDat) {
+  if (wBytes.size() > cLimite_Stream) return QStringLiteral("The stream exceeds 256 MiB");
+  bool wCurto;
+  return Percorrer(
+      wBytes, wBytes.size(), [&](qsizetype) { return wBytes.size(); }, wDat, wCurto);
+}
+
 TErro Ler_Arquivo_Dat(const QString &wArquivo, TArquivo_Dat &wDat) {
   QFile wEntrada(wArquivo);
   if (!wEntrada.open(QIODevice::ReadOnly)) return wEntrada.errorString();
-  if (wEntrada.size() > cLimite_Stream) return QStringLiteral("The stream exceeds 256 MiB");
-  // Read at its size: a buffer of the limit would be mapped and unmapped at every load.
-  return Ler_Dat(wEntrada.readAll(), wDat);
+  const qint64 n = wEntrada.size();
+  if (n > cLimite_Stream) return QStringLiteral("The stream exceeds 256 MiB");
+  // Read a part at a time and walked while the part is still in the cache.
+  QByteArray wBytes(n, Qt::Uninitialized);
+  qsizetype wLidos = 0;
+  bool wCurto;
+  const TErro e = Percorrer(
+      wBytes, n,
+      [&](qsizetype k) {
+        while (wLidos < k) {
+          const qint64 r = wEntrada.read(wBytes.data() + wLidos, k - wLidos);
+          if (r <= 0) break;
+          wLidos += r;
+        }
+        return wLidos;
+      },
+      wDat, wCurto);
+  if (!wCurto) return e;
+  // The file was shorter than its size said: what it held, read as a whole.
+  wBytes.truncate(wLidos);
+  return Ler_Dat(wBytes + wEntrada.readAll(), wDat);
 }
 
 QByteArray Cabecalho_Dat(const QList<TCampo_Arquivo> &wCampos) {

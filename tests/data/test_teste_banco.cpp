@@ -487,6 +487,11 @@ TEST_F(Banco_Teste, TabelasDoProgramaComoTabelasComuns) {
        "INSERT INTO KZ4.KZ4_CONFIG (cfID, cfVERSAO) SELECT cfID + 10, cfVERSAO FROM KZ4.KZ4_CONFIG", false,
        "1:10 2:20 3:30 11:10 12:20 13:30"},
       {"drop desfeito", "BEGIN; DROP TABLE KZ4.KZ4_CONFIG; ROLLBACK", false, "1:10 2:20 3:30"},
+      {"registros grandes reescritos",
+       "UPDATE KZ4.KZ4_CONFIG SET cfCONFIG = zeroblob(400000); UPDATE KZ4.KZ4_CONFIG SET cfCONFIG = "
+       "randomblob(400000); "
+       "UPDATE KZ4.KZ4_CONFIG SET cfVERSAO = cfVERSAO + length(cfCONFIG) / 400000 WHERE cfID > 1",
+       false, "1:10 2:21 3:31"},
       {"tabela comum no lugar",
        "DROP TABLE KZ4.KZ4_CONFIG; CREATE TABLE KZ4.KZ4_CONFIG (cfID INTEGER, cfVERSAO INTEGER); "
        "INSERT INTO KZ4.KZ4_CONFIG VALUES (1, 11)",
