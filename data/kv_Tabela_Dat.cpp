@@ -10,19 +10,12 @@
 
 // ---- the records
 
-std::unique_ptr<TTabela_Dat> TTabela_Dat::Do_Arquivo(const TArquivo_Dat &wDat) {
+std::unique_ptr<TTabela_Dat> TTabela_Dat::Do_Arquivo(TArquivo_Dat wDat) {
   auto t = std::make_unique<TTabela_Dat>();
-  t->wCampos = wDat.wCampos;
-  t->wOrigem = wDat.wBytes;
-  const char *b = t->wOrigem.constData();
-  const size_t R = wDat.wRegistros.size();
-  t->wLinhas.reserve(R);
-  for (size_t r = 0; r < R; ++r) {
-    const qsizetype wInicio = wDat.wRegistros[r];
-    const qsizetype wFim = r + 1 < R ? wDat.wRegistros[r + 1] : wDat.wFim;
-    t->wLinhas.push_back({qint64(r) + 1, b + wInicio, quint32(wFim - wInicio), false});
-  }
-  t->wProximo_Id = qint64(R) + 1;
+  t->wCampos = std::move(wDat.wCampos);
+  t->wOrigem = std::move(wDat.wBytes);  // the records point into these bytes, which stay where they are
+  t->wLinhas = std::move(wDat.wRegistros);
+  t->wProximo_Id = qint64(t->wLinhas.size()) + 1;
   return t;
 }
 

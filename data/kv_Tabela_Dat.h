@@ -22,14 +22,6 @@
 
 struct sqlite3;
 
-struct TLinha_Dat {
-  qint64 wId;
-  const char *p;  // the record's values as the stream writes them: in the file's bytes or the table's own
-  quint32 n;
-  bool wApagada = false;
-  QByteArrayView Bytes() const { return {p, qsizetype(n)}; }
-};
-
 class TTabela_Dat {
  public:
   QList<TCampo_Arquivo> wCampos;
@@ -42,7 +34,7 @@ class TTabela_Dat {
   bool wSolta = false;   // dropped by SQL
 
   // The table with the records of a checked file, which it keeps as they are.
-  static std::unique_ptr<TTabela_Dat> Do_Arquivo(const TArquivo_Dat &wDat);
+  static std::unique_ptr<TTabela_Dat> Do_Arquivo(TArquivo_Dat wDat);
   // The .DAT bytes: version 4, the definitions, no declared fields, the live records.
   QByteArray Bytes() const;
   qsizetype Quantidade() const { return qsizetype(wLinhas.size() - wApagadas); }

@@ -194,7 +194,7 @@ QList<TCampo_Arquivo> Campos_Da_Tabela(TBanco_Teste &wBanco, const QString &wTab
 }
 
 // Replaces a table of the test database by the definitions and records of a file, all or nothing.
-void Gravar_Tabela(TBanco_Teste &wBanco, const QString &wTabela, const TArquivo_Dat &t) {
+void Gravar_Tabela(TBanco_Teste &wBanco, const QString &wTabela, TArquivo_Dat &t) {
   if (t.wCampos.isEmpty()) throw TErro_Dados(QStringLiteral("O arquivo não tem definições de campos"));
   QSet<QString> wVistos;
   for (const TCampo_Arquivo &d : t.wCampos) {
@@ -206,7 +206,7 @@ void Gravar_Tabela(TBanco_Teste &wBanco, const QString &wTabela, const TArquivo_
       throw TErro_Dados(QStringLiteral("Campo repetido no arquivo: %1").arg(d.wNome));
     wVistos.insert(d.wNome.toUpper());
   }
-  wBanco.Tabelas_Dat().Criar(wTabela, TTabela_Dat::Do_Arquivo(t));
+  wBanco.Tabelas_Dat().Criar(wTabela, TTabela_Dat::Do_Arquivo(std::move(t)));
 }
 
 QString Texto_Excecao(const std::exception &e) {

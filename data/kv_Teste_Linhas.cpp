@@ -31,6 +31,10 @@ double Double_Le(const uchar *p) {
   return v;
 }
 
+// Whether the double is a stream date-time: rounded to the millisecond, 0001-01-01 to 9999-12-31
+// (false for NaN and the infinities).
+bool Data_Valida(double v) { return v >= double(cMs_Dia) - 0.5 && v < double(3652060) * cMs_Dia - 0.5; }
+
 // Milliseconds of a stream date-time, when it is one (0001-01-01 to 9999-12-31).
 bool Ms_Data(double wValor, qint64 &wMs) {
   if (!std::isfinite(wValor)) return false;
@@ -453,9 +457,10 @@ TErro Percorrer(const QByteArray &wBytes, qsizetype n, M &&wMais, TArquivo_Dat &
         break;
     }
   }
-  std::vector<quint32> wRegistros(R);
+  std::vector<TLinha_Dat> wRegistros;
+  wRegistros.reserve(R);
   for (quint32 r = 0; r < R; ++r) {
-    wRegistros[r] = quint32(i);
+    const qsizetype wInicio = i;
     for (int k = 0; k < D; ++k) {
       if (n - i < 4 || (i + 4 > wPronto && !Ter(i + 4))) return cErro_Leitura;
       const quint32 wTamanho = qFromLittleEndian<quint32>(p + i);
@@ -463,16 +468,16 @@ TErro Percorrer(const QByteArray &wBytes, qsizetype n, M &&wMais, TArquivo_Dat &
       if (wTamanho > quint64(n - i) || (i + wTamanho > wPronto && !Ter(i + wTamanho))) return cErro_Leitura;
       if (wTamanho != 0 && wMinimo[k] != 0) {
         if (wTamanho < wMinimo[k]) return cErro_Tamanho;
-        if (qint64 wMs; wData[k] && !Ms_Data(Double_Le(p + i), wMs)) return cErro_Data;
+        if (wData[k] && !Data_Valida(Double_Le(p + i))) return cErro_Data;
       }
       i += wTamanho;
     }
+    wRegistros.push_back({qint64(r) + 1, wBytes.constData() + wInicio, quint32(i - wInicio), false});
   }
   if (!Ter(n)) return cErro_Leitura;  // the trailing bytes the stream may have
   wDat.wCampos = std::move(wCampos);
   wDat.wBytes = wBytes;
   wDat.wRegistros = std::move(wRegistros);
-  wDat.wFim = i;
   return {};
 }
 

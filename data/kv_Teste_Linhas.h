@@ -20,14 +20,20 @@ struct sqlite3;
 struct sqlite3_context;
 struct sqlite3_value;
 
+struct TLinha_Dat {
+  qint64 wId;
+  const char *p;  // the record's values as the stream writes them: in the file's bytes or the table's own
+  quint32 n;
+  bool wApagada = false;
+  QByteArrayView Bytes() const { return {p, qsizetype(n)}; }
+};
+
 // A .DAT file that passed every check of the stream reader.
 struct TArquivo_Dat {
   QList<TCampo_Arquivo> wCampos;
   QByteArray wBytes;  // a binary stream of version 2 to 4: other forms are rewritten as version 4
-  // Offset in wBytes of each record's first value; a record ends where the next begins (the last at
-  // wFim).
-  std::vector<quint32> wRegistros;
-  qsizetype wFim = 0;
+  // Each record's bytes in wBytes, rowids 1, 2, ... in order.
+  std::vector<TLinha_Dat> wRegistros;
 };
 
 // Checks the whole stream and notes where its records lie; the stream reader's error otherwise
