@@ -213,8 +213,12 @@ const TEstilo_Render &TDocumento_Render::TEstilos_Render::Estilo(uint32_t i, con
 }
 
 TFonte_Rapida *TDocumento_Render::TEstilos_Render::Rapida(const QFont &f) {
+  // equal fonts have the same key, and QFont::key() builds a string: headers ask on every page
+  for (const auto &[q, k] : wVistas)
+    if (q == f) return k;
   auto &r = wFontes[f.key()];
   if (!r) r = std::make_shared<TFonte_Rapida>(f);
+  if (wVistas.size() < 32) wVistas.emplace_back(f, r.get());
   return r.get();
 }
 
@@ -229,7 +233,7 @@ struct TRegiao {
   TArea A;
   double Ox, Oy;  // region coordinates of the sheet's origin
   std::vector<const TArea *> Mescladas;
-  QSet<quint64> Cobertas;  // cells inside a merged area other than its first
+  QSet<quint64> Cobertas;           // cells inside a merged area other than its first
   const TFormatos_Condicionais *C;  // the sheet's conditional formats; nullptr when it has none
 
   // The cell's format, with what its conditional formats change (wResultado: their result, when any).
@@ -396,7 +400,10 @@ void TRegiao::Texto_Celula(const TLinha &wLinha, const TCelula &c, const TArea *
   const uint32_t l = wLinha.wNumero;
   const QRectF wCaixa = m ? Ret(m->wLinha1, m->wColuna1, m->wLinha2, m->wColuna2) : Ret(l, c.wColuna, l, c.wColuna);
   const TVizinhos_Regiao wVizinhos(*this, wLinha, c.wColuna);
-  Desenhar_Texto(P, Dispor_Texto(v, s, wCaixa, m != nullptr, &wVizinhos, E.Regional()));
+  thread_local TLayout_Texto wLayout;  // its pieces' room, kept from cell to cell
+  Dispor_Texto(v, s, wCaixa, m != nullptr, &wVizinhos, E.Regional(), wLayout);
+  Desenhar_Texto(P, wLayout);
+  wLayout.Pecas.clear();  // no fonts held past the page
 }
 
 void TRegiao::Bordas() {

@@ -12,10 +12,10 @@
 #include <tuple>
 #include <vector>
 
+#include "workbook/model/wb_Formatos_Condicionais.h"
 #include "workbook/render/wb_Documento_Render.h"
 #include "workbook/render/wb_Fonte_Rapida.h"
 #include "workbook/render/wb_Formato_Numero.h"
-#include "workbook/model/wb_Formatos_Condicionais.h"
 #include "workbook/render/wb_Fundos.h"
 
 namespace wb::render {
@@ -78,13 +78,18 @@ struct TEstilo_Render {
   const TFormato_Numero *Formato = nullptr;
   // The text of a number in Formato, remembered: pages repeat dates, quantities and prices. Styles live on
   // one thread, and every call passes the document's regional settings.
+  // A slot per hash of the number's bits; a number takes over its slot.
   const TTexto_Formatado &Formatar_Numero(double wNumero, const TRegional_Formato &wRegional) const {
     quint64 k;
     std::memcpy(&k, &wNumero, sizeof k);
-    auto it = wNumeros.constFind(k);
-    if (it != wNumeros.constEnd()) return *it;
-    if (wNumeros.size() >= 4096) wNumeros.clear();
-    return *wNumeros.insert(k, Formato->Formatar(TValor_Formato::De_Numero(wNumero), wRegional));
+    if (wNumeros.empty()) wNumeros.resize(size_t(1) << cBits_Numeros);
+    TNumero_Lembrado &e = wNumeros[size_t((k * 0x9E3779B97F4A7C15ull) >> (64 - cBits_Numeros))];
+    if (!e.Usado || e.Chave != k) {
+      e.Texto = Formato->Formatar(TValor_Formato::De_Numero(wNumero), wRegional);
+      e.Chave = k;
+      e.Usado = true;
+    }
+    return e.Texto;
   }
   bool Tem_Borda() const {
     return Esquerda.Estilo != TLinha_Borda::Nenhuma || Direita.Estilo != TLinha_Borda::Nenhuma ||
@@ -93,7 +98,13 @@ struct TEstilo_Render {
   }
 
  private:
-  mutable QHash<quint64, TTexto_Formatado> wNumeros;
+  static constexpr int cBits_Numeros = 10;
+  struct TNumero_Lembrado {
+    quint64 Chave = 0;
+    bool Usado = false;
+    TTexto_Formatado Texto;
+  };
+  mutable std::vector<TNumero_Lembrado> wNumeros;
 };
 
 class TDocumento_Render::TEstilos_Render {
@@ -113,6 +124,7 @@ class TDocumento_Render::TEstilos_Render {
   TCache_Formatos wFormatos;
   std::vector<std::unique_ptr<TEstilo_Render>> wEstilos;
   QHash<QString, std::shared_ptr<TFonte_Rapida>> wFontes;  // by QFont::key()
+  std::vector<std::pair<QFont, TFonte_Rapida *>> wVistas;  // fonts asked for, compared before building a key
   std::map<std::tuple<const TFormatos_Condicionais *, uint32_t, int32_t>, std::unique_ptr<TEstilo_Render>>
       wCondicionais;
 };

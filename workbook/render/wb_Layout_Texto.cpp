@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -52,16 +53,38 @@ QStringList Quebrar_Linhas(const QString &t, L &&wLargura, double w) {
   return r;
 }
 
+template <class L>
+QString Juntar(const L &wLinhas, QStringView wSeparador) {
+  if (wLinhas.size() == 1) return wLinhas[0];
+  QString r;
+  for (qsizetype i = 0; i < wLinhas.size(); ++i) {
+    if (i) r += wSeparador;
+    r += wLinhas[i];
+  }
+  return r;
+}
+
 }  // namespace
 
 TLayout_Texto Dispor_Texto(const TValor_Formato &v, const TEstilo_Render &s, const QRectF &wCelula, bool wMesclada,
                            const TVizinhos *wVizinhos, const TRegional_Formato &wRegional) {
   TLayout_Texto wLayout;
+  Dispor_Texto(v, s, wCelula, wMesclada, wVizinhos, wRegional, wLayout);
+  return wLayout;
+}
+
+void Dispor_Texto(const TValor_Formato &v, const TEstilo_Render &s, const QRectF &wCelula, bool wMesclada,
+                  const TVizinhos *wVizinhos, const TRegional_Formato &wRegional, TLayout_Texto &wLayout) {
+  wLayout.Pecas.clear();
   wLayout.Celula = wLayout.Limite = wCelula;
-  if (v.Tipo == TTipo_Valor::Vazio) return wLayout;
+  wLayout.Cortar = false;
+  wLayout.Corte = QRectF();
+  wLayout.Angulo = 0;
+  wLayout.Centro = QPointF();
+  if (v.Tipo == TTipo_Valor::Vazio) return;
   TTexto_Formatado t =
       v.Tipo == TTipo_Valor::Numero ? s.Formatar_Numero(v.Numero, wRegional) : s.Formato->Formatar(v, wRegional);
-  if (t.Texto.isEmpty() && !t.Cerquilhas) return wLayout;
+  if (t.Texto.isEmpty() && !t.Cerquilhas) return;
   const bool wNumero = v.Tipo == TTipo_Valor::Numero;
   THorizontal h = s.Horizontal;
   if (h == THorizontal::Geral)
@@ -78,9 +101,9 @@ TLayout_Texto Dispor_Texto(const TValor_Formato &v, const TEstilo_Render &s, con
   const double wDisponivel = wCelula.width() - 2 * cMargem_Texto - wRecuo;
   const int wRotacao = s.Rotacao;
 
-  QStringList wLinhas;
+  QVarLengthArray<QString, 1> wLinhas;  // most cells have one line: no list to allocate
   if (s.Quebrar && !wNumero && wRotacao == 0) {
-    wLinhas = Quebrar_Linhas(t.Texto, wLarg, std::max(1.0, wDisponivel));
+    for (QString &k : Quebrar_Linhas(t.Texto, wLarg, std::max(1.0, wDisponivel))) wLinhas.append(std::move(k));
   } else {
     QString x = t.Texto;
     if (wNumero && wRotacao == 0) {
@@ -124,7 +147,7 @@ TLayout_Texto Dispor_Texto(const TValor_Formato &v, const TEstilo_Render &s, con
       if (a > 0 && a < wDisponivel) x = x.repeated(int(wDisponivel / a));
       h = THorizontal::Esquerda;
     }
-    wLinhas << x;
+    wLinhas.append(std::move(x));
   }
   double wLargura = 0;
   for (const QString &k : wLinhas) wLargura = std::max(wLargura, wLarg(k));
@@ -142,7 +165,7 @@ TLayout_Texto Dispor_Texto(const TValor_Formato &v, const TEstilo_Render &s, con
     wLayout.Cortar = true;
     wLayout.Corte = wCelula;
     if (wRotacao == 255) {  // letters stacked top to bottom, one piece each
-      const QString x = wLinhas.join(QString());
+      const QString x = Juntar(wLinhas, {});
       double y = wCelula.top() + cMargem_Vertical + wM.Ascendente;
       int n = 0;
       for (QChar ch : x) {
@@ -163,9 +186,9 @@ TLayout_Texto Dispor_Texto(const TValor_Formato &v, const TEstilo_Render &s, con
       if (h == THorizontal::Direita) cx = wCelula.right() - cMargem_Texto - wLargura_Rot / 2;
       wLayout.Angulo = wAngulo;
       wLayout.Centro = QPointF(cx, cy);
-      wPeca(wLinhas.join(u' '), QPointF(-wLargura / 2, (wM.Ascendente - wM.Descendente) / 2), wLargura, 0);
+      wPeca(Juntar(wLinhas, u" "), QPointF(-wLargura / 2, (wM.Ascendente - wM.Descendente) / 2), wLargura, 0);
     }
-    return wLayout;
+    return;
   }
 
   // Room for text that spills into empty neighbours (left-aligned to the right, right-aligned to the left).
@@ -231,7 +254,6 @@ TLayout_Texto Dispor_Texto(const TValor_Formato &v, const TEstilo_Render &s, con
     wPeca(k, QPointF(x, y), w, n++);
     y += wEntrelinha;
   }
-  return wLayout;
 }
 
 void Desenhar_Texto(QPainter &P, const TLayout_Texto &l) {

@@ -68,6 +68,10 @@ class TVizinhos {
 TLayout_Texto Dispor_Texto(const TValor_Formato &wValor, const TEstilo_Render &wEstilo, const QRectF &wCaixa,
                            bool wMesclada, const TVizinhos *wVizinhos, const TRegional_Formato &wRegional);
 
+// The same into wLayout, whose room for pieces is kept from cell to cell.
+void Dispor_Texto(const TValor_Formato &wValor, const TEstilo_Render &wEstilo, const QRectF &wCaixa, bool wMesclada,
+                  const TVizinhos *wVizinhos, const TRegional_Formato &wRegional, TLayout_Texto &wLayout);
+
 // Draws a layout: the pen set only when it changes, clipping and rotation inside a saved state.
 void Desenhar_Texto(QPainter &wPintor, const TLayout_Texto &wLayout);
 
