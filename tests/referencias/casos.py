@@ -60,6 +60,13 @@ CASOS = [
                           for v in range(1, 61)])]),
     # a picture in a two-row band, repeated per record; another below the band
     dict(nome="imagens_na_banda", modelo="docs/modelos/autor_imagens.xlsx", tabelas=[ITENS]),
+    # a bar chart below a one-row band: its series grow with the band and it moves down
+    dict(nome="grafico_abaixo_da_banda", modelo="docs/modelos/autor_grafico.xlsx", tabelas=[ITENS]),
+    # formula rules in and below a band (a red fill above the limit, bold total), a list validation and links
+    dict(nome="regras_na_banda", modelo="docs/modelos/autor_condicionais.xlsx",
+         tabelas=[tabela("Itens", ["Produto", "Qtde", "Preco"], [["P1", 1, 100.5], ["P2", 2, 201], ["P3", 3, 301.5]])]),
+    # a comment in the band (not printed) and a picture below it that moves with its rows
+    dict(nome="comentarios_na_banda", modelo="docs/modelos/autor_comentarios.xlsx", tabelas=[ITENS]),
     # bands of the other axis inside a band: a column band in a row band and a row band in a column band
     dict(nome="colunas_na_banda", modelo="docs/modelos/autor_colunas_na_banda.xlsx", tabelas=[CLIENTES, PEDIDOS]),
     dict(nome="colunas_na_banda_grade", modelo="docs/modelos/autor_colunas_na_banda.xlsx", pagina=2,
