@@ -500,7 +500,9 @@ TEST_F(Banco_Teste, TabelasDoProgramaComoTabelasComuns) {
   for (const auto &c : wCasos) {
     SCOPED_TRACE(c.nome);
     ASSERT_EQ(Criar_Tabelas_Teste(wDados.vt_Banco, cChave), "");
-    Executar("INSERT INTO KZ4.KZ4_CONFIG (cfID, cfVERSAO) VALUES (1, 10), (2, 20), (3, 30)");
+    Executar(
+        "INSERT INTO KZ4.KZ4_CONFIG VALUES (1, 10, '2024-01-02 03:04:05', X'0102'), (2, 20, NULL, 'texto ç'), "
+        "(3, 30, '2024-01-02 03:04:05.678', zeroblob(0))");
     bool wFalhou = false;
     try {
       wDados.vt_Banco.Executar_Script(QString::fromUtf8(c.script));
@@ -524,6 +526,11 @@ TEST_F(Banco_Teste, TabelasDoProgramaComoTabelasComuns) {
     for (const QVariantList &r : t.wRegistros)
       wArquivo << QStringLiteral("%1:%2").arg(r[0].toString(), r[1].isValid() ? r[1].toString() : QString());
     EXPECT_EQ(wArquivo.join(' '), QLatin1String(c.linhas));
+    // Every value of every record comes back from the file as SQL saw it.
+    const QString wTudo = QStringLiteral("SELECT * FROM KZ4.KZ4_CONFIG ORDER BY rowid");
+    const QList<QVariantList> wAntes = Linhas(wTudo);
+    ASSERT_EQ(Carregar_Tabelas_Teste(wDados.vt_Banco, wPasta.path()), "");
+    EXPECT_EQ(Linhas(wTudo), wAntes);
   }
 }
 
