@@ -1,11 +1,18 @@
 // Pattern and gradient backgrounds painted on an image at one image pixel per pattern pixel: each
-// pattern's share and direction, patterns of neighbouring cells joining, and the gradients' directions.
+// pattern's share and direction, patterns of neighbouring cells joining, the gradients' directions, and the
+// PDF's patterns (drawn another way) against the preview's.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <bit>
+#include <QTemporaryDir>
 
+#include "render_support.h"
+#include "test_support.h"
+#include "workbook/render/wb_Documento_Render.h"
+#include "workbook/render/wb_Exportar_Pdf.h"
+#include "workbook/render/wb_Folha_Render.h"
 #include "workbook/render/wb_Fundos.h"
 
 using namespace wb;
@@ -125,4 +132,64 @@ TEST(Fundos, GradientsRunInTheirDirection) {
   EXPECT_TRUE(wMeio(d.pixel(50, 30)));
   const QImage c = wGradiente(true, 0, 0.5);  // from the centre out
   EXPECT_TRUE(wVermelho(c.pixel(50, 30)) && wAzul(c.pixel(0, 0)) && wAzul(c.pixel(99, 59)) && wAzul(c.pixel(99, 0)));
+}
+
+TEST(Fundos, ThePdfShowsThePatternsAsThePreviewDoes) {
+  // one column of cells, one pattern each, the page rasterised by poppler at 4 pixels a point (3 a pattern
+  // pixel, so that its rounding of thin shapes to whole pixels stays small), beside the preview's image
+  TPasta_Trabalho p;
+  p.wPlanilhas.push_back(std::make_unique<TPlanilha>(p.Textos()));
+  TEstilos &e = p.Estilos();
+  e.wFontes.push_back(TFonte());
+  e.wBordas.push_back(TBorda());
+  e.wPreenchimentos.push_back(TPreenchimento());
+  e.wFormatos.push_back(TEstilos::TXf());
+  const char *c[] = {"darkGray", "mediumGray", "gray125",     "darkHorizontal", "lightVertical",
+                     "darkDown", "lightUp",    "darkTrellis", "lightGrid",      "lightTrellis"};
+  TPlanilha &s = p.Planilha(0);
+  for (uint32_t i = 0; i < std::size(c); ++i) {
+    TPreenchimento f;
+    f.wPadrao = QString::fromLatin1(c[i]);
+    f.wFrente = {TCor::Rgb, 0xFF203080, 0, 0};
+    f.wFundo = {TCor::Rgb, 0xFFFFF0C0, 0, 0};
+    e.wPreenchimentos.push_back(f);
+    TEstilos::TXf x;
+    x.wId_Preenchimento = uint32_t(e.wPreenchimentos.size() - 1);
+    e.wFormatos.push_back(x);
+    s.Celula_Editavel(2 * i + 1, 2).wEstilo = uint32_t(e.wFormatos.size() - 1);
+  }
+  const TDocumento_Render d(p, teste_render::Opcoes_Brasil());
+  ASSERT_EQ(d.Quantidade_Paginas(), 1);
+  const QImage wPrevia = d.Imagem(0, 4);
+  auto r = Gerar_Pdf(d, {});
+  ASSERT_TRUE(r.Ok());
+  QTemporaryDir t;
+  QFile f(t.filePath(QStringLiteral("p.pdf")));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(*r.wValor);
+  f.close();
+  ASSERT_EQ(teste::Executar(QStringLiteral("pdftoppm"),
+                            {"-r", "288", "-singlefile", "-png", f.fileName(), t.filePath(QStringLiteral("p"))}),
+            0);
+  const QImage wPdf(t.filePath(QStringLiteral("p.png")));
+  ASSERT_FALSE(wPdf.isNull());
+  for (uint32_t i = 0; i < std::size(c); ++i) {
+    SCOPED_TRACE(c[i]);
+    const QRect k = QRectF(QPointF(d.Folhas()[0].Layout.Pagina(0).X, d.Folhas()[0].Layout.Pagina(0).Y) +
+                               QPointF(d.Folhas()[0].Folha->X_Coluna(2), d.Folhas()[0].Folha->Y_Linha(2 * i + 1)),
+                           QSizeF(d.Folhas()[0].Folha->Largura_Coluna(2), d.Folhas()[0].Folha->Altura_Linha(1)))
+                        .adjusted(2, 2, -2, -2)
+                        .toRect();
+    auto wTom = [&](const QImage &m) {
+      double n = 0;
+      int a = 0;
+      for (int y = k.top() * 4; y < k.bottom() * 4; ++y)
+        for (int x = k.left() * 4; x < k.right() * 4; ++x, ++a) n += qGray(m.pixel(x, y));
+      return n / std::max(1, a) / 255;
+    };
+    // the same shade and, pixel by pixel, the same pattern in the same place
+    EXPECT_NEAR(wTom(wPdf), wTom(wPrevia), 0.03);
+    const QRect q(k.topLeft() * 4, k.size() * 4);
+    EXPECT_LT(teste_render::Comparar(wPdf.copy(q), wPrevia.copy(q), 96).Fracao_Diferente, 0.01);
+  }
 }

@@ -1,10 +1,12 @@
-// Pattern and gradient cell backgrounds. A pattern is painted as its background colour and then one path of
-// the rectangles its pattern pixels make (runs along a row, equal rows below joined), clipped to the cell;
+// Pattern and gradient cell backgrounds. A pattern is painted as its background colour and then its pattern
+// pixels: on images one path of the rectangles they make (runs along a row, equal rows below joined), in a
+// PDF one dashed line per band of equal rows, clipped to the cell;
 // a gradient as bands of its colours: strips across the gradient's direction, or rectangles from the cell's
 // edges in to the inner rectangle of a path gradient.
 #include "workbook/render/wb_Fundos.h"
 
 #include <QHash>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -54,29 +56,63 @@ QColor Misturar(const QColor &a, const QColor &b, double t) {
                           float(a.blueF() + (b.blueF() - a.blueF()) * t));
 }
 
+// A row of pattern pixels as a dash pattern: its period (1, 2, 4 or 8 pixels) and the one run of pattern
+// pixels in it (wInicio, wComprimento). False when the row repeats no single run.
+bool Tracejado(uint8_t wBits, int &wPeriodo, int &wInicio, int &wComprimento) {
+  auto b = [&](int x) { return (wBits >> (((x % 8) + 8) % 8)) & 1; };
+  for (wPeriodo = 1; wPeriodo < 8; wPeriodo *= 2) {
+    bool ok = true;
+    for (int x = 0; x < 8 && ok; ++x) ok = b(x) == b(x + wPeriodo);
+    if (ok) break;
+  }
+  wComprimento = 0;
+  for (int x = 0; x < wPeriodo; ++x) wComprimento += b(x);
+  if (wComprimento == 0 || wComprimento == wPeriodo) return false;
+  for (wInicio = 0; wInicio < wPeriodo; ++wInicio)
+    if (b(wInicio) && !b(wInicio - 1)) break;
+  for (int k = 0; k < wComprimento; ++k)
+    if (!b(wInicio + k)) return false;
+  return true;
+}
+
 void Padrao(QPainter &p, const QRectF &r, const TFundo_Render &f, QPointF o) {
   p.fillRect(r, f.Fundo);
   // pattern pixels that meet the cell, counted from the sheet's origin
-  const int x0 = int(std::floor((r.left() - o.x()) / cPixel_Padrao)),
-            x1 = int(std::ceil((r.right() - o.x()) / cPixel_Padrao));
-  const int y0 = int(std::floor((r.top() - o.y()) / cPixel_Padrao)),
-            y1 = int(std::ceil((r.bottom() - o.y()) / cPixel_Padrao));
+  const double u = cPixel_Padrao;
+  const int x0 = int(std::floor((r.left() - o.x()) / u)), x1 = int(std::ceil((r.right() - o.x()) / u));
+  const int y0 = int(std::floor((r.top() - o.y()) / u)), y1 = int(std::ceil((r.bottom() - o.y()) / u));
   if (x1 <= x0 || y1 <= y0) return;
+  // On images every run of pixels is a rectangle of one path. A PDF grows with every shape: there each band
+  // of equal rows is one line, stroked with a dash pattern as long as the pattern's period.
+  const bool wTracos = !p.paintEngine() || p.paintEngine()->type() != QPaintEngine::Raster;
   QPainterPath wCaminho;
   auto wRet = [&](int xa, int xb, int ya, int yb) {
-    const QRectF k(o.x() + xa * cPixel_Padrao, o.y() + ya * cPixel_Padrao, (xb - xa) * cPixel_Padrao,
-                   (yb - ya) * cPixel_Padrao);
+    const QRectF k(o.x() + xa * u, o.y() + ya * u, (xb - xa) * u, (yb - ya) * u);
     const QRectF c = k.intersected(r);
     if (!c.isEmpty()) wCaminho.addRect(c);
   };
+  struct TLinha_Tracejada {
+    QLineF Linha;
+    double Largura, Cheio, Vazio;
+  };
+  std::vector<TLinha_Tracejada> wLinhas;
   int y = y0;
   while (y < y1) {
     // rows of the same pattern row repeat every 8: join the rows below that equal this one
     const uint8_t wBits = f.Linhas[((y % 8) + 8) % 8];
     int yb = y + 1;
     while (yb < y1 && f.Linhas[((yb % 8) + 8) % 8] == wBits) ++yb;
+    int wPeriodo = 8, wInicio = 0, wComprimento = 0;
     if (wBits == 0xFF) {
       wRet(x0, x1, y, yb);
+    } else if (wBits != 0 && wTracos && Tracejado(wBits, wPeriodo, wInicio, wComprimento)) {
+      // the line starts where a run starts, left of the cell; the cell's clip cuts it
+      const int xs = x0 - (((x0 - wInicio) % wPeriodo) + wPeriodo) % wPeriodo;
+      const double wTopo = std::max(r.top(), o.y() + y * u), wBase = std::min(r.bottom(), o.y() + yb * u);
+      const double w = wBase - wTopo;
+      if (w > 0)
+        wLinhas.push_back({QLineF(o.x() + xs * u, (wTopo + wBase) / 2, o.x() + x1 * u, (wTopo + wBase) / 2), w,
+                           wComprimento * u / w, (wPeriodo - wComprimento) * u / w});
     } else if (wBits != 0) {
       int x = x0;
       while (x < x1) {
@@ -92,11 +128,21 @@ void Padrao(QPainter &p, const QRectF &r, const TFundo_Render &f, QPointF o) {
     }
     y = yb;
   }
-  if (wCaminho.isEmpty()) return;
   p.save();
-  p.setPen(Qt::NoPen);
-  p.setBrush(f.Frente);
-  p.drawPath(wCaminho);
+  if (!wCaminho.isEmpty()) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(f.Frente);
+    p.drawPath(wCaminho);
+  }
+  if (!wLinhas.empty()) {
+    p.setClipRect(r, Qt::IntersectClip);
+    for (const TLinha_Tracejada &k : wLinhas) {
+      QPen t(f.Frente, k.Largura, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+      t.setDashPattern({k.Cheio, k.Vazio});
+      p.setPen(t);
+      p.drawLine(k.Linha);
+    }
+  }
   p.restore();
 }
 
