@@ -58,6 +58,10 @@ CASOS = [
                                     "Nov", "Dez"],
                          [["Vendedor %02d" % v] + [round(1000 + 37.5 * v + 211.25 * m, 2) for m in range(12)]
                           for v in range(1, 61)])]),
+    # runs of several fonts in a cell, every underline, strike-through, superscript and subscript, over a band
+    dict(nome="texto_rico", modelo="docs/modelos/autor_texto_rico.xlsx", valores={"Total": 3}, tabelas=[ITENS]),
+    # headers and footers of a page fitted to its width: scaled with it on the first sheet, not on the second
+    dict(nome="cabecalho_escala", modelo="docs/modelos/autor_cabecalho_rodape.xlsx", tabelas=[ITENS]),
     # a picture in a two-row band, repeated per record; another below the band
     dict(nome="imagens_na_banda", modelo="docs/modelos/autor_imagens.xlsx", tabelas=[ITENS]),
     # a bar chart below a one-row band: its series grow with the band and it moves down

@@ -132,12 +132,16 @@ TEST(Texto_Rico_Preenchido, RunsAndFontLinesSurviveTheFillAndTheSave) {
   const struct {
     const char *wCelula, *wTrechos;
   } casos[] = {
-      {"A1", R"([["Relatório ","b sz=14 cor=1F4E79"],["de vendas","i u=double sz=14 cor=C00000"]])"},
-      {"A2", R"([["Área em m",""],["2","vert=superscript"],[", água H",""],["2","vert=subscript"],["O",""]])"},
-      {"E6", R"([["Item ","b"],["P1","i cor=1F4E79"]])"},
-      {"E8", R"([["Item ","b"],["P3","i cor=1F4E79"]])"},
-      {"F7", R"([["m",""],["2","vert=superscript"]])"},
-      {"A10", R"([["Total: ","b"],["3","cor=C00000"],[" itens","i"]])"},
+      {"A1",
+       R"([["Relatório ","b sz=14 cor=1F4E79 fonte=Calibri"],["de vendas","i u=double sz=14 cor=C00000 fonte=Calibri"]])"},
+      {"A2",
+       R"([["Área em m","sz=11 fonte=Calibri"],["2","vert=superscript sz=11 fonte=Calibri"],)"
+       R"([", água H","sz=11 fonte=Calibri"],["2","vert=subscript sz=11 fonte=Calibri"],["O","sz=11 fonte=Calibri"]])"},
+      {"E6", R"([["Item ","b sz=11 fonte=Calibri"],["P1","i sz=11 cor=1F4E79 fonte=Calibri"]])"},
+      {"E8", R"([["Item ","b sz=11 fonte=Calibri"],["P3","i sz=11 cor=1F4E79 fonte=Calibri"]])"},
+      {"F7", R"([["m","sz=11 fonte=Calibri"],["2","vert=superscript sz=11 fonte=Calibri"]])"},
+      {"A10",
+       R"([["Total: ","b sz=11 fonte=Calibri"],["3","sz=11 cor=C00000 fonte=Calibri"],[" itens","i sz=11 fonte=Calibri"]])"},
   };
   const QJsonObject wNosso = Ler_Trechos(x).value(QStringLiteral("trechos")).toObject();
   for (const auto &c : casos) {

@@ -30,10 +30,12 @@ class TTextos {
   }
   // The text as UTF-8. REQUIRES: wIndice < Quantidade(). Valid until the next text is added.
   std::string_view Utf8(uint32_t wIndice) const {
-    return std::string_view(wBloco).substr(size_t(wInicios[wIndice]), size_t(wInicios[wIndice + 1] - wInicios[wIndice]));
+    return std::string_view(wBloco).substr(size_t(wInicios[wIndice]),
+                                           size_t(wInicios[wIndice + 1] - wInicios[wIndice]));
   }
   // Runs of a rich text, empty for a plain one.
   QByteArray Rico(uint32_t wIndice) const { return wRicos.value(wIndice); }
+  bool E_Rico(uint32_t wIndice) const { return !wRicos.isEmpty() && wRicos.contains(wIndice); }
   uint32_t Quantidade() const { return uint32_t(wInicios.size() - 1); }
   void Reservar(size_t wQuantidade);
 
@@ -41,11 +43,11 @@ class TTextos {
   uint32_t Acrescentar(const std::string &wUtf8);
   void Crescer_Tabela(size_t wCapacidade);
 
-  std::string wBloco;                 // every text's UTF-8, one after another
-  std::vector<uint64_t> wInicios;     // offset of text i in wBloco; one more entry for the end
-  std::vector<uint32_t> wTabela;      // plain texts by hash: index + 1, 0 = free slot; size a power of 2
-  size_t wInternados = 0;             // plain texts in wTabela
-  std::string wTemporario;            // the UTF-8 of the text being looked up
+  std::string wBloco;              // every text's UTF-8, one after another
+  std::vector<uint64_t> wInicios;  // offset of text i in wBloco; one more entry for the end
+  std::vector<uint32_t> wTabela;   // plain texts by hash: index + 1, 0 = free slot; size a power of 2
+  size_t wInternados = 0;          // plain texts in wTabela
+  std::string wTemporario;         // the UTF-8 of the text being looked up
   QHash<uint32_t, QByteArray> wRicos;
 };
 

@@ -1,8 +1,8 @@
 // Header and footer texts: "&L", "&C" and "&R" open the left, centre and right sections; "&P" page number,
 // "&N" page count, "&D" date, "&T" time, "&A" sheet name, "&F" file name, "&Z" path, "&&" an ampersand;
-// "&B", "&I", "&U", "&E", "&S" toggle bold, italic, underline, double underline and strike-through;
-// "&"font,style"" and "&nn" set the font and its size, "&Krrggbb" the colour, until the next section.
-// Pictures ("&G") are skipped.
+// "&B", "&I", "&U", "&E", "&S", "&X", "&Y" toggle bold, italic, underline, double underline, strike-through,
+// superscript and subscript; "&"font,style"" and "&nn" set the font and its size, "&Krrggbb" the colour.
+// Each section starts in the default font. Pictures ("&G") are skipped.
 #include <QPainter>
 #include <vector>
 
@@ -15,24 +15,34 @@ namespace {
 
 struct TTrecho {
   QString Texto;
-  QFont Fonte;
+  QFont Fonte;  // as the codes set it, at full size, without lines
   QColor Cor;
+  TDecoracao Decoracao;
 };
 using TLinha_Cab = std::vector<TTrecho>;
 using TSecao_Cab = std::vector<TLinha_Cab>;
 
 void Ler(const QString &t, const TContexto_Cabecalho &c, TSecao_Cab wSecoes[3]) {
   int wSecao = 1;  // text before any code goes to the centre
-  QFont f = c.Fonte;
+  QFont f = Fonte_Desenho(c.Fonte, TPosicao_Texto::Normal);
   QColor wCor = Qt::black;
+  TDecoracao d;
   auto wAnexar = [&](const QString &x) {
     TSecao_Cab &s = wSecoes[wSecao];
     const QStringList l = x.split(u'\n');
     for (int i = 0; i < l.size(); ++i) {
       if (s.empty() || i > 0) s.emplace_back();
-      if (!l[i].isEmpty()) s.back().push_back({l[i], f, wCor});
+      if (!l[i].isEmpty()) s.back().push_back({l[i], f, wCor, d});
     }
   };
+  auto wSecao_Nova = [&](int n) {
+    wSecao = n;
+    f = Fonte_Desenho(c.Fonte, TPosicao_Texto::Normal);
+    wCor = Qt::black;
+    d = TDecoracao();
+  };
+  auto wPosicao = [&](TPosicao_Texto k) { d.Posicao = d.Posicao == k ? TPosicao_Texto::Normal : k; };
+  auto wSublinhado = [&](TSublinhado k) { d.Sublinhado = d.Sublinhado == k ? TSublinhado::Nenhum : k; };
   for (int i = 0; i < t.size(); ++i) {
     if (t[i] != u'&' || i + 1 >= t.size()) {
       wAnexar(QString(t[i]));
@@ -41,12 +51,13 @@ void Ler(const QString &t, const TContexto_Cabecalho &c, TSecao_Cab wSecoes[3]) 
     const QChar k = t[++i];
     switch (k.unicode()) {
       case 'L':
+        wSecao_Nova(0);
+        break;
       case 'C':
+        wSecao_Nova(1);
+        break;
       case 'R':
-        // each section starts in the default font and colour, whatever the one before it set
-        wSecao = k == u'L' ? 0 : k == u'C' ? 1 : 2;
-        f = c.Fonte;
-        wCor = Qt::black;
+        wSecao_Nova(2);
         break;
       case 'P':
         wAnexar(QString::number(c.Pagina));
@@ -79,11 +90,19 @@ void Ler(const QString &t, const TContexto_Cabecalho &c, TSecao_Cab wSecoes[3]) 
         f.setItalic(!f.italic());
         break;
       case 'U':
+        wSublinhado(TSublinhado::Simples);
+        break;
       case 'E':
-        f.setUnderline(!f.underline());
+        wSublinhado(TSublinhado::Duplo);
         break;
       case 'S':
-        f.setStrikeOut(!f.strikeOut());
+        d.Tachado = !d.Tachado;
+        break;
+      case 'X':
+        wPosicao(TPosicao_Texto::Sobrescrito);
+        break;
+      case 'Y':
+        wPosicao(TPosicao_Texto::Subscrito);
         break;
       case 'K':
         if (i + 6 < t.size()) {
@@ -105,7 +124,7 @@ void Ler(const QString &t, const TContexto_Cabecalho &c, TSecao_Cab wSecoes[3]) 
           TFonte m;
           m.wNome = wNome;
           const double wTamanho = f.pointSizeF();
-          f = Fonte_Render(m);
+          f = Fonte_Desenho(Fonte_Render(m), TPosicao_Texto::Normal);
           f.setPointSizeF(wTamanho);
         }
         f.setBold(wEstilo.contains(u"bold"));
@@ -121,7 +140,7 @@ void Ler(const QString &t, const TContexto_Cabecalho &c, TSecao_Cab wSecoes[3]) 
           if (n > 0 && n < 410) f.setPointSizeF(n);
           i = j - 1;
         }
-        break;  // &G, &X, &Y, &O, &H and unknown codes draw nothing
+        break;  // &G, &O, &H and unknown codes draw nothing
     }
   }
 }
@@ -132,9 +151,19 @@ void Desenhar_Cabecalho_Rodape(QPainter &p, const QString &wTexto, const TContex
                                double wDireita, double wBorda, bool wRodape) {
   TSecao_Cab wSecoes[3];
   Ler(wTexto, c, wSecoes);
+  // a header that scales with the page is drawn at the page's scale from its edge
+  const double k = c.Escala > 0 ? c.Escala : 1;
+  p.save();
+  p.translate(wEsquerda, wBorda);
+  p.scale(k, k);
+  wDireita = (wDireita - wEsquerda) / k;
+  wEsquerda = 0;
+  wBorda = 0;
+  auto wDesenho = [&](const TTrecho &t) { return Fonte_Desenho(t.Fonte, t.Decoracao.Posicao); };
   auto wLargura = [&](const TTrecho &t) {
-    return c.Estilos ? c.Estilos->Rapida(t.Fonte)->Largura(t.Texto)
-                     : QFontMetricsF(t.Fonte, &Dispositivo_Medida()).horizontalAdvance(t.Texto);
+    const QFont f = wDesenho(t);
+    return c.Estilos ? c.Estilos->Rapida(f)->Largura(t.Texto)
+                     : QFontMetricsF(f, &Dispositivo_Medida()).horizontalAdvance(t.Texto);
   };
   for (int s = 0; s < 3; ++s) {
     const TSecao_Cab &wLinhas = wSecoes[s];
@@ -161,17 +190,23 @@ void Desenhar_Cabecalho_Rodape(QPainter &p, const QString &wTexto, const TContex
       const double wBase = y + wAscendentes[i];
       for (const TTrecho &t : wLinhas[i]) {
         p.setPen(t.Cor);
+        const QFont f = wDesenho(t);
+        const QFontMetricsF wCheia(t.Fonte, &Dispositivo_Medida()), m(f, &Dispositivo_Medida());
+        const double wDesloca = Deslocamento_Base(wCheia, m, t.Decoracao.Posicao);
+        const double w = wLargura(t);
         if (c.Estilos) {
-          c.Estilos->Rapida(t.Fonte)->Desenhar(p, QPointF(x, wBase), t.Texto);
+          c.Estilos->Rapida(f)->Desenhar(p, QPointF(x, wBase + wDesloca), t.Texto);
         } else {
-          p.setFont(t.Fonte);
-          p.drawText(QPointF(x, wBase), t.Texto);
+          p.setFont(f);
+          p.drawText(QPointF(x, wBase + wDesloca), t.Texto);
         }
-        x += wLargura(t);
+        Decorar(p, QPointF(x, wBase), w, t.Decoracao, wCheia, m, wDesloca, t.Cor);
+        x += w;
       }
       y += wAlturas[i];
     }
   }
+  p.restore();
 }
 
 }  // namespace wb::render

@@ -124,12 +124,15 @@ const TEstilo_Render &TDocumento_Render::TEstilos_Render::Estilo(uint32_t i) {
   if (wEstilos[i]) return *wEstilos[i];
   auto s = std::make_unique<TEstilo_Render>();
   const TFormato_Celula f = e.Formato(i);
-  s->Fonte = Fonte_Render(f.wFonte);
+  s->Decoracao = Decoracao_De(f.wFonte);
+  const QFont wCheia = Fonte_Desenho(Fonte_Render(f.wFonte), TPosicao_Texto::Normal);
+  s->Fonte = Fonte_Desenho(wCheia, s->Decoracao.Posicao);
   s->Metricas = QFontMetricsF(s->Fonte, &Dispositivo_Medida());
   s->Medidas = TMedidas_Fonte::De(s->Metricas);
   s->Rapida = Rapida(s->Fonte);
+  s->Cheia = Rapida(wCheia);
+  s->Deslocamento = Deslocamento_Base(s->Cheia->Metricas(), s->Metricas, s->Decoracao.Posicao);
   s->Cor_Fonte = QColor::fromRgba(e.Resolver_Cor(f.wFonte.wCor, 0xFF000000));
-  s->Sublinhado_Duplo = f.wFonte.wSublinhado.startsWith(u"double");
   const QString &wPadrao = f.wPreenchimento.wPadrao;
   if (wPadrao == u"solid") {
     s->Tem_Fundo = true;
@@ -188,11 +191,16 @@ const TEstilo_Render &TDocumento_Render::TEstilos_Render::Estilo(uint32_t i, con
   const TEstilos &e = wPasta.Estilos();
   if (d.wTem_Cor_Fonte) r->Cor_Fonte = QColor::fromRgba(e.Resolver_Cor(d.wCor_Fonte, 0xFF000000));
   if (d.wNegrito >= 0 || d.wItalico >= 0 || d.wTachado >= 0) {
-    if (d.wNegrito >= 0) r->Fonte.setBold(d.wNegrito);
-    if (d.wItalico >= 0) r->Fonte.setItalic(d.wItalico);
-    if (d.wTachado >= 0) r->Fonte.setStrikeOut(d.wTachado);
+    QFont wCheia = b.Cheia->Fonte();
+    for (QFont *f : {&r->Fonte, &wCheia}) {
+      if (d.wNegrito >= 0) f->setBold(d.wNegrito);
+      if (d.wItalico >= 0) f->setItalic(d.wItalico);
+    }
+    if (d.wTachado >= 0) r->Decoracao.Tachado = d.wTachado;  // lines are drawn apart from the font
     r->Metricas = QFontMetricsF(r->Fonte, &Dispositivo_Medida());
+    r->Medidas = TMedidas_Fonte::De(r->Metricas);
     r->Rapida = Rapida(r->Fonte);
+    r->Cheia = Rapida(wCheia);
   }
   if (d.wTem_Preenchimento) {
     r->Tem_Fundo = true;
@@ -400,6 +408,10 @@ void TRegiao::Texto_Celula(const TLinha &wLinha, const TCelula &c, const TArea *
   const uint32_t l = wLinha.wNumero;
   const QRectF wCaixa = m ? Ret(m->wLinha1, m->wColuna1, m->wLinha2, m->wColuna2) : Ret(l, c.wColuna, l, c.wColuna);
   const TVizinhos_Regiao wVizinhos(*this, wLinha, c.wColuna);
+  // a rich text draws its runs, each in its own font
+  if (c.wTipo == TTipo_Celula::Texto && S.Textos().E_Rico(c.wTexto))
+    if (const auto &r = E.Pedacos_Ricos(c.wTexto, c.wEstilo); !r.empty())
+      return Desenhar_Texto(P, Dispor_Texto_Rico(r, s, wCaixa, m != nullptr, &wVizinhos));
   thread_local TLayout_Texto wLayout;  // its pieces' room, kept from cell to cell
   Dispor_Texto(v, s, wCaixa, m != nullptr, &wVizinhos, E.Regional(), wLayout);
   Desenhar_Texto(P, wLayout);
@@ -592,6 +604,7 @@ void TDocumento_Render::Desenhar(QPainter &wP, int n) const {
     c.Hora = wHora;
     c.Fonte = wEstilos->Fonte_Padrao();
     c.Estilos = wEstilos.get();
+    if (h.wEscalar) c.Escala = l.Escala;
     const double e = h.wAlinhar_Margens ? p.Margem_Esquerda : 0.5 * 72;
     const double d = p.Largura_Papel - (h.wAlinhar_Margens ? p.Margem_Direita : 0.5 * 72);
     if (!wCab.isEmpty()) Desenhar_Cabecalho_Rodape(wP, wCab, c, e, d, p.Margem_Cabecalho, false);

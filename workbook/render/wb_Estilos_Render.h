@@ -17,6 +17,7 @@
 #include "workbook/render/wb_Fonte_Rapida.h"
 #include "workbook/render/wb_Formato_Numero.h"
 #include "workbook/render/wb_Fundos.h"
+#include "workbook/render/wb_Texto_Rico_Render.h"
 
 namespace wb::render {
 
@@ -65,7 +66,9 @@ struct TEstilo_Render {
   TMedidas_Fonte Medidas;           // of Metricas
   TFonte_Rapida *Rapida = nullptr;  // shared by the formats with the same font
   QColor Cor_Fonte;
-  bool Sublinhado_Duplo = false;
+  TDecoracao Decoracao;            // lines drawn apart from Fonte, which carries none
+  double Deslocamento = 0;         // baseline shift of superscript and subscript text
+  TFonte_Rapida *Cheia = nullptr;  // the font at its full size (underline position)
   bool Tem_Fundo = false;
   QColor Fundo;
   std::shared_ptr<const TFundo_Render> Fundo_Desenhado;  // a pattern or gradient; none: Fundo alone
@@ -117,6 +120,8 @@ class TDocumento_Render::TEstilos_Render {
   TFonte_Rapida *Rapida(const QFont &wFonte);
   // Format wIndice with merged differential format wFormato of a sheet's conditional formats over it.
   const TEstilo_Render &Estilo(uint32_t wIndice, const TFormatos_Condicionais &wCondicionais, int32_t wFormato);
+  // The runs of the rich text wTexto in a cell of format wEstilo, ready to lay out; empty for a plain text.
+  const std::vector<TPedaco_Texto> &Pedacos_Ricos(uint32_t wTexto, uint32_t wEstilo);
 
  private:
   const TPasta_Trabalho &wPasta;
@@ -127,6 +132,7 @@ class TDocumento_Render::TEstilos_Render {
   std::vector<std::pair<QFont, TFonte_Rapida *>> wVistas;  // fonts asked for, compared before building a key
   std::map<std::tuple<const TFormatos_Condicionais *, uint32_t, int32_t>, std::unique_ptr<TEstilo_Render>>
       wCondicionais;
+  QHash<quint64, std::vector<TPedaco_Texto>> wRicos;       // by text index << 32 | format index
 };
 
 // A painting device of 72 dpi for measuring text in points.
@@ -139,6 +145,7 @@ struct TContexto_Cabecalho {
   QString Planilha, Arquivo, Caminho, Data, Hora;
   QFont Fonte;
   TDocumento_Render::TEstilos_Render *Estilos = nullptr;  // fast text by font; none: QPainter's text
+  double Escala = 1;  // the page's scale when the header scales with it (text sizes; edges stay)
 };
 void Desenhar_Cabecalho_Rodape(QPainter &wPintor, const QString &wTexto, const TContexto_Cabecalho &wContexto,
                                double wEsquerda, double wDireita, double wBorda, bool wRodape);

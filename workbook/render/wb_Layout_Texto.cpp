@@ -9,14 +9,11 @@
 
 #include "workbook/render/wb_Estilos_Render.h"
 #include "workbook/render/wb_Fonte_Rapida.h"
+#include "workbook/render/wb_Texto_Rico_Render.h"
 
 namespace wb::render {
 
 namespace {
-
-constexpr double cMargem_Texto = 1.5;     // points between a cell's edge and its text
-constexpr double cMargem_Vertical = 1.0;  // points between the bottom (top) edge and the text
-constexpr double cRecuo = 9.0;            // points per indent level
 
 // Greedy word wrap into lines no wider than w.
 template <class L>
@@ -65,6 +62,36 @@ QString Juntar(const L &wLinhas, QStringView wSeparador) {
 }
 
 }  // namespace
+
+QRectF Limite_Transbordo(const TVizinhos &z, THorizontal h, const QRectF &wCelula, double wLargura,
+                         double wDisponivel) {
+  QRectF wLimite = wCelula;
+  auto wEstender = [&](int wPasso) {
+    uint32_t k = z.Coluna;
+    double wGanho = 0;
+    while (wLargura > wDisponivel + wGanho) {
+      const uint32_t n = k + wPasso;
+      if (n < z.Primeira || n > z.Ultima || !z.Vazia(n)) break;
+      k = n;
+      wGanho += z.Largura(n);
+    }
+    return k;
+  };
+  if (h == THorizontal::Esquerda || h == THorizontal::Justificar) {
+    wLimite.setRight(z.X(wEstender(+1) + 1));
+  } else if (h == THorizontal::Direita) {
+    wLimite.setLeft(z.X(wEstender(-1)));
+  } else {
+    const double wFalta = (wLargura - wDisponivel) / 2;
+    uint32_t e = z.Coluna, d = z.Coluna;
+    double ge = 0, gd = 0;
+    while (ge < wFalta && e > z.Primeira && z.Vazia(e - 1)) ge += z.Largura(--e);
+    while (gd < wFalta && d < z.Ultima && z.Vazia(d + 1)) gd += z.Largura(++d);
+    wLimite.setLeft(z.X(e));
+    wLimite.setRight(z.X(d + 1));
+  }
+  return wLimite;
+}
 
 TLayout_Texto Dispor_Texto(const TValor_Formato &v, const TEstilo_Render &s, const QRectF &wCelula, bool wMesclada,
                            const TVizinhos *wVizinhos, const TRegional_Formato &wRegional) {
@@ -153,12 +180,9 @@ void Dispor_Texto(const TValor_Formato &v, const TEstilo_Render &s, const QRectF
   for (const QString &k : wLinhas) wLargura = std::max(wLargura, wLarg(k));
 
   const QColor wCor = t.Cor ? QColor::fromRgb(*t.Cor) : s.Cor_Fonte;
-  const TSublinhado wSublinhado = !wFonte.underline()  ? TSublinhado::Nenhum
-                                  : s.Sublinhado_Duplo ? TSublinhado::Duplo
-                                                       : TSublinhado::Simples;
-  const bool wRiscado = wFonte.strikeOut();
   auto wPeca = [&](const QString &x, QPointF o, double w, int wLinha) {
-    wLayout.Pecas.push_back({x, o, w, wFonte, wRapida, wCor, wSublinhado, wRiscado, TPosicao_Texto::Normal, wLinha});
+    wLayout.Pecas.push_back({x, o, w, wFonte, wRapida, wCor, s.Decoracao.Sublinhado, s.Decoracao.Tachado,
+                             s.Decoracao.Posicao, wLinha, s.Deslocamento, s.Cheia});
   };
 
   if (wRotacao != 0) {
@@ -193,33 +217,8 @@ void Dispor_Texto(const TValor_Formato &v, const TEstilo_Render &s, const QRectF
 
   // Room for text that spills into empty neighbours (left-aligned to the right, right-aligned to the left).
   QRectF &wLimite = wLayout.Limite;
-  if (wVizinhos && !wMesclada && !wNumero && !s.Quebrar && wLargura > wDisponivel) {
-    const TVizinhos &z = *wVizinhos;
-    auto wEstender = [&](int wPasso) {
-      uint32_t k = z.Coluna;
-      double wGanho = 0;
-      while (wLargura > wDisponivel + wGanho) {
-        const uint32_t n = k + wPasso;
-        if (n < z.Primeira || n > z.Ultima || !z.Vazia(n)) break;
-        k = n;
-        wGanho += z.Largura(n);
-      }
-      return k;
-    };
-    if (h == THorizontal::Esquerda || h == THorizontal::Justificar) {
-      wLimite.setRight(z.X(wEstender(+1) + 1));
-    } else if (h == THorizontal::Direita) {
-      wLimite.setLeft(z.X(wEstender(-1)));
-    } else {
-      const double wFalta = (wLargura - wDisponivel) / 2;
-      uint32_t e = z.Coluna, d = z.Coluna;
-      double ge = 0, gd = 0;
-      while (ge < wFalta && e > z.Primeira && z.Vazia(e - 1)) ge += z.Largura(--e);
-      while (gd < wFalta && d < z.Ultima && z.Vazia(d + 1)) gd += z.Largura(++d);
-      wLimite.setLeft(z.X(e));
-      wLimite.setRight(z.X(d + 1));
-    }
-  }
+  if (wVizinhos && !wMesclada && !wNumero && !s.Quebrar && wLargura > wDisponivel)
+    wLimite = Limite_Transbordo(*wVizinhos, h, wCelula, wLargura, wDisponivel);
 
   const double wEntrelinha = wM.Entrelinha;
   const double wBloco = wM.Altura + (wLinhas.size() - 1) * wEntrelinha;
@@ -271,12 +270,16 @@ void Desenhar_Texto(QPainter &P, const TLayout_Texto &l) {
   }
   for (const TPeca_Texto &p : l.Pecas) {
     wCaneta(p.Cor);
+    const QPointF o = p.Origem + QPointF(0, p.Deslocamento);
     if (p.Rapida) {
-      p.Rapida->Desenhar(P, p.Origem, p.Texto);
+      p.Rapida->Desenhar(P, o, p.Texto);
     } else {
       P.setFont(p.Fonte);
-      P.drawText(p.Origem, p.Texto);
+      P.drawText(o, p.Texto);
     }
+    if (p.Cheia && (p.Sublinhado != TSublinhado::Nenhum || p.Riscado))
+      Decorar(P, p.Origem, p.Largura, {p.Sublinhado, p.Riscado, p.Posicao}, p.Cheia->Metricas(),
+              p.Rapida ? p.Rapida->Metricas() : QFontMetricsF(p.Fonte, &Dispositivo_Medida()), p.Deslocamento, p.Cor);
   }
   if (wGuardar) P.restore();
 }

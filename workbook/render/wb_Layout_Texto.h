@@ -19,9 +19,14 @@ namespace wb::render {
 
 class TFonte_Rapida;
 struct TEstilo_Render;
+enum class THorizontal : uint8_t;
 
 enum class TSublinhado : uint8_t { Nenhum, Simples, Duplo };
 enum class TPosicao_Texto : uint8_t { Normal, Sobrescrito, Subscrito };
+
+constexpr double cMargem_Texto = 1.5;     // points between a cell's edge and its text
+constexpr double cMargem_Vertical = 1.0;  // points between the bottom (top) edge and the text
+constexpr double cRecuo = 9.0;            // points per indent level
 
 // A piece of text drawn in one go: one line of a cell, or one letter of stacked text.
 struct TPeca_Texto {
@@ -35,7 +40,9 @@ struct TPeca_Texto {
   TSublinhado Sublinhado = TSublinhado::Nenhum;
   bool Riscado = false;
   TPosicao_Texto Posicao = TPosicao_Texto::Normal;
-  int Linha = 0;  // line of the cell the piece belongs to, from 0
+  int Linha = 0;                   // line of the cell the piece belongs to, from 0
+  double Deslocamento = 0;         // superscript and subscript: the glyphs' baseline below Origem's
+  TFonte_Rapida *Cheia = nullptr;  // the font at its full size, where the lines go; none: no lines
 };
 
 struct TLayout_Texto {
@@ -61,6 +68,12 @@ class TVizinhos {
  protected:
   ~TVizinhos() = default;
 };
+
+// The room of a text of wLargura that does not fit the wDisponivel of its cell: the cell and the empty
+// neighbours it spills over, to the right of left-aligned text, to the left of right-aligned, both sides
+// of centred.
+QRectF Limite_Transbordo(const TVizinhos &wVizinhos, THorizontal wHorizontal, const QRectF &wCelula, double wLargura,
+                         double wDisponivel);
 
 // Lays out a cell's value in its box (wCaixa: the cell, or the whole merged area when wMesclada).
 // wVizinhos: none when the text may not spill (merged areas, or nothing known of the row).

@@ -23,7 +23,10 @@ DOCS = os.path.join(PASTA, "..", "..", "..", "docs", "modelos")
 
 
 def run(texto, **p):
-    """One <r>: rFont, sz, b, i, u, strike, vertAlign, color (RRGGBB)."""
+    """One <r>: rFont, sz, b, i, u, strike, vertAlign, color (RRGGBB); Calibri 11 unless told, as the
+    spreadsheet programs write every run's font."""
+    p.setdefault("font", "Calibri")
+    p.setdefault("sz", 11)
     r = ["<r>"]
     if p:
         r.append("<rPr>")
@@ -115,28 +118,27 @@ def texto_rico():
     ws = wb.active
     ws.title = "Texto"
     pagina(ws)
-    for c, w in zip("ABCDEF", [24, 14, 14, 14, 16, 8]):
+    for c, w in zip("ABCDEF", [20, 10, 10, 10, 22, 6]):
         ws.column_dimensions[c].width = w
     ws["A1"] = "@runs:titulo"
     ws["A2"] = "@runs:formula"
-    cabecalhos = [("Produto", Font(bold=True, underline="single")), ("Qtde", Font(bold=True, underline="double")),
-                  ("Preço", Font(bold=True, underline="singleAccounting")),
-                  ("Antes", Font(bold=True, underline="doubleAccounting")), ("Unidade", Font(bold=True, strike=True))]
-    for c, (t, f) in zip("ABCDE", cabecalhos):
+    cabecalhos = [("Produto", "single"), ("Qtde", "double"), ("Preço", "singleAccounting"),
+                  ("Antes", "doubleAccounting"), ("Unidade", None)]
+    for c, (t, u) in zip("ABCDE", cabecalhos):
         ws[c + "4"] = t
-        ws[c + "4"].font = f
+        ws[c + "4"].font = Font(name="Calibri", bold=True, underline=u, strike=u is None)
     ws["A5"] = "Índice"
     ws["B5"] = "x"
     ws["C5"] = "2"
-    ws["C5"].font = Font(vertAlign="superscript", color="C00000")
+    ws["C5"].font = Font(name="Calibri", vertAlign="superscript", color="C00000")
     ws["D5"] = "i"
-    ws["D5"].font = Font(vertAlign="subscript", color="1F4E79")
+    ws["D5"].font = Font(name="Calibri", vertAlign="subscript", color="1F4E79")
     ws["A6"] = "<#Itens.Produto>"
     ws["B6"] = "<#Itens.Qtde>"
     ws["C6"] = "<#Itens.Preco>"
-    ws["C6"].font = Font(underline="double")
+    ws["C6"].font = Font(name="Calibri", underline="double")
     ws["D6"] = "<#Itens.Preco>"
-    ws["D6"].font = Font(strike=True, color="808080")
+    ws["D6"].font = Font(name="Calibri", strike=True, color="808080")
     ws["E6"] = "@inline:banda"
     ws["F6"] = "@runs:area"
     ws["A8"] = "@runs:total"
@@ -162,7 +164,7 @@ def cabecalho_rodape():
         ws.page_setup.fitToWidth = 1
         ws.page_setup.fitToHeight = 0
         for c in range(1, 15):
-            ws.cell(1, c, "Coluna %d" % c).font = Font(bold=True)
+            ws.cell(1, c, "Coluna %d" % c).font = Font(name="Calibri", bold=True)
             ws.column_dimensions[ws.cell(1, c).column_letter].width = 14
         ws["A2"] = "<#Itens.Produto>"
         ws["B2"] = "<#Itens.Qtde>"
