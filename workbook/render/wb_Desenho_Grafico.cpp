@@ -514,7 +514,11 @@ void Eixos_E_Series(QPainter &p, const TGrafico &g, QRectF wArea, const TRegiona
 
   // the series, clipped to the plot
   p.save();
-  p.setClipRect(wArea.adjusted(-1, -1, 1, 1), Qt::IntersectClip);
+  // lines and their markers may reach past the plot by half a marker (a point on the axis's maximum)
+  double wFolga = 1;
+  if (g.wTipo == TTipo_Grafico::Linhas)
+    for (const TSerie_Grafico &x : g.wSeries) wFolga = std::max({wFolga, x.wTamanho_Marcador, x.wLargura_Linha});
+  p.setClipRect(wArea.adjusted(-wFolga, -wFolga, wFolga, wFolga), Qt::IntersectClip);
   if (g.wTipo == TTipo_Grafico::Barras) {
     const auto r = Retangulos_Barras(g, e, wArea);
     for (size_t s = 0; s < r.size(); ++s)
