@@ -2,30 +2,30 @@
 // definitions, and string cipher encrypt/decrypt of 1 MiB, each beside a plain copy of the same bytes;
 // then the local test database as the program loads it at login and saves it at "Sair" (its four .DAT
 // files, 100,000 log rows), beside a plain read and a plain write (temporary file and rename) of the
-// same files. Prints "name: value unit" and "name-ratio: value" (time against the plain side's time).
+// same files, the runs of the two sides alternating. Prints "name: value unit" (the .DAT lines with the
+// spread of the runs) and "name-ratio: value" (the median time against the plain side's median).
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QSaveFile>
+#include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 
-#include <QDir>
-#include <QFile>
-#include <QSaveFile>
-#include <QTemporaryDir>
-
 #include "bench/bench_apoio.h"
-#include "data/kv_Regional.h"
 #include "data/kv_Banco_Teste.h"
 #include "data/kv_Cifra.h"
+#include "data/kv_Regional.h"
 #include "data/kv_Tabela_Stream.h"
 #include "data/kv_Teste.h"
 
 namespace {
 
-// Median of wVezes runs (one in the short mode), in milliseconds.
-double Medir(int wVezes, const std::function<void()> &wAcao) {
+// wVezes runs (at least 5; one in the short mode), in milliseconds.
+bench::TAmostras Amostrar(int wVezes, const std::function<void()> &wAcao) {
   bench::TAmostras a;
   if (bench::Curto()) wVezes = 1;
   for (int i = 0; i < std::max(wVezes, 5); ++i) {
@@ -34,8 +34,11 @@ double Medir(int wVezes, const std::function<void()> &wAcao) {
     wAcao();
     a.wValores.push_back((bench::Agora() - t0) * 1000);
   }
-  return a.Mediana();
+  return a;
 }
+
+// The median of those runs.
+double Medir(int wVezes, const std::function<void()> &wAcao) { return Amostrar(wVezes, wAcao).Mediana(); }
 
 // Reads every file of the folder whole, as a plain copy would.
 qint64 Ler_Pasta(const QString &wPasta, QList<QByteArray> &wConteudos) {
@@ -61,12 +64,12 @@ bool Gravar_Pasta(const QString &wPasta, const QList<QByteArray> &wConteudos) {
 // The test database's tables at their design, with wLogs rows in the log table.
 bool Banco_Com_Logs(TBanco_Teste &b, int wLogs) {
   if (!Garantir_Tabelas_Teste(b, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEF")).isEmpty()) return false;
-  b.Executar_Script(QStringLiteral(
-                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                        "INSERT INTO KZ4.KZ4_LOGS (lgDATA_OPERACAO, usID_USUARIO, lgOPERACAO, lgDESCRICAO, "
-                        "lgHISTORICO, lgID) SELECT datetime('2026-01-01', '+' || i || ' minutes'), i % 7, 'R', "
-                        "'Relatório gerado em PDF', 'Custo de produtos - Teste: ' || i, i FROM n;")
-                        .arg(wLogs));
+  b.Executar_Script(
+      QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                     "INSERT INTO KZ4.KZ4_LOGS (lgDATA_OPERACAO, usID_USUARIO, lgOPERACAO, lgDESCRICAO, "
+                     "lgHISTORICO, lgID) SELECT datetime('2026-01-01', '+' || i || ' minutes'), i % 7, 'R', "
+                     "'Relatório gerado em PDF', 'Custo de produtos - Teste: ' || i, i FROM n;")
+          .arg(wLogs));
   return true;
 }
 
@@ -160,31 +163,40 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "cannot build the test database\n");
     return 1;
   }
-  QString wFalha;
-  const double wSalvar_Dat = Medir(5, [&] { wFalha = Salvar_Tabelas_Teste(wBanco, wPasta.path()); });
+  // The files once, so that both sides have them; then each side's runs alternate with the other's,
+  // so that a busy moment of the machine falls on both.
+  QString wFalha = Salvar_Tabelas_Teste(wBanco, wPasta.path());
   TBanco_Teste wOutro;
   if (!Banco_Com_Logs(wOutro, 0) || !wFalha.isEmpty()) {
     std::fprintf(stderr, "test database save failed: %s\n", qPrintable(wFalha));
     return 1;
   }
-  const double wCarregar_Dat = Medir(5, [&] { wFalha = Carregar_Tabelas_Teste(wOutro, wPasta.path()); });
-  if (!wFalha.isEmpty()) {
-    std::fprintf(stderr, "test database load failed: %s\n", qPrintable(wFalha));
-    return 1;
-  }
   QList<QByteArray> wConteudos;
-  qint64 wBytes_Dat = 0;
-  const double wLer_Simples = Medir(5, [&] { wBytes_Dat = Ler_Pasta(wPasta.path(), wConteudos); });
+  qint64 wBytes_Dat = Ler_Pasta(wPasta.path(), wConteudos);
   QTemporaryDir wCopia;
   bool wGravou = true;
-  const double wGravar_Simples = Medir(5, [&] { wGravou = Gravar_Pasta(wCopia.path(), wConteudos) && wGravou; });
-  if (!wGravou) return 1;
+  bench::TAmostras wSalvar_Dat, wGravar_Simples, wCarregar_Dat, wLer_Simples;
+  auto Vez = [](bench::TAmostras &a, const std::function<void()> &wAcao) {
+    const double t0 = bench::Agora();
+    wAcao();
+    a.wValores.push_back((bench::Agora() - t0) * 1000);
+  };
+  for (int i = 0; i < bench::Rodadas() && wFalha.isEmpty() && wGravou; ++i) {
+    Vez(wSalvar_Dat, [&] { wFalha = Salvar_Tabelas_Teste(wBanco, wPasta.path()); });
+    Vez(wGravar_Simples, [&] { wGravou = Gravar_Pasta(wCopia.path(), wConteudos); });
+    if (wFalha.isEmpty()) Vez(wCarregar_Dat, [&] { wFalha = Carregar_Tabelas_Teste(wOutro, wPasta.path()); });
+    Vez(wLer_Simples, [&] { wBytes_Dat = Ler_Pasta(wPasta.path(), wConteudos); });
+  }
+  if (!wFalha.isEmpty() || !wGravou) {
+    std::fprintf(stderr, "test database files failed: %s\n", qPrintable(wFalha));
+    return 1;
+  }
   std::printf("dat-files: %d log rows, %.2f MiB in 4 files\n", wLogs, double(wBytes_Dat) / 1048576.0);
-  Linha("dat-load", wCarregar_Dat, "ms");
-  Linha("dat-plain-read", wLer_Simples, "ms");
-  Linha("dat-save", wSalvar_Dat, "ms");
-  Linha("dat-plain-write", wGravar_Simples, "ms");
-  Razao("dat-load", wCarregar_Dat / wLer_Simples);
-  Razao("dat-save", wSalvar_Dat / wGravar_Simples);
+  bench::Imprimir("dat-load", wCarregar_Dat, "ms");
+  bench::Imprimir("dat-plain-read", wLer_Simples, "ms");
+  bench::Imprimir("dat-save", wSalvar_Dat, "ms");
+  bench::Imprimir("dat-plain-write", wGravar_Simples, "ms");
+  Razao("dat-load", wCarregar_Dat.Mediana() / wLer_Simples.Mediana());
+  Razao("dat-save", wSalvar_Dat.Mediana() / wGravar_Simples.Mediana());
   return 0;
 }
