@@ -1,13 +1,14 @@
 // Opens arbitrary bytes as an .xlsx; what opens is saved, reopened and filled by the template engine with a
 // small table and a value. No input may crash, hang or allocate without bound. An input that starts with
 // "<" is taken as the XML of the only sheet of a small package, so that mutations reach the part readers
-// instead of stopping at the zip's checksums. The runs of rich texts (inline ones come from the sheet) are read,
+// instead of stopping at the zip's checksums. The runs of rich texts (inline ones come from the sheet) and header pictures are read,
 // and the sheets' conditional formats evaluated.
 #include <cstddef>
 #include <cstdint>
 
 #include "workbook/model/wb_Formatos_Condicionais.h"
 #include "workbook/model/wb_Pasta.h"
+#include "workbook/parts/wb_Imagens_Cabecalho.h"
 #include "workbook/parts/wb_Trechos_Ricos.h"
 #include "workbook/report/wb_Relatorio.h"
 
@@ -53,6 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *wDados, size_t wTamanho) {
   const wb::TTextos &x = (*q.wValor)->Textos();
   for (uint32_t i = 0; i < x.Quantidade(); ++i)
     if (!x.Rico(i).isEmpty()) (void)wb::Ler_Trechos_Ricos(x.Rico(i));
+  // and the pictures of each sheet's headers and footers
+  for (int i = 0; i < (*q.wValor)->Quantidade_Planilhas(); ++i)
+    (void)wb::Ler_Imagens_Cabecalho((*q.wValor)->wPacote, (*q.wValor)->Planilha(i).wCaminho_Parte);
   wb::TFonte_Memoria t({QStringLiteral("A"), QStringLiteral("B")});
   t.Adicionar({wb::TValor::Numero(1), wb::TValor::Texto(QStringLiteral("x"))});
   t.Adicionar({wb::TValor::Nulo(), wb::TValor::Booleano(true)});

@@ -62,6 +62,8 @@ CASOS = [
     dict(nome="texto_rico", modelo="docs/modelos/autor_texto_rico.xlsx", valores={"Total": 3}, tabelas=[ITENS]),
     # headers and footers of a page fitted to its width: scaled with it on the first sheet, not on the second
     dict(nome="cabecalho_escala", modelo="docs/modelos/autor_cabecalho_rodape.xlsx", tabelas=[ITENS]),
+    # a logo in the header and a seal in the footer (&G), beside texts
+    dict(nome="cabecalho_imagem", modelo="docs/modelos/autor_cabecalho_imagem.xlsx", tabelas=[ITENS]),
     # a picture in a two-row band, repeated per record; another below the band
     dict(nome="imagens_na_banda", modelo="docs/modelos/autor_imagens.xlsx", tabelas=[ITENS]),
     # a bar chart below a one-row band: its series grow with the band and it moves down

@@ -259,4 +259,46 @@ TEST(Cabecalho_Escala, HeaderScalesWithThePageWhenTheSheetSaysSo) {
   EXPECT_NEAR(double(wEscala) / wFixo, k, 0.12);
 }
 
+// The box of the pixels of one colour (within a tolerance) in an image.
+QRect Caixa_Cor(const QImage &i, QColor c) {
+  QRect r;
+  for (int y = 0; y < i.height(); ++y)
+    for (int x = 0; x < i.width(); ++x) {
+      const QColor k = QColor::fromRgb(i.pixel(x, y));
+      if (std::abs(k.red() - c.red()) < 24 && std::abs(k.green() - c.green()) < 24 &&
+          std::abs(k.blue() - c.blue()) < 24)
+        r |= QRect(x, y, 1, 1);
+    }
+  return r;
+}
+
+TEST(Cabecalho_Imagem, PicturesOfHeaderAndFooterWhereTheirSectionsPutThem) {
+  auto p = Preenchida("autor_cabecalho_imagem.xlsx");
+  ASSERT_TRUE(p);
+  // drawn from the filled workbook, and from it saved by us and opened again
+  auto x = p->Salvar();
+  ASSERT_TRUE(x.Ok());
+  auto q = TPasta_Trabalho::Abrir(*x.wValor);
+  ASSERT_TRUE(q.Ok()) << q.wErro.toStdString();
+  for (const TPasta_Trabalho *k : {p.get(), q.wValor->get()}) {
+    SCOPED_TRACE(k == p.get() ? "filled" : "saved and opened");
+    const TDocumento_Render d(*k, teste_render::Opcoes_Brasil());
+    ASSERT_EQ(d.Quantidade_Paginas(), 1);
+    const QImage i = d.Imagem(0, 2);
+    const double wMargem = 0.7 * 72, wLargura = d.Tamanho_Pagina(0).width();
+    // the logo, 72 x 36 points, on the left margin from the header's edge (0.3 inch)
+    const QRect a = Caixa_Cor(i, QColor(31, 78, 121));
+    EXPECT_NEAR(a.width(), 144, 4);
+    EXPECT_NEAR(a.height(), 72, 4);
+    EXPECT_NEAR(a.left(), 2 * wMargem, 3);
+    EXPECT_NEAR(a.top(), 2 * 0.3 * 72, 3);
+    // the seal, 24 x 24 points, ends the right section of the footer, its foot above the footer's edge
+    const QRect v = Caixa_Cor(i, QColor(192, 0, 0));
+    EXPECT_NEAR(v.width(), 48, 4);
+    EXPECT_NEAR(v.right(), 2 * (wLargura - wMargem), 3);
+    EXPECT_LT(v.bottom(), 2 * (d.Tamanho_Pagina(0).height() - 0.3 * 72));
+    EXPECT_GT(v.top(), i.height() * 0.85);
+  }
+}
+
 }  // namespace

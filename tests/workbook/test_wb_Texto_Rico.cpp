@@ -12,6 +12,8 @@
 
 #include "apoio_workbook.h"
 #include "test_support.h"
+#include "workbook/package/wb_Pacote.h"
+#include "workbook/parts/wb_Imagens_Cabecalho.h"
 #include "workbook/parts/wb_Trechos_Ricos.h"
 #include "workbook/report/wb_Relatorio.h"
 
@@ -169,6 +171,39 @@ TEST(Texto_Rico_Preenchido, RunsAndFontLinesSurviveTheFillAndTheSave) {
   EXPECT_EQ(k.value(QStringLiteral("E7")).toString(), u"Item P2");
   EXPECT_EQ(k.value(QStringLiteral("A10")).toString(), u"Total: 3 itens");
   EXPECT_EQ(k.value(QStringLiteral("A1")).toString(), u"Relatório de vendas");
+}
+
+// Header and footer pictures (&G, a legacy VML drawing) come through the fill and our save.
+TEST(Imagens_Cabecalho, PicturesReadByTheirPlaceAndKeptThroughTheFill) {
+  auto wLidas = [](const QByteArray &x) {
+    QStringList r;
+    auto k = TPacote::Ler(x);
+    if (!k.Ok()) return r;
+    for (const TImagem_Cabecalho &m : Ler_Imagens_Cabecalho(*k.wValor, QStringLiteral("xl/worksheets/sheet1.xml")))
+      r << QStringLiteral("%1 %2x%3 %4")
+               .arg(m.wLugar)
+               .arg(m.wLargura)
+               .arg(m.wAltura)
+               .arg(m.wBytes.startsWith("\x89PNG"));
+    return r;
+  };
+  const QByteArray wModelo = teste_wb::Modelo(QStringLiteral("autor_cabecalho_imagem.xlsx"));
+  EXPECT_EQ(wLidas(wModelo).join(u'|').toStdString(), "LH 72x36 1|RF 24x24 1");
+  TFonte_Memoria f({QStringLiteral("Produto"), QStringLiteral("Qtde"), QStringLiteral("Preco")});
+  f.Adicionar({TValor::Texto(QStringLiteral("P1")), TValor::Numero(1), TValor::Numero(2)});
+  TMotor_Relatorio m;
+  m.Adicionar_Tabela(QStringLiteral("Itens"), f);
+  auto p = teste_wb::Abrir_Modelo(QStringLiteral("autor_cabecalho_imagem.xlsx"));
+  ASSERT_TRUE(p);
+  ASSERT_TRUE(m.Executar(*p).Ok());
+  const QByteArray x = teste_wb::Salvar(*p);
+  EXPECT_EQ(wLidas(x).join(u'|').toStdString(), "LH 72x36 1|RF 24x24 1");
+  // the sheet still names its drawing for the header, and openpyxl reads the header's codes
+  auto k = TPacote::Ler(x);
+  ASSERT_TRUE(k.Ok());
+  EXPECT_TRUE(k.wValor->Dados(QStringLiteral("xl/worksheets/sheet1.xml"))->contains("<legacyDrawingHF"));
+  const QJsonObject o = teste_wb::Folha(teste_wb::Despejar(x), QStringLiteral("Logo"));
+  EXPECT_TRUE(Json(o).find("&G") != std::string::npos) << Json(o);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // "&N" page count, "&D" date, "&T" time, "&A" sheet name, "&F" file name, "&Z" path, "&&" an ampersand;
 // "&B", "&I", "&U", "&E", "&S", "&X", "&Y" toggle bold, italic, underline, double underline, strike-through,
 // superscript and subscript; "&"font,style"" and "&nn" set the font and its size, "&Krrggbb" the colour.
-// Each section starts in the default font. Pictures ("&G") are skipped.
+// Each section starts in the default font. "&G" draws the section's picture (TImagem_Cabecalho_Render) in the
+// line, its foot on the baseline.
 #include <QPainter>
 #include <vector>
 
@@ -18,11 +19,12 @@ struct TTrecho {
   QFont Fonte;  // as the codes set it, at full size, without lines
   QColor Cor;
   TDecoracao Decoracao;
+  const TImagem_Cabecalho_Render *Imagem = nullptr;  // a picture instead of text
 };
 using TLinha_Cab = std::vector<TTrecho>;
 using TSecao_Cab = std::vector<TLinha_Cab>;
 
-void Ler(const QString &t, const TContexto_Cabecalho &c, TSecao_Cab wSecoes[3]) {
+void Ler(const QString &t, const TContexto_Cabecalho &c, bool wRodape, TSecao_Cab wSecoes[3]) {
   int wSecao = 1;  // text before any code goes to the centre
   QFont f = Fonte_Desenho(c.Fonte, TPosicao_Texto::Normal);
   QColor wCor = Qt::black;
@@ -104,6 +106,18 @@ void Ler(const QString &t, const TContexto_Cabecalho &c, TSecao_Cab wSecoes[3]) 
       case 'Y':
         wPosicao(TPosicao_Texto::Subscrito);
         break;
+      case 'G':
+        if (c.Imagens) {
+          const QString wLugar = QString(QLatin1Char("LCR"[wSecao])) + (wRodape ? u'F' : u'H') + c.Variante;
+          for (const TImagem_Cabecalho_Render &m : *c.Imagens)
+            if (m.Lugar == wLugar) {
+              TSecao_Cab &s = wSecoes[wSecao];
+              if (s.empty()) s.emplace_back();
+              s.back().push_back({QString(), f, wCor, d, &m});
+              break;
+            }
+        }
+        break;
       case 'K':
         if (i + 6 < t.size()) {
           const QColor q(u'#' + t.mid(i + 1, 6));
@@ -140,7 +154,7 @@ void Ler(const QString &t, const TContexto_Cabecalho &c, TSecao_Cab wSecoes[3]) 
           if (n > 0 && n < 410) f.setPointSizeF(n);
           i = j - 1;
         }
-        break;  // &G, &O, &H and unknown codes draw nothing
+        break;  // &O, &H and unknown codes draw nothing
     }
   }
 }
@@ -150,7 +164,7 @@ void Ler(const QString &t, const TContexto_Cabecalho &c, TSecao_Cab wSecoes[3]) 
 void Desenhar_Cabecalho_Rodape(QPainter &p, const QString &wTexto, const TContexto_Cabecalho &c, double wEsquerda,
                                double wDireita, double wBorda, bool wRodape) {
   TSecao_Cab wSecoes[3];
-  Ler(wTexto, c, wSecoes);
+  Ler(wTexto, c, wRodape, wSecoes);
   // a header that scales with the page is drawn at the page's scale from its edge
   const double k = c.Escala > 0 ? c.Escala : 1;
   p.save();
@@ -161,6 +175,7 @@ void Desenhar_Cabecalho_Rodape(QPainter &p, const QString &wTexto, const TContex
   wBorda = 0;
   auto wDesenho = [&](const TTrecho &t) { return Fonte_Desenho(t.Fonte, t.Decoracao.Posicao); };
   auto wLargura = [&](const TTrecho &t) {
+    if (t.Imagem) return t.Imagem->Tamanho.width();
     const QFont f = wDesenho(t);
     return c.Estilos ? c.Estilos->Rapida(f)->Largura(t.Texto)
                      : QFontMetricsF(f, &Dispositivo_Medida()).horizontalAdvance(t.Texto);
@@ -176,8 +191,9 @@ void Desenhar_Cabecalho_Rodape(QPainter &p, const QString &wTexto, const TContex
       for (const TTrecho &t : l) {
         const QFontMetricsF m(t.Fonte, &Dispositivo_Medida());
         w += wLargura(t);
-        a = std::max(a, m.ascent());
-        h = std::max(h, m.lineSpacing());
+        const double wFigura = t.Imagem ? t.Imagem->Tamanho.height() : 0;
+        a = std::max(a, std::max(m.ascent(), wFigura));
+        h = std::max(h, std::max(m.lineSpacing(), wFigura + m.descent()));
       }
       wLarguras.push_back(w);
       wAscendentes.push_back(a);
@@ -189,6 +205,12 @@ void Desenhar_Cabecalho_Rodape(QPainter &p, const QString &wTexto, const TContex
       double x = s == 0 ? wEsquerda : s == 1 ? (wEsquerda + wDireita - wLarguras[i]) / 2 : wDireita - wLarguras[i];
       const double wBase = y + wAscendentes[i];
       for (const TTrecho &t : wLinhas[i]) {
+        if (t.Imagem) {
+          const QSizeF z = t.Imagem->Tamanho;
+          p.drawImage(QRectF(QPointF(x, wBase - z.height()), z), t.Imagem->Imagem);
+          x += z.width();
+          continue;
+        }
         p.setPen(t.Cor);
         const QFont f = wDesenho(t);
         const QFontMetricsF wCheia(t.Fonte, &Dispositivo_Medida()), m(f, &Dispositivo_Medida());

@@ -587,14 +587,17 @@ void TDocumento_Render::Desenhar(QPainter &wP, int n) const {
     const TCabecalho_Rodape &h = s.wCabecalho_Rodape;
     const int wNumero = s.wConfig_Pagina.Primeira_Pagina() + k;
     QString wCab = h.wCabecalho_Impar, wRod = h.wRodape_Impar;
+    TContexto_Cabecalho c;
     if (h.wPrimeira_Diferente && k == 0) {
       wCab = h.wCabecalho_Primeira;
       wRod = h.wRodape_Primeira;
+      c.Variante = QStringLiteral("FIRST");
     } else if (h.wPares_Diferentes && wNumero % 2 == 0) {
       wCab = h.wCabecalho_Par;
       wRod = h.wRodape_Par;
+      c.Variante = QStringLiteral("EVEN");
     }
-    TContexto_Cabecalho c;
+    c.Imagens = &f.Imagens_Cabecalho();
     c.Pagina = wNumero;
     c.Total = l.Quantidade_Paginas();
     c.Planilha = s.wNome;

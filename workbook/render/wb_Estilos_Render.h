@@ -14,6 +14,7 @@
 
 #include "workbook/model/wb_Formatos_Condicionais.h"
 #include "workbook/render/wb_Documento_Render.h"
+#include "workbook/render/wb_Folha_Render.h"
 #include "workbook/render/wb_Fonte_Rapida.h"
 #include "workbook/render/wb_Formato_Numero.h"
 #include "workbook/render/wb_Fundos.h"
@@ -132,7 +133,7 @@ class TDocumento_Render::TEstilos_Render {
   std::vector<std::pair<QFont, TFonte_Rapida *>> wVistas;  // fonts asked for, compared before building a key
   std::map<std::tuple<const TFormatos_Condicionais *, uint32_t, int32_t>, std::unique_ptr<TEstilo_Render>>
       wCondicionais;
-  QHash<quint64, std::vector<TPedaco_Texto>> wRicos;       // by text index << 32 | format index
+  QHash<quint64, std::vector<TPedaco_Texto>> wRicos;  // by text index << 32 | format index
 };
 
 // A painting device of 72 dpi for measuring text in points.
@@ -146,6 +147,8 @@ struct TContexto_Cabecalho {
   QFont Fonte;
   TDocumento_Render::TEstilos_Render *Estilos = nullptr;  // fast text by font; none: QPainter's text
   double Escala = 1;  // the page's scale when the header scales with it (text sizes; edges stay)
+  const std::vector<TImagem_Cabecalho_Render> *Imagens = nullptr;  // of the sheet, for &G
+  QString Variante;  // "FIRST" or "EVEN" when the page prints the first or even page's texts
 };
 void Desenhar_Cabecalho_Rodape(QPainter &wPintor, const QString &wTexto, const TContexto_Cabecalho &wContexto,
                                double wEsquerda, double wDireita, double wBorda, bool wRodape);

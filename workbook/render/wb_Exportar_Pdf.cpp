@@ -19,7 +19,8 @@ namespace {
 // Pictures and charts keep a document on one thread.
 bool Tem_Imagens(const TDocumento_Render &d) {
   for (const auto &f : d.Folhas())
-    if (!f.Folha->Imagens().empty() || !f.Folha->Graficos().empty()) return true;
+    if (!f.Folha->Imagens().empty() || !f.Folha->Graficos().empty() || !f.Folha->Imagens_Cabecalho().empty())
+      return true;
   return false;
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "workbook/parts/wb_Imagens_Cabecalho.h"
 #include "workbook/parts/wb_Partes.h"
 #include "workbook/render/wb_Cabecalhos_Impressao.h"
 #include "workbook/render/wb_Estilos_Render.h"
@@ -157,6 +158,11 @@ TFolha_Render::TFolha_Render(const TPasta_Trabalho &p, int i) : wPasta(&p), wInd
   for (size_t k = 1; k < wY.size(); ++k) wY[k] = wY[k - 1] + (k - 1 < wAlturas.size() ? wAlturas[k - 1] : 0);
 
   Ler_Imagens();
+  if (s.wTem_Cabecalho_Rodape && !s.wCaminho_Parte.isEmpty())
+    for (const TImagem_Cabecalho &m : Ler_Imagens_Cabecalho(p.wPacote, s.wCaminho_Parte)) {
+      QImage q = QImage::fromData(m.wBytes);
+      if (!q.isNull()) wImagens_Cabecalho.push_back({m.wLugar, QSizeF(m.wLargura, m.wAltura), std::move(q)});
+    }
   if (!s.wCondicionais.empty()) {
     wCondicionais = std::make_unique<TFormatos_Condicionais>(p, i);
     if (wCondicionais->Vazio()) wCondicionais.reset();

@@ -4,13 +4,15 @@
 // the page parameters of its page setup, its merged areas and its pictures.
 #include <QByteArray>
 #include <QFont>
+#include <QImage>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <memory>
 #include <vector>
 
-#include "workbook/model/wb_Pasta.h"
 #include "workbook/model/wb_Formatos_Condicionais.h"
+#include "workbook/model/wb_Pasta.h"
 #include "workbook/parts/wb_Parte_Grafico.h"
 #include "workbook/render/wb_Paginacao.h"
 
@@ -26,6 +28,13 @@ struct TImagem_Folha {
 struct TGrafico_Folha {
   QRectF Retangulo;
   std::shared_ptr<const TGrafico> Grafico;
+};
+
+// A picture of a header or footer (&G): where it prints ("LH", "RF", "CHFIRST", ...) and its size in points.
+struct TImagem_Cabecalho_Render {
+  QString Lugar;
+  QSizeF Tamanho;
+  QImage Imagem;
 };
 
 // Family that draws a spreadsheet font: the metric-compatible one when the named font is absent.
@@ -55,6 +64,7 @@ class TFolha_Render : public IFolha_Paginas {
   // Merged areas that meet the rows wLinha1..wLinha2.
   std::vector<const TArea *> Mescladas(uint32_t wLinha1, uint32_t wLinha2) const;
   const std::vector<TImagem_Folha> &Imagens() const { return wImagens; }
+  const std::vector<TImagem_Cabecalho_Render> &Imagens_Cabecalho() const { return wImagens_Cabecalho; }
   // The sheet's conditional formats evaluated; nullptr when it has none.
   const TFormatos_Condicionais *Condicionais() const { return wCondicionais.get(); }
   const std::vector<TGrafico_Folha> &Graficos() const { return wGraficos; }
@@ -71,6 +81,7 @@ class TFolha_Render : public IFolha_Paginas {
   std::vector<TArea> wMescladas;            // sorted by first row
   uint32_t wMaior_Mesclagem = 0;            // rows spanned by the tallest merged area
   std::vector<TImagem_Folha> wImagens;
+  std::vector<TImagem_Cabecalho_Render> wImagens_Cabecalho;
   std::unique_ptr<TFormatos_Condicionais> wCondicionais;
   std::vector<TGrafico_Folha> wGraficos;
 };

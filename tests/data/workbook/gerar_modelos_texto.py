@@ -5,7 +5,9 @@ scale with the page (run with Debian's /usr/bin/python3 and openpyxl).
 
 openpyxl 3.0 writes the workbooks; it has no rich text of its own, so the runs are then written into a
 shared strings part (cells holding "@runs:NAME") and into inline strings (cells holding "@inline:NAME").
-Each file is written beside this script for the tests and into docs/modelos/ as the authors' sample.
+A header picture (&G) is written as the spreadsheet programs store it, a legacy VML drawing of the sheet
+(openpyxl 3.0 drops them). Each file is written beside this script for the tests and into docs/modelos/ as
+the authors' sample. Arguments name the templates to write (default: all).
 """
 import io
 import os
@@ -183,9 +185,108 @@ def cabecalho_rodape():
     salvar(wb, "autor_cabecalho_rodape.xlsx")
 
 
+VML_HF = """<xml xmlns:v="urn:schemas-microsoft-com:vml" xmlns:o="urn:schemas-microsoft-com:office:office"
+ xmlns:x="urn:schemas-microsoft-com:office:excel">
+ <o:shapelayout v:ext="edit"><o:idmap v:ext="edit" data="1"/></o:shapelayout>
+ <v:shapetype id="_x0000_t75" coordsize="21600,21600" o:spt="75" o:preferrelative="t"
+  path="m@4@5l@4@11@9@11@9@5xe" filled="f" stroked="f"><v:stroke joinstyle="miter"/>
+  <v:path o:extrusionok="f" gradientshapeok="t" o:connecttype="rect"/><o:lock v:ext="edit" aspectratio="t"/>
+ </v:shapetype>
+%s</xml>"""
+FORMA_HF = """ <v:shape id="%s" o:spid="_x0000_s%d" type="#_x0000_t75"
+  style='position:absolute;margin-left:0;margin-top:0;width:%dpt;height:%dpt;z-index:%d'>
+  <v:imagedata o:relid="rId%d" o:title="%s"/><o:lock v:ext="edit" rotation="t"/>
+ </v:shape>
+"""
+
+
+def png(cor, largura, altura):
+    """A PNG of one colour with a white diagonal, written by zlib alone (no imaging library needed)."""
+    import struct
+    import zlib
+    linhas = b""
+    for y in range(altura):
+        linha = bytearray(b"\0")
+        for x in range(largura):
+            branco = abs(x * altura - y * largura) < largura * 2
+            linha += bytes((255, 255, 255) if branco else cor)
+        linhas += bytes(linha)
+
+    def bloco(tipo, dados):
+        return struct.pack(">I", len(dados)) + tipo + dados + struct.pack(">I", zlib.crc32(tipo + dados) & 0xFFFFFFFF)
+    return (b"\x89PNG\r\n\x1a\n" + bloco(b"IHDR", struct.pack(">IIBBBBB", largura, altura, 8, 2, 0, 0, 0))
+            + bloco(b"IDAT", zlib.compress(linhas)) + bloco(b"IEND", b""))
+
+
+def com_imagens_cabecalho(caminho, imagens):
+    """Gives the first sheet the pictures of its header and footer (&G): a VML part with one shape a picture,
+    named by where it goes (LH, CH, RH, LF, CF, RF), as the spreadsheet programs write them."""
+    with zipfile.ZipFile(caminho) as z:
+        partes = {n: z.read(n) for n in z.namelist()}
+    formas, rels = "", ""
+    for i, (onde, cor, w, h) in enumerate(imagens, 1):
+        formas += FORMA_HF % (onde, 1024 + i, w, h, i, i, "imagem%d" % i)
+        partes["xl/media/cabecalho%d.png" % i] = png(cor, w * 2, h * 2)
+        rels += ('<Relationship Id="rId%d" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
+                 'relationships/image" Target="../media/cabecalho%d.png"/>' % (i, i))
+    partes["xl/drawings/vmlDrawingHF1.vml"] = (VML_HF % formas).encode()
+    partes["xl/drawings/_rels/vmlDrawingHF1.vml.rels"] = (
+        '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<Relationships xmlns="http://schemas.'
+        'openxmlformats.org/package/2006/relationships">%s</Relationships>' % rels).encode()
+    folha = partes["xl/worksheets/sheet1.xml"].decode()
+    folha = folha.replace("</headerFooter>", '</headerFooter><legacyDrawingHF r:id="rIdHF"/>')
+    if 'xmlns:r=' not in folha:
+        folha = folha.replace("<worksheet ", '<worksheet xmlns:r="http://schemas.openxmlformats.org/'
+                              'officeDocument/2006/relationships" ', 1)
+    partes["xl/worksheets/sheet1.xml"] = folha.encode()
+    rel_folha = ('<Relationship Id="rIdHF" Type="http://schemas.openxmlformats.org/officeDocument/2006/'
+                 'relationships/vmlDrawing" Target="../drawings/vmlDrawingHF1.vml"/>')
+    nome_rels = "xl/worksheets/_rels/sheet1.xml.rels"
+    if nome_rels in partes:
+        partes[nome_rels] = partes[nome_rels].decode().replace("</Relationships>", rel_folha + "</Relationships>").encode()
+    else:
+        partes[nome_rels] = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<Relationships xmlns="http://'
+                             'schemas.openxmlformats.org/package/2006/relationships">%s</Relationships>'
+                             % rel_folha).encode()
+    tipos = partes["[Content_Types].xml"].decode()
+    for ext, tipo in (("vml", "application/vnd.openxmlformats-officedocument.vmlDrawing"), ("png", "image/png")):
+        if 'Extension="%s"' % ext not in tipos:
+            tipos = tipos.replace("<Default ", '<Default Extension="%s" ContentType="%s"/><Default ' % (ext, tipo), 1)
+    partes["[Content_Types].xml"] = tipos.encode()
+    with zipfile.ZipFile(caminho, "w", zipfile.ZIP_DEFLATED) as z:
+        for n, d in partes.items():
+            z.writestr(n, d)
+
+
+def cabecalho_imagem():
+    """A logo left in the header and a seal right in the footer (&G), beside texts; row 2 is the band."""
+    wb = Workbook()
+    ws = wb.active
+    ws.title = "Logo"
+    pagina(ws)
+    for c, t in zip("ABC", ["Produto", "Qtde", "Preço"]):
+        ws[c + "1"] = t
+        ws[c + "1"].font = Font(name="Calibri", bold=True)
+    ws["A2"] = "<#Itens.Produto>"
+    ws["B2"] = "<#Itens.Qtde>"
+    ws["C2"] = "<#Itens.Preco>"
+    ws.oddHeader.left.text = "&G"
+    ws.oddHeader.center.text = "Catálogo"
+    ws.oddHeader.center.size = 14
+    ws.oddFooter.center.text = "Página &P"
+    ws.oddFooter.right.text = "Conferido &G"
+    ws.page_margins.top = 1.2
+    wb.defined_names.append(DefinedName("__Itens__", attr_text="Logo!$2:$2"))
+    caminho = os.path.join(PASTA, "autor_cabecalho_imagem.xlsx")
+    wb.save(caminho)
+    com_imagens_cabecalho(caminho, [("LH", (31, 78, 121), 72, 36), ("RF", (192, 0, 0), 24, 24)])
+    shutil.copyfile(caminho, os.path.join(DOCS, "autor_cabecalho_imagem.xlsx"))
+
+
 def main():
-    texto_rico()
-    cabecalho_rodape()
+    feitos = {"texto_rico": texto_rico, "cabecalho_rodape": cabecalho_rodape, "cabecalho_imagem": cabecalho_imagem}
+    for nome in sys.argv[1:] or feitos:
+        feitos[nome]()
     return 0
 
 
