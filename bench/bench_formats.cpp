@@ -18,6 +18,7 @@
 #include "bench/bench_apoio.h"
 #include "data/kv_Banco_Teste.h"
 #include "data/kv_Cifra.h"
+#include "data/kv_Consulta.h"
 #include "data/kv_Regional.h"
 #include "data/kv_Tabela_Stream.h"
 #include "data/kv_Teste.h"
@@ -198,5 +199,29 @@ int main(int argc, char **argv) {
   bench::Imprimir("dat-plain-write", wGravar_Simples, "ms");
   Razao("dat-load", wCarregar_Dat.Mediana() / wLer_Simples.Mediana());
   Razao("dat-save", wSalvar_Dat.Mediana() / wGravar_Simples.Mediana());
+
+  // A query over the loaded log table, which keeps its records in the file's form, beside the same
+  // query over an ordinary SQLite table of the same rows (no goal: what the form costs SQL).
+  const QString wFiltro =
+      QStringLiteral(" WHERE lgDESCRICAO LIKE '%PDF%' AND usID_USUARIO = 3 AND lgDATA_OPERACAO >= '2026-01-15'");
+  wOutro.Executar_Script(QStringLiteral("CREATE TABLE main.LOGS_COMUM AS SELECT * FROM KZ4.KZ4_LOGS"));
+  qint64 wContagem[2] = {};
+  bench::TAmostras wConsulta_Dat, wConsulta_Comum;
+  for (int i = 0; i < bench::Rodadas(); ++i)
+    for (int k = 0; k < 2; ++k)
+      Vez(k ? wConsulta_Comum : wConsulta_Dat, [&] {
+        std::unique_ptr<TConsulta> c = wOutro.Nova_Consulta();
+        c->Definir_SQL({QStringLiteral("SELECT COUNT(*) QTDE FROM ") +
+                        (k ? QStringLiteral("main.LOGS_COMUM") : QStringLiteral("KZ4.KZ4_LOGS")) + wFiltro});
+        c->Abrir();
+        wContagem[k] = c->Como_Inteiro64(QStringLiteral("QTDE"));
+      });
+  if (wContagem[0] != wContagem[1]) {
+    std::fprintf(stderr, "the two tables answer differently: %lld, %lld\n", wContagem[0], wContagem[1]);
+    return 1;
+  }
+  bench::Imprimir("dat-query-scan", wConsulta_Dat, "ms");
+  bench::Imprimir("dat-query-scan-sqlite-table", wConsulta_Comum, "ms");
+  Razao("dat-query-scan", wConsulta_Dat.Mediana() / wConsulta_Comum.Mediana());
   return 0;
 }
