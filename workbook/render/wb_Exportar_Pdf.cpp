@@ -31,28 +31,35 @@ TResultado<QByteArray> Gerar_Pdf(const TDocumento_Render &d, const TPropriedades
   TEscritor_Pdf w;
   // Long documents without pictures are drawn in runs of pages on several threads, each with its own
   // layout and fonts over the same workbook (which nobody changes meanwhile); the runs are joined in order.
+  // There are four runs a thread, taken in turn as threads come free, so that a thread the system holds
+  // back does not keep the others waiting.
   const int wFios = std::min(int(std::thread::hardware_concurrency()), n / 64);
   if (wFios >= 2 && !Tem_Imagens(d)) {
+    const int wLotes = std::min(4 * wFios, n / 16);
     std::vector<std::unique_ptr<TEscritor_Pdf>> wPartes;
+    for (int k = 0; k < wLotes; ++k) wPartes.push_back(std::make_unique<TEscritor_Pdf>(TEscritor_Pdf::TParte{}));
     std::vector<std::thread> wTrabalhos;
     std::atomic<bool> wFalhou = false;
-    for (int k = 0; k < wFios; ++k) {
-      wPartes.push_back(std::make_unique<TEscritor_Pdf>(TEscritor_Pdf::TParte{}));
-      wTrabalhos.emplace_back([&, k, e = wPartes.back().get()] {
-        const int wInicio = int(qint64(n) * k / wFios), wFim = int(qint64(n) * (k + 1) / wFios);
+    std::atomic<int> wProximo = 0;
+    for (int t = 0; t < wFios; ++t) {
+      wTrabalhos.emplace_back([&] {
         const TDocumento_Render r(d.Pasta(), d.Opcoes());
-        e->Nova_Pagina(r.Tamanho_Pagina(wInicio));
-        QPainter wPintor;
-        if (!wPintor.begin(e)) {
-          wFalhou = true;
-          return;
+        for (int k = wProximo++; k < wLotes && !wFalhou; k = wProximo++) {
+          TEscritor_Pdf *e = wPartes[size_t(k)].get();
+          const int wInicio = int(qint64(n) * k / wLotes), wFim = int(qint64(n) * (k + 1) / wLotes);
+          e->Nova_Pagina(r.Tamanho_Pagina(wInicio));
+          QPainter wPintor;
+          if (!wPintor.begin(e)) {
+            wFalhou = true;
+            return;
+          }
+          for (int i = wInicio; i < wFim; ++i) {
+            if (i > wInicio) e->Nova_Pagina(r.Tamanho_Pagina(i));
+            r.Desenhar(wPintor, i);
+          }
+          wPintor.end();
+          e->Terminar_Parte();
         }
-        for (int i = wInicio; i < wFim; ++i) {
-          if (i > wInicio) e->Nova_Pagina(r.Tamanho_Pagina(i));
-          r.Desenhar(wPintor, i);
-        }
-        wPintor.end();
-        e->Terminar_Parte();
       });
     }
     for (std::thread &t : wTrabalhos) t.join();
