@@ -516,11 +516,14 @@ void TEscritor_Pdf::Nova_Pagina(QSizeF t) {
   Numero(t.height());
   wConteudo += "cm\n";
   wCom_Recorte = false;
+  wEm_Texto = false;
+  wFonte_Texto = nullptr;
   wTem_Preenchimento = wTem_Traco_Cor = wTem_Traco = false;
 }
 
 void TEscritor_Pdf::Fechar_Pagina() {
   if (!wPagina_Aberta) return;
+  Fechar_Texto();
   wPagina_Aberta = false;
   if (wCom_Recorte) wConteudo += "Q\n";
   if (wParte) {  // kept for the writer that absorbs this one
@@ -564,11 +567,20 @@ void TEscritor_Pdf::Gravar_Comprimida() {
   wCompressoes.pop_front();
 }
 
-void TEscritor_Pdf::Recorte(QPainter *wPintor) {
+void TEscritor_Pdf::Fechar_Texto() {
+  if (!wEm_Texto) return;
+  wConteudo += "ET\n";
+  wEm_Texto = false;
+  wFonte_Texto = nullptr;
+}
+
+void TEscritor_Pdf::Recorte(QPainter *wPintor, bool wTexto) {
+  if (!wTexto) Fechar_Texto();
   bool wTem = wPintor && wPintor->hasClipping();
   QRectF r;
   if (wTem) r = wPintor->combinedTransform().mapRect(wPintor->clipBoundingRect());
   if (wTem == wCom_Recorte && (!wTem || r == wRecorte)) return;
+  Fechar_Texto();
   if (wCom_Recorte) {
     wConteudo += "Q\n";
     // Q brings back the state before the clip
@@ -671,7 +683,7 @@ bool TEscritor_Pdf::Texto_Em(QPainter *wPintor, const QTransform &wMatriz, QColo
   TFonte *f = Fonte_De(wFonte);
   if (!f->Embutivel) return false;
   if (c.alpha() == 0) return true;
-  Recorte(wPintor);
+  Recorte(wPintor, true);
   Cor_Preenchimento(c);
   const double s = wFonte.pixelSize();
   const QTransform m = QTransform(s, 0, 0, -s, o.x(), o.y()) * wMatriz;
@@ -681,10 +693,17 @@ bool TEscritor_Pdf::Texto_Em(QPainter *wPintor, const QTransform &wMatriz, QColo
   const size_t wInicio = wConteudo.size();
   wConteudo.resize(wInicio + 200 + size_t(f->Recurso.size()) + size_t(n) * 34);
   char *p = wConteudo.data() + wInicio;
-  p = Copiar(p, "BT /");
-  std::memcpy(p, f->Recurso.constData(), size_t(f->Recurso.size()));
-  p += f->Recurso.size();
-  p = Copiar(p, " 1 Tf ");
+  if (!wEm_Texto) {
+    p = Copiar(p, "BT ");
+    wEm_Texto = true;
+  }
+  if (wFonte_Texto != f) {
+    *p++ = '/';
+    std::memcpy(p, f->Recurso.constData(), size_t(f->Recurso.size()));
+    p += f->Recurso.size();
+    p = Copiar(p, " 1 Tf ");
+    wFonte_Texto = f;
+  }
   for (double v : {m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()}) p = Escrever_Numero(p, v);
   p = Copiar(p, "Tm [<");
   double wEsperado = 0;  // where the font's own advances put the next glyph, in text units
@@ -711,7 +730,7 @@ bool TEscritor_Pdf::Texto_Em(QPainter *wPintor, const QTransform &wMatriz, QColo
     p = Hex4_Em(p, k);
     wEsperado += f->Larguras[k];
   }
-  p = Copiar(p, ">] TJ ET\n");
+  p = Copiar(p, ">] TJ\n");
   wConteudo.resize(size_t(p - wConteudo.data()));
   return true;
 }

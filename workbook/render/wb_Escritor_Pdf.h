@@ -69,7 +69,10 @@ class TEscritor_Pdf : public QPaintDevice {
   bool Texto_Em(QPainter *wPintor, const QTransform &wMatriz, QColor wCor, const QRawFont &wFonte, QPointF wOrigem,
                 const quint32 *wIndices, const double *wX, int n, QStringView wTexto);
   // Content of the current page.
-  void Recorte(QPainter *wPintor);  // emits the painter's clip when it changed
+  // Emits the painter's clip when it changed. Drawing other than text ends the text object first; text
+  // ends it only when the clip changes (q and Q may not stand inside one).
+  void Recorte(QPainter *wPintor, bool wTexto = false);
+  void Fechar_Texto();  // ends the open text object, if any
   void Cor_Preenchimento(QColor c);
   void Cor_Traco(QColor c);
   void Traco(double wLargura, const std::vector<double> &wTracos, int wPonta);
@@ -104,6 +107,7 @@ class TEscritor_Pdf : public QPaintDevice {
   void Escrever_Fluxo(int n, const QByteArray &wDados, const QByteArray &wDicionario, bool wComprimido);
   QSizeF wTamanho{595.28, 841.89};
   bool wPagina_Aberta = false;
+  bool wEm_Texto = false;  // a text object (BT) is open: consecutive runs share it and its font
   // state already emitted on the current page
   bool wCom_Recorte = false;
   QRectF wRecorte;
@@ -116,9 +120,10 @@ class TEscritor_Pdf : public QPaintDevice {
   std::vector<std::unique_ptr<TFonte>> wFontes;
   QHash<QString, TFonte *> wFontes_Por_Nome;
   std::vector<std::pair<QRawFont, TFonte *>> wFontes_Vistas;
-  std::vector<int> wImagens;          // XObject numbers, /Im<k>
-  QHash<qint64, int> wImagens_Cache;  // image cache key -> index in wImagens
-  int wRecursos = 0;                  // the shared resource dictionary
+  const TFonte *wFonte_Texto = nullptr;  // the font set in the open text object
+  std::vector<int> wImagens;             // XObject numbers, /Im<k>
+  QHash<qint64, int> wImagens_Cache;     // image cache key -> index in wImagens
+  int wRecursos = 0;                     // the shared resource dictionary
   int wRaiz_Paginas = 0;
 };
 

@@ -133,7 +133,8 @@ TFolha_Render::TFolha_Render(const TPasta_Trabalho &p, int i) : wPasta(&p), wInd
 
   // Row heights; rows of default height grow with their largest font, as a spreadsheet program does on load.
   const QFontMetricsF wMetrica_Padrao(Fonte_Render(wPadrao), &Dispositivo_Medida());
-  QHash<uint32_t, double> wAltura_Estilo;
+  // height of each format's font, by format index (indexes past the table read as format 0, all alike)
+  std::vector<double> wAltura_Estilo(e.Quantidade() + 1, -1);
   const uint32_t wLinhas = std::max(wUltima_Linha, s.Ultima_Linha());
   wAlturas.assign(wLinhas + 1, s.wLinhas_Ocultas_Padrao ? 0 : s.wAltura_Padrao);
   wAlturas[0] = 0;
@@ -143,12 +144,12 @@ TFolha_Render::TFolha_Render(const TPasta_Trabalho &p, int i) : wPasta(&p), wInd
     if (l.wAltura < 0)
       for (const TCelula &c : l.wCelulas) {
         if (c.wTipo == TTipo_Celula::Vazia) continue;
-        auto k = wAltura_Estilo.constFind(c.wEstilo);
-        if (k == wAltura_Estilo.constEnd()) {
+        double &k = wAltura_Estilo[std::min<size_t>(c.wEstilo, e.Quantidade())];
+        if (k < 0) {
           const QFontMetricsF m(Fonte_Render(e.Formato(c.wEstilo).wFonte), &Dispositivo_Medida());
-          k = wAltura_Estilo.insert(c.wEstilo, s.wAltura_Padrao * m.height() / wMetrica_Padrao.height());
+          k = s.wAltura_Padrao * m.height() / wMetrica_Padrao.height();
         }
-        h = std::max(h, std::round(*k / 0.75) * 0.75);
+        h = std::max(h, std::round(k / 0.75) * 0.75);
       }
     wAlturas[l.wNumero] = l.wOculta ? 0 : h;
   }
