@@ -248,6 +248,41 @@ TEST(Relatorio_Autor, Grafico_Na_Banda_Repetido_Por_Registro) {
   }
 }
 
+// The same in a column band: each store's column gets its chart, over that column's cells.
+TEST(Relatorio_Autor, Grafico_Na_Banda_De_Colunas_Repetido_Por_Registro) {
+  TFonte_Memoria f({QStringLiteral("Loja"), QStringLiteral("Jan"), QStringLiteral("Fev")});
+  for (int i = 1; i <= 3; ++i)
+    f.Adicionar({TValor::Texto(QStringLiteral("L%1").arg(i)), TValor::Numero(i), TValor::Numero(10 * i)});
+  TMotor_Relatorio m;
+  m.Adicionar_Tabela(QStringLiteral("Lojas"), f);
+  auto p = teste_wb::Abrir_Modelo(QStringLiteral("autor_grafico_banda_colunas.xlsx"));
+  ASSERT_TRUE(p);
+  const TStatus s = m.Executar(*p);
+  ASSERT_TRUE(s.Ok()) << s.wErro.toStdString();
+  const QJsonObject v = teste_wb::Folha(teste_wb::Despejar(teste_wb::Salvar(*p)), QStringLiteral("Quadro"));
+  std::string r;
+  for (int i = 1; i <= 3; ++i) {
+    const QString c = QString(QChar(u'A' + i));  // B, C, D
+    r += QStringLiteral(R"(%1{"ancora":[%2,4,%3,12],"series":[{"categorias":{"f":"'Quadro'!$A$2:$A$3","pontos":2,)"
+                        R"("valores":["Jan","Fev"]},"titulo":{"f":"Quadro!%6","pontos":1,"valores":["L%2"]},)"
+                        R"("valores":{"f":"Quadro!$%4$2:$%4$3","pontos":2,"valores":[%2,%5]}}]})")
+             .arg(i == 1 ? "[" : ",")
+             .arg(i)
+             .arg(i + 1)
+             .arg(c)
+             .arg(10 * i)
+             .arg(c + QStringLiteral("1"))
+             .toStdString();
+  }
+  r += "]";
+  // the first copy keeps the template's quoting of the sheet name
+  const std::string j = QString::fromStdString(Json(v.value(QStringLiteral("graficos"))))
+                            .replace(QStringLiteral("'Quadro'!B1"), QStringLiteral("Quadro!B1"))
+                            .replace(QStringLiteral("'Quadro'!$B$2:$B$3"), QStringLiteral("Quadro!$B$2:$B$3"))
+                            .toStdString();
+  EXPECT_EQ(j, r);
+}
+
 // Customers and their orders (the field Codigo is shared; Carla has none); without it, orders of no one.
 QByteArray Preencher_Cruzada(const char *wModelo, bool wCampo_Comum) {
   TFonte_Memoria c({QStringLiteral("Codigo"), QStringLiteral("Nome")});

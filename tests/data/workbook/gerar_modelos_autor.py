@@ -312,6 +312,26 @@ def graficos_variados():
     salvar(wb, "autor_graficos_variados.xlsx")
 
 
+def grafico_na_banda_colunas():
+    """Column B is a column band of stores (name in row 1, two months below); a column chart of the store's
+    months sits under it, in B5:B12, repeated in every store's column."""
+    wb = Workbook()
+    ws = wb.active
+    ws.title = "Quadro"
+    ws["A2"] = "Jan"
+    ws["A3"] = "Fev"
+    ws["B1"] = "<#Lojas.Loja>"
+    ws["B2"] = "<#Lojas.Jan>"
+    ws["B3"] = "<#Lojas.Fev>"
+    c = BarChart()
+    c.add_data(Reference(ws, min_col=2, min_row=1, max_row=3), titles_from_data=True)
+    c.set_categories(Reference(ws, min_col=1, min_row=2, max_row=3))
+    c.anchor = TwoCellAnchor(_from=AnchorMarker(col=1, row=4), to=AnchorMarker(col=2, row=12))
+    ws.add_chart(c)
+    wb.defined_names.append(DefinedName("II_Lojas_II", attr_text="Quadro!$B:$B"))
+    salvar(wb, "autor_grafico_banda_colunas.xlsx")
+
+
 def quadrantes():
     """A 80 x 80 picture in four colours: red top left, green top right, blue bottom left, yellow bottom right."""
     i = PilImage.new("RGB", (80, 80), "red")
@@ -356,7 +376,7 @@ def imagem_recortada():
 
 def main():
     for f in (condicionais, comentarios, imagens, grafico, colunas_na_banda, linhas_na_banda, graficos,
-              grafico_na_banda, imagem_recortada, graficos_variados):
+              grafico_na_banda, imagem_recortada, graficos_variados, grafico_na_banda_colunas):
         f()
     return 0
 
