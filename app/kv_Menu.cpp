@@ -23,6 +23,7 @@
 #include <stdexcept>
 
 #include "app/kv_Aguarde.h"
+#include "app/kv_Aparencia.h"
 #include "app/kv_Dialogos_Qt.h"
 #include "data/kv_Ansi.h"
 #include "data/kv_Chave.h"
@@ -150,6 +151,7 @@ void TkvMenu::FormCreate() {
   Ler_Arquivo_Mascaras();
   Preparar_Itens_Menu();
   Criar_Modulos();
+  Clarear_Icones_Primarios(this);
 
   ui->Layout_Conexao->show();
 }

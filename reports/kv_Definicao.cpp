@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
@@ -128,8 +129,22 @@ TkvDefinicao::TkvDefinicao(TServicos &wServicos, TDados &wDados, TIniciar_Relato
   bt_Menu->setIcon(QIcon::fromTheme(QStringLiteral("go-previous")));
   btPreview->setIcon(QIcon::fromTheme(QStringLiteral("media-playback-start")));
   btPreview->setToolTip(QStringLiteral("Visualizar o relatório"));
+  // Below (or above) the bar: the page's heading over the list, inset like the other screens' pages.
+  pg_Relatorios->setProperty("papel", QStringLiteral("pagina"));
+  auto *wConteudo = new QWidget(pg_Relatorios);
+  wConteudo->setObjectName(QStringLiteral("ly_Lista"));
+  auto *wLista = new QVBoxLayout(wConteudo);
+  wLista->setContentsMargins(16, 8, 16, 8);
+  auto *wTitulo = new QLabel(pg_Relatorios->windowTitle(), wConteudo);
+  wTitulo->setObjectName(QStringLiteral("lbTitulo_Lista"));
+  wTitulo->setProperty("papel", QStringLiteral("titulo"));
+  wTitulo->setBuddy(wwLayoutGrid1);
+  wwLayoutGrid1->setParent(wConteudo);
+  wwLayoutGrid1->setAccessibleName(pg_Relatorios->windowTitle());
+  wLista->addWidget(wTitulo);
+  wLista->addWidget(wwLayoutGrid1, 1);
   wPagina_Lista->addWidget(Layout1);
-  wPagina_Lista->addWidget(wwLayoutGrid1, 1);
+  wPagina_Lista->addWidget(wConteudo, 1);
 
   connect(btPreview, &QPushButton::clicked, this, [this] { btPreviewClick(); });
   connect(bt_Menu, &QPushButton::clicked, this, [this] { bt_MenuClick(); });

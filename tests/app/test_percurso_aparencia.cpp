@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -65,6 +66,19 @@ class Percurso_Aparencia : public ::testing::Test {
   static QColor Fundo(QWidget *b) {
     const QImage i = b->grab().toImage();
     return i.pixelColor(int(4 * i.devicePixelRatio()), i.height() / 2);
+  }
+  // The mean lightness of the drawn (opaque) pixels of a button's icon.
+  static int Claridade_Icone(QAbstractButton *b) {
+    const QImage i = b->icon().pixmap(b->iconSize()).toImage();
+    long wSoma = 0, wPontos = 0;
+    for (int y = 0; y < i.height(); ++y)
+      for (int x = 0; x < i.width(); ++x) {
+        const QColor c = i.pixelColor(x, y);
+        if (c.alpha() < 128) continue;
+        wSoma += c.lightness();
+        ++wPontos;
+      }
+    return wPontos ? int(wSoma / wPontos) : 255;
   }
   // Visible buttons whose caption holds no letter and that carry no accessible name.
   QStringList Sem_Nome() const {
@@ -140,10 +154,27 @@ TEST_F(Percurso_Aparencia, CadaTelaTemAcaoPrincipalNomesEVolta) {
       ASSERT_NE(wPrincipal, nullptr);
       ASSERT_TRUE(wPrincipal->isVisible()) << Erros().toStdString();
       EXPECT_EQ(Fundo(wPrincipal).name(), cCor_Primario.name()) << t.wPrincipal;
+      if (!wPrincipal->icon().isNull()) EXPECT_GT(Claridade_Icone(wPrincipal), 200) << "dark icon on the main action";
     }
     EXPECT_EQ(Sem_Nome(), QStringList());
     for (const char *v : t.wVoltas) Clicar(QLatin1String(v));
     EXPECT_TRUE(Visivel("sbMenu")) << "no way back to the menu";
+  }
+}
+
+// The report list and the catalogue open with the page's heading, as the other screens' lists do.
+TEST_F(Percurso_Aparencia, ListaECatalogoTemTitulo) {
+  for (const char *wEntrada : {"mn_Criar", "mn_Visualizar"}) {
+    SCOPED_TRACE(wEntrada);
+    QTest::mouseClick(Filho(QLatin1String(wEntrada)), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    auto *wTitulo = Filho<QLabel>(QStringLiteral("lbTitulo_Lista"));
+    ASSERT_NE(wTitulo, nullptr);
+    EXPECT_TRUE(wTitulo->isVisible());
+    EXPECT_EQ(wTitulo->property("papel").toString(), QStringLiteral("titulo"));
+    EXPECT_EQ(wTitulo->text(), QStringLiteral("Relatórios cadastrados"));
+    Clicar(QStringLiteral("bt_Menu"));
+    ASSERT_TRUE(Visivel("sbMenu"));
   }
 }
 
