@@ -84,15 +84,15 @@ void TkvMenu::Timer1Timer() {
   };
 
   if (wEstado.wModo_Testes) {
-    if (const TErro wErro = Garantir_Tabelas_Teste(wDados.vt_Banco, wChave_Instalacao); !wErro.isEmpty()) {
-      Parar(wErro);
+    if (const TStatus wErro = Garantir_Tabelas_Teste(wDados.vt_Banco, wChave_Instalacao); !wErro) {
+      Parar(wErro.wErro);
       return;
     }
-    if (const TErro wErro = Carregar_Tabelas_Teste(wDados.vt_Banco, wPasta_Produto); !wErro.isEmpty()) {
-      Parar(wErro);
+    if (const TStatus wErro = Carregar_Tabelas_Teste(wDados.vt_Banco, wPasta_Produto); !wErro) {
+      Parar(wErro.wErro);
       return;
     }
-    if (const TErro wErro = Criar_Dados_Teste(wDados); !wErro.isEmpty()) Erro(wErro);
+    if (const TStatus wErro = Criar_Dados_Teste(wDados); !wErro) Erro(wErro.wErro);
     wEstado.wDireitos = cDireito_Administrador;
     ui->Texto_Aviso->setText(QString::fromUtf8(cAviso_Teste));
   } else {
@@ -117,7 +117,7 @@ void TkvMenu::Timer1Timer() {
     }
 
     if (!Existe_Dicionario(wDados, *this, [this] {
-          if (const TErro wErro = Criar_Dados_Teste(wDados); !wErro.isEmpty()) Erro(wErro);
+          if (const TStatus wErro = Criar_Dados_Teste(wDados); !wErro) Erro(wErro.wErro);
         })) {
       Aguarde(false);
       return;

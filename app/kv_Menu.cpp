@@ -569,7 +569,7 @@ void TkvMenu::rt_SairClick() {
   ui->sbMenu->hide();
   wTroca_Pendente = false;
   if (wEstado.wModo_Testes) {
-    if (const TErro wErro = Salvar_Tabelas_Teste(wDados.vt_Banco, wPasta_Produto); !wErro.isEmpty()) Erro(wErro);
+    if (const TStatus wErro = Salvar_Tabelas_Teste(wDados.vt_Banco, wPasta_Produto); !wErro) Erro(wErro.wErro);
   }
   // The module screens close their datasets, in this order.
   wUsuarios->Fechar_Consultas();

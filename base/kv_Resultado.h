@@ -39,9 +39,6 @@ struct TResultado {
 
   bool Ok() const { return wValor.has_value(); }
   explicit operator bool() const { return Ok(); }
-  // The data layer's older spellings of Ok() and Sucesso(), kept while the screens under way move over.
-  bool ok() const { return Ok(); }
-  static TResultado Ok(T wV) { return Sucesso(std::move(wV)); }
   // REQUIRES: Ok().
   const T &operator*() const { return *wValor; }
   T &operator*() { return *wValor; }
@@ -67,7 +64,3 @@ struct TStatus {
   bool Ok() const { return wErro.isEmpty(); }
   explicit operator bool() const { return Ok(); }
 };
-
-// The older form of TStatus, still returned by the test-database files and the table stream: an
-// empty text means success.
-using TErro = QString;

@@ -64,7 +64,7 @@ bool Gravar_Pasta(const QString &wPasta, const QList<QByteArray> &wConteudos) {
 
 // The test database's tables at their design, with wLogs rows in the log table.
 bool Banco_Com_Logs(TBanco_Teste &b, int wLogs) {
-  if (!Garantir_Tabelas_Teste(b, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEF")).isEmpty()) return false;
+  if (!Garantir_Tabelas_Teste(b, QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEF"))) return false;
   b.Executar_Script(
       QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                      "INSERT INTO KZ4.KZ4_LOGS (lgDATA_OPERACAO, usID_USUARIO, lgOPERACAO, lgDESCRICAO, "
@@ -126,7 +126,7 @@ int main(int argc, char **argv) {
   const double wSalvar = Medir(5, [&] { wStream = Salvar_Tabela(wTabela, false); });
   TTabela_Memoria wLida;
   QString wErro;
-  const double wCarregar = Medir(5, [&] { wErro = Carregar_Tabela(wLida, wStream, true); });
+  const double wCarregar = Medir(5, [&] { wErro = Carregar_Tabela(wLida, wStream, true).wErro; });
   if (!wErro.isEmpty() || wLida.Quantidade_Registros() != 100000) {
     std::fprintf(stderr, "table stream load failed: %s\n", qPrintable(wErro));
     return 1;
@@ -166,7 +166,7 @@ int main(int argc, char **argv) {
   }
   // The files once, so that both sides have them; then each side's runs alternate with the other's,
   // so that a busy moment of the machine falls on both.
-  QString wFalha = Salvar_Tabelas_Teste(wBanco, wPasta.path());
+  QString wFalha = Salvar_Tabelas_Teste(wBanco, wPasta.path()).wErro;
   TBanco_Teste wOutro;
   if (!Banco_Com_Logs(wOutro, 0) || !wFalha.isEmpty()) {
     std::fprintf(stderr, "test database save failed: %s\n", qPrintable(wFalha));
@@ -183,9 +183,9 @@ int main(int argc, char **argv) {
     a.wValores.push_back((bench::Agora() - t0) * 1000);
   };
   for (int i = 0; i < bench::Rodadas() && wFalha.isEmpty() && wGravou; ++i) {
-    Vez(wSalvar_Dat, [&] { wFalha = Salvar_Tabelas_Teste(wBanco, wPasta.path()); });
+    Vez(wSalvar_Dat, [&] { wFalha = Salvar_Tabelas_Teste(wBanco, wPasta.path()).wErro; });
     Vez(wGravar_Simples, [&] { wGravou = Gravar_Pasta(wCopia.path(), wConteudos); });
-    if (wFalha.isEmpty()) Vez(wCarregar_Dat, [&] { wFalha = Carregar_Tabelas_Teste(wOutro, wPasta.path()); });
+    if (wFalha.isEmpty()) Vez(wCarregar_Dat, [&] { wFalha = Carregar_Tabelas_Teste(wOutro, wPasta.path()).wErro; });
     Vez(wLer_Simples, [&] { wBytes_Dat = Ler_Pasta(wPasta.path(), wConteudos); });
   }
   if (!wFalha.isEmpty() || !wGravou) {

@@ -52,7 +52,7 @@ double Exportar(int wModo, const QString &wArquivo, int wLinhas) {
     c.Configurar(wParametros);
     c.Conectar();
     TCursor_Qt_SQL wCursor(c.Banco(), Consulta(wLinhas));
-    const TErro e = Exportar_Resultado(wCursor, wArquivo, wModo, TMascaras());
+    const QString e = Exportar_Resultado(wCursor, wArquivo, wModo, TMascaras()).wErro;
     if (!e.isEmpty()) {
       std::fprintf(stderr, "export: %s\n", qPrintable(e));
       return -1;

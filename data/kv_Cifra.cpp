@@ -40,10 +40,11 @@ bool Aplicar_Aes(bool wCifrar, const unsigned char *wChave, const unsigned char 
 
 }  // namespace
 
-TErro TCifra::Definir_Chave(const QString &wTexto) {
+TStatus TCifra::Definir_Chave(const QString &wTexto) {
   if (wTexto.isEmpty()) return {};
   if (wTexto.size() != cTamanho_Chave)
-    return QStringLiteral("Keylength incorrect, must be ") + QString::number(cTamanho_Chave);
+    return TStatus::Falha(QStringLiteral("Keylength incorrect, must be ") + QString::number(cTamanho_Chave),
+                          TTipo_Erro::Entrada);
   for (int i = 0; i < cTamanho_Chave; ++i) wChave[i] = static_cast<unsigned char>(wTexto[i].unicode() & 0xFF);
   wPossui_Chave = true;
   return {};

@@ -21,7 +21,7 @@ class TCifra {
 
   // Replaces the key. An empty text is ignored; any length other than 32 fails with
   // "Keylength incorrect, must be 32" and keeps the previous key.
-  TErro Definir_Chave(const QString &wChave);
+  TStatus Definir_Chave(const QString &wChave);
   bool Possui_Chave() const { return wPossui_Chave; }
 
   // Ciphertext text of wTexto under a fresh random vector. Fails only when the random generator

@@ -162,20 +162,20 @@ TResultado<QByteArray> Gravar_Arquivo_Parametros(const QList<TParametro_Relatori
   return Gravar_Arquivo_Parametros(wTabela);
 }
 
-TErro Carregar_Arquivo_Parametros(const QByteArray &wArquivo, TTabela_Memoria &wTabela) {
+TStatus Carregar_Arquivo_Parametros(const QByteArray &wArquivo, TTabela_Memoria &wTabela) {
   wTabela.Esvaziar();
   const auto wZip = TLeitor_Zip::Abrir(wArquivo);
-  if (!wZip) return wZip.wErro;
+  if (!wZip) return TStatus::Falha_De(wZip);
   if (!(*wZip)->Possui(wEntrada_Parametros)) return {};
   const auto wStream = (*wZip)->Ler(wEntrada_Parametros);
-  if (!wStream) return wStream.wErro;
+  if (!wStream) return TStatus::Falha_De(wStream);
   return Carregar_Tabela(wTabela, *wStream, false);
 }
 
 TResultado<QList<TParametro_Relatorio>> Ler_Arquivo_Parametros(const QByteArray &wArquivo) {
   TTabela_Memoria wTabela = Nova_Tabela_Parametros();
-  const TErro wErro = Carregar_Arquivo_Parametros(wArquivo, wTabela);
-  if (!wErro.isEmpty()) return TResultado<QList<TParametro_Relatorio>>::Falha(wErro);
+  const TStatus wErro = Carregar_Arquivo_Parametros(wArquivo, wTabela);
+  if (!wErro) return TResultado<QList<TParametro_Relatorio>>::Falha_De(wErro);
   return TResultado<QList<TParametro_Relatorio>>::Sucesso(Parametros_Da_Tabela(wTabela));
 }
 

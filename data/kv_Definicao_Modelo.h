@@ -115,7 +115,7 @@ TResultado<QByteArray> Gravar_Arquivo_Parametros(const QList<TParametro_Relatori
 // Loads the records of "PARAMS" into wTabela, which keeps its own fields (values matched by name,
 // whatever widths the stream declares). An archive without "PARAMS" leaves the table empty and is
 // no failure; an unreadable archive or a damaged entry is (the records read before it stay).
-TErro Carregar_Arquivo_Parametros(const QByteArray &wArquivo, TTabela_Memoria &wTabela);
+TStatus Carregar_Arquivo_Parametros(const QByteArray &wArquivo, TTabela_Memoria &wTabela);
 // The same into a list in Sequencia order.
 TResultado<QList<TParametro_Relatorio>> Ler_Arquivo_Parametros(const QByteArray &wArquivo);
 

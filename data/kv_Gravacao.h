@@ -9,7 +9,7 @@
 #include "base/kv_Resultado.h"
 
 // Writes one file; the old file stays as it was when anything fails. wSegredo: a new file gets mode 0600.
-TErro Gravar_Arquivo(const QString &wCaminho, const QByteArray &wConteudo, bool wSegredo = false);
+TStatus Gravar_Arquivo(const QString &wCaminho, const QByteArray &wConteudo, bool wSegredo = false);
 
 class QFileDevice;
 
@@ -24,4 +24,4 @@ struct TArquivo_Gravar {
 
 // Writes every file to its temporary file first and renames them only when all were written, so a
 // failure (a full disk) leaves every old file as it was. The error names the file that failed.
-TErro Gravar_Arquivos(const QList<TArquivo_Gravar> &wArquivos);
+TStatus Gravar_Arquivos(const QList<TArquivo_Gravar> &wArquivos);

@@ -190,9 +190,11 @@ TResultado<QByteArray> Ler_Arquivo_MKZ(const QString &wArquivo) {
   return R::Sucesso(b);
 }
 
-TErro Gravar_Arquivo_MKZ(const QString &wArquivo, const QByteArray &wBytes) {
-  const TErro e = Gravar_Arquivo(wArquivo, wBytes);
-  return e.isEmpty() ? e : QStringLiteral("Não foi possível gravar o arquivo ") + wArquivo + QStringLiteral(": ") + e;
+TStatus Gravar_Arquivo_MKZ(const QString &wArquivo, const QByteArray &wBytes) {
+  const TStatus e = Gravar_Arquivo(wArquivo, wBytes);
+  if (e) return e;
+  return TStatus::Falha(
+      QStringLiteral("Não foi possível gravar o arquivo ") + wArquivo + QStringLiteral(": ") + e.wErro, e.wTipo);
 }
 
 int Inserir_Definicao_Importada(TFonte_Dados &wFonte, const TEstado_Login &wEstado, const TDefinicao &d,

@@ -62,7 +62,7 @@ QString Destino_MKZ(const QString &wEscolhido);
 // Reads a whole file of at most cLimite_Zip bytes.
 TResultado<QByteArray> Ler_Arquivo_MKZ(const QString &wArquivo);
 // Writes the file through a temporary file renamed over the old one; an error text, empty on success.
-TErro Gravar_Arquivo_MKZ(const QString &wArquivo, const QByteArray &wBytes);
+TStatus Gravar_Arquivo_MKZ(const QString &wArquivo, const QByteArray &wBytes);
 
 // ---- The reports table
 

@@ -72,7 +72,7 @@ TMascaras Ler_Mascaras(const QByteArray &wBytes, TMascaras wBase) {
   return wBase;
 }
 
-TErro Gravar_Arquivo_Mascaras(const QString &wCaminho, const TMascaras &wMascaras) {
+TStatus Gravar_Arquivo_Mascaras(const QString &wCaminho, const TMascaras &wMascaras) {
   return Gravar_Arquivo(wCaminho, Bytes_Mascaras(wMascaras));
 }
 

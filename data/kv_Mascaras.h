@@ -23,7 +23,7 @@ QByteArray Bytes_Mascaras(const TMascaras &wMascaras);
 TMascaras Ler_Mascaras(const QByteArray &wBytes, TMascaras wBase = TMascaras{});
 
 // Writes the file whole (temporary file renamed over the old one). Empty on success.
-TErro Gravar_Arquivo_Mascaras(const QString &wCaminho, const TMascaras &wMascaras);
+TStatus Gravar_Arquivo_Mascaras(const QString &wCaminho, const TMascaras &wMascaras);
 // Reads the file over wBase; a missing file gives wBase. A file that cannot be read, or of more
 // than 1 MiB, is an error.
 TResultado<TMascaras> Ler_Arquivo_Mascaras(const QString &wCaminho, TMascaras wBase = TMascaras{});

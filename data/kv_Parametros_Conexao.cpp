@@ -231,9 +231,9 @@ TResultado<std::optional<TLista_Parametros>> Abrir_Envelope(const TCifra &wCifra
   return R::Sucesso(TLista_Parametros::De_Texto(wClaro->mid(cEtiqueta_Envelope.size())));
 }
 
-TErro Gravar_Arquivo_Envelope(const QString &wCaminho, const TCifra &wCifra, const TLista_Parametros &wLista) {
+TStatus Gravar_Arquivo_Envelope(const QString &wCaminho, const TCifra &wCifra, const TLista_Parametros &wLista) {
   const auto wSelado = Selar_Envelope(wCifra, wLista);
-  if (!wSelado) return wSelado.wErro;
+  if (!wSelado) return TStatus::Falha_De(wSelado);
   // Settings and the remembered login hold secrets: only their owner reads them.
   return Gravar_Arquivo(wCaminho, wSelado->toLatin1() + "\r\n", true);
 }

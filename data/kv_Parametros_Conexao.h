@@ -105,5 +105,5 @@ TResultado<std::optional<TLista_Parametros>> Abrir_Envelope(const TCifra &wCifra
 // erro when it cannot be read (or exceeds 16 MiB) or decrypted.
 inline constexpr char cArquivo_Configuracao[] = "Quadrivo.ZXF";
 inline constexpr char cArquivo_Login[] = "Quadrivo.USR";
-TErro Gravar_Arquivo_Envelope(const QString &wCaminho, const TCifra &wCifra, const TLista_Parametros &wLista);
+TStatus Gravar_Arquivo_Envelope(const QString &wCaminho, const TCifra &wCifra, const TLista_Parametros &wLista);
 TResultado<std::optional<TLista_Parametros>> Ler_Arquivo_Envelope(const QString &wCaminho, const TCifra &wCifra);

@@ -52,6 +52,6 @@ TResultado<QString> Ler_Script(const QString &wArquivo) {
   return TResultado<QString>::Sucesso(Texto_Script(b));
 }
 
-TErro Gravar_Script(const QString &wArquivo, const QString &wTexto) {
+TStatus Gravar_Script(const QString &wArquivo, const QString &wTexto) {
   return Gravar_Arquivo(wArquivo, Bytes_Script(wTexto));
 }

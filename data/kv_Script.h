@@ -17,4 +17,4 @@ QByteArray Bytes_Script(const QString &wTexto);
 TResultado<QString> Ler_Script(const QString &wArquivo);
 // Writes a script file through a temporary file renamed over the old one, so a failed write keeps
 // the old file. Returns the error text, empty on success.
-TErro Gravar_Script(const QString &wArquivo, const QString &wTexto);
+TStatus Gravar_Script(const QString &wArquivo, const QString &wTexto);

@@ -199,16 +199,23 @@ TResultado<QVariant> Decodificar(quint16 wTipo, QByteArrayView b) {
 }
 
 // Declared-field checks of a load with fields: the former declared fields against the file's.
-TErro Conferir_Declarados(const QList<TCampo_Declarado> &wAntigos, const QList<TCampo_Declarado> &wArquivo) {
+TStatus Conferir_Declarados(const QList<TCampo_Declarado> &wAntigos, const QList<TCampo_Declarado> &wArquivo) {
   if (wArquivo.size() < wAntigos.size())
-    return QStringLiteral("The number of persistent fields is greater than the number of fields in the file");
+    return TStatus::Falha(
+        QStringLiteral("The number of persistent fields is greater than the number of fields in the file"),
+        TTipo_Erro::Entrada);
   for (qsizetype i = 0; i < wAntigos.size(); ++i) {
     if (wAntigos[i].wNome != wArquivo[i].wNome)
-      return QStringLiteral("The persistent field FieldName does not match the FieldName of the field in the file");
+      return TStatus::Falha(
+          QStringLiteral("The persistent field FieldName does not match the FieldName of the field in the file"),
+          TTipo_Erro::Entrada);
     if (wAntigos[i].wTipo != wArquivo[i].wTipo)
-      return QStringLiteral("The persistent field Type does not match the Type of the field in the file");
+      return TStatus::Falha(
+          QStringLiteral("The persistent field Type does not match the Type of the field in the file"),
+          TTipo_Erro::Entrada);
     if (wArquivo[i].wTamanho > wAntigos[i].wTamanho)
-      return QStringLiteral("The persistent field Size smaller then the Size of the field in the file");
+      return TStatus::Falha(QStringLiteral("The persistent field Size smaller then the Size of the field in the file"),
+                            TTipo_Erro::Entrada);
   }
   return {};
 }
@@ -221,51 +228,54 @@ bool E_Xml(const QByteArray &b) {
   return b.mid(i, 3).toLower() == "xml";
 }
 
-TErro Carregar_Binario(TTabela_Memoria &wTabela, const QByteArray &wStream, bool wLoadFields) {
+TStatus Carregar_Binario(TTabela_Memoria &wTabela, const QByteArray &wStream, bool wLoadFields) {
   TLeitor r(wStream);
   quint16 wVersao, D;
-  if (!r.U16(wVersao)) return cErro_Leitura;
-  if (wVersao < 1 || wVersao > 4) return QStringLiteral("Unsupported stream version %1").arg(wVersao);
-  if (!r.U16(D)) return cErro_Leitura;
+  if (!r.U16(wVersao)) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
+  if (wVersao < 1 || wVersao > 4)
+    return TStatus::Falha(QStringLiteral("Unsupported stream version %1").arg(wVersao), TTipo_Erro::Entrada);
+  if (!r.U16(D)) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
   QList<TDefinicao_Campo> wDefinicoes;
   for (int k = 0; k < D; ++k) {
     TDefinicao_Campo d;
-    if (!r.Nome(d.wNome) || !r.U16(d.wTipo) || !r.U16(d.wTamanho)) return cErro_Leitura;
-    if (wVersao >= 3 && !r.U32(d.wPrecisao)) return cErro_Leitura;
+    if (!r.Nome(d.wNome) || !r.U16(d.wTipo) || !r.U16(d.wTamanho))
+      return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
+    if (wVersao >= 3 && !r.U32(d.wPrecisao)) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
     wDefinicoes.append(d);
   }
   quint16 F;
-  if (!r.U16(F)) return cErro_Leitura;
+  if (!r.U16(F)) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
   QList<TCampo_Declarado> wDeclarados;
   for (int k = 0; k < F; ++k) {
     TCampo_Declarado c;
-    if (!r.Nome(c.wNome) || !r.U16(c.wEspecie) || !r.U16(c.wTipo)) return cErro_Leitura;
+    if (!r.Nome(c.wNome) || !r.U16(c.wEspecie) || !r.U16(c.wTipo))
+      return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
     // Before version 4 the code 555 names no type; read as is, it could not be saved again.
-    if (wVersao < 4 && c.wTipo == cAuto_Incremento) return cErro_Tipo_Declarado;
+    if (wVersao < 4 && c.wTipo == cAuto_Incremento) return TStatus::Falha(cErro_Tipo_Declarado, TTipo_Erro::Entrada);
     if (wVersao >= 4 && c.wTipo == cAuto_Incremento) {
       c.wAuto_Incremento = true;
       c.wTipo = ftInteger;
       if (!r.U16(c.wValor_Automatico) || !r.I32(c.wValor_Atual) || !r.I32(c.wValor_Inicial) || !r.I32(c.wIncremento))
-        return cErro_Leitura;
+        return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
     }
-    if (!r.U16(c.wTamanho)) return cErro_Leitura;
+    if (!r.U16(c.wTamanho)) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
     if (c.wEspecie != fkLookup) wDeclarados.append(c);
   }
 
   TTabela_Memoria wNova = wTabela;
   if (wLoadFields) {
     if (!wTabela.Declarados().isEmpty())
-      if (TErro e = Conferir_Declarados(wTabela.Declarados(), wDeclarados); !e.isEmpty()) return e;
+      if (TStatus e = Conferir_Declarados(wTabela.Declarados(), wDeclarados); !e) return e;
     wNova.Substituir_Campos(wDefinicoes, wDeclarados);
   } else {
     wNova.Esvaziar();
   }
 
   quint32 R;
-  if (!r.U32(R)) return cErro_Leitura;
-  if (R > 0 && D == 0) return QStringLiteral("Invalid record count in the stream");
+  if (!r.U32(R)) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
+  if (R > 0 && D == 0) return TStatus::Falha(QStringLiteral("Invalid record count in the stream"), TTipo_Erro::Entrada);
   const int wTamanho_Comprimento = wVersao >= 2 ? 4 : 2;
-  if (qint64(R) * D * wTamanho_Comprimento > r.Restante()) return cErro_Leitura;
+  if (qint64(R) * D * wTamanho_Comprimento > r.Restante()) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
 
   // Column of the table that each definition of the stream fills; -1 skips the value.
   QVector<int> wColunas(D);
@@ -275,17 +285,17 @@ TErro Carregar_Binario(TTabela_Memoria &wTabela, const QByteArray &wStream, bool
     for (int k = 0; k < D; ++k) {
       quint32 wComprimento;
       if (wTamanho_Comprimento == 4) {
-        if (!r.U32(wComprimento)) return cErro_Leitura;
+        if (!r.U32(wComprimento)) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
       } else {
         quint16 c16;
-        if (!r.U16(c16)) return cErro_Leitura;
+        if (!r.U16(c16)) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
         wComprimento = c16;
       }
       QByteArrayView wBytes;
-      if (!r.Bytes(wComprimento, wBytes)) return cErro_Leitura;
+      if (!r.Bytes(wComprimento, wBytes)) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
       if (wColunas[k] < 0) continue;
       const auto wValor = Decodificar(wNova.Definicoes()[wColunas[k]].wTipo, wBytes);
-      if (!wValor) return wValor.wErro;
+      if (!wValor) return TStatus::Falha_De(wValor);
       wNova.Definir_Valor_Bruto(wIndice, wColunas[k], *wValor);
     }
   }
@@ -359,21 +369,24 @@ QByteArray Salvar_Tabela(const TTabela_Memoria &wTabela, bool wStoreFields) {
   return w.wBytes;
 }
 
-TErro Carregar_Tabela(TTabela_Memoria &wTabela, const QByteArray &wStream, bool wLoadFields, bool wDecodeHTMLEntities) {
-  if (wStream.size() > cLimite_Stream) return QStringLiteral("The stream exceeds 256 MiB");
+TStatus Carregar_Tabela(TTabela_Memoria &wTabela, const QByteArray &wStream, bool wLoadFields,
+                        bool wDecodeHTMLEntities) {
+  if (wStream.size() > cLimite_Stream)
+    return TStatus::Falha(QStringLiteral("The stream exceeds 256 MiB"), TTipo_Erro::Entrada);
   if (E_Xml(wStream)) return Carregar_Xml(wTabela, wStream, wLoadFields, wDecodeHTMLEntities);
   return Carregar_Binario(wTabela, wStream, wLoadFields);
 }
 
-TErro Salvar_Tabela_Arquivo(const TTabela_Memoria &wTabela, const QString &wArquivo, bool wStoreFields) {
+TStatus Salvar_Tabela_Arquivo(const TTabela_Memoria &wTabela, const QString &wArquivo, bool wStoreFields) {
   return Gravar_Arquivo(wArquivo, Salvar_Tabela(wTabela, wStoreFields));
 }
 
-TErro Carregar_Tabela_Arquivo(TTabela_Memoria &wTabela, const QString &wArquivo, bool wLoadFields,
-                              bool wDecodeHTMLEntities) {
+TStatus Carregar_Tabela_Arquivo(TTabela_Memoria &wTabela, const QString &wArquivo, bool wLoadFields,
+                                bool wDecodeHTMLEntities) {
   QFile wEntrada(wArquivo);
-  if (!wEntrada.open(QIODevice::ReadOnly)) return wEntrada.errorString();
-  if (wEntrada.size() > cLimite_Stream) return QStringLiteral("The stream exceeds 256 MiB");
+  if (!wEntrada.open(QIODevice::ReadOnly)) return TStatus::Falha(wEntrada.errorString(), TTipo_Erro::Arquivo);
+  if (wEntrada.size() > cLimite_Stream)
+    return TStatus::Falha(QStringLiteral("The stream exceeds 256 MiB"), TTipo_Erro::Entrada);
   return Carregar_Tabela(wTabela, wEntrada.read(cLimite_Stream + 1), wLoadFields, wDecodeHTMLEntities);
 }
 

@@ -24,13 +24,13 @@ QByteArray Salvar_Tabela(const TTabela_Memoria &wTabela, bool wStoreFields);
 // wDecodeHTMLEntities applies to the XML form. A load that fails leaves the table as it was before
 // it, fields and records: nothing read so far replaces them.
 // Bounded: a count or length the stream cannot hold, or a stream over 256 MiB, is an error.
-TErro Carregar_Tabela(TTabela_Memoria &wTabela, const QByteArray &wStream, bool wLoadFields,
-                      bool wDecodeHTMLEntities = true);
+TStatus Carregar_Tabela(TTabela_Memoria &wTabela, const QByteArray &wStream, bool wLoadFields,
+                        bool wDecodeHTMLEntities = true);
 
 // Files: written through a temporary file renamed over the old one.
-TErro Salvar_Tabela_Arquivo(const TTabela_Memoria &wTabela, const QString &wArquivo, bool wStoreFields);
-TErro Carregar_Tabela_Arquivo(TTabela_Memoria &wTabela, const QString &wArquivo, bool wLoadFields,
-                              bool wDecodeHTMLEntities = true);
+TStatus Salvar_Tabela_Arquivo(const TTabela_Memoria &wTabela, const QString &wArquivo, bool wStoreFields);
+TStatus Carregar_Tabela_Arquivo(TTabela_Memoria &wTabela, const QString &wArquivo, bool wLoadFields,
+                                bool wDecodeHTMLEntities = true);
 
 // Appends one value as a record holds it: its length (4 bytes) and bytes for the field type; a null,
 // an empty memo or blob have the length 0. wValor in the form of kv_Tabela.h.

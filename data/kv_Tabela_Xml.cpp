@@ -146,27 +146,29 @@ std::optional<QVariant> Valor(quint16 wTipo, const QString &s) {
 
 }  // namespace
 
-TErro Carregar_Xml(TTabela_Memoria &wTabela, const QByteArray &wXml, bool wLoadFields, bool wDecodeHTMLEntities) {
+TStatus Carregar_Xml(TTabela_Memoria &wTabela, const QByteArray &wXml, bool wLoadFields, bool wDecodeHTMLEntities) {
   pugi::xml_document wDocumento;
   unsigned wOpcoes = pugi::parse_default & ~pugi::parse_escapes;
   if (wDecodeHTMLEntities) wOpcoes |= pugi::parse_escapes;
-  if (!wDocumento.load_buffer(wXml.constData(), size_t(wXml.size()), wOpcoes, pugi::encoding_auto)) return cErro_Xml;
+  if (!wDocumento.load_buffer(wXml.constData(), size_t(wXml.size()), wOpcoes, pugi::encoding_auto))
+    return TStatus::Falha(cErro_Xml, TTipo_Erro::Entrada);
   const pugi::xml_node wRaiz = wDocumento.document_element();
   const pugi::xml_node wEsquema = wRaiz.child("s:Schema");
   const pugi::xml_node wTipo_Linha = wEsquema.child("s:ElementType");
   const pugi::xml_node wDados = wRaiz.child("rs:data");
-  if (!wEsquema || !wTipo_Linha) return cErro_Xml;
+  if (!wEsquema || !wTipo_Linha) return TStatus::Falha(cErro_Xml, TTipo_Erro::Entrada);
 
   QList<TColuna> wColunas;
   QHash<QString, int> wPor_Atributo;
   for (const pugi::xml_node &a : wTipo_Linha.children("s:AttributeType")) {
     TColuna c;
     c.wAtributo = Texto(a.attribute("name").value());
-    if (c.wAtributo.isEmpty() || wPor_Atributo.contains(c.wAtributo)) return cErro_Xml;
+    if (c.wAtributo.isEmpty() || wPor_Atributo.contains(c.wAtributo))
+      return TStatus::Falha(cErro_Xml, TTipo_Erro::Entrada);
     const pugi::xml_attribute wNome = a.attribute("rs:name");
     const QString wNome_Campo = wNome ? Texto(wNome.value()) : c.wAtributo;
     c.wDefinicao = Tipo_Campo(a.child("s:datatype"));
-    if (c.wDefinicao.wTipo == ftUnknown) return cErro_Tipo;
+    if (c.wDefinicao.wTipo == ftUnknown) return TStatus::Falha(cErro_Tipo, TTipo_Erro::Entrada);
     c.wDefinicao.wNome = wNome_Campo;
     wPor_Atributo.insert(c.wAtributo, int(wColunas.size()));
     wColunas.append(c);
@@ -183,15 +185,15 @@ TErro Carregar_Xml(TTabela_Memoria &wTabela, const QByteArray &wXml, bool wLoadF
   QVector<int> wDestino(wColunas.size());
   for (qsizetype k = 0; k < wColunas.size(); ++k) wDestino[k] = wNova.Indice_Campo(wColunas[k].wDefinicao.wNome);
 
-  auto wLer_Linha = [&](const pugi::xml_node &wLinha) -> TErro {
+  auto wLer_Linha = [&](const pugi::xml_node &wLinha) -> TStatus {
     const int r = wNova.Adicionar_Registro();
     for (const pugi::xml_attribute &a : wLinha.attributes()) {
       const auto k = wPor_Atributo.constFind(Texto(a.name()));
-      if (k == wPor_Atributo.constEnd()) return cErro_Xml;
+      if (k == wPor_Atributo.constEnd()) return TStatus::Falha(cErro_Xml, TTipo_Erro::Entrada);
       const int wCampo = wDestino[*k];
       if (wCampo < 0) continue;
       const auto v = Valor(wNova.Definicoes()[wCampo].wTipo, Texto(a.value()));
-      if (!v) return cErro_Xml;
+      if (!v) return TStatus::Falha(cErro_Xml, TTipo_Erro::Entrada);
       wNova.Definir_Valor_Bruto(r, wCampo, *v);
     }
     return {};
@@ -199,10 +201,10 @@ TErro Carregar_Xml(TTabela_Memoria &wTabela, const QByteArray &wXml, bool wLoadF
   for (const pugi::xml_node &n : wDados.children()) {
     const QString wNome = Texto(n.name());
     if (wNome == QLatin1String("z:row")) {
-      if (TErro e = wLer_Linha(n); !e.isEmpty()) return e;
+      if (TStatus e = wLer_Linha(n); !e) return e;
     } else if (wNome == QLatin1String("rs:insert")) {
       for (const pugi::xml_node &m : n.children("z:row"))
-        if (TErro e = wLer_Linha(m); !e.isEmpty()) return e;
+        if (TStatus e = wLer_Linha(m); !e) return e;
     }
   }
   wTabela = std::move(wNova);

@@ -6,4 +6,4 @@
 #include "data/kv_Tabela.h"
 
 // Errors: "Invalid XML document", "Data type is not supported". The table is unchanged on failure.
-TErro Carregar_Xml(TTabela_Memoria &wTabela, const QByteArray &wXml, bool wLoadFields, bool wDecodeHTMLEntities);
+TStatus Carregar_Xml(TTabela_Memoria &wTabela, const QByteArray &wXml, bool wLoadFields, bool wDecodeHTMLEntities);

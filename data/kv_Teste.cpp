@@ -234,16 +234,16 @@ const QStringList &Arquivos_Tabelas_Teste() {
   return wArquivos;
 }
 
-TErro Criar_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wChave, const TAdministrador_Teste &wAdministrador) {
+TStatus Criar_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wChave, const TAdministrador_Teste &wAdministrador) {
   // Everything that can fail without the database first.
   const TResultado<QString> wSenha = TCifra(wChave).Encrypt(wAdministrador.wSenha);
-  if (!wSenha) return wSenha.wErro;
+  if (!wSenha) return TStatus::Falha_De(wSenha);
   const TResultado<QString> wDireitos = Comprimir_Direitos(cDireito_Administrador);
-  if (!wDireitos) return wDireitos.wErro;
+  if (!wDireitos) return TStatus::Falha_De(wDireitos);
   QList<QList<TColuna_Valor>> wRelatorios;
   for (const TRelatorio_Teste &r : Relatorios_Teste()) {
     TResultado<QList<TColuna_Valor>> wLinha = Linha_Relatorio_Teste(r);
-    if (!wLinha) return wLinha.wErro;
+    if (!wLinha) return TStatus::Falha_De(wLinha);
     wRelatorios << *wLinha;
   }
   QString wNome = wAdministrador.wNome;
@@ -281,41 +281,42 @@ TErro Criar_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wChave, const TAd
       for (const QList<TColuna_Valor> &r : wRelatorios) Inserir(*c, QStringLiteral("KZ4_REPORTS"), r);
     });
   } catch (const std::exception &e) {
-    return Texto_Excecao(e);
+    return TStatus::Falha(Texto_Excecao(e), TTipo_Erro::Banco);
   }
   return {};
 }
 
-TErro Garantir_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wChave, const TAdministrador_Teste &wAdministrador) {
+TStatus Garantir_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wChave,
+                               const TAdministrador_Teste &wAdministrador) {
   try {
     std::unique_ptr<TConsulta> c = wBanco.Nova_Consulta();
     c->Definir_SQL({QStringLiteral("SELECT COUNT(*) QTDE FROM KZ4.sqlite_master WHERE type = 'table'")});
     c->Abrir();
     if (c->Como_Inteiro("QTDE") >= int(std::size(cTabelas))) return {};
   } catch (const std::exception &e) {
-    return Texto_Excecao(e);
+    return TStatus::Falha(Texto_Excecao(e), TTipo_Erro::Banco);
   }
   return Criar_Tabelas_Teste(wBanco, wChave, wAdministrador);
 }
 
-TErro Carregar_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wPasta) {
+TStatus Carregar_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wPasta) {
   const QDir wDir(wPasta);
   for (const QString &wTabela : cTabelas_Arquivo) {
     const QString wArquivo = wDir.filePath(Nome_Arquivo(wTabela));
     if (!QFileInfo(wArquivo).isFile()) continue;
     TArquivo_Dat t;
-    const TErro wErro = Ler_Arquivo_Dat(wArquivo, t);
-    if (!wErro.isEmpty()) return cErro_M07 + Nome_Arquivo(wTabela) + ": " + wErro;
+    const TStatus wErro = Ler_Arquivo_Dat(wArquivo, t);
+    if (!wErro) return TStatus::Falha(cErro_M07 + Nome_Arquivo(wTabela) + ": " + wErro.wErro, wErro.wTipo);
     try {
       Gravar_Tabela(wBanco, wTabela, t);
     } catch (const std::exception &e) {
-      return cErro_M07 + Nome_Arquivo(wTabela) + ": " + Texto_Excecao(e);
+      return TStatus::Falha(cErro_M07 + Nome_Arquivo(wTabela) + ": " + Texto_Excecao(e), TTipo_Erro::Banco);
     }
   }
   return {};
 }
 
-TErro Salvar_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wPasta) {
+TStatus Salvar_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wPasta) {
   // All four are read before any is written: a full disk leaves the old files, never new tables
   // beside old ones.
   const QDir wDir(wPasta);
@@ -328,19 +329,22 @@ TErro Salvar_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wPasta) {
            t ? t->Bytes() : Bytes_Tabela_Dat(wBanco.Handle(), wTabela, Campos_Da_Tabela(wBanco, wTabela))});
     }
   } catch (const std::exception &e) {
-    return cErro_M10 + Texto_Excecao(e);
+    return TStatus::Falha(cErro_M10 + Texto_Excecao(e), TTipo_Erro::Banco);
   }
-  const TErro wErro = Gravar_Arquivos(wArquivos);
-  return wErro.isEmpty() ? TErro() : cErro_M10 + wErro;
+  const TStatus wErro = Gravar_Arquivos(wArquivos);
+  if (wErro) return {};
+  return TStatus::Falha(cErro_M10 + wErro.wErro, wErro.wTipo);
 }
 
-TErro Criar_Dados_Teste(TDados &wDados, const QDate &wHoje) {
+TStatus Criar_Dados_Teste(TDados &wDados, const QDate &wHoje) {
   const QString wSchema = wDados.Estado().wSchema;
   static const QRegularExpression wSchema_Simples(QStringLiteral("^[A-Za-z_$][A-Za-z0-9_$]*$"));
   if (!wSchema_Simples.match(wSchema).hasMatch())
-    return cErro_M30 + QStringLiteral("O schema \"%1\" não é um identificador simples").arg(wSchema);
+    return TStatus::Falha(cErro_M30 + QStringLiteral("O schema \"%1\" não é um identificador simples").arg(wSchema),
+                          TTipo_Erro::Banco);
   for (TFonte_Dados *wFonte : {&wDados.db_Teste, &wDados.db_Teste_i})
-    if (const TStatus wDestino = Definir_Destino(*wFonte, wDados); !wDestino) return cErro_M30 + wDestino.wErro;
+    if (const TStatus wDestino = Definir_Destino(*wFonte, wDados); !wDestino)
+      return TStatus::Falha(cErro_M30 + wDestino.wErro, TTipo_Erro::Banco);
 
   const TDados_Teste d = Gerar_Dados_Teste(wHoje);
   const QString p = wSchema + '.';
@@ -382,7 +386,7 @@ TErro Criar_Dados_Teste(TDados &wDados, const QDate &wHoje) {
       Definir_Parametros(wDados.db_Teste, P5.mid(0, 4), {n.nNF, n.dtNF, n.codCLIENTE, n.vlrTOTAL}, true);
     }
   } catch (const std::exception &e) {
-    return cErro_M30 + Texto_Excecao(e);
+    return TStatus::Falha(cErro_M30 + Texto_Excecao(e), TTipo_Erro::Banco);
   }
   return {};
 }

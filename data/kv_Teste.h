@@ -34,25 +34,25 @@ const QStringList &Arquivos_Tabelas_Teste();
 // Replaces the eight tables of the test database (schema KZ4) by their design: the field
 // definitions, the administrator row (password encrypted with wChave, the installation key) and
 // the three sample reports; configuration, log and sample tables empty. Error: the failure's text.
-TErro Criar_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wChave,
-                          const TAdministrador_Teste &wAdministrador = Administrador_Teste());
+TStatus Criar_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wChave,
+                            const TAdministrador_Teste &wAdministrador = Administrador_Teste());
 // Creates the design tables unless the test database already holds them (Criar_Tabelas_Teste).
-TErro Garantir_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wChave,
-                             const TAdministrador_Teste &wAdministrador = Administrador_Teste());
+TStatus Garantir_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wChave,
+                               const TAdministrador_Teste &wAdministrador = Administrador_Teste());
 
 // For each file present in wPasta (KZ4_LOGS, KZ4_USERS, KZ4_REPORTS, KZ4_CONFIG, in that order) the
 // table takes the file's field definitions and records; a missing file leaves its table as it is.
 // A file that cannot be read leaves its own table unchanged and stops the load (tables loaded before
 // keep their new content). Error: "Ocorreu o erro abaixo durante a inicialização das tabelas de
 // testes (M07):" + CR LF + the failure's text. REQUIRES: the tables exist (Garantir_Tabelas_Teste).
-TErro Carregar_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wPasta);
+TStatus Carregar_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wPasta);
 
 // Writes the four program tables to their files in wPasta (KZ4_USERS, KZ4_LOGS, KZ4_REPORTS,
 // KZ4_CONFIG), each through a temporary file renamed over the old one. All four are read before any
 // file is written, so a table that cannot be read writes nothing; a file that cannot be written
 // keeps its old content and stops the save. Error: "Ocorreu o erro abaixo ao salvar os dados de
 // testes (M10): " + CR LF + the failure's text.
-TErro Salvar_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wPasta);
+TStatus Salvar_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wPasta);
 
 // Empties the four sample tables and fills them with Gerar_Dados_Teste(wHoje) through the bind
 // sources db_Teste and db_Teste_i of wDados, on the back-end that the login state chooses (the test
@@ -60,4 +60,4 @@ TErro Salvar_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wPasta);
 // wSchema + "." + name. Error: "Ocorreu o erro abaixo durante a criação dos dados para testes(M30):"
 // + CR LF + the failure's text (also that of a failing Definir_Destino); rows written before the
 // failure stay.
-TErro Criar_Dados_Teste(TDados &wDados, const QDate &wHoje = QDate::currentDate());
+TStatus Criar_Dados_Teste(TDados &wDados, const QDate &wHoje = QDate::currentDate());

@@ -72,10 +72,10 @@ QVariant Valor_Do_Campo(const TCampo_Arquivo &wCampo, const QVariant &wValor) {
   return Converter_Valor(wCampo.wTipo, wValor);
 }
 
-TErro Ler_Arquivo_Tabela(const QString &wArquivo, TTabela_Arquivo &wTabela) {
+TStatus Ler_Arquivo_Tabela(const QString &wArquivo, TTabela_Arquivo &wTabela) {
   TTabela_Memoria t;
-  const TErro wErro = Carregar_Tabela_Arquivo(t, wArquivo, true);
-  if (!wErro.isEmpty()) return wErro;
+  const TStatus wErro = Carregar_Tabela_Arquivo(t, wArquivo, true);
+  if (!wErro) return wErro;
   wTabela = {};
   for (const TDefinicao_Campo &d : t.Definicoes()) wTabela.wCampos.append({d.wNome, d.wTipo, d.wTamanho});
   for (int r = 0; r < t.Quantidade_Registros(); ++r) {
@@ -97,6 +97,6 @@ QByteArray Bytes_Arquivo_Tabela(const TTabela_Arquivo &wTabela) {
   return Salvar_Tabela(t, true);
 }
 
-TErro Gravar_Arquivo_Tabela(const QString &wArquivo, const TTabela_Arquivo &wTabela) {
+TStatus Gravar_Arquivo_Tabela(const QString &wArquivo, const TTabela_Arquivo &wTabela) {
   return Gravar_Arquivo(wArquivo, Bytes_Arquivo_Tabela(wTabela));
 }

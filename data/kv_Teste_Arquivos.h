@@ -35,9 +35,9 @@ bool Campo_Blob(const TCampo_Arquivo &wCampo);
 QVariant Valor_Do_Campo(const TCampo_Arquivo &wCampo, const QVariant &wValor);
 
 // Reads a whole .DAT file, field definitions included (bounded: kv_Tabela_Stream.h).
-TErro Ler_Arquivo_Tabela(const QString &wArquivo, TTabela_Arquivo &wTabela);
+TStatus Ler_Arquivo_Tabela(const QString &wArquivo, TTabela_Arquivo &wTabela);
 // Writes the table with its field definitions and no declared fields, through a temporary file
 // renamed over the old one: a failed write leaves the old file.
-TErro Gravar_Arquivo_Tabela(const QString &wArquivo, const TTabela_Arquivo &wTabela);
+TStatus Gravar_Arquivo_Tabela(const QString &wArquivo, const TTabela_Arquivo &wTabela);
 // The bytes Gravar_Arquivo_Tabela writes.
 QByteArray Bytes_Arquivo_Tabela(const TTabela_Arquivo &wTabela);

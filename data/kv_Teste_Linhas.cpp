@@ -46,11 +46,12 @@ bool Ms_Data(double wValor, qint64 &wMs) {
 
 // Streams the binary walk below does not take (the XML form, version 1, unknown versions) are read
 // by the stream reader and written again as version 4, or give its error.
-TErro Ler_Pelo_Leitor(const QByteArray &wBytes, TArquivo_Dat &wDat) {
+TStatus Ler_Pelo_Leitor(const QByteArray &wBytes, TArquivo_Dat &wDat) {
   TTabela_Memoria t;
-  if (const TErro e = Carregar_Tabela(t, wBytes, true); !e.isEmpty()) return e;
+  if (const TStatus e = Carregar_Tabela(t, wBytes, true); !e) return e;
   const QByteArray wV4 = Salvar_Tabela(t, false);
-  if (wV4.size() < 2 || qFromLittleEndian<quint16>(wV4.constData()) != 4) return cErro_Leitura;
+  if (wV4.size() < 2 || qFromLittleEndian<quint16>(wV4.constData()) != 4)
+    return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
   return Ler_Dat(wV4, wDat);
 }
 
@@ -366,7 +367,7 @@ constexpr qsizetype cParte = 128 * 1024;
 // the first k and gives how many there are. Sets wCurto when the stream did not give the n bytes it
 // was said to hold; the caller then reads what there is as a whole.
 template <class M>
-TErro Percorrer(const QByteArray &wBytes, qsizetype n, M &&wMais, TArquivo_Dat &wDat, bool &wCurto) {
+TStatus Percorrer(const QByteArray &wBytes, qsizetype n, M &&wMais, TArquivo_Dat &wDat, bool &wCurto) {
   const auto *p = reinterpret_cast<const uchar *>(wBytes.constData());
   qsizetype i = 0, wPronto = 0;
   wCurto = false;
@@ -397,41 +398,44 @@ TErro Percorrer(const QByteArray &wBytes, qsizetype n, M &&wMais, TArquivo_Dat &
   auto Todo = [&] {
     wPronto = wMais(n);
     wCurto = wPronto < n;
-    return wCurto ? TErro() : Ler_Pelo_Leitor(wBytes, wDat);
+    return wCurto ? TStatus() : Ler_Pelo_Leitor(wBytes, wDat);
   };
   quint16 wVersao;
   if (n > 0 && Ter(1) && (p[0] == '<' || p[0] == 0xEF)) return Todo();  // the XML form
-  if (!U16(wVersao)) return cErro_Leitura;
+  if (!U16(wVersao)) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
   if (wVersao < 2 || wVersao > 4) return Todo();
   quint16 D;
-  if (!U16(D)) return cErro_Leitura;
+  if (!U16(D)) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
   QList<TCampo_Arquivo> wCampos;
   wCampos.reserve(D);
   for (int k = 0; k < D; ++k) {
     TCampo_Arquivo c;
     quint16 L;
-    if (!U16(L) || n - i < L || !Ter(i + L)) return cErro_Leitura;
+    if (!U16(L) || n - i < L || !Ter(i + L)) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
     c.wNome = De_Ansi(reinterpret_cast<const char *>(p + i), L);
     i += L;
-    if (!U16(c.wTipo) || !U16(c.wTamanho) || (wVersao >= 3 && !Pular(4))) return cErro_Leitura;
+    if (!U16(c.wTipo) || !U16(c.wTamanho) || (wVersao >= 3 && !Pular(4)))
+      return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
     wCampos.append(c);
   }
   quint16 F;
-  if (!U16(F)) return cErro_Leitura;
+  if (!U16(F)) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
   for (int k = 0; k < F; ++k) {
     quint16 L, wEspecie, wTipo, wTamanho;
-    if (!U16(L) || !Pular(L) || !U16(wEspecie) || !U16(wTipo)) return cErro_Leitura;
+    if (!U16(L) || !Pular(L) || !U16(wEspecie) || !U16(wTipo))
+      return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
     if (wTipo == cAuto_Incremento) {
       // Before version 4 the code names no type.
-      if (wVersao < 4) return QStringLiteral("Invalid declared field type in the stream");
-      if (!Pular(2 + 3 * 4)) return cErro_Leitura;
+      if (wVersao < 4)
+        return TStatus::Falha(QStringLiteral("Invalid declared field type in the stream"), TTipo_Erro::Entrada);
+      if (!Pular(2 + 3 * 4)) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
     }
-    if (!U16(wTamanho)) return cErro_Leitura;
+    if (!U16(wTamanho)) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
   }
   quint32 R;
-  if (!U32(R)) return cErro_Leitura;
-  if (R > 0 && D == 0) return QStringLiteral("Invalid record count in the stream");
-  if (qint64(R) * D * 4 > n - i) return cErro_Leitura;
+  if (!U32(R)) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
+  if (R > 0 && D == 0) return TStatus::Falha(QStringLiteral("Invalid record count in the stream"), TTipo_Erro::Entrada);
+  if (qint64(R) * D * 4 > n - i) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
 
   // A value is read by the type of the first definition of its name (names without regard to case):
   // the bytes it needs at least, and whether they must be a date-time.
@@ -462,19 +466,20 @@ TErro Percorrer(const QByteArray &wBytes, qsizetype n, M &&wMais, TArquivo_Dat &
   for (quint32 r = 0; r < R; ++r) {
     const qsizetype wInicio = i;
     for (int k = 0; k < D; ++k) {
-      if (n - i < 4 || (i + 4 > wPronto && !Ter(i + 4))) return cErro_Leitura;
+      if (n - i < 4 || (i + 4 > wPronto && !Ter(i + 4))) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
       const quint32 wTamanho = qFromLittleEndian<quint32>(p + i);
       i += 4;
-      if (wTamanho > quint64(n - i) || (i + wTamanho > wPronto && !Ter(i + wTamanho))) return cErro_Leitura;
+      if (wTamanho > quint64(n - i) || (i + wTamanho > wPronto && !Ter(i + wTamanho)))
+        return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
       if (wTamanho != 0 && wMinimo[k] != 0) {
-        if (wTamanho < wMinimo[k]) return cErro_Tamanho;
-        if (wData[k] && !Data_Valida(Double_Le(p + i))) return cErro_Data;
+        if (wTamanho < wMinimo[k]) return TStatus::Falha(cErro_Tamanho, TTipo_Erro::Entrada);
+        if (wData[k] && !Data_Valida(Double_Le(p + i))) return TStatus::Falha(cErro_Data, TTipo_Erro::Entrada);
       }
       i += wTamanho;
     }
     wRegistros.push_back({qint64(r) + 1, wBytes.constData() + wInicio, quint32(i - wInicio), false});
   }
-  if (!Ter(n)) return cErro_Leitura;  // the trailing bytes the stream may have
+  if (!Ter(n)) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);  // the trailing bytes the stream may have
   wDat.wCampos = std::move(wCampos);
   wDat.wBytes = wBytes;
   wDat.wRegistros = std::move(wRegistros);
@@ -483,23 +488,24 @@ TErro Percorrer(const QByteArray &wBytes, qsizetype n, M &&wMais, TArquivo_Dat &
 
 }  // namespace
 
-TErro Ler_Dat(const QByteArray &wBytes, TArquivo_Dat &wDat) {
-  if (wBytes.size() > cLimite_Stream) return QStringLiteral("The stream exceeds 256 MiB");
+TStatus Ler_Dat(const QByteArray &wBytes, TArquivo_Dat &wDat) {
+  if (wBytes.size() > cLimite_Stream)
+    return TStatus::Falha(QStringLiteral("The stream exceeds 256 MiB"), TTipo_Erro::Entrada);
   bool wCurto;
   return Percorrer(
       wBytes, wBytes.size(), [&](qsizetype) { return wBytes.size(); }, wDat, wCurto);
 }
 
-TErro Ler_Arquivo_Dat(const QString &wArquivo, TArquivo_Dat &wDat) {
+TStatus Ler_Arquivo_Dat(const QString &wArquivo, TArquivo_Dat &wDat) {
   QFile wEntrada(wArquivo);
-  if (!wEntrada.open(QIODevice::ReadOnly)) return wEntrada.errorString();
+  if (!wEntrada.open(QIODevice::ReadOnly)) return TStatus::Falha(wEntrada.errorString(), TTipo_Erro::Arquivo);
   const qint64 n = wEntrada.size();
-  if (n > cLimite_Stream) return QStringLiteral("The stream exceeds 256 MiB");
+  if (n > cLimite_Stream) return TStatus::Falha(QStringLiteral("The stream exceeds 256 MiB"), TTipo_Erro::Entrada);
   // Read a part at a time and walked while the part is still in the cache.
   QByteArray wBytes(n, Qt::Uninitialized);
   qsizetype wLidos = 0;
   bool wCurto;
-  const TErro e = Percorrer(
+  const TStatus e = Percorrer(
       wBytes, n,
       [&](qsizetype k) {
         while (wLidos < k) {

@@ -38,9 +38,9 @@ struct TArquivo_Dat {
 
 // Checks the whole stream and notes where its records lie; the stream reader's error otherwise
 // ("Stream read error", "Invalid value size in the stream", ...). Bounded as the reader is.
-TErro Ler_Dat(const QByteArray &wBytes, TArquivo_Dat &wDat);
+TStatus Ler_Dat(const QByteArray &wBytes, TArquivo_Dat &wDat);
 // The same for a file; the system's error when it cannot be opened.
-TErro Ler_Arquivo_Dat(const QString &wArquivo, TArquivo_Dat &wDat);
+TStatus Ler_Arquivo_Dat(const QString &wArquivo, TArquivo_Dat &wDat);
 
 // The start of a .DAT stream up to its record count: version 4, the definitions, no declared fields.
 QByteArray Cabecalho_Dat(const QList<TCampo_Arquivo> &wCampos);

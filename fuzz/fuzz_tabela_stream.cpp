@@ -15,15 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *wDados, size_t wTamanho) {
   Definir_Tabela_Parametros(wDeclarada);
   Carregar_Tabela(wDeclarada, wStream, true);
   TTabela_Memoria wLivre;
-  const TErro wErro = Carregar_Tabela(wLivre, wStream, true);
-  if (wErro.isEmpty()) {
+  const TStatus wErro = Carregar_Tabela(wLivre, wStream, true);
+  if (wErro) {
     TTabela_Memoria wDe_Novo;
-    if (!Carregar_Tabela(wDe_Novo, Salvar_Tabela(wLivre, true), true).isEmpty()) __builtin_trap();
+    if (!Carregar_Tabela(wDe_Novo, Salvar_Tabela(wLivre, true), true)) __builtin_trap();
     if (wDe_Novo.Quantidade_Registros() != wLivre.Quantidade_Registros()) __builtin_trap();
   }
   TArquivo_Dat wDat;
-  if (Ler_Dat(wStream, wDat) != wErro) __builtin_trap();
-  if (wErro.isEmpty()) {
+  if (Ler_Dat(wStream, wDat).wErro != wErro.wErro) __builtin_trap();
+  if (wErro) {
     if (qsizetype(wDat.wRegistros.size()) != wLivre.Quantidade_Registros()) __builtin_trap();
     if (wDat.wCampos.size() != wLivre.Quantidade_Campos()) __builtin_trap();
   }

@@ -184,9 +184,9 @@ TConfiguracao_Conexao TkvConexao::Valores_Editor() const {
 
 void TkvConexao::btConfirmarClick() {
   const TLista_Parametros wLista = Lista_Configuracao(Valores_Editor());
-  const TErro wErro = Gravar_Arquivo_Envelope(wAcoes.Pasta_Configuracao(), wAcoes.Cifra(), wLista);
-  if (!wErro.isEmpty()) {
-    wServicos.Erro(QStringLiteral("Ocorreu o erro abaixo durante a gravação da configuração (c07):") + wErro);
+  const TStatus wErro = Gravar_Arquivo_Envelope(wAcoes.Pasta_Configuracao(), wAcoes.Cifra(), wLista);
+  if (!wErro) {
+    wServicos.Erro(QStringLiteral("Ocorreu o erro abaixo durante a gravação da configuração (c07):") + wErro.wErro);
   } else {
     wAcoes.Parametros_Edicao() = wLista;
     wAcoes.Parametros_Conexao() = wLista;
@@ -244,9 +244,10 @@ void TkvConexao::Gravar_Login_Memorizado() {
   if (wLogin.wMem_Usuario) wLogin.wUsuario = ui->edNome->text();
   if (wLogin.wMem_Senha) wLogin.wSenha = ui->edSenha->text();
   if (wLogin.wMem_Banco) wLogin.wBanco = ui->cbBanco->currentIndex();
-  const TErro wErro = Gravar_Arquivo_Envelope(wConfig, wAcoes.Cifra(), Lista_Login(wLogin));
-  if (!wErro.isEmpty())
-    wServicos.Erro(QStringLiteral("Ocorreu o erro abaixo durante a gravação dos dados do usuário (c06):") + wErro);
+  const TStatus wErro = Gravar_Arquivo_Envelope(wConfig, wAcoes.Cifra(), Lista_Login(wLogin));
+  if (!wErro)
+    wServicos.Erro(QStringLiteral("Ocorreu o erro abaixo durante a gravação dos dados do usuário (c06):") +
+                   wErro.wErro);
 }
 
 void TkvConexao::btConectarClick() {

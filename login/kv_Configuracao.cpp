@@ -33,13 +33,14 @@ QString Mensagem(const std::exception &wErro) {
 
 }  // namespace
 
-TErro Copiar_Configuracao(const QString &wOrigem, const QString &wDestino) {
+TStatus Copiar_Configuracao(const QString &wOrigem, const QString &wDestino) {
   QFile wEntrada(wOrigem);
-  if (!wEntrada.open(QIODevice::ReadOnly)) return wEntrada.errorString();
+  if (!wEntrada.open(QIODevice::ReadOnly)) return TStatus::Falha(wEntrada.errorString(), TTipo_Erro::Arquivo);
   constexpr qint64 cLimite = 16 * 1024 * 1024;
   const QByteArray wBytes = wEntrada.read(cLimite + 1);
-  if (wEntrada.error() != QFileDevice::NoError) return wEntrada.errorString();
-  if (wBytes.size() > cLimite) return QStringLiteral("O arquivo %1 é grande demais.").arg(wOrigem);
+  if (wEntrada.error() != QFileDevice::NoError) return TStatus::Falha(wEntrada.errorString(), TTipo_Erro::Arquivo);
+  if (wBytes.size() > cLimite)
+    return TStatus::Falha(QStringLiteral("O arquivo %1 é grande demais.").arg(wOrigem), TTipo_Erro::Arquivo);
   // The copy holds the connection's secrets: only its owner may read it.
   return Gravar_Arquivo(wDestino, wBytes, true);
 }
@@ -142,8 +143,8 @@ void TkvConfiguracao::btSalvarClick() {
     m.wCSV_Sep_Textos = ui->cfg_CSV_Sep_Textos->text();
     m.wCSV_Sep_Campos = ui->cfg_CSV_Sep_Campos->text();
     m.wBotoes_Rodape = ui->rbBotoes_Rodape->isChecked();
-    if (const TErro wErro = Gravar_Arquivo_Mascaras(wContexto.wPasta_Definicoes_Mascara, m); !wErro.isEmpty())
-      throw std::runtime_error(wErro.toStdString());
+    if (const TStatus wErro = Gravar_Arquivo_Mascaras(wContexto.wPasta_Definicoes_Mascara, m); !wErro)
+      throw std::runtime_error(wErro.wErro.toStdString());
     // Each screen puts its bar where this says the next time it is prepared.
     e.wMascaras = m;
 
@@ -215,8 +216,8 @@ void TkvConfiguracao::btExportarClick() {
       Escolher_Arquivo(QStringLiteral("Exportar as configurações de conexão"),
                        QStringLiteral("Arquivos texto (*.TXT);;Todos os arquivos (*.*)"), QStringLiteral("TXT"));
   if (wDestino.isEmpty()) return;
-  if (const TErro wErro = Copiar_Configuracao(wContexto.wPasta_Configuracao, wDestino); !wErro.isEmpty()) {
-    wServicos.Erro(cF03 + wErro);
+  if (const TStatus wErro = Copiar_Configuracao(wContexto.wPasta_Configuracao, wDestino); !wErro) {
+    wServicos.Erro(cF03 + wErro.wErro);
     return;
   }
   Grava_Log(wContexto.wDados, wServicos, QStringLiteral("C"), QStringLiteral("Exportar configuração conexão"),

@@ -31,7 +31,7 @@ struct TContexto_Configuracao {
 // Copies the connection-settings file (at most 16 MiB) to wDestino byte for byte: the copy is
 // written whole under a temporary name with mode 0600, then renamed over wDestino, so an existing
 // target survives a failed copy. Empty on success.
-TErro Copiar_Configuracao(const QString &wOrigem, const QString &wDestino);
+TStatus Copiar_Configuracao(const QString &wOrigem, const QString &wDestino);
 
 class TkvConfiguracao : public QWidget {
   Q_OBJECT

@@ -268,8 +268,8 @@ void TkvArquivos::Lista_ArquivosItemClick(QListWidgetItem *wItem) {
 
 namespace {
 const QString cSem_Acao = QStringLiteral("A tela que usa este arquivo não está disponível.");
-TErro Executar(const std::function<TErro(const QString &)> &wAcao, const QString &wArquivo) {
-  return wAcao ? wAcao(wArquivo) : cSem_Acao;
+TStatus Executar(const std::function<TStatus(const QString &)> &wAcao, const QString &wArquivo) {
+  return wAcao ? wAcao(wArquivo) : TStatus::Falha(cSem_Acao, TTipo_Erro::Interno);
 }
 }  // namespace
 
@@ -287,19 +287,22 @@ void TkvArquivos::btSelecionarClick() {
     return;
   }
   const QString wArquivo = Caminho_Documento(Pasta_Documentos(), wEntrada);
-  TErro wErro;
+  TStatus wErro;
   if (wArquivo.isEmpty())
-    wErro = QStringLiteral("O nome %1 não está na pasta de documentos.").arg(wEntrada);
+    wErro = TStatus::Falha(QStringLiteral("O nome %1 não está na pasta de documentos.").arg(wEntrada));
   else if (wModo_Arquivos == 1)
-    wErro = wAcoes.Usar_Template ? wAcoes.Usar_Template(wArquivo, wEntrada) : cSem_Acao;
+    wErro = wAcoes.Usar_Template ? wAcoes.Usar_Template(wArquivo, wEntrada)
+                                 : TStatus::Falha(cSem_Acao, TTipo_Erro::Interno);
   else if (QFileInfo::exists(wArquivo))
     wErro = Executar(wModo_Arquivos == 3 ? wAcoes.Carregar_Script_SQL : wAcoes.Carregar_Script_Definicao, wArquivo);
-  if (!wErro.isEmpty()) {
+  if (!wErro) {
     if (wModo_Arquivos == 1) {
-      wServicos.Erro(QStringLiteral("A planilha selecionada não é compatível com o Quadrivo (A02):\r\n\r\n") + wErro);
+      wServicos.Erro(QStringLiteral("A planilha selecionada não é compatível com o Quadrivo (A02):\r\n\r\n") +
+                     wErro.wErro);
       if (wAcoes.Limpar_Template) wAcoes.Limpar_Template();
     } else {
-      wServicos.Erro(QStringLiteral("O arquivo selecionado não é compatível com o Quadrivo (A03):\r\n\r\n") + wErro);
+      wServicos.Erro(QStringLiteral("O arquivo selecionado não é compatível com o Quadrivo (A03):\r\n\r\n") +
+                     wErro.wErro);
     }
   }
   Voltar(m.wRetorno);
@@ -334,7 +337,7 @@ void TkvArquivos::btSalvarClick() {
 bool TkvArquivos::Salvar_Arquivo(const QString &wNome) {
   const TModo_Arquivos &m = *Modo_Arquivos(wModo_Arquivos);
   const QString wArquivo = Caminho_Documento(Pasta_Documentos(), wNome);
-  TErro wErro;
+  TStatus wErro;
   // An existing file is replaced only when the user says so (the export names its file by the mode).
   const bool wExportacao = wModo_Arquivos >= 5 && wModo_Arquivos <= 8;
   const QString wFinal = wExportacao && !wArquivo.isEmpty() ? Arquivo_Exportacao(wArquivo, wModo_Arquivos) : wArquivo;
@@ -342,7 +345,7 @@ bool TkvArquivos::Salvar_Arquivo(const QString &wNome) {
       !wServicos.Confirma(QStringLiteral("O arquivo abaixo já existe. Deseja substituí-lo?\r\n\r\n") + wFinal))
     return false;
   if (wArquivo.isEmpty()) {
-    wErro = QStringLiteral("O nome %1 não está na pasta de documentos.").arg(wNome);
+    wErro = TStatus::Falha(QStringLiteral("O nome %1 não está na pasta de documentos.").arg(wNome));
   } else if (wExportacao) {
     Voltar(m.wRetorno);
     if (wAcoes.Gera_Arquivo)
@@ -356,8 +359,8 @@ bool TkvArquivos::Salvar_Arquivo(const QString &wNome) {
                                               : wAcoes.Salvar_Script_Definicao;
     wErro = Executar(wAcao, wArquivo);
   }
-  if (!wErro.isEmpty()) {
-    wServicos.Erro(QStringLiteral("Ocorreu o erro abaixo durante a gravação do arquivo (A01):\r\n\r\n") + wErro);
+  if (!wErro) {
+    wServicos.Erro(QStringLiteral("Ocorreu o erro abaixo durante a gravação do arquivo (A01):\r\n\r\n") + wErro.wErro);
     return false;
   }
   Voltar(m.wRetorno);

@@ -58,16 +58,16 @@ QString Nome_Salvar(int wModo, const QString &wNome);
 struct TAcoes_Arquivos {
   // Mode 1: open the file as the definition editor's template (edTEMPLATE := wNome, test state
   // "Testar", unsaved changes); Limpar_Template, after a failure: a new empty workbook, edTEMPLATE cleared.
-  std::function<TErro(const QString &wArquivo, const QString &wNome)> Usar_Template;
+  std::function<TStatus(const QString &wArquivo, const QString &wNome)> Usar_Template;
   std::function<void()> Limpar_Template;
   // Mode 2: save the editor's template workbook to the file (written whole, then renamed over it).
-  std::function<TErro(const QString &wArquivo)> Salvar_Template;
+  std::function<TStatus(const QString &wArquivo)> Salvar_Template;
   // Mode 3 and 10: load the script into the console's editor / the active query of the definition editor.
-  std::function<TErro(const QString &wArquivo)> Carregar_Script_SQL;
-  std::function<TErro(const QString &wArquivo)> Carregar_Script_Definicao;
+  std::function<TStatus(const QString &wArquivo)> Carregar_Script_SQL;
+  std::function<TStatus(const QString &wArquivo)> Carregar_Script_Definicao;
   // Mode 4 and 11: save the console's script / the active query's SQL to the file (written whole).
-  std::function<TErro(const QString &wArquivo)> Salvar_Script_SQL;
-  std::function<TErro(const QString &wArquivo)> Salvar_Script_Definicao;
+  std::function<TStatus(const QString &wArquivo)> Salvar_Script_SQL;
+  std::function<TStatus(const QString &wArquivo)> Salvar_Script_Definicao;
   // Modes 5 to 8: the console's export (TkvSQL::Gera_Arquivo), which reports by itself.
   std::function<void(const QString &wArquivo, int wModo)> Gera_Arquivo;
   // Shows the caller's container and hides Layout_Arquivos. Unset: back to the menu.

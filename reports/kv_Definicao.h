@@ -156,13 +156,13 @@ class TkvDefinicao : public QWidget {
   void Definir_Icone(const QByteArray &wPng);
   // What the file browser hands to the editor (kv_Arquivos.h). Errors as text, empty on success.
   // The workbook wArquivo becomes the template, shown as wNome; the template is emptied.
-  TErro Usar_Template(const QString &wArquivo, const QString &wNome);
+  TStatus Usar_Template(const QString &wArquivo, const QString &wNome);
   void Limpar_Template();
   // The template workbook, or the active query's SQL, written whole to wArquivo.
-  TErro Salvar_Template(const QString &wArquivo) const;
-  TErro Salvar_Script_Consulta(const QString &wArquivo) const;
+  TStatus Salvar_Template(const QString &wArquivo) const;
+  TStatus Salvar_Script_Consulta(const QString &wArquivo) const;
   // The script file into the active query's SQL.
-  TErro Carregar_Script_Consulta(const QString &wArquivo);
+  TStatus Carregar_Script_Consulta(const QString &wArquivo);
   QLabel *edIMAGEM_() const;
   // The queries as the tabs hold them, in tab order.
   QList<TConsultas> Consultas() const;

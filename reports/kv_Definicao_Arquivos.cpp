@@ -15,13 +15,14 @@ constexpr qint64 cLimite_Template = qint64(256) * 1024 * 1024;
 const QString cSem_Consulta = QStringLiteral("O editor não tem uma consulta aberta.");
 }  // namespace
 
-TErro TkvDefinicao::Usar_Template(const QString &wArquivo, const QString &wNome) {
+TStatus TkvDefinicao::Usar_Template(const QString &wArquivo, const QString &wNome) {
   QFile a(wArquivo);
-  if (!a.open(QIODevice::ReadOnly)) return a.errorString();
-  if (a.size() > cLimite_Template) return QStringLiteral("A planilha excede o tamanho de um template (256 MiB)");
+  if (!a.open(QIODevice::ReadOnly)) return TStatus::Falha(a.errorString(), TTipo_Erro::Arquivo);
+  if (a.size() > cLimite_Template)
+    return TStatus::Falha(QStringLiteral("A planilha excede o tamanho de um template (256 MiB)"), TTipo_Erro::Arquivo);
   const QByteArray b = a.readAll();
   const auto p = wb::TPasta_Trabalho::Abrir(b);
-  if (!p.Ok()) return p.wErro;
+  if (!p.Ok()) return TStatus::Falha_De(p);
   Template_Excel = b;
   ui->edTEMPLATE->setText(wNome);
   ui->btpSalvar->setEnabled(true);
@@ -36,22 +37,23 @@ void TkvDefinicao::Limpar_Template() {
   Marcar_Nao_Testado();
 }
 
-TErro TkvDefinicao::Salvar_Template(const QString &wArquivo) const {
-  if (Template_Excel.isEmpty()) return QStringLiteral("A consulta não tem uma planilha de template.");
+TStatus TkvDefinicao::Salvar_Template(const QString &wArquivo) const {
+  if (Template_Excel.isEmpty())
+    return TStatus::Falha(QStringLiteral("A consulta não tem uma planilha de template."), TTipo_Erro::Entrada);
   return Gravar_Arquivo(wArquivo, Template_Excel);
 }
 
-TErro TkvDefinicao::Salvar_Script_Consulta(const QString &wArquivo) const {
+TStatus TkvDefinicao::Salvar_Script_Consulta(const QString &wArquivo) const {
   const QPlainTextEdit *m = Aba(ui->pg_SQLs->currentIndex()).edSQL;
-  if (!m) return cSem_Consulta;
+  if (!m) return TStatus::Falha(cSem_Consulta, TTipo_Erro::Entrada);
   return Gravar_Script(wArquivo, m->toPlainText());
 }
 
-TErro TkvDefinicao::Carregar_Script_Consulta(const QString &wArquivo) {
+TStatus TkvDefinicao::Carregar_Script_Consulta(const QString &wArquivo) {
   QPlainTextEdit *m = Aba(ui->pg_SQLs->currentIndex()).edSQL;
-  if (!m) return cSem_Consulta;
+  if (!m) return TStatus::Falha(cSem_Consulta, TTipo_Erro::Entrada);
   const TResultado<QString> t = Ler_Script(wArquivo);
-  if (!t) return t.wErro;
+  if (!t) return TStatus::Falha_De(t);
   m->setPlainText(*t);
   Marcar_Nao_Testado();
   return {};

@@ -767,8 +767,8 @@ void TkvDefinicao::btpSalvarClick() {
   }
   const QString f = x == QLatin1String(".XLSX") ? e : Trocar_Extensao_Arquivo(e, QStringLiteral(".XLSx"));
   if (!Pode_Substituir(f)) return;
-  if (const TErro e = Gravar_Arquivo(f, Template_Excel); !e.isEmpty()) {
-    wServicos.Erro(QStringLiteral("Não foi possível gravar o arquivo ") + f + QStringLiteral(":\r\n\r\n") + e);
+  if (const TStatus e = Gravar_Arquivo(f, Template_Excel); !e) {
+    wServicos.Erro(QStringLiteral("Não foi possível gravar o arquivo ") + f + QStringLiteral(":\r\n\r\n") + e.wErro);
     return;
   }
   wServicos.Informacao(QStringLiteral("Planilha salva com sucesso.\r\n\r\nNome do arquivo gerado:") + f);
@@ -814,9 +814,9 @@ void TkvDefinicao::btSaveClick() {
       x == QLatin1String(".SQL") || x == QLatin1String(".TXT") ? e : Trocar_Extensao_Arquivo(e, QStringLiteral(".SQL"));
   if (!Pode_Substituir(f)) return;
   // The old file is replaced only once the new one is whole.
-  const TErro wErro = Gravar_Script(f, m->toPlainText());
-  if (!wErro.isEmpty()) {
-    wServicos.Erro(QStringLiteral("Ocorreu o erro abaixo durante esta operação (d14):\r\n\r\n") + wErro);
+  const TStatus wErro = Gravar_Script(f, m->toPlainText());
+  if (!wErro) {
+    wServicos.Erro(QStringLiteral("Ocorreu o erro abaixo durante esta operação (d14):\r\n\r\n") + wErro.wErro);
     return;
   }
   wServicos.Informacao(QStringLiteral("Arquivo salvo com sucesso.\r\n\r\nNome e local do arquivo gerado:\r\n") + f);

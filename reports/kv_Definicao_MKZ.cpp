@@ -49,11 +49,11 @@ void TkvDefinicao::btExportarClick() {
       wServicos.Erro(cErro_Exportar + z.wErro);
       return;
     }
-    const TErro wFalha = Gravar_Arquivo_MKZ(f, *z);
-    if (!wFalha.isEmpty()) {
+    const TStatus wFalha = Gravar_Arquivo_MKZ(f, *z);
+    if (!wFalha) {
       wServicos.Erro(wExistia ? QStringLiteral("Existe um arquivo com o nome \"") + f +
                                     QStringLiteral("\" e ele não pode ser eliminado para um novo seja criado.")
-                              : cErro_Exportar + wFalha);
+                              : cErro_Exportar + wFalha.wErro);
       return;
     }
     if (!QFileInfo::exists(f)) {

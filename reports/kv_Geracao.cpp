@@ -348,7 +348,7 @@ bool Conta_Execucao(const TEstado_Login &wEstado, int wID) {
   return wID >= 0 && !wEstado.wModo_Testes && !wEstado.wDireitos.contains(QStringLiteral("RPT.RO-"));
 }
 
-TErro Contar_Execucao(TFonte_Dados &wFonte, TDados &wDados, TServicos &wServicos, int wID) {
+TStatus Contar_Execucao(TFonte_Dados &wFonte, TDados &wDados, TServicos &wServicos, int wID) {
   const TEstado_Login &wEstado = wDados.Estado();
   if (!Conta_Execucao(wEstado, wID)) return {};
   try {
@@ -360,9 +360,10 @@ TErro Contar_Execucao(TFonte_Dados &wFonte, TDados &wDados, TServicos &wServicos
                       {QStringLiteral("ID")}, {TValor(wID)}, true);
     // A report deleted since it was opened: nothing was counted.
     if (wFonte.Consulta()->Linhas_Afetadas() == 0)
-      return QStringLiteral("O relatório %1 não foi encontrado na tabela de relatórios").arg(wID);
+      return TStatus::Falha(QStringLiteral("O relatório %1 não foi encontrado na tabela de relatórios").arg(wID),
+                            TTipo_Erro::Banco);
   } catch (const std::exception &e) {
-    return QString::fromUtf8(e.what());
+    return TStatus::Falha(QString::fromUtf8(e.what()), TTipo_Erro::Banco);
   }
   Grava_Log(wDados, wServicos, QStringLiteral("R"),
             QStringLiteral("Execução relatório (ID:") + QString::number(wID) + QLatin1Char(')'), QString(), true);

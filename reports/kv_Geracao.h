@@ -119,4 +119,4 @@ bool Conta_Execucao(const TEstado_Login &wEstado, int wID);
 // on its row, through wFonte (bound by Definir_Destino), the id bound; then the log row "R"
 // "Execução relatório (ID:" + id + ")". An UPDATE that fails or touches no row gives its text and
 // writes no log row; empty otherwise.
-TErro Contar_Execucao(TFonte_Dados &wFonte, TDados &wDados, TServicos &wServicos, int wID);
+TStatus Contar_Execucao(TFonte_Dados &wFonte, TDados &wDados, TServicos &wServicos, int wID);

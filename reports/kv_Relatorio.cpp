@@ -531,8 +531,8 @@ void TkvRelatorio::btExecutarClick() {
     pg_Consultas->setCurrentIndex(1);
     btParam_Next->setVisible(true);
     if (wTag_Teste == 1 && wAo_Teste_Ok) wAo_Teste_Ok();
-    if (const TErro e = Contar_Execucao(bd_Work, wDados, wServicos, wID_Relatorio); !e.isEmpty())
-      wServicos.Erro(cErro_R01 + e);
+    if (const TStatus e = Contar_Execucao(bd_Work, wDados, wServicos, wID_Relatorio); !e)
+      wServicos.Erro(cErro_R01 + e.wErro);
   }
   wServicos.Aguarde(false);
 }

@@ -26,10 +26,10 @@ bool Mostrar_Falha(TServicos &wServicos, TMensagem_Dados wMensagem, const TStatu
   return false;
 }
 
-bool Mostrar_Erro_Teste(const TErro &wErro, TServicos &wServicos) {
-  if (wErro.isEmpty()) return true;
+bool Mostrar_Erro_Teste(const TStatus &wErro, TServicos &wServicos) {
+  if (wErro.Ok()) return true;
   wServicos.Aguarde(false);
-  wServicos.Erro(wErro);
+  wServicos.Erro(wErro.wErro);
   return false;
 }
 

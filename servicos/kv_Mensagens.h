@@ -26,7 +26,7 @@ QString Texto_Mensagem(TMensagem_Dados wMensagem, const QString &wDetalhe);
 bool Mostrar_Falha(TServicos &wServicos, TMensagem_Dados wMensagem, const TStatus &wStatus);
 // On a failure (a non-empty text) hides the wait overlay and shows the text as it is; true on success.
 //   return Mostrar_Erro_Teste(Carregar_Tabelas_Teste(wDados.vt_Banco, Pasta_Produto()), *this);
-bool Mostrar_Erro_Teste(const TErro &wErro, TServicos &wServicos);
+bool Mostrar_Erro_Teste(const TStatus &wErro, TServicos &wServicos);
 
 // Definir_Destino, showing M28 on failure.
 bool Definir_Destino(TFonte_Dados &wFonte, TDados &wDados, TServicos &wServicos);

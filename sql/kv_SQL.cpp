@@ -186,17 +186,17 @@ void TkvSQL::btExec_SQLClick() {
   if (!e.wModo_Testes && ((e.wModo_UniDAC && wDados.un_Corvantine.Sistema() == TSistema_BD::MySQL) ||
                           (!e.wModo_UniDAC && wDados.rm_Corvantine.Sistema() == TSistema_BD::MySQL)))
     wDialeto = TDialeto_Script::MySQL;
-  TErro wErro;
+  TStatus wErro;
   try {
     wErro = Executar_Script(wDados.Conexao_Em_Uso(), wTexto, wDialeto);
   } catch (const std::exception &x) {
-    wErro = QString::fromUtf8(x.what());
+    wErro = TStatus::Falha(QString::fromUtf8(x.what()), TTipo_Erro::Banco);
   }
-  if (wErro.isEmpty()) {
+  if (wErro.Ok()) {
     Grava_Log(wDados, wServicos, QStringLiteral("S"), QStringLiteral("Executar SQL"), wTexto, true);
     wServicos.Informacao(QStringLiteral("Script enviado ao servidor com sucesso"));
   } else {
-    wServicos.Erro(cS01 + cDuas_Linhas + wErro);
+    wServicos.Erro(cS01 + cDuas_Linhas + wErro.wErro);
   }
   wServicos.Aguarde(false);
 }
@@ -296,9 +296,9 @@ void TkvSQL::btSaveClick() {
                         QStringLiteral("Todos os arquivos (*.*)")},
                        QStringLiteral("SQL"), Nome_Script_Salvo);
   if (f.isEmpty()) return;
-  const TErro e = Gravar_Script(f, ui->edSQL->toPlainText());
-  if (!e.isEmpty()) {
-    wServicos.Erro(cS05 + cDuas_Linhas + e);
+  const TStatus e = Gravar_Script(f, ui->edSQL->toPlainText());
+  if (!e) {
+    wServicos.Erro(cS05 + cDuas_Linhas + e.wErro);
     return;
   }
   wServicos.Informacao(QStringLiteral("Arquivo salvo com sucesso.") + cDuas_Linhas +
@@ -427,16 +427,16 @@ void TkvSQL::Gera_Arquivo(const QString &wArquivo, int wModo) {
   if (!Direito("350.SE")) return;
   wServicos.Aguarde(true);
   const QString wFinal = Arquivo_Exportacao(wArquivo, wModo);
-  TErro wErro;
+  TStatus wErro;
   try {
     std::unique_ptr<TConexao_Direta> wConexao;
     std::unique_ptr<TCursor_Linhas> wCursor = Cursor_Exportacao(wConexao);
     wErro = Exportar_Resultado(*wCursor, wFinal, wModo, wServicos.Estado().wMascaras);
   } catch (const std::exception &e) {
-    wErro = QString::fromUtf8(e.what());
+    wErro = TStatus::Falha(QString::fromUtf8(e.what()), TTipo_Erro::Banco);
   }
-  if (!wErro.isEmpty()) {
-    wServicos.Erro(cS03 + cDuas_Linhas + wErro);
+  if (!wErro) {
+    wServicos.Erro(cS03 + cDuas_Linhas + wErro.wErro);
     wServicos.Aguarde(false);
     return;
   }

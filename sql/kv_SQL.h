@@ -42,8 +42,8 @@ class TkvSQL : public QWidget {
   void Gera_Arquivo(const QString &wArquivo, int wModo);
   // The file browser's script commands: the file's script into the editor (Timer1 then refreshes
   // the buttons), the editor's text written whole to the file. The error text, empty on success.
-  TErro Carregar_Script(const QString &wArquivo);
-  TErro Salvar_Script(const QString &wArquivo) const;
+  TStatus Carregar_Script(const QString &wArquivo);
+  TStatus Salvar_Script(const QString &wArquivo) const;
 
   // The current record of the result (-1 without one) and the result's beginning and end flags.
   int Registro_Atual() const { return wAtual_; }

@@ -6,12 +6,14 @@
 #include "sql/kv_SQL.h"
 #include "ui_kv_SQL.h"
 
-TErro TkvSQL::Carregar_Script(const QString &wArquivo) {
+TStatus TkvSQL::Carregar_Script(const QString &wArquivo) {
   const TResultado<QString> r = Ler_Script(wArquivo);
-  if (!r) return r.wErro;
+  if (!r) return TStatus::Falha_De(r);
   ui->edSQL->setPlainText(*r);
   if (!Timer1->isActive()) Timer1->start();
   return {};
 }
 
-TErro TkvSQL::Salvar_Script(const QString &wArquivo) const { return Gravar_Script(wArquivo, ui->edSQL->toPlainText()); }
+TStatus TkvSQL::Salvar_Script(const QString &wArquivo) const {
+  return Gravar_Script(wArquivo, ui->edSQL->toPlainText());
+}

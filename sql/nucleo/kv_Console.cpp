@@ -4,7 +4,7 @@ bool Texto_SQL_Suficiente(const QString &wTexto) { return wTexto.trimmed().size(
 
 bool Texto_SQL_Com_Conteudo(const QString &wTexto) { return !wTexto.trimmed().isEmpty(); }
 
-TErro Executar_Script(TConexao &wConexao, const QString &wScript, TDialeto_Script wDialeto) {
+TStatus Executar_Script(TConexao &wConexao, const QString &wScript, TDialeto_Script wDialeto) {
   const QList<TComando_Script> wComandos = Dividir_Script(wScript, wDialeto);
   for (qsizetype i = 0; i < wComandos.size(); ++i) {
     const TComando_Script &c = wComandos[i];
@@ -13,9 +13,13 @@ TErro Executar_Script(TConexao &wConexao, const QString &wScript, TDialeto_Scrip
     } catch (const TErro_Dados &e) {
       QString wTexto = c.wTexto;
       if (wTexto.size() > 500) wTexto = wTexto.left(500) + QStringLiteral(" ...");
-      return e.Mensagem() +
-             QStringLiteral("\r\n\r\nComando %1 de %2 (linha %3):\r\n").arg(i + 1).arg(wComandos.size()).arg(c.wLinha) +
-             wTexto;
+      return TStatus::Falha(e.Mensagem() +
+                                QStringLiteral("\r\n\r\nComando %1 de %2 (linha %3):\r\n")
+                                    .arg(i + 1)
+                                    .arg(wComandos.size())
+                                    .arg(c.wLinha) +
+                                wTexto,
+                            TTipo_Erro::Banco);
     }
   }
   return {};

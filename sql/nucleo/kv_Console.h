@@ -17,7 +17,7 @@ bool Texto_SQL_Com_Conteudo(const QString &wTexto);
 // exactly as written. Stops at the first failure and returns the server's message followed by the
 // statement that failed: its number, the line it begins on and its text; empty on success.
 // The statements before the failing one stay done.
-TErro Executar_Script(TConexao &wConexao, const QString &wScript, TDialeto_Script wDialeto = TDialeto_Script::Padrao);
+TStatus Executar_Script(TConexao &wConexao, const QString &wScript, TDialeto_Script wDialeto = TDialeto_Script::Padrao);
 
 // Script files (read and written by data/kv_Script.h): the extension (in any letter case) must be .SQL or .TXT to load.
 bool Extensao_Script_Valida(const QString &wArquivo);

@@ -22,8 +22,8 @@ namespace {
 class TSaida {
  public:
   explicit TSaida(const QString &wArquivo) : wArquivo_(wArquivo) {}
-  TErro Abrir() {
-    if (!wArquivo_.open(QIODevice::WriteOnly)) return wArquivo_.errorString();
+  TStatus Abrir() {
+    if (!wArquivo_.open(QIODevice::WriteOnly)) return TStatus::Falha(wArquivo_.errorString(), TTipo_Erro::Arquivo);
     wBloco_.reserve(1 << 20);
     return {};
   }
@@ -31,19 +31,20 @@ class TSaida {
   void Escrever(const char *p, qsizetype n) {
     if (n >= (1 << 16)) {  // a large piece goes straight to the file, after what was gathered
       Descarregar();
-      if (wErro_.isEmpty() && wArquivo_.write(p, n) != n) wErro_ = Causa_Da_Falha(wArquivo_);
+      if (wErro_.Ok() && wArquivo_.write(p, n) != n)
+        wErro_ = TStatus::Falha(Causa_Da_Falha(wArquivo_), TTipo_Erro::Arquivo);
       return;
     }
     wBloco_.append(p, n);
     if (wBloco_.size() >= (1 << 20)) Descarregar();
   }
-  TErro Fechar() {
+  TStatus Fechar() {
     Descarregar();
-    if (!wErro_.isEmpty()) {
+    if (!wErro_) {
       wArquivo_.cancelWriting();
       return wErro_;
     }
-    if (!wArquivo_.commit()) return wArquivo_.errorString();
+    if (!wArquivo_.commit()) return TStatus::Falha(wArquivo_.errorString(), TTipo_Erro::Arquivo);
     return {};
   }
   // Drops the temporary file; an existing target stays as it was.
@@ -51,13 +52,14 @@ class TSaida {
 
  private:
   void Descarregar() {
-    if (wBloco_.isEmpty() || !wErro_.isEmpty()) return;
-    if (wArquivo_.write(wBloco_) != wBloco_.size()) wErro_ = Causa_Da_Falha(wArquivo_);
+    if (wBloco_.isEmpty() || !wErro_) return;
+    if (wArquivo_.write(wBloco_) != wBloco_.size())
+      wErro_ = TStatus::Falha(Causa_Da_Falha(wArquivo_), TTipo_Erro::Arquivo);
     wBloco_.clear();
   }
   QSaveFile wArquivo_;
   QByteArray wBloco_;
-  TErro wErro_;
+  TStatus wErro_;
 };
 
 QString Maiusculas(const QString &s) { return s.toUpper(); }
@@ -537,10 +539,10 @@ bool CSV_Do_Servidor(TCursor_Linhas &wCursor, const TEscritor_Texto &wEscritor, 
 
 }  // namespace
 
-TErro Exportar_Texto(TCursor_Linhas &wCursor, const QString &wArquivo, bool wCSV, const TMascaras &wMascaras,
-                     const QDateTime &wAgora) {
+TStatus Exportar_Texto(TCursor_Linhas &wCursor, const QString &wArquivo, bool wCSV, const TMascaras &wMascaras,
+                       const QDateTime &wAgora) {
   TSaida wSaida(wArquivo);
-  if (TErro e = wSaida.Abrir(); !e.isEmpty()) return e;
+  if (TStatus e = wSaida.Abrir(); !e) return e;
   try {
     const TEscritor_Texto wEscritor(wCursor.Campos(), wCSV, wMascaras, wAgora);
     static const QByteArray wFim_Linha("\r\n");
@@ -554,14 +556,14 @@ TErro Exportar_Texto(TCursor_Linhas &wCursor, const QString &wArquivo, bool wCSV
     }
   } catch (const TErro_Dados &e) {
     wSaida.Cancelar();
-    return e.Mensagem();
+    return TStatus::Falha(e.Mensagem(), TTipo_Erro::Arquivo);
   }
   return wSaida.Fechar();
 }
 
-TErro Exportar_HTML(TCursor_Linhas &wCursor, const QString &wArquivo) {
+TStatus Exportar_HTML(TCursor_Linhas &wCursor, const QString &wArquivo) {
   TSaida wSaida(wArquivo);
-  if (TErro e = wSaida.Abrir(); !e.isEmpty()) return e;
+  if (TStatus e = wSaida.Abrir(); !e) return e;
   try {
     QList<TClasse_Campo> wClasses;
     for (const TCampo &c : wCursor.Campos()) wClasses << Classe_Campo(c);
@@ -588,7 +590,7 @@ TErro Exportar_HTML(TCursor_Linhas &wCursor, const QString &wArquivo) {
     wSaida.Escrever(QByteArrayLiteral("</table>\r\n</body>\r\n</html>\r\n"));
   } catch (const TErro_Dados &e) {
     wSaida.Cancelar();
-    return e.Mensagem();
+    return TStatus::Falha(e.Mensagem(), TTipo_Erro::Arquivo);
   }
   return wSaida.Fechar();
 }
@@ -598,8 +600,8 @@ double Serial_Planilha(const QDateTime &wData) {
   return double(wZero.daysTo(wData.date())) + double(wData.time().msecsSinceStartOfDay()) / 86400000.0;
 }
 
-TErro Exportar_Resultado(TCursor_Linhas &wCursor, const QString &wArquivo, int wModo, const TMascaras &wMascaras,
-                         const QDateTime &wAgora) {
+TStatus Exportar_Resultado(TCursor_Linhas &wCursor, const QString &wArquivo, int wModo, const TMascaras &wMascaras,
+                           const QDateTime &wAgora) {
   switch (wModo) {
     case mdPlanilha:
       if (QFileInfo(wArquivo).suffix().toUpper() == u"XLS") return Exportar_Xls(wCursor, wArquivo);
@@ -611,5 +613,5 @@ TErro Exportar_Resultado(TCursor_Linhas &wCursor, const QString &wArquivo, int w
     case mdHTML:
       return Exportar_HTML(wCursor, wArquivo);
   }
-  return QStringLiteral("Modo de exportação desconhecido: %1").arg(wModo);
+  return TStatus::Falha(QStringLiteral("Modo de exportação desconhecido: %1").arg(wModo), TTipo_Erro::Entrada);
 }

@@ -37,15 +37,15 @@ QString Arquivo_Exportacao(const QString &wArquivo, int wModo);
 // of the text export. Replaces an existing file only when everything was written. The CSV of a
 // PostgreSQL server-side cursor (TCursor_Qt_SQL) is written from the server's text of the values,
 // with the same bytes.
-TErro Exportar_Resultado(TCursor_Linhas &wCursor, const QString &wArquivo, int wModo, const TMascaras &wMascaras,
-                         const QDateTime &wAgora = QDateTime::currentDateTime());
+TStatus Exportar_Resultado(TCursor_Linhas &wCursor, const QString &wArquivo, int wModo, const TMascaras &wMascaras,
+                           const QDateTime &wAgora = QDateTime::currentDateTime());
 
 // The parts of the export, for Exportar_Resultado and its tests.
-TErro Exportar_Texto(TCursor_Linhas &wCursor, const QString &wArquivo, bool wCSV, const TMascaras &wMascaras,
-                     const QDateTime &wAgora);
-TErro Exportar_HTML(TCursor_Linhas &wCursor, const QString &wArquivo);
-TErro Exportar_Xlsx(TCursor_Linhas &wCursor, const QString &wArquivo);
-TErro Exportar_Xls(TCursor_Linhas &wCursor, const QString &wArquivo, int wLinhas_Por_Folha = 65536);
+TStatus Exportar_Texto(TCursor_Linhas &wCursor, const QString &wArquivo, bool wCSV, const TMascaras &wMascaras,
+                       const QDateTime &wAgora);
+TStatus Exportar_HTML(TCursor_Linhas &wCursor, const QString &wArquivo);
+TStatus Exportar_Xlsx(TCursor_Linhas &wCursor, const QString &wArquivo);
+TStatus Exportar_Xls(TCursor_Linhas &wCursor, const QString &wArquivo, int wLinhas_Por_Folha = 65536);
 
 // A value of a date class as a date-time (a text read as a date-time, a date or a time alone);
 // invalid when it is none of these.

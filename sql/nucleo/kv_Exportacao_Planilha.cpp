@@ -33,10 +33,10 @@ QString Texto_Celula(const QVariant &v) {
 
 }  // namespace
 
-TErro Exportar_Xlsx(TCursor_Linhas &wCursor, const QString &wArquivo) {
+TStatus Exportar_Xlsx(TCursor_Linhas &wCursor, const QString &wArquivo) {
   const QFileInfo wInfo(wArquivo);
   QTemporaryFile wTemporario(wInfo.absolutePath() + QStringLiteral("/.quadrivo-XXXXXX.xlsx"));
-  if (!wTemporario.open()) return wTemporario.errorString();
+  if (!wTemporario.open()) return TStatus::Falha(wTemporario.errorString(), TTipo_Erro::Arquivo);
   wTemporario.close();
   const QByteArray wNome_Temp = QFile::encodeName(wTemporario.fileName());
   QByteArray wPasta_Temp = QFile::encodeName(QDir::tempPath());
@@ -45,7 +45,8 @@ TErro Exportar_Xlsx(TCursor_Linhas &wCursor, const QString &wArquivo) {
   wOpcoes.constant_memory = LXW_TRUE;
   wOpcoes.tmpdir = wPasta_Temp.data();
   lxw_workbook *wb = workbook_new_opt(wNome_Temp.constData(), &wOpcoes);
-  if (!wb) return QStringLiteral("Não foi possível criar a planilha %1").arg(wArquivo);
+  if (!wb)
+    return TStatus::Falha(QStringLiteral("Não foi possível criar a planilha %1").arg(wArquivo), TTipo_Erro::Arquivo);
 
   lxw_format *wData_Hora = workbook_add_format(wb);
   format_set_num_format(wData_Hora, "dd/mm/yyyy hh:mm");
@@ -54,7 +55,7 @@ TErro Exportar_Xlsx(TCursor_Linhas &wCursor, const QString &wArquivo) {
   lxw_format *wHora = workbook_add_format(wb);
   format_set_num_format(wHora, "hh:mm:ss");
 
-  TErro wErro;
+  TStatus wErro;
   try {
     QList<TClasse_Campo> wClasses;
     for (const TCampo &c : wCursor.Campos()) wClasses << Classe_Campo(c);
@@ -123,33 +124,37 @@ TErro Exportar_Xlsx(TCursor_Linhas &wCursor, const QString &wArquivo) {
     if (!ws && !workbook_add_worksheet(wb, "Sheet1"))
       throw TErro_Dados(QStringLiteral("Não foi possível criar a folha"));
   } catch (const TErro_Dados &e) {
-    wErro = e.Mensagem();
+    wErro = TStatus::Falha(e.Mensagem(), TTipo_Erro::Arquivo);
   }
   errno = 0;
   const lxw_error wFechou = workbook_close(wb);
   const int wCodigo = errno;  // the system's cause of a failed write (a full disk), which the library's text lacks
-  if (wErro.isEmpty() && wFechou != LXW_NO_ERROR)
-    wErro = Erro_Xlsx(wFechou) +
-            (wCodigo ? QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(wCodigo))) : QString());
-  if (!wErro.isEmpty()) return wErro;
+  if (wErro.Ok() && wFechou != LXW_NO_ERROR)
+    wErro = TStatus::Falha(
+        Erro_Xlsx(wFechou) +
+            (wCodigo ? QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(wCodigo))) : QString()),
+        TTipo_Erro::Arquivo);
+  if (!wErro) return wErro;
   QFile::setPermissions(wTemporario.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                     QFileDevice::ReadGroup | QFileDevice::ReadOther);
   if (std::rename(wNome_Temp.constData(), QFile::encodeName(wArquivo).constData()) != 0)
-    return QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-        .arg(wArquivo, QString::fromLocal8Bit(std::strerror(errno)));
+    return TStatus::Falha(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                              .arg(wArquivo, QString::fromLocal8Bit(std::strerror(errno))),
+                          TTipo_Erro::Arquivo);
   return {};
 }
 
-TErro Exportar_Xls(TCursor_Linhas &wCursor, const QString &wArquivo, int wLinhas_Por_Folha) {
+TStatus Exportar_Xls(TCursor_Linhas &wCursor, const QString &wArquivo, int wLinhas_Por_Folha) {
   TEscritor_Xls x(wLinhas_Por_Folha);
-  if (TErro e = x.Iniciar(); !e.isEmpty()) return e;
+  if (TStatus e = x.Iniciar(); !e) return e;
   try {
     QList<TClasse_Campo> wClasses;
     for (const TCampo &c : wCursor.Campos()) wClasses << Classe_Campo(c);
     if (wClasses.size() > TEscritor_Xls::wMaximo_Colunas)
-      return QStringLiteral("A consulta tem %1 colunas; uma planilha XLS comporta %2")
-          .arg(wClasses.size())
-          .arg(TEscritor_Xls::wMaximo_Colunas);
+      return TStatus::Falha(QStringLiteral("A consulta tem %1 colunas; uma planilha XLS comporta %2")
+                                .arg(wClasses.size())
+                                .arg(TEscritor_Xls::wMaximo_Colunas),
+                            TTipo_Erro::Arquivo);
     QList<QVariant> wLinha;
     while (wCursor.Proxima(wLinha)) {
       x.Nova_Linha();
@@ -195,7 +200,7 @@ TErro Exportar_Xls(TCursor_Linhas &wCursor, const QString &wArquivo, int wLinhas
       }
     }
   } catch (const TErro_Dados &e) {
-    return e.Mensagem();
+    return TStatus::Falha(e.Mensagem(), TTipo_Erro::Arquivo);
   }
   return x.Gravar(wArquivo);
 }

@@ -164,9 +164,9 @@ TEscritor_Xls::TEscritor_Xls(int wLinhas_Por_Folha)
 
 TEscritor_Xls::~TEscritor_Xls() = default;
 
-TErro TEscritor_Xls::Iniciar() {
-  if (!wFolhas_Arquivo_.open()) return wFolhas_Arquivo_.errorString();
-  if (!wSST_Arquivo_.open()) return wSST_Arquivo_.errorString();
+TStatus TEscritor_Xls::Iniciar() {
+  if (!wFolhas_Arquivo_.open()) return TStatus::Falha(wFolhas_Arquivo_.errorString(), TTipo_Erro::Arquivo);
+  if (!wSST_Arquivo_.open()) return TStatus::Falha(wSST_Arquivo_.errorString(), TTipo_Erro::Arquivo);
   wSST_Registro_.clear();
   U32(wSST_Registro_, 0);  // total and unique counts, set at the end
   U32(wSST_Registro_, 0);
@@ -174,16 +174,17 @@ TErro TEscritor_Xls::Iniciar() {
 }
 
 void TEscritor_Xls::Registro(QFile &f, quint16 wId, const QByteArray &wDados) {
-  if (!wErro_.isEmpty()) return;
+  if (!wErro_) return;
   const QByteArray b = Registro_Bytes(wId, wDados);
-  if (f.write(b) != b.size()) wErro_ = Causa_Da_Falha(f);
+  if (f.write(b) != b.size()) wErro_ = TStatus::Falha(Causa_Da_Falha(f), TTipo_Erro::Arquivo);
 }
 
 void TEscritor_Xls::Abrir_Folha() {
   TFolha f;
   f.wInicio = wFolhas_Arquivo_.pos();
   const QByteArray b = BOF(0x0010);
-  if (wFolhas_Arquivo_.write(b) != b.size()) wErro_ = Causa_Da_Falha(wFolhas_Arquivo_);
+  if (wFolhas_Arquivo_.write(b) != b.size())
+    wErro_ = TStatus::Falha(Causa_Da_Falha(wFolhas_Arquivo_), TTipo_Erro::Arquivo);
   f.wDimensoes = wFolhas_Arquivo_.pos();
   Registro(wFolhas_Arquivo_, 0x0200, QByteArray(14, '\0'));
   wFolhas_.append(f);
@@ -203,7 +204,7 @@ void TEscritor_Xls::Fechar_Folha() {
   U32(b, 0);
   Registro(wFolhas_Arquivo_, 0x023E, b);   // WINDOW2
   Registro(wFolhas_Arquivo_, 0x000A, {});  // EOF
-  if (!wErro_.isEmpty()) return;
+  if (!wErro_) return;
   const qint64 wFim = wFolhas_Arquivo_.pos();
   QByteArray d;
   U32(d, 0);
@@ -212,11 +213,11 @@ void TEscritor_Xls::Fechar_Folha() {
   U16(d, quint16(f.wColunas));
   U16(d, 0);
   if (!wFolhas_Arquivo_.seek(f.wDimensoes)) {
-    wErro_ = Causa_Da_Falha(wFolhas_Arquivo_);
+    wErro_ = TStatus::Falha(Causa_Da_Falha(wFolhas_Arquivo_), TTipo_Erro::Arquivo);
     return;
   }
   Registro(wFolhas_Arquivo_, 0x0200, d);
-  if (!wFolhas_Arquivo_.seek(wFim)) wErro_ = Causa_Da_Falha(wFolhas_Arquivo_);
+  if (!wFolhas_Arquivo_.seek(wFim)) wErro_ = TStatus::Falha(Causa_Da_Falha(wFolhas_Arquivo_), TTipo_Erro::Arquivo);
 }
 
 void TEscritor_Xls::Nova_Linha() {
@@ -299,7 +300,7 @@ quint32 TEscritor_Xls::Nova_String(const QString &s) {
   return wSST_Total_++;
 }
 
-TErro TEscritor_Xls::Gravar(const QString &wArquivo) {
+TStatus TEscritor_Xls::Gravar(const QString &wArquivo) {
   if (wFolhas_.isEmpty()) Abrir_Folha();
   Fechar_Folha();
   // The SST's counts are in the data of its first record: in memory still, or first in its file.
@@ -308,13 +309,13 @@ TErro TEscritor_Xls::Gravar(const QString &wArquivo) {
     qToLittleEndian(wSST_Total_, wSST_Registro_.data() + 4);
   }
   Fechar_Registro_SST();
-  if (!wErro_.isEmpty()) return wErro_;
-  if (!wSST_Arquivo_.seek(4)) return Causa_Da_Falha(wSST_Arquivo_);
+  if (!wErro_) return wErro_;
+  if (!wSST_Arquivo_.seek(4)) return TStatus::Falha(Causa_Da_Falha(wSST_Arquivo_), TTipo_Erro::Arquivo);
   {
     QByteArray c;
     U32(c, wSST_Total_);
     U32(c, wSST_Total_);
-    if (wSST_Arquivo_.write(c) != 8) return Causa_Da_Falha(wSST_Arquivo_);
+    if (wSST_Arquivo_.write(c) != 8) return TStatus::Falha(Causa_Da_Falha(wSST_Arquivo_), TTipo_Erro::Arquivo);
   }
   wSST_Arquivo_.flush();
   wFolhas_Arquivo_.flush();
@@ -333,7 +334,8 @@ TErro TEscritor_Xls::Gravar(const QString &wArquivo) {
     wLista += Registro_Bytes(0x0085, b);  // BOUNDSHEET
   }
   const qint64 wFluxo_Real = wGlobais + wFolhas_Arquivo_.size();
-  if (wFluxo_Real > qint64(0xFFFFFFFF)) return QStringLiteral("O resultado excede o tamanho de um arquivo XLS");
+  if (wFluxo_Real > qint64(0xFFFFFFFF))
+    return TStatus::Falha(QStringLiteral("O resultado excede o tamanho de um arquivo XLS"), TTipo_Erro::Arquivo);
   // A stream under 4,096 bytes would belong in the mini stream: pad it past that with zeros.
   const qint64 wFluxo = qMax<qint64>(wFluxo_Real, 4096);
 
@@ -350,7 +352,7 @@ TErro TEscritor_Xls::Gravar(const QString &wArquivo) {
   const quint32 wDir = S, wFat0 = S + 1, wDifat0 = S + 1 + F;
 
   QSaveFile wSaida(wArquivo);
-  if (!wSaida.open(QIODevice::WriteOnly)) return wSaida.errorString();
+  if (!wSaida.open(QIODevice::WriteOnly)) return TStatus::Falha(wSaida.errorString(), TTipo_Erro::Arquivo);
   auto Falha = [&](const QString &e) {
     wSaida.cancelWriting();
     return e.isEmpty() ? QStringLiteral("Falha ao gravar %1").arg(wArquivo) : e;
@@ -375,14 +377,15 @@ TErro TEscritor_Xls::Gravar(const QString &wArquivo) {
   U32(h, D ? wDifat0 : ENDOFCHAIN);
   U32(h, D);
   for (quint32 i = 0; i < 109; ++i) U32(h, i < F ? wFat0 + i : FREESECT);
-  if (wSaida.write(h) != h.size()) return Falha(Causa_Da_Falha(wSaida));
+  if (wSaida.write(h) != h.size()) return TStatus::Falha(Falha(Causa_Da_Falha(wSaida)), TTipo_Erro::Arquivo);
 
   if (wSaida.write(wInicio) != wInicio.size() || wSaida.write(wLista) != wLista.size() ||
       !Copiar(wSST_Arquivo_, wSaida) || wSaida.write(Registro_Bytes(0x000A, {})) != 4 ||
       !Copiar(wFolhas_Arquivo_, wSaida))
-    return Falha(Causa_Da_Falha(wSaida));
+    return TStatus::Falha(Falha(Causa_Da_Falha(wSaida)), TTipo_Erro::Arquivo);
   const qint64 wPreenchimento = qint64(S) * wSetor - wFluxo_Real;
-  if (wSaida.write(QByteArray(wPreenchimento, '\0')) != wPreenchimento) return Falha(Causa_Da_Falha(wSaida));
+  if (wSaida.write(QByteArray(wPreenchimento, '\0')) != wPreenchimento)
+    return TStatus::Falha(Falha(Causa_Da_Falha(wSaida)), TTipo_Erro::Arquivo);
 
   // Directory: the root entry, the Workbook stream, two unused entries.
   auto Entrada = [](const QString &wNome, quint8 wTipo, quint32 wFilho, quint32 wInicio_Setor, quint32 wTamanho) {
@@ -404,7 +407,7 @@ TErro TEscritor_Xls::Gravar(const QString &wArquivo) {
   QByteArray wDiretorio = Entrada(QStringLiteral("Root Entry"), 5, 1, ENDOFCHAIN, 0) +
                           Entrada(QStringLiteral("Workbook"), 2, NOSTREAM, 0, quint32(wFluxo)) +
                           Entrada(QString(), 0, NOSTREAM, 0, 0) + Entrada(QString(), 0, NOSTREAM, 0, 0);
-  if (wSaida.write(wDiretorio) != wSetor) return Falha(Causa_Da_Falha(wSaida));
+  if (wSaida.write(wDiretorio) != wSetor) return TStatus::Falha(Falha(Causa_Da_Falha(wSaida)), TTipo_Erro::Arquivo);
 
   // FAT, written in blocks.
   QByteArray wFat;
@@ -436,6 +439,8 @@ TErro TEscritor_Xls::Gravar(const QString &wArquivo) {
     wSaida.write(s);
   }
   if (!wSaida.commit())
-    return wSaida.errorString().isEmpty() ? QStringLiteral("Falha ao gravar %1").arg(wArquivo) : wSaida.errorString();
+    return TStatus::Falha(
+        wSaida.errorString().isEmpty() ? QStringLiteral("Falha ao gravar %1").arg(wArquivo) : wSaida.errorString(),
+        TTipo_Erro::Arquivo);
   return {};
 }

@@ -22,7 +22,7 @@ class TEscritor_Xls {
   ~TEscritor_Xls();
 
   // Opens the temporary files; an error text when they cannot be made.
-  TErro Iniciar();
+  TStatus Iniciar();
   // Starts the next row (a new sheet when the current one is full). REQUIRES: Iniciar succeeded.
   void Nova_Linha();
   // Cells of the current row; REQUIRES: wColuna < 256, columns in any order, once each.
@@ -31,7 +31,7 @@ class TEscritor_Xls {
   void Booleano(int wColuna, bool wValor);
   void Data(int wColuna, double wSerial, TFormato_Data wFormato);
   // Writes the file (an empty sheet when no row came); an error text on failure.
-  TErro Gravar(const QString &wArquivo);
+  TStatus Gravar(const QString &wArquivo);
 
   int Folhas() const { return int(wFolhas_.size()); }
 
@@ -56,5 +56,5 @@ class TEscritor_Xls {
   QByteArray wSST_Registro_;  // the SST or CONTINUE record being filled
   bool wSST_Primeiro_ = true;
   quint32 wSST_Total_ = 0;
-  TErro wErro_;
+  TStatus wErro_;
 };

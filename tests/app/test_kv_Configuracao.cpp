@@ -361,12 +361,12 @@ TEST(Configuracao_Copia, ExportCopyIsWholeAndPrivateOrTheOldFileStays) {
     f.write("antigo");
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
   }
-  ASSERT_TRUE(Copiar_Configuracao(d.filePath(QStringLiteral("Quadrivo.ZXF")), wDestino).isEmpty());
+  ASSERT_TRUE(Copiar_Configuracao(d.filePath(QStringLiteral("Quadrivo.ZXF")), wDestino).Ok());
   EXPECT_EQ(Ler(wDestino), wEnvelope);
   EXPECT_EQ(Modo(wDestino), 0600);
   // A source that cannot be read leaves the target as it was.
   d.mkpath(QStringLiteral("pasta.ZXF"));
-  EXPECT_FALSE(Copiar_Configuracao(d.filePath(QStringLiteral("pasta.ZXF")), wDestino).isEmpty());
+  EXPECT_FALSE(Copiar_Configuracao(d.filePath(QStringLiteral("pasta.ZXF")), wDestino).Ok());
   EXPECT_EQ(Ler(wDestino), wEnvelope);
 }
 
@@ -399,7 +399,7 @@ class Configuracao_PG : public Configuracao {
                                QStringLiteral("cf_Usuario=") + wServidor.wUsuario,
                                QStringLiteral("cf_Senha=") + wServidor.wSenha, QStringLiteral("cf_Bancos=") + wSchema,
                                QStringLiteral("cf_Schema=") + wServidor.wBanco}))
-            .isEmpty());
+            .Ok());
   }
   void TearDown() override {
     const QString wConexao = wAdmin.connectionName();
@@ -606,7 +606,7 @@ TEST_F(Configuracao, NewMasksChangeTheTextAndCsvExportOfTheSameQuery) {
     c->Definir_SQL({QStringLiteral("SELECT * FROM KZ4.MASCARA_EXPORTA ORDER BY rowid")});
     c->Abrir();
     TCursor_Consulta wCursor(*c);
-    EXPECT_EQ(Exportar_Resultado(wCursor, wSaida, wModo, wMenu.Estado().wMascaras, wAgora), QString());
+    EXPECT_EQ(Exportar_Resultado(wCursor, wSaida, wModo, wMenu.Estado().wMascaras, wAgora).wErro, QString());
     return Ler(wSaida);
   };
   auto Tabela = [](TkvMenu &wMenu) {

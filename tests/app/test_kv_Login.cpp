@@ -49,7 +49,7 @@ class Login : public ::testing::Test {
   void Configurar(const QStringList &wLinhas) {
     ASSERT_TRUE(Gravar_Arquivo_Envelope(QDir(wPasta).filePath(QStringLiteral("Quadrivo.ZXF")), wCifra,
                                         TLista_Parametros(wLinhas))
-                    .isEmpty());
+                    .Ok());
   }
   std::unique_ptr<TkvMenu> Iniciar() {
     auto wMenu = std::make_unique<TkvMenu>(&wDialogos);

@@ -161,13 +161,13 @@ TEST(Cifra, KeySetting) {
   TCifra wCifra;
   EXPECT_FALSE(wCifra.Possui_Chave());
   EXPECT_FALSE(wCifra.Encrypt(QStringLiteral("x")).Ok());
-  EXPECT_EQ(wCifra.Definir_Chave(QString(31, u'A')), QStringLiteral("Keylength incorrect, must be 32"));
-  EXPECT_EQ(wCifra.Definir_Chave(QString(33, u'A')), QStringLiteral("Keylength incorrect, must be 32"));
+  EXPECT_EQ(wCifra.Definir_Chave(QString(31, u'A')).wErro, QStringLiteral("Keylength incorrect, must be 32"));
+  EXPECT_EQ(wCifra.Definir_Chave(QString(33, u'A')).wErro, QStringLiteral("Keylength incorrect, must be 32"));
   EXPECT_FALSE(wCifra.Possui_Chave());
-  EXPECT_EQ(wCifra.Definir_Chave(cChave), QString());
+  EXPECT_EQ(wCifra.Definir_Chave(cChave).wErro, QString());
   const QString wCifrado = *wCifra.Encrypt(QStringLiteral("texto"));
   // A wrong length and an empty key both keep the previous key.
-  EXPECT_FALSE(wCifra.Definir_Chave(QString(31, u'B')).isEmpty());
-  EXPECT_EQ(wCifra.Definir_Chave(QString()), QString());
+  EXPECT_FALSE(wCifra.Definir_Chave(QString(31, u'B')).Ok());
+  EXPECT_EQ(wCifra.Definir_Chave(QString()).wErro, QString());
   EXPECT_EQ(*wCifra.Decrypt(wCifrado), QStringLiteral("texto"));
 }

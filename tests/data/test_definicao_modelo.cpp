@@ -354,7 +354,7 @@ TEST(Arquivo_Parametros, LidoComOsCamposDaTabela) {
   const QByteArray wArquivo = Zip({{"PARAMS", Salvar_Tabela(wOutra, true)}});
 
   TTabela_Memoria wTabela = Nova_Tabela_Parametros();
-  ASSERT_EQ(Carregar_Arquivo_Parametros(wArquivo, wTabela), QString());
+  ASSERT_EQ(Carregar_Arquivo_Parametros(wArquivo, wTabela).wErro, QString());
   EXPECT_EQ(wTabela.Quantidade_Campos(), 13);
   const QList<TParametro_Relatorio> wLidos = Parametros_Da_Tabela(wTabela);
   ASSERT_EQ(wLidos.size(), 1);
@@ -382,7 +382,7 @@ TEST(Arquivo_Parametros, SemEntradaOuDanificado) {
   // Loading replaces what the table held.
   TTabela_Memoria wTabela = Nova_Tabela_Parametros();
   Preencher_Tabela_Parametros(wTabela, Parametros_Exemplo());
-  EXPECT_EQ(Carregar_Arquivo_Parametros(Zip({{"OUTRA", "x"}}), wTabela), QString());
+  EXPECT_EQ(Carregar_Arquivo_Parametros(Zip({{"OUTRA", "x"}}), wTabela).wErro, QString());
   EXPECT_EQ(wTabela.Quantidade_Registros(), 0);
 }
 

@@ -59,7 +59,7 @@ TEST(Gravacao, DiscoCheioDizACausaEMantemOArquivoAntigo) {
   for (int i = 0; i < 50; ++i) wTabela.Definir_Valor(wTabela.Adicionar_Registro(), 0, QString(400, u'y'));
   struct TCaso {
     const char *wNome;
-    std::function<TErro(const QString &)> wGravar;
+    std::function<TStatus(const QString &)> wGravar;
   };
   const TCaso wCasos[] = {
       {"arquivo avulso", [](const QString &c) { return Gravar_Arquivo(c, QByteArray(64 * 1024, 'z')); }},
@@ -77,14 +77,14 @@ TEST(Gravacao, DiscoCheioDizACausaEMantemOArquivoAntigo) {
     SCOPED_TRACE(wCaso.wNome);
     QTemporaryDir wPasta;
     const QString wArquivo = wPasta.filePath(QStringLiteral("Quadrivo.DAT"));
-    ASSERT_EQ(Gravar_Arquivo(wArquivo, "antigo"), TErro());
-    const TErro e = Com_Limite_De_Arquivo(4096, [&] { return wCaso.wGravar(wArquivo); });
+    ASSERT_EQ(Gravar_Arquivo(wArquivo, "antigo").wErro, QString());
+    const QString e = Com_Limite_De_Arquivo(4096, [&] { return wCaso.wGravar(wArquivo); }).wErro;
     EXPECT_TRUE(e.contains(wCausa)) << e.toStdString();
     EXPECT_FALSE(e.contains(QStringLiteral("canceled"))) << e.toStdString();
     EXPECT_EQ(Ler(wArquivo), "antigo");
     EXPECT_EQ(QDir(wPasta.path()).entryList(QDir::Files), QStringList{QStringLiteral("Quadrivo.DAT")});
     // Without the limit the same write goes through.
-    EXPECT_EQ(wCaso.wGravar(wArquivo), TErro());
+    EXPECT_EQ(wCaso.wGravar(wArquivo).wErro, QString());
     EXPECT_NE(Ler(wArquivo), "antigo");
   }
 }
@@ -95,14 +95,14 @@ TEST(Gravacao, VariosArquivosTodosOuNenhum) {
   QList<TArquivo_Gravar> wNovos;
   for (const char *n : {"A.DAT", "B.DAT", "C.DAT", "D.DAT"}) {
     const QString c = wPasta.filePath(QString::fromLatin1(n));
-    ASSERT_EQ(Gravar_Arquivo(c, "antigo"), TErro());
+    ASSERT_EQ(Gravar_Arquivo(c, "antigo").wErro, QString());
     wNovos.append({c, QByteArray(QByteArray(n) == "C.DAT" ? 64 * 1024 : 100, 'n')});
   }
-  const TErro e = Com_Limite_De_Arquivo(4096, [&] { return Gravar_Arquivos(wNovos); });
+  const QString e = Com_Limite_De_Arquivo(4096, [&] { return Gravar_Arquivos(wNovos); }).wErro;
   EXPECT_TRUE(e.startsWith(QStringLiteral("C.DAT: "))) << e.toStdString();
   for (const TArquivo_Gravar &a : wNovos) EXPECT_EQ(Ler(a.wCaminho), "antigo") << a.wCaminho.toStdString();
   EXPECT_EQ(QDir(wPasta.path()).entryList(QDir::Files).size(), 4);
-  ASSERT_EQ(Gravar_Arquivos(wNovos), TErro());
+  ASSERT_EQ(Gravar_Arquivos(wNovos).wErro, QString());
   for (const TArquivo_Gravar &a : wNovos) EXPECT_EQ(Ler(a.wCaminho), a.wConteudo);
 }
 
@@ -112,14 +112,14 @@ TEST(Gravacao, ModosDeArquivosEDaPastaDoProduto) {
   QTemporaryDir wPasta;
   const TCifra wCifra(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"));
   const QString wZxf = wPasta.filePath(QStringLiteral("Quadrivo.ZXF"));
-  ASSERT_EQ(Gravar_Arquivo(wZxf, "x"), TErro());
+  ASSERT_EQ(Gravar_Arquivo(wZxf, "x").wErro, QString());
   ASSERT_EQ(::chmod(QFile::encodeName(wZxf).constData(), 0644), 0);
-  ASSERT_EQ(Gravar_Arquivo_Envelope(wZxf, wCifra, TLista_Parametros({QStringLiteral("A=1")})), TErro());
+  ASSERT_EQ(Gravar_Arquivo_Envelope(wZxf, wCifra, TLista_Parametros({QStringLiteral("A=1")})).wErro, QString());
   EXPECT_EQ(Modo(wZxf), 0600u);
   const QString wDat = wPasta.filePath(QStringLiteral("KZ4_LOGS.DAT"));
-  ASSERT_EQ(Gravar_Arquivo(wDat, "x"), TErro());
+  ASSERT_EQ(Gravar_Arquivo(wDat, "x").wErro, QString());
   ASSERT_EQ(::chmod(QFile::encodeName(wDat).constData(), 0640), 0);
-  ASSERT_EQ(Gravar_Arquivo(wDat, "y"), TErro());
+  ASSERT_EQ(Gravar_Arquivo(wDat, "y").wErro, QString());
   EXPECT_EQ(Modo(wDat), 0640u);
 
   const mode_t wMascara = ::umask(0);

@@ -63,7 +63,7 @@ TEST(Mascaras, FileBytesAsWritten) {
     SCOPED_TRACE(wCaso.wNome);
     EXPECT_EQ(Bytes_Mascaras(wCaso.wMascaras), wCaso.wBytes);
     const QString wArquivo = QDir(wPasta.path()).filePath(QStringLiteral("Quadrivo.MSK"));
-    ASSERT_TRUE(Gravar_Arquivo_Mascaras(wArquivo, wCaso.wMascaras).isEmpty());
+    ASSERT_TRUE(Gravar_Arquivo_Mascaras(wArquivo, wCaso.wMascaras).Ok());
     EXPECT_EQ(Ler(wArquivo), wCaso.wBytes);
     const TResultado<TMascaras> wLidas = Ler_Arquivo_Mascaras(wArquivo);
     ASSERT_TRUE(wLidas.Ok()) << wLidas.wErro.toStdString();
@@ -129,6 +129,6 @@ TEST(Mascaras, FileErrorsKeepWhatWasThere) {
   EXPECT_FALSE(Ler_Arquivo_Mascaras(wArquivo).Ok());
   // A write that cannot happen (the folder is missing) is an error and creates nothing.
   const QString wSem_Pasta = QDir(wPasta.path()).filePath(QStringLiteral("nao_existe/Quadrivo.MSK"));
-  EXPECT_FALSE(Gravar_Arquivo_Mascaras(wSem_Pasta, wBase).isEmpty());
+  EXPECT_FALSE(Gravar_Arquivo_Mascaras(wSem_Pasta, wBase).Ok());
   EXPECT_FALSE(QFile::exists(wSem_Pasta));
 }

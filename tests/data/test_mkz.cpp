@@ -153,7 +153,7 @@ TEST(MKZ, LidoPorOutroLeitorDeZip) {
   ASSERT_TRUE(z.Ok()) << z.wErro.toStdString();
   QTemporaryDir t;
   const QString f = t.filePath(QStringLiteral("Vendas.MKZ"));
-  ASSERT_EQ(Gravar_Arquivo_MKZ(f, *z), TErro());
+  ASSERT_EQ(Gravar_Arquivo_MKZ(f, *z).wErro, QString());
   QByteArray wSaida;
   ASSERT_EQ(teste::Executar(QStringLiteral("python3"),
                             {QStringLiteral("-c"),
@@ -414,15 +414,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MKZ, ArquivoGravadoSubstituiOAnteriorELidoDeVolta) {
   QTemporaryDir t;
   const QString f = t.filePath(QStringLiteral("a.MKZ"));
-  ASSERT_EQ(Gravar_Arquivo_MKZ(f, "antes"), TErro());
-  ASSERT_EQ(Gravar_Arquivo_MKZ(f, "depois"), TErro());
+  ASSERT_EQ(Gravar_Arquivo_MKZ(f, "antes").wErro, QString());
+  ASSERT_EQ(Gravar_Arquivo_MKZ(f, "depois").wErro, QString());
   EXPECT_EQ(QDir(t.path()).entryList(QDir::Files), QStringList{"a.MKZ"});  // no temporary file left
   const TResultado<QByteArray> l = Ler_Arquivo_MKZ(f);
   ASSERT_TRUE(l.Ok());
   EXPECT_EQ(*l, "depois");
   EXPECT_FALSE(Ler_Arquivo_MKZ(t.filePath(QStringLiteral("nenhum.MKZ"))).Ok());
   // A folder that does not exist: an error, nothing written.
-  EXPECT_FALSE(Gravar_Arquivo_MKZ(t.filePath(QStringLiteral("nao/existe.MKZ")), "x").isEmpty());
+  EXPECT_FALSE(Gravar_Arquivo_MKZ(t.filePath(QStringLiteral("nao/existe.MKZ")), "x").Ok());
 }
 
 // ---- Round trip through the reports table, on every back-end

@@ -198,7 +198,7 @@ TEST(Parametros_Conexao, SettingsAndLoginFiles) {
   c.wTipo_BD = 7;
   c.wServidor = QStringLiteral("sql.example");
   const TLista_Parametros l = Lista_Configuracao(c);
-  ASSERT_EQ(Gravar_Arquivo_Envelope(wZxf, wCifra, l), QString());
+  ASSERT_EQ(Gravar_Arquivo_Envelope(wZxf, wCifra, l).wErro, QString());
   const QByteArray wConteudo = Ler(wZxf);
   EXPECT_TRUE(wConteudo.endsWith("\r\n"));
   EXPECT_EQ(wConteudo.count('\n'), 1);
@@ -226,7 +226,7 @@ TEST(Parametros_Conexao, SettingsAndLoginFiles) {
   EXPECT_EQ(lm.Linhas(),
             (QStringList{QStringLiteral("MEM_USUARIO=S"), QStringLiteral("MEM_SENHA=N"), QStringLiteral("MEM_BANCO=S"),
                          QStringLiteral("USUARIO=maria"), QStringLiteral("BANCO=2")}));
-  ASSERT_EQ(Gravar_Arquivo_Envelope(wUsr, wCifra, lm), QString());
+  ASSERT_EQ(Gravar_Arquivo_Envelope(wUsr, wCifra, lm).wErro, QString());
   const TLogin_Memorizado wLido = Login_De_Lista(**Ler_Arquivo_Envelope(wUsr, wCifra));
   EXPECT_TRUE(wLido.wMem_Usuario);
   EXPECT_EQ(wLido.wUsuario, QStringLiteral("maria"));
@@ -245,5 +245,5 @@ TEST(Parametros_Conexao, SettingsAndLoginFiles) {
 
   // A write into a missing folder fails and leaves nothing behind.
   EXPECT_FALSE(
-      Gravar_Arquivo_Envelope(QDir(wPasta.path()).filePath(QStringLiteral("no/Quadrivo.ZXF")), wCifra, l).isEmpty());
+      Gravar_Arquivo_Envelope(QDir(wPasta.path()).filePath(QStringLiteral("no/Quadrivo.ZXF")), wCifra, l).Ok());
 }

@@ -47,10 +47,10 @@ TEST(Script, ArquivoSubstituidoSoInteiro) {
   QTemporaryDir d;
   ASSERT_TRUE(d.isValid());
   const QString f = d.filePath(QStringLiteral("a.sql"));
-  ASSERT_TRUE(Gravar_Script(f, QStringLiteral("SELECT 1")).isEmpty());
+  ASSERT_TRUE(Gravar_Script(f, QStringLiteral("SELECT 1")).Ok());
   EXPECT_EQ(*Ler_Script(f), QStringLiteral("SELECT 1"));
   // A folder that is not there: the error, and the old file untouched.
-  EXPECT_FALSE(Gravar_Script(d.filePath(QStringLiteral("falta/b.sql")), QStringLiteral("x")).isEmpty());
+  EXPECT_FALSE(Gravar_Script(d.filePath(QStringLiteral("falta/b.sql")), QStringLiteral("x")).Ok());
   EXPECT_FALSE(Ler_Script(d.filePath(QStringLiteral("falta.sql"))).Ok());
   EXPECT_EQ(*Ler_Script(f), QStringLiteral("SELECT 1"));
 }

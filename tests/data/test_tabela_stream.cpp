@@ -68,7 +68,7 @@ TEST(Tabela_Stream, ExampleByteForByteAndBack) {
   EXPECT_EQ(wStream.size(), 31);
 
   TTabela_Memoria wLida;
-  ASSERT_EQ(Carregar_Tabela(wLida, wStream, true), QString());
+  ASSERT_EQ(Carregar_Tabela(wLida, wStream, true).wErro, QString());
   ASSERT_EQ(wLida.Quantidade_Campos(), 1);
   EXPECT_EQ(wLida.Definicoes()[0].wTamanho, 20);
   EXPECT_EQ(wLida.Valor(0, QStringLiteral("NOME")), QVariant(QStringLiteral("Ana")));
@@ -76,7 +76,7 @@ TEST(Tabela_Stream, ExampleByteForByteAndBack) {
 
   TTabela_Memoria wVazia;
   EXPECT_EQ(Salvar_Tabela(wVazia, true), Hex("0400 0000 0000 00000000"));
-  ASSERT_EQ(Carregar_Tabela(wVazia, Hex("0400 0000 0000 00000000"), true), QString());
+  ASSERT_EQ(Carregar_Tabela(wVazia, Hex("0400 0000 0000 00000000"), true).wErro, QString());
 }
 
 TEST(Tabela_Stream, DateTimeValues) {
@@ -97,7 +97,7 @@ TEST(Tabela_Stream, DateTimeValues) {
   memcpy(&wGravado, s.constData() + s.size() - 4 - 8, 8);  // first record's value, before the null one
   EXPECT_EQ(wGravado, Data_Para_Stream(wMomento));
   TTabela_Memoria l;
-  ASSERT_EQ(Carregar_Tabela(l, s, true), QString());
+  ASSERT_EQ(Carregar_Tabela(l, s, true).wErro, QString());
   EXPECT_EQ(l.Valor(0, 0).toDateTime(), wMomento);
   EXPECT_TRUE(l.Valor(1, 0).isNull());
 }
@@ -118,7 +118,7 @@ TEST(Tabela_Stream, ReadsVersionsOneToFour) {
     s.Nome(v == 4 ? "Nome" : "Codigo").U16(fkData).U16(v == 4 ? ftString : ftInteger).U16(v == 4 ? 10 : 0);
     s.U32(1).Valor(Hex("07000000"), wComprimento).Valor("Z\xe9", wComprimento);
     TTabela_Memoria t;
-    ASSERT_EQ(Carregar_Tabela(t, s.b, true), QString());
+    ASSERT_EQ(Carregar_Tabela(t, s.b, true).wErro, QString());
     ASSERT_EQ(t.Quantidade_Registros(), 1);
     EXPECT_EQ(t.Valor(0, QStringLiteral("Codigo")), QVariant(7));
     EXPECT_EQ(t.Valor(0, QStringLiteral("Nome")), QVariant(QStringLiteral("Zé")));
@@ -129,8 +129,10 @@ TEST(Tabela_Stream, ReadsVersionsOneToFour) {
     }
   }
   TTabela_Memoria t;
-  EXPECT_EQ(Carregar_Tabela(t, Hex("0500 0000 0000 00000000"), true), QStringLiteral("Unsupported stream version 5"));
-  EXPECT_EQ(Carregar_Tabela(t, Hex("0000 0000 0000 00000000"), true), QStringLiteral("Unsupported stream version 0"));
+  EXPECT_EQ(Carregar_Tabela(t, Hex("0500 0000 0000 00000000"), true).wErro,
+            QStringLiteral("Unsupported stream version 5"));
+  EXPECT_EQ(Carregar_Tabela(t, Hex("0000 0000 0000 00000000"), true).wErro,
+            QStringLiteral("Unsupported stream version 0"));
 }
 
 TEST(Tabela_Stream, NullAgainstEmptyAndEmptyMemoAsNull) {
@@ -151,7 +153,7 @@ TEST(Tabela_Stream, NullAgainstEmptyAndEmptyMemoAsNull) {
                      "01000000 00 02000000 0000 00000000 00000000")))
       << s.toHex(' ').toStdString();
   TTabela_Memoria l;
-  ASSERT_EQ(Carregar_Tabela(l, s, true), QString());
+  ASSERT_EQ(Carregar_Tabela(l, s, true).wErro, QString());
   for (int c = 0; c < 4; ++c) EXPECT_TRUE(l.Valor(0, c).isNull()) << c;
   EXPECT_FALSE(l.Valor(1, 0).isNull());
   EXPECT_EQ(l.Valor(1, 0).toString(), QString());
@@ -181,7 +183,7 @@ TEST(Tabela_Stream, FixedSizeTypesRoundTrip) {
   EXPECT_NE(s.indexOf(Hex("02000000 ff00")), -1);  // byte 255 then 0
   EXPECT_NE(s.indexOf(QByteArray("linha 2 a\xe7\xe3o")), -1);
   TTabela_Memoria l;
-  ASSERT_EQ(Carregar_Tabela(l, s, true), QString());
+  ASSERT_EQ(Carregar_Tabela(l, s, true).wErro, QString());
   EXPECT_EQ(l.Valor(0, 0), QVariant(-2147483647 - 1));
   EXPECT_EQ(l.Valor(0, 1), QVariant(false));
   EXPECT_EQ(l.Valor(0, 2), QVariant(-973.0557));
@@ -212,7 +214,7 @@ TEST(Tabela_Stream, ParameterTableThirteenDeclaredFields) {
   // Valor_Inicial: that value is skipped.
   TTabela_Memoria wMesma;
   Definir_Tabela_Parametros(wMesma);
-  ASSERT_EQ(Carregar_Tabela(wMesma, s, false), QString());
+  ASSERT_EQ(Carregar_Tabela(wMesma, s, false).wErro, QString());
   EXPECT_EQ(wMesma.Valor(0, QStringLiteral("Descricao")), QVariant(QStringLiteral("Data inicial — período")));
   EXPECT_EQ(wMesma.Valor(0, QStringLiteral("Obrig")), QVariant(true));
   EXPECT_TRUE(wMesma.Valor(0, QStringLiteral("Resultado_Lista")).isNull());
@@ -221,7 +223,7 @@ TEST(Tabela_Stream, ParameterTableThirteenDeclaredFields) {
   TTabela_Memoria wSem;
   wSem.Declarar_Campo(QStringLiteral("Sequencia"), ftInteger);
   wSem.Declarar_Campo(QStringLiteral("Nome"), ftString, 20);
-  ASSERT_EQ(Carregar_Tabela(wSem, s, false), QString());
+  ASSERT_EQ(Carregar_Tabela(wSem, s, false).wErro, QString());
   EXPECT_EQ(wSem.Quantidade_Campos(), 2);
   EXPECT_EQ(wSem.Valor(0, 1), QVariant(QStringLiteral("DATA_INI")));
 
@@ -231,7 +233,7 @@ TEST(Tabela_Stream, ParameterTableThirteenDeclaredFields) {
   wAntiga.Definir_Valor(wAntiga.Adicionar_Registro(), 0, 5);
   TTabela_Memoria wNova;
   Definir_Tabela_Parametros(wNova);
-  ASSERT_EQ(Carregar_Tabela(wNova, Salvar_Tabela(wAntiga, true), false), QString());
+  ASSERT_EQ(Carregar_Tabela(wNova, Salvar_Tabela(wAntiga, true), false).wErro, QString());
   EXPECT_EQ(wNova.Valor(0, 0), QVariant(5));
   EXPECT_TRUE(wNova.Valor(0, QStringLiteral("Valor_Inicial")).isNull());
 }
@@ -268,7 +270,7 @@ TEST(Tabela_Stream, DeclaredFieldChecksKeepTheTable) {
   for (const auto &c : wCasos) {
     SCOPED_TRACE(c.wNome);
     TTabela_Memoria t = Tabela_Parametros_Exemplo();
-    EXPECT_EQ(Carregar_Tabela(t, c.wBytes, true), c.wErro);
+    EXPECT_EQ(Carregar_Tabela(t, c.wBytes, true).wErro, c.wErro);
     if (!c.wErro.isEmpty()) {
       // A failed load leaves the table as it was.
       EXPECT_EQ(t.Quantidade_Registros(), 1);
@@ -282,26 +284,26 @@ TEST(Tabela_Stream, DamagedStreamsAreErrors) {
   const QByteArray s = Salvar_Tabela(t, true);
   for (qsizetype n : {qsizetype(0), qsizetype(1), qsizetype(3), qsizetype(40), s.size() - 1}) {
     TTabela_Memoria l = Tabela_Parametros_Exemplo();
-    EXPECT_EQ(Carregar_Tabela(l, s.left(n), false), QStringLiteral("Stream read error")) << n;
+    EXPECT_EQ(Carregar_Tabela(l, s.left(n), false).wErro, QStringLiteral("Stream read error")) << n;
     EXPECT_EQ(l.Quantidade_Registros(), 1);
   }
   // A record count the stream cannot hold fails at once, without allocating.
   TBytes h;
   h.U16(4).U16(1).Nome("A").U16(ftInteger).U16(0).U32(0).U16(0).U32(0xFFFFFFFF);
   TTabela_Memoria l;
-  EXPECT_EQ(Carregar_Tabela(l, h.b, true), QStringLiteral("Stream read error"));
+  EXPECT_EQ(Carregar_Tabela(l, h.b, true).wErro, QStringLiteral("Stream read error"));
   TBytes z;
   z.U16(4).U16(0).U16(0).U32(0xFFFFFFFF);
-  EXPECT_FALSE(Carregar_Tabela(l, z.b, true).isEmpty());
+  EXPECT_FALSE(Carregar_Tabela(l, z.b, true).Ok());
   // A fixed-size value shorter than its type.
   TBytes c;
   c.U16(4).U16(1).Nome("A").U16(ftInteger).U16(0).U32(0).U16(0).U32(1).Valor("\x01");
-  EXPECT_EQ(Carregar_Tabela(l, c.b, true), QStringLiteral("Invalid value size in the stream"));
+  EXPECT_EQ(Carregar_Tabela(l, c.b, true).wErro, QStringLiteral("Invalid value size in the stream"));
   // The auto-increment code in a stream older than version 4, which could not be written back.
   for (quint16 v : {1, 3}) {
     TBytes a;
     a.U16(v).U16(0).U16(1).Nome("A").U16(fkData).U16(555).U16(1).U32(0);
-    EXPECT_EQ(Carregar_Tabela(l, a.b, true), QStringLiteral("Invalid declared field type in the stream")) << v;
+    EXPECT_EQ(Carregar_Tabela(l, a.b, true).wErro, QStringLiteral("Invalid declared field type in the stream")) << v;
   }
 }
 
@@ -309,14 +311,14 @@ TEST(Tabela_Stream, FilesThroughTemporaryFile) {
   QTemporaryDir wPasta;
   const QString wArquivo = QDir(wPasta.path()).filePath(QStringLiteral("KZ4_USERS.DAT"));
   const TTabela_Memoria t = Tabela_Parametros_Exemplo();
-  ASSERT_EQ(Salvar_Tabela_Arquivo(t, wArquivo, false), QString());
+  ASSERT_EQ(Salvar_Tabela_Arquivo(t, wArquivo, false).wErro, QString());
   TTabela_Memoria l;
-  ASSERT_EQ(Carregar_Tabela_Arquivo(l, wArquivo, true), QString());
+  ASSERT_EQ(Carregar_Tabela_Arquivo(l, wArquivo, true).wErro, QString());
   EXPECT_EQ(l.Quantidade_Registros(), 1);
   EXPECT_TRUE(l.Declarados().isEmpty());
-  EXPECT_FALSE(Carregar_Tabela_Arquivo(l, wArquivo + QStringLiteral(".none"), true).isEmpty());
+  EXPECT_FALSE(Carregar_Tabela_Arquivo(l, wArquivo + QStringLiteral(".none"), true).Ok());
   // Saving into a folder that does not exist fails and writes nothing.
-  EXPECT_FALSE(Salvar_Tabela_Arquivo(t, QDir(wPasta.path()).filePath(QStringLiteral("x/y.DAT")), false).isEmpty());
+  EXPECT_FALSE(Salvar_Tabela_Arquivo(t, QDir(wPasta.path()).filePath(QStringLiteral("x/y.DAT")), false).Ok());
 }
 
 namespace {
@@ -353,7 +355,7 @@ const char *cXml = R"(<?xml version="1.0"?>
 
 TEST(Tabela_Stream, XmlFormWithFields) {
   TTabela_Memoria t;
-  ASSERT_EQ(Carregar_Tabela(t, QByteArray("\xEF\xBB\xBF") + cXml, true), QString());
+  ASSERT_EQ(Carregar_Tabela(t, QByteArray("\xEF\xBB\xBF") + cXml, true).wErro, QString());
   ASSERT_EQ(t.Quantidade_Campos(), 8);
   const quint16 wTipos[] = {ftInteger, ftString, ftWideString, ftMemo, ftFloat, ftDateTime, ftBoolean, ftBlob};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(t.Definicoes()[i].wTipo, wTipos[i]) << i;
@@ -373,7 +375,7 @@ TEST(Tabela_Stream, XmlFormWithFields) {
   EXPECT_TRUE(t.Valor(1, 1).isNull());
   // The binary form of what was read loads back the same.
   TTabela_Memoria b;
-  ASSERT_EQ(Carregar_Tabela(b, Salvar_Tabela(t, false), true), QString());
+  ASSERT_EQ(Carregar_Tabela(b, Salvar_Tabela(t, false), true).wErro, QString());
   EXPECT_EQ(b.Valor(0, 1), t.Valor(0, 1));
 }
 
@@ -381,12 +383,12 @@ TEST(Tabela_Stream, XmlFormIntoExistingFieldsAndErrors) {
   TTabela_Memoria t;
   t.Definir_Campo(QStringLiteral("CODIGO"), ftInteger);
   t.Definir_Campo(QStringLiteral("Nome"), ftWideString, 40);
-  ASSERT_EQ(Carregar_Tabela(t, cXml, false), QString());
+  ASSERT_EQ(Carregar_Tabela(t, cXml, false).wErro, QString());
   EXPECT_EQ(t.Quantidade_Campos(), 2);
   EXPECT_EQ(t.Valor(0, 0), QVariant(1));
   EXPECT_EQ(t.Valor(0, 1), QVariant(QStringLiteral("Ana & Cia")));
   // Without entity decoding the text stays as written.
-  ASSERT_EQ(Carregar_Tabela(t, cXml, false, false), QString());
+  ASSERT_EQ(Carregar_Tabela(t, cXml, false, false).wErro, QString());
   EXPECT_EQ(t.Valor(0, 1), QVariant(QStringLiteral("Ana &amp; Cia")));
 
   const QByteArray x(cXml);
@@ -406,7 +408,7 @@ TEST(Tabela_Stream, XmlFormIntoExistingFieldsAndErrors) {
   for (const auto &c : wCasos) {
     SCOPED_TRACE(c.wNome);
     TTabela_Memoria l;
-    EXPECT_EQ(Carregar_Tabela(l, c.wXml, true), c.wErro);
+    EXPECT_EQ(Carregar_Tabela(l, c.wXml, true).wErro, c.wErro);
   }
 }
 
@@ -415,6 +417,6 @@ TEST(Tabela_Stream, XmlNumbersInTheRegionalFormat) {
   Definir_Regional(r);
   TTabela_Memoria t;
   t.Definir_Campo(QStringLiteral("Preco"), ftFloat);
-  ASSERT_EQ(Carregar_Tabela(t, QByteArray(cXml).replace("Preco='12.5'", "Preco='1.234,5'"), false), QString());
+  ASSERT_EQ(Carregar_Tabela(t, QByteArray(cXml).replace("Preco='12.5'", "Preco='1.234,5'"), false).wErro, QString());
   EXPECT_EQ(t.Valor(0, 0), QVariant(1234.5));
 }

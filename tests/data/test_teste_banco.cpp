@@ -42,7 +42,7 @@ class Banco_Teste : public testing::Test {
     ASSERT_TRUE(wPasta.isValid());
     wServicos.wEstado.wModo_Testes = true;
     wServicos.wEstado.wSchema = QStringLiteral("KZ4");
-    ASSERT_EQ(Criar_Tabelas_Teste(wDados.vt_Banco, cChave), "");
+    ASSERT_EQ(Criar_Tabelas_Teste(wDados.vt_Banco, cChave).wErro, "");
   }
 
   // Every row of a query on the test database, each value as the data layer reads it.
@@ -110,7 +110,7 @@ TEST_F(Banco_Teste, LinhasDoDesenho) {
 TEST_F(Banco_Teste, AdministradorDasConfiguracoes) {
   qputenv("QUADRIVO_ADMIN_USER", "gestor.ção");
   qputenv("QUADRIVO_ADMIN_PASSWORD", "Outra#Senha9");
-  ASSERT_EQ(Criar_Tabelas_Teste(wDados.vt_Banco, cChave), "");
+  ASSERT_EQ(Criar_Tabelas_Teste(wDados.vt_Banco, cChave).wErro, "");
   qunsetenv("QUADRIVO_ADMIN_USER");
   qunsetenv("QUADRIVO_ADMIN_PASSWORD");
   const QList<QVariantList> u = Linhas("SELECT usNOME, usSENHA FROM KZ4.KZ4_USERS");
@@ -118,13 +118,13 @@ TEST_F(Banco_Teste, AdministradorDasConfiguracoes) {
   EXPECT_EQ(u[0][0].toString(), QString::fromUtf8("GESTOR.çãO"));  // only a to z are raised
   EXPECT_EQ(*TCifra(cChave).Decrypt(u[0][1].toString()), "Outra#Senha9");
   // A key of the wrong length builds nothing.
-  EXPECT_NE(Criar_Tabelas_Teste(wDados.vt_Banco, "CURTA"), "");
+  EXPECT_NE(Criar_Tabelas_Teste(wDados.vt_Banco, "CURTA").wErro, "");
   EXPECT_EQ(Contar("KZ4_REPORTS"), 3);
 }
 
 TEST_F(Banco_Teste, DadosDeTesteNaBaseDeTestes) {
   const QDate wHoje = QDate::currentDate();
-  ASSERT_EQ(Criar_Dados_Teste(wDados, wHoje), "");
+  ASSERT_EQ(Criar_Dados_Teste(wDados, wHoje).wErro, "");
   EXPECT_EQ(Contar("KZ4_CLIENTES"), 12);
   EXPECT_EQ(Contar("KZ4_PRODUTOS"), 12);
   EXPECT_EQ(Contar("KZ4_NOTAS"), 100);
@@ -155,12 +155,12 @@ TEST_F(Banco_Teste, MesmasLinhasDuasVezes) {
       "SELECT 'I', nNF, nITEM, codPROD, vlrUNITARIO, qtdVENDA FROM KZ4.KZ4_ITENS UNION ALL "
       "SELECT 'C', codCLIENTE, NOME, NULL, NULL, NULL FROM KZ4.KZ4_CLIENTES UNION ALL "
       "SELECT 'P', codPROD, DESCRICAO, cstMP, cstPS, cstSP FROM KZ4.KZ4_PRODUTOS ORDER BY 1, 2, 3";
-  ASSERT_EQ(Criar_Dados_Teste(wDados), "");
+  ASSERT_EQ(Criar_Dados_Teste(wDados).wErro, "");
   const QList<QVariantList> a = Linhas(wTodas);
   // A change made through the SQL console is undone by the next build.
   Executar("DELETE FROM KZ4.KZ4_ITENS WHERE nNF > 2050");
   Executar("UPDATE KZ4.KZ4_NOTAS SET vlrTOTAL = 0");
-  ASSERT_EQ(Criar_Dados_Teste(wDados), "");
+  ASSERT_EQ(Criar_Dados_Teste(wDados).wErro, "");
   const QList<QVariantList> b = Linhas(wTodas);
   EXPECT_EQ(a.size(), 12 + 12 + 100 + 446);
   EXPECT_EQ(a, b);
@@ -170,19 +170,19 @@ TEST_F(Banco_Teste, ErroAoCriarDadosM30) {
   // The items table without its last columns: the first item fails.
   Executar("DROP TABLE KZ4.KZ4_ITENS");
   Executar("CREATE TABLE KZ4.KZ4_ITENS (nNF INTEGER, nITEM INTEGER)");
-  const TErro e = Criar_Dados_Teste(wDados);
+  const QString e = Criar_Dados_Teste(wDados).wErro;
   EXPECT_TRUE(e.startsWith("Ocorreu o erro abaixo durante a criação dos dados para testes(M30):\r\n"))
       << e.toStdString();
   EXPECT_GT(e.size(), 70);
   // The rows written before the failure stay.
   EXPECT_EQ(Contar("KZ4_CLIENTES"), 12);
   wServicos.wAguardando = true;
-  EXPECT_FALSE(Mostrar_Erro_Teste(e, wServicos));
+  EXPECT_FALSE(Mostrar_Erro_Teste(TStatus::Falha(e), wServicos));
   EXPECT_FALSE(wServicos.wAguardando);
   EXPECT_EQ(wServicos.wDialogos.Textos(TTipo_Dialogo::Erro), QStringList{e});
   // A schema that is not a plain identifier never reaches SQL text.
   wServicos.wEstado.wSchema = QStringLiteral("KZ4; DROP TABLE KZ4.KZ4_USERS; --");
-  EXPECT_TRUE(Criar_Dados_Teste(wDados).contains("(M30)"));
+  EXPECT_TRUE(Criar_Dados_Teste(wDados).wErro.contains("(M30)"));
   EXPECT_EQ(Contar("KZ4_USERS"), 1);
 }
 
@@ -190,7 +190,7 @@ TEST_F(Banco_Teste, ErroAoCriarDadosM30) {
 // default parameters and return rows.
 TEST_F(Banco_Teste, RelatoriosDeAmostraRetornamLinhas) {
   const QDate wHoje = QDate::currentDate();
-  ASSERT_EQ(Criar_Dados_Teste(wDados, wHoje), "");
+  ASSERT_EQ(Criar_Dados_Teste(wDados, wHoje).wErro, "");
   const QList<QVariantList> r = Linhas("SELECT csID, csQUERYS FROM KZ4.KZ4_REPORTS ORDER BY csID");
   ASSERT_EQ(r.size(), 3);
   for (const QVariantList &wLinha : r) {
@@ -247,17 +247,17 @@ TEST_F(Banco_Teste, ArquivosSalvosECarregadosIdenticos) {
   Executar("INSERT INTO KZ4.KZ4_LOGS VALUES (NULL, NULL, NULL, '', NULL, 2)");
   Executar("INSERT INTO KZ4.KZ4_CONFIG VALUES (1, 3, :D, :B)", {"D", "B"},
            {QDateTime(QDate(2000, 1, 1), QTime(0, 0)), QByteArray("\x00\x01\xff", 3)});
-  ASSERT_EQ(Criar_Dados_Teste(wDados), "");
-  ASSERT_EQ(Salvar_Tabelas_Teste(wDados.vt_Banco, wPasta.path()), "");
+  ASSERT_EQ(Criar_Dados_Teste(wDados).wErro, "");
+  ASSERT_EQ(Salvar_Tabelas_Teste(wDados.vt_Banco, wPasta.path()).wErro, "");
   for (const QString &a : Arquivos_Tabelas_Teste()) ASSERT_TRUE(QFile::exists(Arquivo(a))) << a.toStdString();
 
   // A program start on another day: design rows, then the files.
   TEstado_Login wEstado;
   TDados wOutro(wEstado);
-  ASSERT_EQ(Criar_Tabelas_Teste(wOutro.vt_Banco, QStringLiteral("ZXCVBNMASDFGHJKLQWERTYUIOPZXCVBN")), "");
-  ASSERT_EQ(Carregar_Tabelas_Teste(wOutro.vt_Banco, wPasta.path()), "");
+  ASSERT_EQ(Criar_Tabelas_Teste(wOutro.vt_Banco, QStringLiteral("ZXCVBNMASDFGHJKLQWERTYUIOPZXCVBN")).wErro, "");
+  ASSERT_EQ(Carregar_Tabelas_Teste(wOutro.vt_Banco, wPasta.path()).wErro, "");
   QTemporaryDir wSegunda;
-  ASSERT_EQ(Salvar_Tabelas_Teste(wOutro.vt_Banco, wSegunda.path()), "");
+  ASSERT_EQ(Salvar_Tabelas_Teste(wOutro.vt_Banco, wSegunda.path()).wErro, "");
   for (const QString &a : Arquivos_Tabelas_Teste()) {
     const QByteArray wPrimeiro = Ler(Arquivo(a));
     EXPECT_GT(wPrimeiro.size(), 12);
@@ -269,7 +269,7 @@ TEST_F(Banco_Teste, ArquivosSalvosECarregadosIdenticos) {
   EXPECT_TRUE(wLogs.contains(Para_Ansi(QString::fromUtf8("Detalhe com acentuação"))));
   EXPECT_EQ(wLogs.mid(wLogs.indexOf("lgID") + 4 + 2 + 2 + 4, 2), QByteArray(2, '\0')) << "no declared fields";
   TTabela_Arquivo t;
-  ASSERT_EQ(Ler_Arquivo_Tabela(Arquivo("KZ4_LOGS.DAT"), t), "");
+  ASSERT_EQ(Ler_Arquivo_Tabela(Arquivo("KZ4_LOGS.DAT"), t).wErro, "");
   ASSERT_EQ(t.wRegistros.size(), 2);
   EXPECT_EQ(t.wRegistros[0][0].toDateTime(), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 123)));
   EXPECT_EQ(t.wRegistros[0][4].toByteArray(), Para_Ansi(QString::fromUtf8("Detalhe com acentuação")));
@@ -291,8 +291,8 @@ TEST_F(Banco_Teste, ValoresSalvosPeloTipoDoCampo) {
                                  {"cfREAL", 6, 0},
                                  {"cfGRANDE", 25, 0}},
                                 {}};
-  ASSERT_EQ(Gravar_Arquivo_Tabela(Arquivo("KZ4_CONFIG.DAT"), wCampos), "");
-  ASSERT_EQ(Carregar_Tabelas_Teste(wDados.vt_Banco, wPasta.path()), "");
+  ASSERT_EQ(Gravar_Arquivo_Tabela(Arquivo("KZ4_CONFIG.DAT"), wCampos).wErro, "");
+  ASSERT_EQ(Carregar_Tabelas_Teste(wDados.vt_Banco, wPasta.path()).wErro, "");
   const struct {
     const char *coluna, *sql;
     QVariant esperado;  // as the saved file reads back; invalid = null
@@ -324,9 +324,9 @@ TEST_F(Banco_Teste, ValoresSalvosPeloTipoDoCampo) {
   };
   for (const auto &c : wCasos)
     Executar(QStringLiteral("INSERT INTO KZ4.KZ4_CONFIG (%1) VALUES (%2)").arg(c.coluna, QString::fromUtf8(c.sql)));
-  ASSERT_EQ(Salvar_Tabelas_Teste(wDados.vt_Banco, wPasta.path()), "");
+  ASSERT_EQ(Salvar_Tabelas_Teste(wDados.vt_Banco, wPasta.path()).wErro, "");
   TTabela_Arquivo t;
-  ASSERT_EQ(Ler_Arquivo_Tabela(Arquivo("KZ4_CONFIG.DAT"), t), "");
+  ASSERT_EQ(Ler_Arquivo_Tabela(Arquivo("KZ4_CONFIG.DAT"), t).wErro, "");
   ASSERT_EQ(t.wRegistros.size(), qsizetype(std::size(wCasos)));
   for (qsizetype i = 0; i < t.wRegistros.size(); ++i) {
     const auto &c = wCasos[i];
@@ -343,17 +343,17 @@ TEST_F(Banco_Teste, ValoresSalvosPeloTipoDoCampo) {
 
 TEST_F(Banco_Teste, ArquivoDeApenasAlgumasTabelas) {
   // A users file with a second user, and a log file whose definitions differ from the design.
-  ASSERT_EQ(Criar_Dados_Teste(wDados), "");
+  ASSERT_EQ(Criar_Dados_Teste(wDados).wErro, "");
   Executar("INSERT INTO KZ4.KZ4_USERS (usNOME, usID_USUARIO) VALUES ('MARIA', 2)");
-  ASSERT_EQ(Salvar_Tabelas_Teste(wDados.vt_Banco, wPasta.path()), "");
+  ASSERT_EQ(Salvar_Tabelas_Teste(wDados.vt_Banco, wPasta.path()).wErro, "");
   for (const char *a : {"KZ4_REPORTS.DAT", "KZ4_CONFIG.DAT", "KZ4_LOGS.DAT"}) ASSERT_TRUE(QFile::remove(Arquivo(a)));
   const TTabela_Arquivo l{{{"lgID", 3, 0}, {"lgNOTA", 24, 40}}, {{QVariant(), QString::fromUtf8("só isto €")}}};
-  ASSERT_EQ(Gravar_Arquivo_Tabela(Arquivo("KZ4_LOGS.DAT"), l), "");
+  ASSERT_EQ(Gravar_Arquivo_Tabela(Arquivo("KZ4_LOGS.DAT"), l).wErro, "");
 
   TEstado_Login wEstado;
   TDados wOutro(wEstado);
-  ASSERT_EQ(Criar_Tabelas_Teste(wOutro.vt_Banco, cChave), "");
-  ASSERT_EQ(Carregar_Tabelas_Teste(wOutro.vt_Banco, wPasta.path()), "");
+  ASSERT_EQ(Criar_Tabelas_Teste(wOutro.vt_Banco, cChave).wErro, "");
+  ASSERT_EQ(Carregar_Tabelas_Teste(wOutro.vt_Banco, wPasta.path()).wErro, "");
   TFonte_Dados f;
   f.Definir_Consulta(wOutro.vt_Banco.Nova_Consulta());
   Preparar_Consulta(f,
@@ -367,7 +367,7 @@ TEST_F(Banco_Teste, ArquivoDeApenasAlgumasTabelas) {
   EXPECT_EQ(f.Consulta()->Valor(3).toInt(), 0);  // sample tables are never stored
   // The log file's own definitions are what is saved again.
   QTemporaryDir wSegunda;
-  ASSERT_EQ(Salvar_Tabelas_Teste(wOutro.vt_Banco, wSegunda.path()), "");
+  ASSERT_EQ(Salvar_Tabelas_Teste(wOutro.vt_Banco, wSegunda.path()).wErro, "");
   EXPECT_EQ(Ler(QDir(wSegunda.path()).filePath("KZ4_LOGS.DAT")), Ler(Arquivo("KZ4_LOGS.DAT")));
 }
 
@@ -389,18 +389,18 @@ TEST_F(Banco_Teste, ArquivoDanificadoM07) {
       {"tipo sem suporte", QByteArray("\x04\x00\x01\x00\x01\x00X\x07\x00\x00\x00\0\0\0\0\0\0\0\0\0\0", 21), {}}};
   const TTabela_Arquivo l{{{"lgID", 3, 0}}, {{77}}};
   Executar("DELETE FROM KZ4.KZ4_REPORTS");
-  ASSERT_EQ(Salvar_Tabelas_Teste(wDados.vt_Banco, wPasta.path()), "");
-  ASSERT_EQ(Gravar_Arquivo_Tabela(Arquivo("KZ4_LOGS.DAT"), l), "");
+  ASSERT_EQ(Salvar_Tabelas_Teste(wDados.vt_Banco, wPasta.path()).wErro, "");
+  ASSERT_EQ(Gravar_Arquivo_Tabela(Arquivo("KZ4_LOGS.DAT"), l).wErro, "");
   for (const TCaso &c : wCasos) {
     SCOPED_TRACE(c.nome);
     if (!c.tabela.wCampos.isEmpty() || QByteArray(c.nome) == "sem campos")
-      ASSERT_EQ(Gravar_Arquivo_Tabela(Arquivo("KZ4_USERS.DAT"), c.tabela), "");
+      ASSERT_EQ(Gravar_Arquivo_Tabela(Arquivo("KZ4_USERS.DAT"), c.tabela).wErro, "");
     else
       Escrever(Arquivo("KZ4_USERS.DAT"), c.bytes);
     TEstado_Login wEstado;
     TDados wOutro(wEstado);
-    ASSERT_EQ(Criar_Tabelas_Teste(wOutro.vt_Banco, cChave), "");
-    const TErro e = Carregar_Tabelas_Teste(wOutro.vt_Banco, wPasta.path());
+    ASSERT_EQ(Criar_Tabelas_Teste(wOutro.vt_Banco, cChave).wErro, "");
+    const QString e = Carregar_Tabelas_Teste(wOutro.vt_Banco, wPasta.path()).wErro;
     EXPECT_TRUE(
         e.startsWith("Ocorreu o erro abaixo durante a inicialização das tabelas de testes (M07):\r\nKZ4_USERS.DAT: "))
         << e.toStdString();
@@ -418,7 +418,7 @@ TEST_F(Banco_Teste, ArquivoDanificadoM07) {
 }
 
 TEST_F(Banco_Teste, SalvarComFalhaMantemOArquivoAntigo) {
-  ASSERT_EQ(Salvar_Tabelas_Teste(wDados.vt_Banco, wPasta.path()), "");
+  ASSERT_EQ(Salvar_Tabelas_Teste(wDados.vt_Banco, wPasta.path()).wErro, "");
   QMap<QString, QByteArray> wAntigos;
   for (const QString &a : Arquivos_Tabelas_Teste()) wAntigos[a] = Ler(Arquivo(a));
   Executar("INSERT INTO KZ4.KZ4_CONFIG (cfID) VALUES (9)");
@@ -432,7 +432,7 @@ TEST_F(Banco_Teste, SalvarComFalhaMantemOArquivoAntigo) {
   rlimit wLimite = wAntes;
   wLimite.rlim_cur = 4096;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &wLimite), 0);
-  const TErro e = Salvar_Tabelas_Teste(wDados.vt_Banco, wPasta.path());
+  const QString e = Salvar_Tabelas_Teste(wDados.vt_Banco, wPasta.path()).wErro;
   setrlimit(RLIMIT_FSIZE, &wAntes);
   EXPECT_TRUE(e.startsWith("Ocorreu o erro abaixo ao salvar os dados de testes (M10): \r\nKZ4_REPORTS.DAT: "))
       << e.toStdString();
@@ -445,10 +445,10 @@ TEST_F(Banco_Teste, SalvarComFalhaMantemOArquivoAntigo) {
   Executar("INSERT INTO KZ4.KZ4_LOGS (lgID) VALUES (10)");
   const QByteArray wLogs = Ler(Arquivo("KZ4_LOGS.DAT"));
   EXPECT_TRUE(Salvar_Tabelas_Teste(wDados.vt_Banco, wPasta.path())
-                  .startsWith("Ocorreu o erro abaixo ao salvar os dados de testes (M10): \r\n"));
+                  .wErro.startsWith("Ocorreu o erro abaixo ao salvar os dados de testes (M10): \r\n"));
   EXPECT_EQ(Ler(Arquivo("KZ4_LOGS.DAT")), wLogs);
   // A missing folder.
-  EXPECT_TRUE(Salvar_Tabelas_Teste(wDados.vt_Banco, Arquivo("nao/existe")).contains("(M10)"));
+  EXPECT_TRUE(Salvar_Tabelas_Teste(wDados.vt_Banco, Arquivo("nao/existe")).wErro.contains("(M10)"));
 }
 
 // The program tables keep their records in the files' form; SQL still works on them as on any table:
@@ -499,7 +499,7 @@ TEST_F(Banco_Teste, TabelasDoProgramaComoTabelasComuns) {
   };
   for (const auto &c : wCasos) {
     SCOPED_TRACE(c.nome);
-    ASSERT_EQ(Criar_Tabelas_Teste(wDados.vt_Banco, cChave), "");
+    ASSERT_EQ(Criar_Tabelas_Teste(wDados.vt_Banco, cChave).wErro, "");
     Executar(
         "INSERT INTO KZ4.KZ4_CONFIG VALUES (1, 10, '2024-01-02 03:04:05', X'0102'), (2, 20, NULL, 'texto ç'), "
         "(3, 30, '2024-01-02 03:04:05.678', zeroblob(0))");
@@ -519,9 +519,9 @@ TEST_F(Banco_Teste, TabelasDoProgramaComoTabelasComuns) {
                              "(SELECT cfID, cfVERSAO FROM KZ4.KZ4_CONFIG ORDER BY rowid)")[0][0]
                              .toString();
     EXPECT_EQ(wSQL, QLatin1String(c.linhas));
-    ASSERT_EQ(Salvar_Tabelas_Teste(wDados.vt_Banco, wPasta.path()), "");
+    ASSERT_EQ(Salvar_Tabelas_Teste(wDados.vt_Banco, wPasta.path()).wErro, "");
     TTabela_Arquivo t;
-    ASSERT_EQ(Ler_Arquivo_Tabela(Arquivo("KZ4_CONFIG.DAT"), t), "");
+    ASSERT_EQ(Ler_Arquivo_Tabela(Arquivo("KZ4_CONFIG.DAT"), t).wErro, "");
     QStringList wArquivo;
     for (const QVariantList &r : t.wRegistros)
       wArquivo << QStringLiteral("%1:%2").arg(r[0].toString(), r[1].isValid() ? r[1].toString() : QString());
@@ -529,18 +529,18 @@ TEST_F(Banco_Teste, TabelasDoProgramaComoTabelasComuns) {
     // Every value of every record comes back from the file as SQL saw it.
     const QString wTudo = QStringLiteral("SELECT * FROM KZ4.KZ4_CONFIG ORDER BY rowid");
     const QList<QVariantList> wAntes = Linhas(wTudo);
-    ASSERT_EQ(Carregar_Tabelas_Teste(wDados.vt_Banco, wPasta.path()), "");
+    ASSERT_EQ(Carregar_Tabelas_Teste(wDados.vt_Banco, wPasta.path()).wErro, "");
     EXPECT_EQ(Linhas(wTudo), wAntes);
   }
 }
 
 TEST_F(Banco_Teste, GarantirNaoRecriaTabelasExistentes) {
   Executar("INSERT INTO KZ4.KZ4_LOGS (lgID) VALUES (5)");
-  ASSERT_EQ(Garantir_Tabelas_Teste(wDados.vt_Banco, cChave), "");
+  ASSERT_EQ(Garantir_Tabelas_Teste(wDados.vt_Banco, cChave).wErro, "");
   EXPECT_EQ(Contar("KZ4_LOGS"), 1);
   TEstado_Login wEstado;
   TDados wNovo(wEstado);
-  ASSERT_EQ(Garantir_Tabelas_Teste(wNovo.vt_Banco, cChave), "");
+  ASSERT_EQ(Garantir_Tabelas_Teste(wNovo.vt_Banco, cChave).wErro, "");
   TFonte_Dados f;
   f.Definir_Consulta(wNovo.vt_Banco.Nova_Consulta());
   Preparar_Consulta(f, {"SELECT COUNT(*) FROM KZ4.KZ4_REPORTS"}, {}, {}, false);

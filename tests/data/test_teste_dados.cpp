@@ -216,7 +216,7 @@ TEST(Relatorios_Teste, ArquivosDaLinha) {
     ASSERT_EQ(p->size(), 1);
     EXPECT_EQ((*p)[0].wNome, "PARAMS");
     TTabela_Memoria wTabela;
-    ASSERT_EQ(Carregar_Tabela(wTabela, (*p)[0].wDados, true), "");
+    ASSERT_EQ(Carregar_Tabela(wTabela, (*p)[0].wDados, true).wErro, "");
     EXPECT_EQ(wTabela.Declarados().size(), 13);
     ASSERT_EQ(wTabela.Quantidade_Registros(), r.Parametros.size());
     for (int i = 0; i < r.Parametros.size(); ++i) {

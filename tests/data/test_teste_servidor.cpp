@@ -42,8 +42,8 @@ class Dados_Teste_Backend : public testing::TestWithParam<TFabrica_Backend> {
 TEST_P(Dados_Teste_Backend, CriadosComODicionarioEIguaisDuasVezes) {
   const QDate wHoje = QDate::currentDate();
   if (wEstado.wModo_Testes) {
-    ASSERT_EQ(Criar_Tabelas_Teste(wDados.vt_Banco, QStringLiteral("ASDFGHJKLQWERTYUIOPZXCVBNMASDFGH")), "");
-    ASSERT_EQ(Criar_Dados_Teste(wDados, wHoje), "");
+    ASSERT_EQ(Criar_Tabelas_Teste(wDados.vt_Banco, QStringLiteral("ASDFGHJKLQWERTYUIOPZXCVBNMASDFGH")).wErro, "");
+    ASSERT_EQ(Criar_Dados_Teste(wDados, wHoje).wErro, "");
   } else {
     // The tables are created after the question, and the sample tables are filled at once.
     wServicos.wRespostas = {true};
@@ -86,7 +86,7 @@ TEST_P(Dados_Teste_Backend, CriadosComODicionarioEIguaisDuasVezes) {
   const QString wTodas =
       "SELECT nNF, nITEM, codPROD, vlrUNITARIO, qtdVENDA FROM " + T("KZ4_ITENS") + " ORDER BY nNF, nITEM";
   const QList<QVariantList> a = Linhas(wTodas);
-  ASSERT_EQ(Criar_Dados_Teste(wDados, wHoje), "");
+  ASSERT_EQ(Criar_Dados_Teste(wDados, wHoje).wErro, "");
   EXPECT_EQ(Linhas(wTodas), a);
   EXPECT_EQ(Linhas(wContagens), c);
 }

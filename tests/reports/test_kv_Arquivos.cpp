@@ -227,11 +227,13 @@ TEST_F(Arquivos, TypedNameKeptWithinTheSameSaveModeOnly) {
 
 TEST_F(Arquivos, SavingNamesExtensionsAndRefusals) {
   t_->wAcoes.Salvar_Template = [this](const QString &f) {
-    return wChamadas << QStringLiteral("template ") + f, TErro();
+    return wChamadas << QStringLiteral("template ") + f, TStatus();
   };
-  t_->wAcoes.Salvar_Script_SQL = [this](const QString &f) { return wChamadas << QStringLiteral("sql ") + f, TErro(); };
+  t_->wAcoes.Salvar_Script_SQL = [this](const QString &f) {
+    return wChamadas << QStringLiteral("sql ") + f, TStatus();
+  };
   t_->wAcoes.Salvar_Script_Definicao = [this](const QString &f) {
-    return wChamadas << QStringLiteral("definicao ") + f, TErro();
+    return wChamadas << QStringLiteral("definicao ") + f, TStatus();
   };
   t_->wAcoes.Gera_Arquivo = [this](const QString &f, int m) { wChamadas << QStringLiteral("export %1 ").arg(m) + f; };
   const QString wCaminho = QStringLiteral(
@@ -388,7 +390,9 @@ TEST_F(Arquivos, SavingNamesExtensionsAndRefusals) {
   EXPECT_TRUE(wChamadas.isEmpty());
 
   // A save that fails: A01 with the cause, the browser stays.
-  t_->wAcoes.Salvar_Script_SQL = [](const QString &) { return TErro(QStringLiteral("disco cheio")); };
+  t_->wAcoes.Salvar_Script_SQL = [](const QString &) {
+    return TStatus::Falha(QStringLiteral("disco cheio"), TTipo_Erro::Arquivo);
+  };
   ASSERT_TRUE(Listar(4));
   Limpar();
   Filho<QLineEdit>("edNOME")->setText(QStringLiteral("x.sql"));
@@ -399,7 +403,7 @@ TEST_F(Arquivos, SavingNamesExtensionsAndRefusals) {
 }
 
 TEST_F(Arquivos, SelectingHandsTheFileToTheCaller) {
-  QString wFalha;
+  TStatus wFalha;
   t_->wAcoes.Usar_Template = [&](const QString &f, const QString &n) {
     wChamadas << QStringLiteral("template ") + f + QStringLiteral(" | ") + n;
     return wFalha;
@@ -498,7 +502,7 @@ TEST_F(Arquivos, SelectingHandsTheFileToTheCaller) {
   };
   for (const TCaso &c : wCasos) {
     SCOPED_TRACE(c.wNome);
-    wFalha = c.wFalha;
+    wFalha = c.wFalha.isEmpty() ? TStatus::Sucesso() : TStatus::Falha(c.wFalha);
     ASSERT_TRUE(Listar(c.wModo));
     Limpar();
     if (!c.wEntrada.isEmpty()) {
@@ -606,7 +610,7 @@ TEST_F(Arquivos, EmptyFolderAndListingErrors) {
 TEST_F(Arquivos, CommandsCheckTheRightOfTheirMode) {
   int wChamadas_Acao = 0;
   t_->wAcoes.Gera_Arquivo = [&](const QString &, int) { ++wChamadas_Acao; };
-  t_->wAcoes.Salvar_Script_SQL = [&](const QString &) { return ++wChamadas_Acao, TErro(); };
+  t_->wAcoes.Salvar_Script_SQL = [&](const QString &) { return ++wChamadas_Acao, TStatus(); };
   const struct {
     const char *wNome;
     QString wDireitos;

@@ -46,8 +46,8 @@ class Templates_Teste : public testing::TestWithParam<int> {
   void SetUp() override {
     wServicos.wEstado.wModo_Testes = true;
     wServicos.wEstado.wSchema = QStringLiteral("KZ4");
-    ASSERT_EQ(Criar_Tabelas_Teste(wDados.vt_Banco, QStringLiteral("POIUYTREWQLKJHGFDSAMNBVCXZPOIUYT")), "");
-    ASSERT_EQ(Criar_Dados_Teste(wDados, wHoje), "");
+    ASSERT_EQ(Criar_Tabelas_Teste(wDados.vt_Banco, QStringLiteral("POIUYTREWQLKJHGFDSAMNBVCXZPOIUYT")).wErro, "");
+    ASSERT_EQ(Criar_Dados_Teste(wDados, wHoje).wErro, "");
   }
 
   std::unique_ptr<wb::TFonte_Memoria> Executar(const QString &wSQL, const QStringList &wNomes,

@@ -49,11 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Mensagem_Teste, ErroDosDadosDeTesteMostradoComoVeio) {
   TServicos_Teste s;
-  EXPECT_TRUE(Mostrar_Erro_Teste(QString(), s));
+  EXPECT_TRUE(Mostrar_Erro_Teste(TStatus::Sucesso(), s));
   EXPECT_TRUE(s.wDialogos.wVistos.isEmpty());
   s.wAguardando = true;
   const QString e = QStringLiteral("Ocorreu o erro abaixo durante a criação dos dados para testes(M30):\r\nx");
-  EXPECT_FALSE(Mostrar_Erro_Teste(e, s));
+  EXPECT_FALSE(Mostrar_Erro_Teste(TStatus::Falha(e), s));
   EXPECT_FALSE(s.wAguardando);
   EXPECT_EQ(s.wDialogos.Textos(TTipo_Dialogo::Erro), QStringList{e});
 }

@@ -49,7 +49,7 @@ const char *const cTipos =
 TEST_F(Cursor_PostgreSQL, ServerTypesReachTheExportWithTheirClasses) {
   TCursor_Qt_SQL wCursor(wConexao.Banco(), QString::fromLatin1(cTipos));
   const QString wArquivo = wPasta.filePath(QStringLiteral("t.CSV"));
-  ASSERT_EQ(Exportar_Resultado(wCursor, wArquivo, mdCSV, TMascaras()), QString());
+  ASSERT_EQ(Exportar_Resultado(wCursor, wArquivo, mdCSV, TMascaras()).wErro, QString());
   // The single-precision float keeps its fraction, the 64-bit integer is exact, the blob has no
   // piece, NULLs are empty pieces.
   EXPECT_EQ(Ler(wArquivo),
@@ -58,7 +58,7 @@ TEST_F(Cursor_PostgreSQL, ServerTypesReachTheExportWithTheirClasses) {
                        "20260305 060708,\"ab\"\"c\",\"memo\",,\r\n"));
   TCursor_Qt_SQL wTexto(wConexao.Banco(), QString::fromLatin1(cTipos));
   const QString wTxt = wPasta.filePath(QStringLiteral("t.TXT"));
-  ASSERT_EQ(Exportar_Resultado(wTexto, wTxt, mdTexto, TMascaras()), QString());
+  ASSERT_EQ(Exportar_Resultado(wTexto, wTxt, mdTexto, TMascaras()).wErro, QString());
   const QList<QByteArray> l = Ler(wTxt).split('\n');
   ASSERT_GE(l.size(), 2);
   EXPECT_EQ(l[1].toStdString(),
@@ -79,7 +79,7 @@ TEST_F(Cursor_PostgreSQL, AStatementFailingMidResultFailsTheExportAndKeepsTheOld
   const int n = TCursor_Qt_SQL::wBloco + 10;
   TCursor_Qt_SQL wCursor(
       wConexao.Banco(), QStringLiteral("SELECT 10 / (%1 - i) AS q FROM generate_series(1, %2) AS i").arg(n - 5).arg(n));
-  const TErro e = Exportar_Resultado(wCursor, wArquivo, mdCSV, TMascaras());
+  const QString e = Exportar_Resultado(wCursor, wArquivo, mdCSV, TMascaras()).wErro;
   EXPECT_TRUE(e.contains(QStringLiteral("division by zero"))) << e.toStdString();
   EXPECT_EQ(Ler(wArquivo), QByteArray("antigo"));
 }
@@ -203,12 +203,12 @@ TEST_F(Cursor_PostgreSQL, TheCsvFromTheServersTextHasTheBytesOfTheCsvFromTheDriv
       QList<unsigned> wTipos;
       ASSERT_TRUE(wCursor.Texto_Servidor(wTipos));
       ASSERT_TRUE(TCSV_PG::Criar(wCursor.Campos(), wTipos, c.wMascaras, {})) << "every column read from its text";
-      ASSERT_EQ(Exportar_Resultado(wCursor, wRapido, mdCSV, c.wMascaras), QString());
+      ASSERT_EQ(Exportar_Resultado(wCursor, wRapido, mdCSV, c.wMascaras).wErro, QString());
     }
     {
       TCursor_Qt_SQL wCursor(wConexao.Banco(), QString::fromLatin1(cGerada));
       TSo_Linhas wLinhas(wCursor);
-      ASSERT_EQ(Exportar_Resultado(wLinhas, wGeral, mdCSV, c.wMascaras), QString());
+      ASSERT_EQ(Exportar_Resultado(wLinhas, wGeral, mdCSV, c.wMascaras).wErro, QString());
     }
     const QByteArray r = Ler(wRapido), g = Ler(wGeral);
     ASSERT_GT(g.count('\n'), 3000);

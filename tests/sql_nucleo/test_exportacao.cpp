@@ -72,7 +72,7 @@ class Exportacao : public testing::Test {
   }
   QString Caminho(const QString &wNome) const { return wPasta.filePath(wNome); }
   // Exports the query in the mode to a file of the name and returns the error text.
-  TErro Exportar(const QString &wSQL, int wModo, const QString &wNome, const TMascaras &m = TMascaras()) {
+  TStatus Exportar(const QString &wSQL, int wModo, const QString &wNome, const TMascaras &m = TMascaras()) {
     auto c = Abrir(wSQL);
     TCursor_Consulta wCursor(*c);
     return Exportar_Resultado(wCursor, Caminho(wNome), wModo, m, cAgora);
@@ -103,7 +103,7 @@ TEST_F(Exportacao, TextAndCsvMatchTheReferenceFilesByteForByte) {
   };
   for (const auto &c : wCasos) {
     const QString wNome = QString::fromLatin1(c.wReferencia);
-    ASSERT_EQ(Exportar(cTudo, c.wModo, wNome, c.wMascaras), QString()) << c.wReferencia;
+    ASSERT_EQ(Exportar(cTudo, c.wModo, wNome, c.wMascaras).wErro, QString()) << c.wReferencia;
     const QByteArray wGerado = Ler(wNome);
     if (qEnvironmentVariableIsSet("QUADRIVO_GRAVAR_REFERENCIAS")) {
       QFile f(teste::Pasta_Fixtures() + QStringLiteral("/sql/") + wNome);
@@ -115,7 +115,7 @@ TEST_F(Exportacao, TextAndCsvMatchTheReferenceFilesByteForByte) {
 }
 
 TEST_F(Exportacao, LinesEndInCrLfInWindows1252WithoutByteOrderMark) {
-  ASSERT_EQ(Exportar(cTudo, mdCSV, QStringLiteral("a.csv")), QString());
+  ASSERT_EQ(Exportar(cTudo, mdCSV, QStringLiteral("a.csv")).wErro, QString());
   const QByteArray b = Ler(QStringLiteral("a.csv"));
   EXPECT_FALSE(b.startsWith("\xEF\xBB\xBF"));
   EXPECT_EQ(b.count("\r\n"), 6);  // header, four rows, and the CR LF inside the memo of the first
@@ -125,20 +125,20 @@ TEST_F(Exportacao, LinesEndInCrLfInWindows1252WithoutByteOrderMark) {
 
 TEST_F(Exportacao, AnEmptyResultWritesOnlyTheHeaderLine) {
   const QString wVazio = QStringLiteral("SELECT NOME, QTD, ARQ, ATIVO FROM KZ4.EXPORTA WHERE 1 = 0");
-  ASSERT_EQ(Exportar(wVazio, mdTexto, QStringLiteral("v.txt")), QString());
+  ASSERT_EQ(Exportar(wVazio, mdTexto, QStringLiteral("v.txt")).wErro, QString());
   EXPECT_EQ(Ler(QStringLiteral("v.txt")), QByteArray("NOME        QTD             ATIVO\r\n"));
-  ASSERT_EQ(Exportar(wVazio, mdCSV, QStringLiteral("v.csv")), QString());
+  ASSERT_EQ(Exportar(wVazio, mdCSV, QStringLiteral("v.csv")).wErro, QString());
   EXPECT_EQ(Ler(QStringLiteral("v.csv")), QByteArray("\"NOME\",\"QTD\",\"ATIVO\"\r\n"));
 }
 
 TEST_F(Exportacao, CsvNumbersFollowTheRegionalDecimalSeparatorAndAreEnclosedWhenItIsTheFieldSeparator) {
   const QString wSQL = QStringLiteral("SELECT PRECO, QTD FROM KZ4.EXPORTA WHERE QTD = 1234567");
-  ASSERT_EQ(Exportar(wSQL, mdCSV, QStringLiteral("br.csv")), QString());
+  ASSERT_EQ(Exportar(wSQL, mdCSV, QStringLiteral("br.csv")).wErro, QString());
   EXPECT_EQ(Ler(QStringLiteral("br.csv")), QByteArray("\"PRECO\",\"QTD\"\r\n\"1234,5\",1234567\r\n"));
   TRegional r = TRegional::Pt_BR();
   r.wSeparador_Decimal = u'.';
   Definir_Regional(r);
-  ASSERT_EQ(Exportar(wSQL, mdCSV, QStringLiteral("us.csv")), QString());
+  ASSERT_EQ(Exportar(wSQL, mdCSV, QStringLiteral("us.csv")).wErro, QString());
   EXPECT_EQ(Ler(QStringLiteral("us.csv")), QByteArray("\"PRECO\",\"QTD\"\r\n1234.5,1234567\r\n"));
 }
 
@@ -225,7 +225,7 @@ TEST_F(Exportacao, AFailedExportLeavesTheOldFileAsItWas) {
       f.write("antigo");
     }
     TCursor_Falho wCursor;
-    EXPECT_EQ(Exportar_Resultado(wCursor, Caminho(wNome), c.wModo, TMascaras(), cAgora),
+    EXPECT_EQ(Exportar_Resultado(wCursor, Caminho(wNome), c.wModo, TMascaras(), cAgora).wErro,
               QStringLiteral("conexão perdida"))
         << c.wNome;
     EXPECT_EQ(Ler(wNome), QByteArray("antigo")) << c.wNome;
@@ -261,7 +261,7 @@ TEST_F(Exportacao, AFullDiskNamesItsCauseAndKeepsTheOldFile) {
     rlimit wLimite = wAntes;
     wLimite.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &wLimite), 0);
-    const TErro e = Exportar_Resultado(wCursor, Caminho(wNome), c.wModo, TMascaras(), cAgora);
+    const QString e = Exportar_Resultado(wCursor, Caminho(wNome), c.wModo, TMascaras(), cAgora).wErro;
     setrlimit(RLIMIT_FSIZE, &wAntes);
     EXPECT_TRUE(e.contains(wCausa)) << c.wNome << ": " << e.toStdString();
     EXPECT_EQ(Ler(wNome), QByteArray("antigo"));
@@ -280,7 +280,7 @@ TEST_F(Exportacao, AnExportReplacesAnExistingFileOfEveryKind) {
                       : wNome.endsWith(u"CSV")  ? mdCSV
                       : wNome.endsWith(u"HTML") ? mdHTML
                                                 : mdPlanilha;
-    ASSERT_EQ(Exportar(cTudo, wModo, wNome), QString()) << n;
+    ASSERT_EQ(Exportar(cTudo, wModo, wNome).wErro, QString()) << n;
     EXPECT_NE(Ler(wNome), QByteArray("antigo")) << n;
   }
 }
@@ -360,7 +360,7 @@ TEST_F(Exportacao, WorkbooksReadBackWithEveryValueByOpenpyxlXlrdAndLibreOffice) 
   const QJsonArray wEsperado = Sem_Textos_Vazios(Linhas_Esperadas());
   for (const char *n : {"planilha.xlsx", "planilha.xls"}) {
     const QString wNome = QString::fromLatin1(n);
-    ASSERT_EQ(Exportar(cTudo, mdPlanilha, wNome), QString()) << n;
+    ASSERT_EQ(Exportar(cTudo, mdPlanilha, wNome).wErro, QString()) << n;
     const QJsonArray wLido = Ler_Planilha(Caminho(wNome));
     ASSERT_EQ(wLido.size(), 1) << n;
     EXPECT_EQ(Texto(Sem_Textos_Vazios(wLido[0].toObject()[QStringLiteral("linhas")].toArray())), Texto(wEsperado)) << n;
@@ -384,7 +384,7 @@ TEST_F(Exportacao, XlsGoesOnToFurtherSheetsAndKeepsLongTextsWhole) {
       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 65537) "
       "SELECT i, CASE WHEN i = 2 THEN (SELECT T FROM KZ4.LONGO WHERE rowid = 1) "
       "WHEN i = 65537 THEN (SELECT T FROM KZ4.LONGO WHERE rowid = 2) ELSE 'linha ' || i END FROM n");
-  ASSERT_EQ(Exportar(wSQL, mdPlanilha, QStringLiteral("grande.xls")), QString());
+  ASSERT_EQ(Exportar(wSQL, mdPlanilha, QStringLiteral("grande.xls")).wErro, QString());
   const QJsonArray wFolhas = Ler_Planilha(Caminho(QStringLiteral("grande.xls")));
   ASSERT_EQ(wFolhas.size(), 2);
   const QJsonArray f1 = wFolhas[0].toObject()[QStringLiteral("linhas")].toArray();
@@ -399,8 +399,9 @@ TEST_F(Exportacao, XlsGoesOnToFurtherSheetsAndKeepsLongTextsWhole) {
 
 TEST_F(Exportacao, AnEmptyResultGivesAnEmptySheet) {
   for (const char *n : {"vazia.xlsx", "vazia.xls"}) {
-    ASSERT_EQ(Exportar(QStringLiteral("SELECT * FROM KZ4.EXPORTA WHERE 1 = 0"), mdPlanilha, QString::fromLatin1(n)),
-              QString());
+    ASSERT_EQ(
+        Exportar(QStringLiteral("SELECT * FROM KZ4.EXPORTA WHERE 1 = 0"), mdPlanilha, QString::fromLatin1(n)).wErro,
+        QString());
     const QJsonArray f = Ler_Planilha(Caminho(QString::fromLatin1(n)));
     ASSERT_EQ(f.size(), 1) << n;
     EXPECT_TRUE(f[0].toObject()[QStringLiteral("linhas")].toArray().isEmpty()) << n;
@@ -427,7 +428,7 @@ p = L(); p.feed(open(sys.argv[1], encoding='utf-8').read()); print(json.dumps(p.
 )";
 
 TEST_F(Exportacao, HtmlCellsAreEscapedAndReadBackAsTheValues) {
-  ASSERT_EQ(Exportar(cTudo, mdHTML, QStringLiteral("p.HTML")), QString());
+  ASSERT_EQ(Exportar(cTudo, mdHTML, QStringLiteral("p.HTML")).wErro, QString());
   const QByteArray wPagina = Ler(QStringLiteral("p.HTML"));
   EXPECT_FALSE(wPagina.contains("<b>")) << "a value's markup stays text";
   QByteArray wSaida;
