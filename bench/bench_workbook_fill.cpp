@@ -29,7 +29,7 @@ const char *const cFormatos[cCampos] = {"#,##0", "@", "dd/mm/yyyy", "#,##0.00", 
 // The values of one record: a number, a unique text, a date, a number, a repeated text, a Boolean,
 // a number and a unique text.
 struct TEntrada {
-  std::vector<wb::TValor> wValores;      // the engine's side, record-major
+  std::vector<wb::TValor_Relatorio> wValores;  // the engine's side, record-major
   std::vector<std::string> wTextos_Utf8;  // libxlsxwriter's side: the texts in UTF-8, same order
   std::vector<lxw_datetime> wDatas;
   double wSoma = 0;  // of column D, the SUM's cached value
@@ -42,14 +42,14 @@ TEntrada Gerar(int wRegistros) {
     const QDate d = QDate(2020, 1, 1).addDays(r % 1500);
     const double wD = double(r % 1000) * 1.25 + 0.5;
     e.wSoma += wD;
-    e.wValores.push_back(wb::TValor::Numero(double(r + 1)));
-    e.wValores.push_back(wb::TValor::Texto(QStringLiteral("Cliente número %1").arg(r + 1)));
-    e.wValores.push_back(wb::TValor::Data_Hora(QDateTime(d, QTime(0, 0))));
-    e.wValores.push_back(wb::TValor::Numero(wD));
-    e.wValores.push_back(wb::TValor::Texto(QString::fromUtf8(cCidades[r % 8])));
-    e.wValores.push_back(wb::TValor::Booleano(r % 3 == 0));
-    e.wValores.push_back(wb::TValor::Numero(double(r % 97)));
-    e.wValores.push_back(wb::TValor::Texto(QStringLiteral("COD-%1-X").arg(r * 7919 % 1000003)));
+    e.wValores.push_back(wb::TValor_Relatorio::Numero(double(r + 1)));
+    e.wValores.push_back(wb::TValor_Relatorio::Texto(QStringLiteral("Cliente número %1").arg(r + 1)));
+    e.wValores.push_back(wb::TValor_Relatorio::Data_Hora(QDateTime(d, QTime(0, 0))));
+    e.wValores.push_back(wb::TValor_Relatorio::Numero(wD));
+    e.wValores.push_back(wb::TValor_Relatorio::Texto(QString::fromUtf8(cCidades[r % 8])));
+    e.wValores.push_back(wb::TValor_Relatorio::Booleano(r % 3 == 0));
+    e.wValores.push_back(wb::TValor_Relatorio::Numero(double(r % 97)));
+    e.wValores.push_back(wb::TValor_Relatorio::Texto(QStringLiteral("COD-%1-X").arg(r * 7919 % 1000003)));
     e.wTextos_Utf8.push_back(QStringLiteral("Cliente número %1").arg(r + 1).toStdString());
     e.wTextos_Utf8.push_back(cCidades[r % 8]);
     e.wTextos_Utf8.push_back(QStringLiteral("COD-%1-X").arg(r * 7919 % 1000003).toStdString());
@@ -64,7 +64,7 @@ class TFonte_Gerada : public wb::TFonte_Registros {
   int Quantidade_Campos() const override { return cCampos; }
   QString Nome_Campo(int c) const override { return QStringLiteral("C%1").arg(c + 1); }
   qsizetype Quantidade_Registros() const override { return n; }
-  wb::TValor Valor(qsizetype r, int c) const override { return e.wValores[size_t(r) * cCampos + size_t(c)]; }
+  wb::TValor_Relatorio Valor(qsizetype r, int c) const override { return e.wValores[size_t(r) * cCampos + size_t(c)]; }
 
  private:
   const TEntrada &e;
@@ -143,7 +143,7 @@ double Lado_Libxlsxwriter(const QString &wDir, const TEntrada &e, int n, const Q
   size_t t = 0;
   for (int r = 0; r < n; ++r) {
     const lxw_row_t l = lxw_row_t(r + 3);
-    const wb::TValor *v = &e.wValores[size_t(r) * cCampos];
+    const wb::TValor_Relatorio *v = &e.wValores[size_t(r) * cCampos];
     worksheet_write_number(ws, l, 0, v[0].wNumero, f.wColuna[0]);
     worksheet_write_string(ws, l, 1, e.wTextos_Utf8[t++].c_str(), f.wColuna[1]);
     worksheet_write_datetime(ws, l, 2, const_cast<lxw_datetime *>(&e.wDatas[size_t(r)]), f.wColuna[2]);

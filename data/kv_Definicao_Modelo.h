@@ -61,8 +61,8 @@ struct TParametro_Relatorio {
 QString Nome_Tipo_Parametro(int wTipo);
 
 // An archive blob of this many bytes or less counts as absent (the editor's loader).
-inline constexpr qsizetype wLimite_Arquivo_Ausente = 10;
-inline bool Arquivo_Presente(const QByteArray &wBlob) { return wBlob.size() > wLimite_Arquivo_Ausente; }
+inline constexpr qsizetype cLimite_Arquivo_Ausente = 10;
+inline bool Arquivo_Presente(const QByteArray &wBlob) { return wBlob.size() > cLimite_Arquivo_Ausente; }
 
 // A text as the definition stores it (archive entries, instructions): Windows-1252, every line
 // ended by CR LF.

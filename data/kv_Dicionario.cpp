@@ -5,7 +5,7 @@
 
 namespace {
 
-const char *const wScript =
+const char *const cScript =
     "CREATE TABLE {schma}KZ4_REPORTS (\n"
     "  csID {fdINT} NOT NULL,\n"
     "  csDESCRICAO {fdSTR}(128) NOT NULL,\n"
@@ -131,7 +131,7 @@ TTipos_Colunas Tipos_Colunas(TSistema_BD wSistema) {
   return {"INTEGER", "NVARCHAR", "BLOB", "BOOLEAN", "TIMESTAMP", "DECIMAL", "VARCHAR", "FALSE"};
 }
 
-QString Script_Dicionario() { return QString::fromLatin1(wScript); }
+QString Script_Dicionario() { return QString::fromLatin1(cScript); }
 
 QString Expandir_Script(const QString &wScript, TSistema_BD wSistema, const QString &wSchema) {
   const TTipos_Colunas t = Tipos_Colunas(wSistema);

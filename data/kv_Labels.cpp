@@ -9,7 +9,7 @@
 
 namespace {
 
-const QChar wSecao(0x00A7);  // "§"
+const QChar cSecao(0x00A7);  // "§"
 
 TNomes_Labels L(const char *wSingular, const char *wPlural, const char *wGenero, const char *wResumido,
                 const char *wAbreviacao) {
@@ -180,7 +180,7 @@ std::optional<QString> Substituto(const QString &wToken, const TLabels_Host &wLa
   if (wToken.size() < 5) return std::nullopt;
   bool wOk = false;
   const int wNumero = wToken.mid(1, 3).toInt(&wOk, 10);
-  if (!wOk || wNumero < 0 || wNumero >= wQtde_Labels) return std::nullopt;
+  if (!wOk || wNumero < 0 || wNumero >= cQtde_Labels) return std::nullopt;
   return Forma_Label(wLabels.wNomes_Labels[wNumero], wToken[4]);
 }
 
@@ -197,7 +197,7 @@ QString Substituir_Labels(const QString &wTexto, const TLabels_Host &wLabels) {
   QList<bool> wInserido(wResultado.size(), false);
   auto Proximo_Token = [&](qsizetype wDe) {
     for (qsizetype i = wDe; i < wResultado.size(); ++i)
-      if (wResultado[i] == wSecao && !wInserido[i]) return i;
+      if (wResultado[i] == cSecao && !wInserido[i]) return i;
     return qsizetype(-1);
   };
   for (qsizetype wPosicao = Proximo_Token(0); wPosicao >= 0; wPosicao = Proximo_Token(wPosicao)) {
@@ -268,7 +268,7 @@ TTabela_Labels Carregar_Labels(bool wDo_Host, TConexao *wConexao, const QString 
     c->Abrir();
     for (; !c->Eof(); c->Proximo()) {
       const int n = c->Como_Inteiro(QStringLiteral("prNUMERO"));
-      if (n < 0 || n >= wQtde_Labels) continue;
+      if (n < 0 || n >= cQtde_Labels) continue;
       wLabels[n] = {c->Como_Texto(QStringLiteral("prSINGULAR")), c->Como_Texto(QStringLiteral("prPLURAL")),
                     c->Como_Texto(QStringLiteral("prGENERO")), c->Como_Texto(QStringLiteral("prRESUMIDO")),
                     c->Como_Texto(QStringLiteral("prABREVIACAO"))};
@@ -281,7 +281,7 @@ TTabela_Labels Carregar_Labels(bool wDo_Host, TConexao *wConexao, const QString 
 }
 
 QString TTradutor_Labels::Traduzir_Labels(const QString &wTexto) {
-  if (!wEstado_.wModo_Corvantine || !wTexto.contains(wSecao)) return wTexto;
+  if (!wEstado_.wModo_Corvantine || !wTexto.contains(cSecao)) return wTexto;
   if (!wEstado_.wLabels_Carregados) {
     try {
       wLabels_.wParametros = Ler_Parametros_Host(wConexao_, wEstado_.wSchema);

@@ -13,8 +13,8 @@ struct TNomes_Labels {
   QString AAbreviacao;
 };
 
-constexpr int wQtde_Labels = 73;  // labels numbered 0 to 72
-using TTabela_Labels = std::array<TNomes_Labels, wQtde_Labels>;
+constexpr int cQtde_Labels = 73;  // labels numbered 0 to 72
+using TTabela_Labels = std::array<TNomes_Labels, cQtde_Labels>;
 
 // The host parameters that the tax, mark-up and currency tokens stand for.
 // Index 0 holds wIMP_ENTRADA1 (wIMP_SAIDA1, wIMP_MK1); wMOEDA and wSIMBOLO are indexed 0 to 9.

@@ -79,7 +79,7 @@ QList<TEntrada_Zip> Entradas_MKZ(const TDefinicao &d) {
   if (d.csDIREITO_USO > 0) Texto("DIREITOUSO", QString::number(d.csDIREITO_USO));
   if (!d.csSTATUS) Texto("STATUS", QStringLiteral("F"));
   if (d.csSENHA.size() > 2) Texto("SENHA", d.csSENHA);
-  if (d.csIMAGEM.size() > wLimite_Arquivo_Ausente) Bytes("PNG", d.csIMAGEM);
+  if (d.csIMAGEM.size() > cLimite_Arquivo_Ausente) Bytes("PNG", d.csIMAGEM);
   Texto("NOME", d.csNOME);
   Bytes("EXCEL", d.csTEMPLATE);
   Bytes("COMENTARIO", Para_Ansi(d.csCOMENTARIOS));
@@ -137,7 +137,7 @@ TLeitura_MKZ Ler_MKZ(const QByteArray &wBytes) {
 
   // An icon of 10 bytes or less counts as none, as the export leaves it out.
   const std::optional<QByteArray> wPng = e.Ler(QStringLiteral("PNG"), wErro);
-  if (!wPng || wPng->size() <= wLimite_Arquivo_Ausente) return Falha(TFalha_MKZ::Imagem, cMKZ_Imagem);
+  if (!wPng || wPng->size() <= cLimite_Arquivo_Ausente) return Falha(TFalha_MKZ::Imagem, cMKZ_Imagem);
   d.csIMAGEM = *wPng;
   d.csNOME = Texto("NOME").value_or(QStringLiteral(""));
   if (!wErro.isEmpty()) return Falha(TFalha_MKZ::Arquivo, wErro);

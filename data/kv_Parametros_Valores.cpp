@@ -127,22 +127,22 @@ QString Retorna_Limite(qint32 wTipo, const QString &wValor, QVariant &wRetorno, 
       wRetorno = wValor;
       return wValor;
     case 1: {
-      const QDate wData = Ler_Data_Limite(wValor, wFormato).value_or(wData_Sem_Limite);
+      const QDate wData = Ler_Data_Limite(wValor, wFormato).value_or(cData_Sem_Limite);
       wRetorno = wData;
-      if (wData <= wData_Sem_Limite) return {};
+      if (wData <= cData_Sem_Limite) return {};
       const QString wSeparador(wFormato.wSeparador_Data);
       return wData.toString(QStringLiteral("dd") + wSeparador + QStringLiteral("MM") + wSeparador +
                             QStringLiteral("yyyy"));
     }
     case 2: {
-      const qint32 wNumero = Ler_Inteiro(wValor).value_or(wInteiro_Sem_Limite);
+      const qint32 wNumero = Ler_Inteiro(wValor).value_or(cInteiro_Sem_Limite);
       wRetorno = wNumero;
-      return wNumero > wInteiro_Sem_Limite ? QString::number(wNumero) : QString();
+      return wNumero > cInteiro_Sem_Limite ? QString::number(wNumero) : QString();
     }
     case 3: {
-      const double wNumero = Ler_Numero(wValor, wFormato).value_or(wNumero_Sem_Limite);
+      const double wNumero = Ler_Numero(wValor, wFormato).value_or(cNumero_Sem_Limite);
       wRetorno = wNumero;
-      return wNumero != wNumero_Sem_Limite ? Formatar_Numero_Geral(wNumero, wFormato) : QString();
+      return wNumero != cNumero_Sem_Limite ? Formatar_Numero_Geral(wNumero, wFormato) : QString();
     }
     default:
       return {};

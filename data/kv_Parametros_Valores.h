@@ -16,9 +16,9 @@
 // and the decimal separator.
 
 // Values of a limit that cannot be read.
-inline const QDate wData_Sem_Limite{1900, 1, 1};
-constexpr qint32 wInteiro_Sem_Limite = -2147483640;
-constexpr double wNumero_Sem_Limite = -2147483640.0;
+inline const QDate cData_Sem_Limite{1900, 1, 1};
+constexpr qint32 cInteiro_Sem_Limite = -2147483640;
+constexpr double cNumero_Sem_Limite = -2147483640.0;
 
 // Label substitution applied to the lines of a fixed list (Traduzir_Labels).
 using TTradutor = std::function<QString(const QString &)>;

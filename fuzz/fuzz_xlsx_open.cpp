@@ -58,11 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *wDados, size_t wTamanho) {
   for (int i = 0; i < (*q.wValor)->Quantidade_Planilhas(); ++i)
     (void)wb::Ler_Imagens_Cabecalho((*q.wValor)->wPacote, (*q.wValor)->Planilha(i).wCaminho_Parte);
   wb::TFonte_Memoria t({QStringLiteral("A"), QStringLiteral("B")});
-  t.Adicionar({wb::TValor::Numero(1), wb::TValor::Texto(QStringLiteral("x"))});
-  t.Adicionar({wb::TValor::Nulo(), wb::TValor::Booleano(true)});
+  t.Adicionar({wb::TValor_Relatorio::Numero(1), wb::TValor_Relatorio::Texto(QStringLiteral("x"))});
+  t.Adicionar({wb::TValor_Relatorio::Nulo(), wb::TValor_Relatorio::Booleano(true)});
   wb::TMotor_Relatorio m;
   m.Adicionar_Tabela(QStringLiteral("T"), t);
-  m.Definir_Valor(QStringLiteral("V"), wb::TValor::Texto(QStringLiteral("v")));
+  m.Definir_Valor(QStringLiteral("V"), wb::TValor_Relatorio::Texto(QStringLiteral("v")));
   wb::Aplicar_Folha_Configuracao(**q.wValor);
   if (m.Executar(**q.wValor).Ok()) (void)(*q.wValor)->Salvar();
   // the conditional formats of every sheet evaluated over the filled cells, as the preview shows them

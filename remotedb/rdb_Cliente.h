@@ -24,7 +24,7 @@ struct TConfiguracao_Cliente {
   // Certificates trusted besides the system's (a private CA or a self-signed server certificate).
   // https always verifies the server's certificate and name.
   QList<QSslCertificate> wCertificados_Confiaveis;
-  qint64 wLimite_Resposta = wLimite_Resposta_Padrao;  // a larger answer is an error
+  qint64 wLimite_Resposta = cLimite_Resposta_Padrao;  // a larger answer is an error
 };
 
 class TCliente {

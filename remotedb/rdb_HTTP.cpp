@@ -44,7 +44,7 @@ qsizetype Tamanho_Cabecalho(const QByteArray &wDados, qsizetype *wInicio) {
 }
 
 TLeitura_Cabecalho Ler_Cabecalho(const QByteArray &wBloco) {
-  if (wBloco.size() > wLimite_Cabecalho_HTTP) return Recusa(431, QStringLiteral("Cabeçalho HTTP grande demais"));
+  if (wBloco.size() > cLimite_Cabecalho_HTTP) return Recusa(431, QStringLiteral("Cabeçalho HTTP grande demais"));
   QList<QByteArray> wLinhas = wBloco.split('\n');
   for (QByteArray &l : wLinhas)
     if (l.endsWith('\r')) l.chop(1);

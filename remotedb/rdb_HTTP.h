@@ -10,7 +10,7 @@
 
 namespace rdb {
 
-inline constexpr qsizetype wLimite_Cabecalho_HTTP = 64 * 1024;
+inline constexpr qsizetype cLimite_Cabecalho_HTTP = 64 * 1024;
 
 struct TCabecalho_HTTP {
   QByteArray wMetodo;  // as sent ("POST")

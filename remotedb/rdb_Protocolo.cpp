@@ -17,21 +17,21 @@ struct TNome_Tipo {
   TTipo wTipo;
   const char *wNome;
 };
-constexpr TNome_Tipo wNomes_Tipos[] = {
+constexpr TNome_Tipo cNomes_Tipos[] = {
     {TTipo::Nulo, "nulo"},           {TTipo::Inteiro, "inteiro"}, {TTipo::Real, "real"}, {TTipo::Decimal, "decimal"},
     {TTipo::Booleano, "booleano"},   {TTipo::Texto, "texto"},     {TTipo::Data, "data"}, {TTipo::Hora, "hora"},
     {TTipo::Data_Hora, "data_hora"}, {TTipo::Blob, "blob"},
 };
 
 // Integers travel as JSON numbers while a double holds them exactly, else as decimal text.
-constexpr qint64 wMaior_Inteiro_Exato = 9007199254740992LL;  // 2^53
+constexpr qint64 cMaior_Inteiro_Exato = 9007199254740992LL;  // 2^53
 
 const QString wFormato_Data = QStringLiteral("yyyy-MM-dd");
 const QString wFormato_Hora = QStringLiteral("HH:mm:ss.zzz");
 const QString wFormato_Data_Hora = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
 
 QJsonValue Inteiro_Para_Json(qlonglong wValor) {
-  if (wValor > -wMaior_Inteiro_Exato && wValor < wMaior_Inteiro_Exato) return QJsonValue(wValor);
+  if (wValor > -cMaior_Inteiro_Exato && wValor < cMaior_Inteiro_Exato) return QJsonValue(wValor);
   return QJsonValue(QString::number(wValor));
 }
 
@@ -74,7 +74,7 @@ QJsonValue Bruto_Para_Json(const QVariant &wValor, TTipo wTipo) {
 std::optional<qlonglong> Inteiro_De_Json(const QJsonValue &wJson) {
   if (wJson.isDouble()) {
     const double wD = wJson.toDouble();
-    if (std::trunc(wD) != wD || wD <= -double(wMaior_Inteiro_Exato) || wD >= double(wMaior_Inteiro_Exato))
+    if (std::trunc(wD) != wD || wD <= -double(cMaior_Inteiro_Exato) || wD >= double(cMaior_Inteiro_Exato))
       return std::nullopt;
     return qlonglong(wD);
   }
@@ -163,7 +163,7 @@ std::optional<QVariant> Bruto_De_Json(const QJsonValue &wJson, TTipo wTipo, QStr
   return Falha("tipo desconhecido");
 }
 
-QJsonObject Objeto_Base() { return QJsonObject{{QStringLiteral("versao"), wVersao_Protocolo}}; }
+QJsonObject Objeto_Base() { return QJsonObject{{QStringLiteral("versao"), cVersao_Protocolo}}; }
 
 QByteArray Compacto(const QJsonObject &wObjeto) { return QJsonDocument(wObjeto).toJson(QJsonDocument::Compact); }
 
@@ -182,7 +182,7 @@ std::optional<QJsonObject> Objeto_Resposta(const QByteArray &wCorpo, TResultado<
     if (wResultado.wErro.isEmpty()) wResultado.wErro = QStringLiteral("Erro sem descrição no servidor");
     return std::nullopt;
   }
-  if (wObjeto.value(QStringLiteral("versao")).toInt() != wVersao_Protocolo) {
+  if (wObjeto.value(QStringLiteral("versao")).toInt() != cVersao_Protocolo) {
     wResultado.wErro = QStringLiteral("Versão do protocolo não suportada na resposta do servidor");
     return std::nullopt;
   }
@@ -192,13 +192,13 @@ std::optional<QJsonObject> Objeto_Resposta(const QByteArray &wCorpo, TResultado<
 }  // namespace
 
 QString Nome_Tipo(TTipo wTipo) {
-  for (const auto &wN : wNomes_Tipos)
+  for (const auto &wN : cNomes_Tipos)
     if (wN.wTipo == wTipo) return QLatin1String(wN.wNome);
   return QStringLiteral("nulo");
 }
 
 std::optional<TTipo> Tipo_De_Nome(const QString &wNome) {
-  for (const auto &wN : wNomes_Tipos)
+  for (const auto &wN : cNomes_Tipos)
     if (wNome == QLatin1String(wN.wNome)) return wN.wTipo;
   return std::nullopt;
 }
@@ -388,9 +388,9 @@ TResultado<TPedido> Ler_Pedido(const QByteArray &wCorpo) {
   }
   const QJsonObject wObjeto = wDoc.object();
   const QJsonValue wVersao = wObjeto.value(QStringLiteral("versao"));
-  if (!wVersao.isDouble() || wVersao.toDouble() != wVersao_Protocolo) {
+  if (!wVersao.isDouble() || wVersao.toDouble() != cVersao_Protocolo) {
     wResultado.wErro =
-        QStringLiteral("Versão do protocolo não suportada (o servidor fala a versão %1)").arg(wVersao_Protocolo);
+        QStringLiteral("Versão do protocolo não suportada (o servidor fala a versão %1)").arg(cVersao_Protocolo);
     return wResultado;
   }
   TPedido wPedido;

@@ -14,12 +14,12 @@
 
 namespace rdb {
 
-inline constexpr int wVersao_Protocolo = 1;
+inline constexpr int cVersao_Protocolo = 1;
 
 // Largest request body the server accepts by default (its --max-request option changes it).
-inline constexpr qint64 wLimite_Pedido_Padrao = 64LL * 1024 * 1024;
+inline constexpr qint64 cLimite_Pedido_Padrao = 64LL * 1024 * 1024;
 // Largest answer body the client accepts by default.
-inline constexpr qint64 wLimite_Resposta_Padrao = 256LL * 1024 * 1024;
+inline constexpr qint64 cLimite_Resposta_Padrao = 256LL * 1024 * 1024;
 
 // Kind of a value or a field on the wire.
 enum class TTipo { Nulo, Inteiro, Real, Decimal, Booleano, Texto, Data, Hora, Data_Hora, Blob };

@@ -12,7 +12,7 @@
 #include "workbook/report/wb_Relatorio.h"
 
 const QString wTitulo_Documento = QStringLiteral("Quadrivo");
-const QString wAutor_Documento = QStringLiteral("Gerado pelo Quadrivo - versão ") + Versao_Programa() +
+const QString cAutor_Documento = QStringLiteral("Gerado pelo Quadrivo - versão ") + Versao_Programa() +
                                  QStringLiteral(" (") + Plataforma_Compilacao() + QLatin1Char(')');
 
 #ifndef QUADRIVO_ENDERECO_FABRICANTE
@@ -62,7 +62,7 @@ QString Data_Texto(QDate wData, const TRegional &wFormato) {
 }
 
 // An empty date field reads as day 0 of the date system.
-const QDate wData_Vazia{1899, 12, 30};
+const QDate cData_Vazia{1899, 12, 30};
 
 QString Citado(const QString &wTexto) { return QLatin1Char('"') + wTexto + QLatin1Char('"'); }
 
@@ -131,7 +131,7 @@ std::optional<TFalha_Validacao> Validar_Campo(const TDados_Grid &g, const QVaria
       break;
     }
     case wTipo_Data: {
-      const QDate d = v.toDate().isValid() ? v.toDate() : wData_Vazia;
+      const QDate d = v.toDate().isValid() ? v.toDate() : cData_Vazia;
       if (wTem_Min && d < wMin.toDate()) return Falha(wMaior + Data_Texto(wMin.toDate(), wFormato));
       if (wTem_Max && d > wMax.toDate()) return Falha(wMenor + Data_Texto(wMax.toDate(), wFormato));
       if (g.Obrigatorio && d < QDate(1900, 1, 1)) return Falha(wInformar);
@@ -182,7 +182,7 @@ TValor Valor_Ligacao(const TDados_Grid &g, const QVariant &v, const TParametro &
     case wTipo_Data:
       // An empty date is the zero date, as the definitions shared with the host product expect
       // (WHERE dt >= :INI lists every row when INI is left empty).
-      return TValor(v.toDate().isValid() ? v.toDate() : wData_Vazia);
+      return TValor(v.toDate().isValid() ? v.toDate() : cData_Vazia);
     case wTipo_Inteiro:
       return TValor(v.toInt());
     case wTipo_Numero:
@@ -250,33 +250,33 @@ class TFonte_Consulta : public wb::TFonte_Registros {
   int Quantidade_Campos() const override { return int(c.Campos().size()); }
   QString Nome_Campo(int i) const override { return c.Campos()[i].wNome; }
   qsizetype Quantidade_Registros() const override { return c.Qtde_Registros(); }
-  wb::TValor Valor(qsizetype r, int i) const override {
+  wb::TValor_Relatorio Valor(qsizetype r, int i) const override {
     c.Ir_Para(int(r));
     const QVariant v = c.Valor(i);
-    if (!v.isValid() || v.isNull()) return wb::TValor::Nulo();
+    if (!v.isValid() || v.isNull()) return wb::TValor_Relatorio::Nulo();
     switch (v.typeId()) {
       case QMetaType::Bool:
-        return wb::TValor::Booleano(v.toBool());
+        return wb::TValor_Relatorio::Booleano(v.toBool());
       case QMetaType::Int:
       case QMetaType::UInt:
       case QMetaType::LongLong:
       case QMetaType::ULongLong:
       case QMetaType::Double:
       case QMetaType::Float:
-        return wb::TValor::Numero(v.toDouble());
+        return wb::TValor_Relatorio::Numero(v.toDouble());
       case QMetaType::QDateTime:
-        return wb::TValor::Data_Hora(v.toDateTime());
+        return wb::TValor_Relatorio::Data_Hora(v.toDateTime());
       case QMetaType::QDate:
-        return wb::TValor::Data_Hora(QDateTime(v.toDate(), QTime(0, 0)));
+        return wb::TValor_Relatorio::Data_Hora(QDateTime(v.toDate(), QTime(0, 0)));
       default:
         break;
     }
     const QString t = v.toString();
     if (c.Campos()[i].wTipo == TTipo_Campo::Data_Hora) {
       const QDateTime d = Ler_Data_Hora(t);
-      if (d.isValid()) return wb::TValor::Data_Hora(d);
+      if (d.isValid()) return wb::TValor_Relatorio::Data_Hora(d);
     }
-    return wb::TValor::Texto(t);
+    return wb::TValor_Relatorio::Texto(t);
   }
 
  private:
@@ -299,7 +299,7 @@ TResultado<std::shared_ptr<wb::TPasta_Trabalho>> Gerar_Planilha(const TEntrada_G
   wb::TPropriedades &p = wXLS->Propriedades();
   p.Limpar();
   p.wTitulo = wTitulo_Documento;
-  p.wAutor = wAutor_Documento;
+  p.wAutor = cAutor_Documento;
   p.wComentarios = Comentarios_Documento();
 
   QElapsedTimer t;
@@ -327,7 +327,7 @@ TResultado<std::shared_ptr<wb::TPasta_Trabalho>> Gerar_Planilha(const TEntrada_G
     const TDados_Grid &g = e.wGrid[j];
     if (g.Tipo < 0 || Em_Branco(g.Nome)) continue;
     const QString n = Em_Branco(g.Consulta) ? g.Nome : g.Consulta + QLatin1Char('_') + g.Nome;
-    wMotor.Definir_Valor(n, wb::TValor::Texto(Texto_Campo(g, e.wValores[j], e.wFormato)));
+    wMotor.Definir_Valor(n, wb::TValor_Relatorio::Texto(Texto_Campo(g, e.wValores[j], e.wFormato)));
   }
   for (const TConsultas &q : e.wConsultas) {
     if (Em_Branco(q.Referencia)) continue;

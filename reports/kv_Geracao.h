@@ -86,7 +86,7 @@ QString Texto_Campo(const TDados_Grid &wCampo, const QVariant &wValor, const TRe
 
 // Document properties of every filled workbook.
 extern const QString wTitulo_Documento;  // "Quadrivo"
-extern const QString wAutor_Documento;   // "Gerado pelo Quadrivo - versão 1.1.15 (Linux)": this build's platform
+extern const QString cAutor_Documento;   // "Gerado pelo Quadrivo - versão 1.1.15 (Linux)": this build's platform
 QString Comentarios_Documento();         // three lines joined by CR LF
 
 struct TEntrada_Geracao {

@@ -63,14 +63,14 @@ int main(int argc, char **argv) {
     std::fprintf(stderr,
                  "quadrivo-remotedb: warning: the --database URL carries a password, which other users "
                  "can see in the process list; set %s instead\n",
-                 rdb::wVariavel_Senha_Banco);
+                 rdb::cVariavel_Senha_Banco);
     std::memset(argv[i], 'x', std::strlen(argv[i]));
   }
   const auto wOpcoes = rdb::Ler_Opcoes(wArgumentos, QProcessEnvironment::systemEnvironment());
   if (!wOpcoes.Ok()) return Falhar(wOpcoes.wErro, true);
   // The password has been read; children and later readers of the environment do not get it.
-  qunsetenv(rdb::wVariavel_Senha);
-  qunsetenv(rdb::wVariavel_Senha_Banco);
+  qunsetenv(rdb::cVariavel_Senha);
+  qunsetenv(rdb::cVariavel_Senha_Banco);
 
   const auto wDestino = rdb::Ler_Destino(wOpcoes.wValor->wBanco, wOpcoes.wValor->wSenha_Banco);
   if (!wDestino.Ok()) return Falhar(wDestino.wErro);
@@ -97,7 +97,7 @@ int main(int argc, char **argv) {
   rdb::TServidor wServidor(wConfig);
   // Answers may be as large as the largest request.
   auto wPiscina = rdb::TPiscina::Abrir(*wDestino.wValor, wOpcoes.wValor->wTrabalhadores,
-                                       qMax(rdb::wLimite_Resposta_Padrao, wConfig.wLimite_Pedido), &wServidor);
+                                       qMax(rdb::cLimite_Resposta_Padrao, wConfig.wLimite_Pedido), &wServidor);
   if (!wPiscina.Ok()) return Falhar(wPiscina.wErro);
   wServidor.Usar_Piscina(std::move(*wPiscina.wValor));
   const auto wPorta = wServidor.Escutar(wEndereco, wOpcoes.wValor->wPorta);

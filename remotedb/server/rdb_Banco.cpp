@@ -296,7 +296,7 @@ TResultado<std::shared_ptr<TBanco>> TBanco::Abrir(const TDestino &wDestino) {
   if (wDestino.SQLite()) {
     // Another program may hold the file for a moment: wait a little, then answer 503 rather than hold
     // the request (and the connection's worker) for long.
-    wBD.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(wEspera_SQLite_ms));
+    wBD.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(cEspera_SQLite_ms));
   } else {
     wBD.setHostName(wDestino.wHost);
     if (wDestino.wPorta > 0) wBD.setPort(wDestino.wPorta);

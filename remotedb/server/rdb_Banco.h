@@ -37,7 +37,7 @@ struct TResposta_HTTP {
 };
 
 // How long an SQLite statement waits for a file another program has locked before it answers 503.
-inline constexpr int wEspera_SQLite_ms = 1000;
+inline constexpr int cEspera_SQLite_ms = 1000;
 
 class TBanco {
  public:
@@ -52,7 +52,7 @@ class TBanco {
   // returning) or the SQLite file is locked, 500 when the answer would exceed wLimite_Resposta.
   TResposta_HTTP Atender(const TPedido &wPedido);
 
-  qint64 wLimite_Resposta = wLimite_Resposta_Padrao;
+  qint64 wLimite_Resposta = cLimite_Resposta_Padrao;
 
  private:
   explicit TBanco(TDestino wDestino, QString wNome_Conexao);

@@ -131,7 +131,7 @@ TResultado<TOpcoes> Ler_Opcoes(const QStringList &wArgumentos, const QProcessEnv
         wOpcoes.wLimite_TLS_ms = ms;
     } else if (wNome == QLatin1String("--password")) {
       return Falha(QStringLiteral("the password is never taken from the command line: set %1")
-                       .arg(QLatin1String(wVariavel_Senha)));
+                       .arg(QLatin1String(cVariavel_Senha)));
     } else {
       return Falha(QStringLiteral("unknown option %1").arg(wNome));
     }
@@ -140,10 +140,10 @@ TResultado<TOpcoes> Ler_Opcoes(const QStringList &wArgumentos, const QProcessEnv
   if (wOpcoes.wUsuario.isEmpty()) return Falha(QStringLiteral("--user is required"));
   if (wOpcoes.wCertificado.isEmpty() != wOpcoes.wChave.isEmpty())
     return Falha(QStringLiteral("--tls-cert and --tls-key go together"));
-  wOpcoes.wSenha = wAmbiente.value(QLatin1String(wVariavel_Senha));
+  wOpcoes.wSenha = wAmbiente.value(QLatin1String(cVariavel_Senha));
   if (wOpcoes.wSenha.isEmpty())
-    return Falha(QStringLiteral("set the password in the environment variable %1").arg(QLatin1String(wVariavel_Senha)));
-  wOpcoes.wSenha_Banco = wAmbiente.value(QLatin1String(wVariavel_Senha_Banco));
+    return Falha(QStringLiteral("set the password in the environment variable %1").arg(QLatin1String(cVariavel_Senha)));
+  wOpcoes.wSenha_Banco = wAmbiente.value(QLatin1String(cVariavel_Senha_Banco));
   wResultado.wValor = wOpcoes;
   return wResultado;
 }

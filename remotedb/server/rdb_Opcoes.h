@@ -13,8 +13,8 @@
 
 namespace rdb {
 
-inline constexpr const char *wVariavel_Senha = "QUADRIVO_REMOTEDB_PASSWORD";
-inline constexpr const char *wVariavel_Senha_Banco = "QUADRIVO_REMOTEDB_DATABASE_PASSWORD";
+inline constexpr const char *cVariavel_Senha = "QUADRIVO_REMOTEDB_PASSWORD";
+inline constexpr const char *cVariavel_Senha_Banco = "QUADRIVO_REMOTEDB_DATABASE_PASSWORD";
 
 struct TOpcoes {
   QHostAddress wEndereco = QHostAddress(QHostAddress::LocalHost);
@@ -25,7 +25,7 @@ struct TOpcoes {
   QString wSenha_Banco;  // for a server URL that carries no password
   QString wCertificado;  // PEM files; both or neither
   QString wChave;
-  qint64 wLimite_Pedido = wLimite_Pedido_Padrao;
+  qint64 wLimite_Pedido = cLimite_Pedido_Padrao;
   int wMaximo_Conexoes = 256;
   int wTrabalhadores = 4;  // database connections, each on its own thread
   int wLimite_Pedido_ms = 30000;

@@ -23,9 +23,9 @@ namespace rdb {
 
 namespace {
 
-constexpr int wEspera_Descarte_ms = 5000;       // how long a refused request's body is read and dropped
-constexpr qint64 wBuffer_Leitura = 256 * 1024;  // what Qt may hold of a connection's unread input
-constexpr int wMaximo_Aceitos_Por_Vez = 64;
+constexpr int cEspera_Descarte_ms = 5000;       // how long a refused request's body is read and dropped
+constexpr qint64 cBuffer_Leitura = 256 * 1024;  // what Qt may hold of a connection's unread input
+constexpr int cMaximo_Aceitos_Por_Vez = 64;
 
 QByteArray Resumo(const QByteArray &wTexto) { return QCryptographicHash::hash(wTexto, QCryptographicHash::Sha256); }
 
@@ -59,7 +59,7 @@ class TConexao : public QObject {
   TConexao(TServidor *wServidor_, QTcpSocket *wSocket_, bool wTLS)
       : QObject(wServidor_), wServidor(wServidor_), wSocket(wSocket_), wConfig(wServidor_->wConfig) {
     wSocket->setParent(this);
-    wSocket->setReadBufferSize(wBuffer_Leitura);
+    wSocket->setReadBufferSize(cBuffer_Leitura);
     wRelogio.setSingleShot(true);
     connect(&wRelogio, &QTimer::timeout, this, &TConexao::Esgotou);
     connect(wSocket, &QIODevice::readyRead, this, &TConexao::Processar);
@@ -129,7 +129,7 @@ class TConexao : public QObject {
 
   // True when a head was read and judged (the state moved on).
   bool Ler_Cabecalho_Do_Pedido() {
-    const qint64 wCabe = wLimite_Cabecalho_HTTP + 1 - wEntrada.size();
+    const qint64 wCabe = cLimite_Cabecalho_HTTP + 1 - wEntrada.size();
     if (wCabe > 0 && wSocket->bytesAvailable() > 0) wEntrada += wSocket->read(wCabe);
     if (wEntrada.isEmpty()) return false;
     if (!wIniciado) {
@@ -140,7 +140,7 @@ class TConexao : public QObject {
     qsizetype wInicio = 0;
     const qsizetype n = Tamanho_Cabecalho(wEntrada, &wInicio);
     if (n == 0) {
-      if (wEntrada.size() > wLimite_Cabecalho_HTTP) Recusar(431, QStringLiteral("Cabeçalho HTTP grande demais"), 0);
+      if (wEntrada.size() > cLimite_Cabecalho_HTTP) Recusar(431, QStringLiteral("Cabeçalho HTTP grande demais"), 0);
       return false;
     }
     const TLeitura_Cabecalho wLido = rdb::Ler_Cabecalho(wEntrada.mid(wInicio, n));
@@ -216,7 +216,7 @@ class TConexao : public QObject {
     wEntrada.clear();
     wDescartar = qMin<qint64>(wCorpo_Anunciado, 4 * wConfig.wLimite_Pedido);
     wDescartados = 0;
-    wRelogio.start(qMin(wEspera_Descarte_ms, wConfig.wLimite_Pedido_ms));
+    wRelogio.start(qMin(cEspera_Descarte_ms, wConfig.wLimite_Pedido_ms));
     Processar();
   }
 
@@ -326,7 +326,7 @@ TResultado<quint16> TServidor::Escutar(const QHostAddress &wEndereco, quint16 wP
 }
 
 void TServidor::Aceitar() {
-  for (int k = 0; k < wMaximo_Aceitos_Por_Vez; ++k) {
+  for (int k = 0; k < cMaximo_Aceitos_Por_Vez; ++k) {
     const int wDescritor = ::accept4(wEscuta, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (wDescritor < 0) {
       if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO) continue;

@@ -22,7 +22,7 @@ namespace rdb {
 struct TConfiguracao_Servidor {
   QString wUsuario;
   QString wSenha;
-  qint64 wLimite_Pedido = wLimite_Pedido_Padrao;  // larger bodies are answered 413 before they are read
+  qint64 wLimite_Pedido = cLimite_Pedido_Padrao;  // larger bodies are answered 413 before they are read
   std::optional<QSslConfiguration> wTLS;          // https when set
   int wMaximo_Conexoes = 256;
   int wLimite_Pedido_ms = 30000;  // from a request's first byte to its last

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr qint64 wMaior_Inteiro_Exato = qint64(1) << 53;  // a double holds every whole number up to here
-constexpr qsizetype wMaximo_Texto = 32767;                // characters of a cell
+constexpr qint64 cMaior_Inteiro_Exato = qint64(1) << 53;  // a double holds every whole number up to here
+constexpr qsizetype cMaximo_Texto = 32767;                // characters of a cell
 
 QString Erro_Xlsx(lxw_error e) { return QString::fromUtf8(lxw_strerror(e)); }
 
@@ -82,7 +82,7 @@ TStatus Exportar_Xlsx(TCursor_Linhas &wCursor, const QString &wArquivo) {
         switch (wClasses[j]) {
           case TClasse_Campo::Inteiro: {
             const qint64 i = v.toLongLong();
-            if (i > -wMaior_Inteiro_Exato && i < wMaior_Inteiro_Exato)
+            if (i > -cMaior_Inteiro_Exato && i < cMaior_Inteiro_Exato)
               Conferir(worksheet_write_number(ws, wLinha_Folha, c, double(i), nullptr));
             else  // kept whole as text rather than rounded to a double
               Conferir(worksheet_write_string(ws, wLinha_Folha, c, QByteArray::number(i).constData(), nullptr));
@@ -113,7 +113,7 @@ TStatus Exportar_Xlsx(TCursor_Linhas &wCursor, const QString &wArquivo) {
           case TClasse_Campo::Texto:
           case TClasse_Campo::Nenhuma: {
             if (v.metaType().id() == QMetaType::QByteArray) break;  // blobs have no cell form
-            const QByteArray t = Texto_Celula(v).left(wMaximo_Texto).toUtf8();
+            const QByteArray t = Texto_Celula(v).left(cMaximo_Texto).toUtf8();
             Conferir(worksheet_write_string(ws, wLinha_Folha, c, t.constData(), nullptr));
             break;
           }
@@ -150,10 +150,10 @@ TStatus Exportar_Xls(TCursor_Linhas &wCursor, const QString &wArquivo, int wLinh
   try {
     QList<TClasse_Campo> wClasses;
     for (const TCampo &c : wCursor.Campos()) wClasses << Classe_Campo(c);
-    if (wClasses.size() > TEscritor_Xls::wMaximo_Colunas)
+    if (wClasses.size() > TEscritor_Xls::cMaximo_Colunas)
       return TStatus::Falha(QStringLiteral("A consulta tem %1 colunas; uma planilha XLS comporta %2")
                                 .arg(wClasses.size())
-                                .arg(TEscritor_Xls::wMaximo_Colunas),
+                                .arg(TEscritor_Xls::cMaximo_Colunas),
                             TTipo_Erro::Arquivo);
     QList<QVariant> wLinha;
     while (wCursor.Proxima(wLinha)) {
@@ -164,7 +164,7 @@ TStatus Exportar_Xls(TCursor_Linhas &wCursor, const QString &wArquivo, int wLinh
         switch (wClasses[j]) {
           case TClasse_Campo::Inteiro: {
             const qint64 i = v.toLongLong();
-            if (i > -wMaior_Inteiro_Exato && i < wMaior_Inteiro_Exato)
+            if (i > -cMaior_Inteiro_Exato && i < cMaior_Inteiro_Exato)
               x.Numero(j, double(i));
             else
               x.Texto(j, QString::number(i));

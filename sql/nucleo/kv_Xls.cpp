@@ -10,10 +10,10 @@
 
 namespace {
 
-constexpr int wMaximo_Dados = 8224;  // data bytes of one BIFF8 record
+constexpr int cMaximo_Dados = 8224;  // data bytes of one BIFF8 record
 constexpr quint32 ENDOFCHAIN = 0xFFFFFFFE, FREESECT = 0xFFFFFFFF, FATSECT = 0xFFFFFFFD, DIFSECT = 0xFFFFFFFC,
                   NOSTREAM = 0xFFFFFFFF;
-constexpr int wSetor = 512;
+constexpr int cSetor = 512;
 
 void U8(QByteArray &b, quint8 v) { b.append(char(v)); }
 void U16(QByteArray &b, quint16 v) {
@@ -158,7 +158,7 @@ bool Copiar(QFile &wOrigem, QIODevice &wDestino) {
 }  // namespace
 
 TEscritor_Xls::TEscritor_Xls(int wLinhas_Por_Folha)
-    : wLinhas_Por_Folha_(qBound(1, wLinhas_Por_Folha, wMaximo_Linhas)),
+    : wLinhas_Por_Folha_(qBound(1, wLinhas_Por_Folha, cMaximo_Linhas)),
       wFolhas_Arquivo_(QDir::tempPath() + QStringLiteral("/quadrivo-xls-XXXXXX")),
       wSST_Arquivo_(QDir::tempPath() + QStringLiteral("/quadrivo-sst-XXXXXX")) {}
 
@@ -277,16 +277,16 @@ void TEscritor_Xls::Fechar_Registro_SST() {
 quint32 TEscritor_Xls::Nova_String(const QString &s) {
   const bool c = Compacto(s);
   const int wLargura = c ? 1 : 2;
-  if (wMaximo_Dados - wSST_Registro_.size() < 3 + wLargura) Fechar_Registro_SST();
+  if (cMaximo_Dados - wSST_Registro_.size() < 3 + wLargura) Fechar_Registro_SST();
   U16(wSST_Registro_, quint16(s.size()));
   U8(wSST_Registro_, c ? 0 : 1);
   qsizetype i = 0;
   while (i < s.size()) {
-    qsizetype wCabem = (wMaximo_Dados - wSST_Registro_.size()) / wLargura;
+    qsizetype wCabem = (cMaximo_Dados - wSST_Registro_.size()) / wLargura;
     if (wCabem == 0) {
       Fechar_Registro_SST();
       U8(wSST_Registro_, c ? 0 : 1);
-      wCabem = (wMaximo_Dados - 1) / wLargura;
+      wCabem = (cMaximo_Dados - 1) / wLargura;
     }
     const qsizetype n = qMin(wCabem, s.size() - i);
     for (qsizetype k = i; k < i + n; ++k) {
@@ -340,7 +340,7 @@ TStatus TEscritor_Xls::Gravar(const QString &wArquivo) {
   const qint64 wFluxo = qMax<qint64>(wFluxo_Real, 4096);
 
   // Sectors: the stream, one directory sector, the FAT, the DIFAT.
-  const quint32 S = quint32((wFluxo + wSetor - 1) / wSetor);
+  const quint32 S = quint32((wFluxo + cSetor - 1) / cSetor);
   quint32 F = 1, D = 0;
   for (;;) {
     const quint32 wNovo_D = F > 109 ? (F - 109 + 126) / 127 : 0;
@@ -383,7 +383,7 @@ TStatus TEscritor_Xls::Gravar(const QString &wArquivo) {
       !Copiar(wSST_Arquivo_, wSaida) || wSaida.write(Registro_Bytes(0x000A, {})) != 4 ||
       !Copiar(wFolhas_Arquivo_, wSaida))
     return TStatus::Falha(Falha(Causa_Da_Falha(wSaida)), TTipo_Erro::Arquivo);
-  const qint64 wPreenchimento = qint64(S) * wSetor - wFluxo_Real;
+  const qint64 wPreenchimento = qint64(S) * cSetor - wFluxo_Real;
   if (wSaida.write(QByteArray(wPreenchimento, '\0')) != wPreenchimento)
     return TStatus::Falha(Falha(Causa_Da_Falha(wSaida)), TTipo_Erro::Arquivo);
 
@@ -407,7 +407,7 @@ TStatus TEscritor_Xls::Gravar(const QString &wArquivo) {
   QByteArray wDiretorio = Entrada(QStringLiteral("Root Entry"), 5, 1, ENDOFCHAIN, 0) +
                           Entrada(QStringLiteral("Workbook"), 2, NOSTREAM, 0, quint32(wFluxo)) +
                           Entrada(QString(), 0, NOSTREAM, 0, 0) + Entrada(QString(), 0, NOSTREAM, 0, 0);
-  if (wSaida.write(wDiretorio) != wSetor) return TStatus::Falha(Falha(Causa_Da_Falha(wSaida)), TTipo_Erro::Arquivo);
+  if (wSaida.write(wDiretorio) != cSetor) return TStatus::Falha(Falha(Causa_Da_Falha(wSaida)), TTipo_Erro::Arquivo);
 
   // FAT, written in blocks.
   QByteArray wFat;

@@ -13,12 +13,12 @@
 
 class TEscritor_Xls {
  public:
-  static constexpr int wMaximo_Linhas = 65536;
-  static constexpr int wMaximo_Colunas = 256;
+  static constexpr int cMaximo_Linhas = 65536;
+  static constexpr int cMaximo_Colunas = 256;
   enum TFormato_Data { fdData_Hora, fdData, fdHora };
 
   // wLinhas_Por_Folha: rows of a sheet before the next begins (at most 65,536).
-  explicit TEscritor_Xls(int wLinhas_Por_Folha = wMaximo_Linhas);
+  explicit TEscritor_Xls(int wLinhas_Por_Folha = cMaximo_Linhas);
   ~TEscritor_Xls();
 
   // Opens the temporary files; an error text when they cannot be made.

@@ -25,19 +25,19 @@
 
 namespace {
 
-wb::TValor Valor_Motor(const QVariant &v) {
-  if (!v.isValid() || v.isNull()) return wb::TValor::Nulo();
+wb::TValor_Relatorio Valor_Motor(const QVariant &v) {
+  if (!v.isValid() || v.isNull()) return wb::TValor_Relatorio::Nulo();
   switch (v.typeId()) {
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::Double:
-      return wb::TValor::Numero(v.toDouble());
+      return wb::TValor_Relatorio::Numero(v.toDouble());
     case QMetaType::Bool:
-      return wb::TValor::Booleano(v.toBool());
+      return wb::TValor_Relatorio::Booleano(v.toBool());
     case QMetaType::QDateTime:
-      return wb::TValor::Data_Hora(v.toDateTime());
+      return wb::TValor_Relatorio::Data_Hora(v.toDateTime());
     default:
-      return wb::TValor::Texto(v.toString());
+      return wb::TValor_Relatorio::Texto(v.toString());
   }
 }
 
@@ -64,7 +64,7 @@ class Templates_Teste : public testing::TestWithParam<int> {
     for (const TCampo &d : c.Campos()) wCampos << d.wNome;
     auto wFonte = std::make_unique<wb::TFonte_Memoria>(wCampos);
     for (; !c.Eof(); c.Proximo()) {
-      std::vector<wb::TValor> wLinha;
+      std::vector<wb::TValor_Relatorio> wLinha;
       for (int i = 0; i < wCampos.size(); ++i) wLinha.push_back(Valor_Motor(c.Valor(i)));
       wFonte->Adicionar(std::move(wLinha));
     }
@@ -93,7 +93,8 @@ class Templates_Teste : public testing::TestWithParam<int> {
       } else {
         wValores << TValor(QString(""));
       }
-      wMotor.Definir_Valor(p.Consulta.isEmpty() ? p.Nome : p.Consulta + "_" + p.Nome, wb::TValor::Texto(wTexto));
+      wMotor.Definir_Valor(p.Consulta.isEmpty() ? p.Nome : p.Consulta + "_" + p.Nome,
+                           wb::TValor_Relatorio::Texto(wTexto));
     }
 
     auto wAberta = wb::TPasta_Trabalho::Abrir(Ler_Recurso_Teste(r.Recurso_Template));

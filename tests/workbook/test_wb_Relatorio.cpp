@@ -39,8 +39,8 @@ QStringList Lista(const QJsonObject &o, const char *k) {
 QJsonValue J(const char *s) { return QJsonValue(QString::fromUtf8(s)); }
 QJsonValue Texto_Formula(const char *s) { return QJsonObject{{QStringLiteral("texto"), QString::fromUtf8(s)}}; }
 
-TValor T(const char *s) { return TValor::Texto(QString::fromUtf8(s)); }
-TValor N(double v) { return TValor::Numero(v); }
+TValor_Relatorio T(const char *s) { return TValor_Relatorio::Texto(QString::fromUtf8(s)); }
+TValor_Relatorio N(double v) { return TValor_Relatorio::Numero(v); }
 
 // Opens the template, fills it and saves it; empty bytes (and a test failure) when the run fails.
 QByteArray Preencher(const char *wModelo, const TMotor_Relatorio &m, QString *wErro = nullptr) {
@@ -57,13 +57,13 @@ QByteArray Preencher(const char *wModelo, const TMotor_Relatorio &m, QString *wE
 
 TFonte_Memoria Itens(int n) {
   TFonte_Memoria f({QStringLiteral("Produto"), QStringLiteral("Qtde"), QStringLiteral("Preco")});
-  for (int i = 1; i <= n; ++i) f.Adicionar({TValor::Texto(QStringLiteral("P%1").arg(i)), N(i), N(i * 100.5)});
+  for (int i = 1; i <= n; ++i) f.Adicionar({TValor_Relatorio::Texto(QStringLiteral("P%1").arg(i)), N(i), N(i * 100.5)});
   return f;
 }
 
 void Valores_Venda(TMotor_Relatorio &m) {
   m.Definir_Valor(QStringLiteral("TITULO"), T("Relatório"));
-  m.Definir_Valor(QStringLiteral("data"), TValor::Data_Hora(QDateTime(QDate(2024, 3, 5), QTime(10, 30))));
+  m.Definir_Valor(QStringLiteral("data"), TValor_Relatorio::Data_Hora(QDateTime(QDate(2024, 3, 5), QTime(10, 30))));
 }
 
 // --- The filled workbooks, one producer per rule: the tests below read them with openpyxl, and the last
@@ -79,7 +79,7 @@ QByteArray Gerar_Vendas(int n) {
 
 QByteArray Gerar_X(int n) {
   TFonte_Memoria f({QStringLiteral("Nome"), QStringLiteral("Valor")});
-  for (int i = 1; i <= n; ++i) f.Adicionar({TValor::Texto(QStringLiteral("n%1").arg(i)), N(i * 10)});
+  for (int i = 1; i <= n; ++i) f.Adicionar({TValor_Relatorio::Texto(QStringLiteral("n%1").arg(i)), N(i * 10)});
   TMotor_Relatorio m;
   m.Adicionar_Tabela(QStringLiteral("Itens"), f);
   return Preencher("banda_x.xlsx", m);
@@ -123,7 +123,7 @@ QByteArray Gerar_Mescladas() {
 
 QByteArray Gerar_Duas_Planilhas() {
   TFonte_Memoria f({QStringLiteral("Nome"), QStringLiteral("Valor")});
-  for (int i = 1; i <= 3; ++i) f.Adicionar({TValor::Texto(QStringLiteral("n%1").arg(i)), N(i)});
+  for (int i = 1; i <= 3; ++i) f.Adicionar({TValor_Relatorio::Texto(QStringLiteral("n%1").arg(i)), N(i)});
   TMotor_Relatorio m;
   m.Adicionar_Tabela(QStringLiteral("Itens"), f);
   return Preencher("duas_folhas.xlsx", m);
@@ -157,7 +157,7 @@ QByteArray Gerar_Cabecalho() {
 QByteArray Gerar_Dados_Como_Formula() {
   TFonte_Memoria f({QStringLiteral("Produto"), QStringLiteral("Qtde"), QStringLiteral("Preco")});
   f.Adicionar({T("=1+1"), T("<#Titulo>"), T("=SUM(A1:A3)")});
-  f.Adicionar({T("@x"), TValor::Booleano(true), TValor::Nulo()});
+  f.Adicionar({T("@x"), TValor_Relatorio::Booleano(true), TValor_Relatorio::Nulo()});
   TMotor_Relatorio m;
   m.Adicionar_Tabela(QStringLiteral("Itens"), f);
   m.Definir_Valor(QStringLiteral("Titulo"), T("=HYPERLINK(\"http://x\")"));

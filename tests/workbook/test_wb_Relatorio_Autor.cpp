@@ -19,7 +19,8 @@ namespace {
 QByteArray Preencher(const char *wModelo, int wRegistros) {
   TFonte_Memoria f({QStringLiteral("Produto"), QStringLiteral("Qtde"), QStringLiteral("Preco")});
   for (int i = 1; i <= wRegistros; ++i)
-    f.Adicionar({TValor::Texto(QStringLiteral("P%1").arg(i)), TValor::Numero(i), TValor::Numero(i * 100.5)});
+    f.Adicionar({TValor_Relatorio::Texto(QStringLiteral("P%1").arg(i)), TValor_Relatorio::Numero(i),
+                 TValor_Relatorio::Numero(i * 100.5)});
   TMotor_Relatorio m;
   m.Adicionar_Tabela(QStringLiteral("Itens"), f);
   auto p = teste_wb::Abrir_Modelo(QString::fromLatin1(wModelo));
@@ -286,13 +287,13 @@ TEST(Relatorio_Autor, Grafico_Na_Banda_De_Colunas_Repetido_Por_Registro) {
 // Customers and their orders (the field Codigo is shared; Carla has none); without it, orders of no one.
 QByteArray Preencher_Cruzada(const char *wModelo, bool wCampo_Comum) {
   TFonte_Memoria c({QStringLiteral("Codigo"), QStringLiteral("Nome")});
-  c.Adicionar({TValor::Numero(1), TValor::Texto(QStringLiteral("Ana"))});
-  c.Adicionar({TValor::Numero(2), TValor::Texto(QStringLiteral("Bruno"))});
-  c.Adicionar({TValor::Numero(3), TValor::Texto(QStringLiteral("Carla"))});
+  c.Adicionar({TValor_Relatorio::Numero(1), TValor_Relatorio::Texto(QStringLiteral("Ana"))});
+  c.Adicionar({TValor_Relatorio::Numero(2), TValor_Relatorio::Texto(QStringLiteral("Bruno"))});
+  c.Adicionar({TValor_Relatorio::Numero(3), TValor_Relatorio::Texto(QStringLiteral("Carla"))});
   TFonte_Memoria p({wCampo_Comum ? QStringLiteral("CODIGO") : QStringLiteral("Cliente"), QStringLiteral("Produto")});
-  p.Adicionar({TValor::Numero(1), TValor::Texto(QStringLiteral("p1"))});
-  p.Adicionar({TValor::Numero(2), TValor::Texto(QStringLiteral("p3"))});
-  p.Adicionar({TValor::Numero(1), TValor::Texto(QStringLiteral("p2"))});
+  p.Adicionar({TValor_Relatorio::Numero(1), TValor_Relatorio::Texto(QStringLiteral("p1"))});
+  p.Adicionar({TValor_Relatorio::Numero(2), TValor_Relatorio::Texto(QStringLiteral("p3"))});
+  p.Adicionar({TValor_Relatorio::Numero(1), TValor_Relatorio::Texto(QStringLiteral("p2"))});
   TMotor_Relatorio m;
   m.Adicionar_Tabela(QStringLiteral("Clientes"), c);
   m.Adicionar_Tabela(QStringLiteral("Pedidos"), p);

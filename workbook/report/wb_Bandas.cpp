@@ -29,12 +29,12 @@ bool Tem_Marca_Da_Tabela(const TPlanilha &p, uint32_t wIni, uint32_t wFim, bool 
   return false;
 }
 
-QString Chave(const std::vector<TValor> &v) {
+QString Chave(const std::vector<TValor_Relatorio> &v) {
   QString k;
-  for (const TValor &x : v) {
-    k += QString::number(int(x.wTipo == TValor::TTipo::Booleano ? TValor::TTipo::Numero : x.wTipo));
+  for (const TValor_Relatorio &x : v) {
+    k += QString::number(int(x.wTipo == TValor_Relatorio::TTipo::Booleano ? TValor_Relatorio::TTipo::Numero : x.wTipo));
     k += u':';
-    k += x.wTipo == TValor::TTipo::Data_Hora ? x.wData_Hora.toString(Qt::ISODateWithMs) : x.Como_Texto();
+    k += x.wTipo == TValor_Relatorio::TTipo::Data_Hora ? x.wData_Hora.toString(Qt::ISODateWithMs) : x.Como_Texto();
     k += QChar(0x1F);
   }
   return k;
@@ -149,12 +149,12 @@ std::vector<qsizetype> TLayout::Registros(int wBanda, int32_t wPai, const TResol
   const TFonte_Registros *e = wResolvedor.Tabelas()[size_t(wBandas[size_t(pi.wBanda)].wTabela)].wFonte;
   if (b.wIndice.empty()) {
     for (qsizetype i = 0; i < n; ++i) {
-      std::vector<TValor> k;
+      std::vector<TValor_Relatorio> k;
       for (auto [c_e, c_d] : b.wComuns) k.push_back(f->Valor(i, c_d));
       b.wIndice[Chave(k)].push_back(i);
     }
   }
-  std::vector<TValor> k;
+  std::vector<TValor_Relatorio> k;
   for (auto [c_e, c_d] : b.wComuns) k.push_back(e->Valor(pi.wRegistro, c_e));
   auto it = b.wIndice.find(Chave(k));
   return it == b.wIndice.end() ? r : it->second;
@@ -322,13 +322,13 @@ void Cruzar_Bandas(TLayout &wEste, const TLayout &wOutro, const TPlanilha &p, bo
     b.wComuns = std::move(wComuns);
     b.wIndice.clear();
     for (qsizetype k = 0; k < f->Quantidade_Registros(); ++k) {
-      std::vector<TValor> v;
+      std::vector<TValor_Relatorio> v;
       for (auto [c_e, c_d] : b.wComuns) v.push_back(f->Valor(k, c_d));
       b.wIndice[Chave(v)].push_back(k);
     }
     b.wCopias = 0;
     for (qsizetype k = 0; k < e->Quantidade_Registros(); ++k) {
-      std::vector<TValor> v;
+      std::vector<TValor_Relatorio> v;
       for (auto [c_e, c_d] : b.wComuns) v.push_back(e->Valor(k, c_e));
       auto it = b.wIndice.find(Chave(v));
       if (it != b.wIndice.end()) b.wCopias = std::max(b.wCopias, qsizetype(it->second.size()));
@@ -346,7 +346,7 @@ qsizetype TLayout::Registro_Cruzado(const TBanda &b, qsizetype wCopia, qsizetype
                                     const TResolvedor_Marcas &r) const {
   if (wOutro < 0) return wCopia < r.Tabelas()[size_t(b.wTabela)].wFonte->Quantidade_Registros() ? wCopia : -1;
   const TFonte_Registros *e = r.Tabelas()[size_t(b.wCruzada)].wFonte;
-  std::vector<TValor> v;
+  std::vector<TValor_Relatorio> v;
   for (auto [c_e, c_d] : b.wComuns) v.push_back(e->Valor(wOutro, c_e));
   auto it = b.wIndice.find(Chave(v));
   if (it == b.wIndice.end() || wCopia >= qsizetype(it->second.size())) return -1;

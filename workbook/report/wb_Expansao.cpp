@@ -211,21 +211,21 @@ void Preencher_Celula(TCelula &c, TPasta_Trabalho &wPasta, const TModelo_Texto &
     c.wTexto = wRico ? *wRico : wPasta.Textos().Indice(r.Montar(m, wRegistro));
     return;
   }
-  const TValor v = r.Valor(m.wPartes[0], wRegistro);
+  const TValor_Relatorio v = r.Valor(m.wPartes[0], wRegistro);
   switch (v.wTipo) {
-    case TValor::TTipo::Nulo:
+    case TValor_Relatorio::TTipo::Nulo:
       c.wTipo = TTipo_Celula::Vazia;
       c.wNumero = 0;
       break;
-    case TValor::TTipo::Numero:
+    case TValor_Relatorio::TTipo::Numero:
       c.wTipo = TTipo_Celula::Numero;
       c.wNumero = v.wNumero;
       break;
-    case TValor::TTipo::Booleano:
+    case TValor_Relatorio::TTipo::Booleano:
       c.wTipo = TTipo_Celula::Booleano;
       c.wNumero = v.wNumero != 0 ? 1 : 0;
       break;
-    case TValor::TTipo::Data_Hora: {
+    case TValor_Relatorio::TTipo::Data_Hora: {
       c.wTipo = TTipo_Celula::Numero;
       c.wNumero = wPasta.Serial_Data(v.wData_Hora);
       TEstilos &e = wPasta.Estilos();
@@ -234,7 +234,7 @@ void Preencher_Celula(TCelula &c, TPasta_Trabalho &wPasta, const TModelo_Texto &
         c.wEstilo = e.Estilo_Com_Formato(wBase, v.wData_Hora.time() == QTime(0, 0) ? 14 : 22);
       break;
     }
-    case TValor::TTipo::Texto:
+    case TValor_Relatorio::TTipo::Texto:
       c.wTipo = TTipo_Celula::Texto;
       c.wTexto = wPasta.Textos().Indice(v.wTexto);
       break;

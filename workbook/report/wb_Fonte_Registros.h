@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "workbook/report/wb_Valor.h"
+#include "workbook/report/wb_Valor_Relatorio.h"
 
 namespace wb {
 
@@ -16,7 +16,7 @@ class TFonte_Registros {
   virtual QString Nome_Campo(int wCampo) const = 0;
   virtual qsizetype Quantidade_Registros() const = 0;
   // REQUIRES: 0 <= wRegistro < Quantidade_Registros(), 0 <= wCampo < Quantidade_Campos().
-  virtual TValor Valor(qsizetype wRegistro, int wCampo) const = 0;
+  virtual TValor_Relatorio Valor(qsizetype wRegistro, int wCampo) const = 0;
 
   // Position of the field of that name (case-insensitive), -1 when none.
   int Indice_Campo(const QString &wNome) const;
@@ -26,19 +26,19 @@ class TFonte_Memoria : public TFonte_Registros {
  public:
   explicit TFonte_Memoria(QStringList wCampos) : wCampos(std::move(wCampos)) {}
   // REQUIRES: wValores has one value per field.
-  void Adicionar(std::vector<TValor> wValores) { wRegistros.push_back(std::move(wValores)); }
+  void Adicionar(std::vector<TValor_Relatorio> wValores) { wRegistros.push_back(std::move(wValores)); }
 
   int Quantidade_Campos() const override { return int(wCampos.size()); }
   QString Nome_Campo(int wCampo) const override { return wCampos.value(wCampo); }
   qsizetype Quantidade_Registros() const override { return qsizetype(wRegistros.size()); }
-  TValor Valor(qsizetype wRegistro, int wCampo) const override {
+  TValor_Relatorio Valor(qsizetype wRegistro, int wCampo) const override {
     const auto &r = wRegistros[size_t(wRegistro)];
-    return size_t(wCampo) < r.size() ? r[size_t(wCampo)] : TValor{};
+    return size_t(wCampo) < r.size() ? r[size_t(wCampo)] : TValor_Relatorio{};
   }
 
  private:
   QStringList wCampos;
-  std::vector<std::vector<TValor>> wRegistros;
+  std::vector<std::vector<TValor_Relatorio>> wRegistros;
 };
 
 }  // namespace wb

@@ -50,7 +50,7 @@ TResultado<TModelo_Texto> TResolvedor_Marcas::Analisar(const QString &wTexto, co
   return R::Sucesso(std::move(m));
 }
 
-TValor TResolvedor_Marcas::Valor(const TParte_Texto &p, const TRegistro_De &wRegistro) const {
+TValor_Relatorio TResolvedor_Marcas::Valor(const TParte_Texto &p, const TRegistro_De &wRegistro) const {
   if (p.wValor) return *p.wValor;
   if (p.wTabela < 0) return {};
   qsizetype r = wRegistro(p.wTabela);

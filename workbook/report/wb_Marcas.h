@@ -13,7 +13,7 @@ namespace wb {
 struct TParte_Texto {
   QString wLiteral;             // text before the tag (or the whole piece when no tag)
   int wTabela = -1, wCampo = -1;  // a table tag
-  const TValor *wValor = nullptr;  // a value tag
+  const TValor_Relatorio *wValor = nullptr;  // a value tag
   bool E_Marca() const { return wValor || wTabela >= 0; }
 };
 
@@ -29,13 +29,14 @@ using TRegistro_De = std::function<qsizetype(int wTabela)>;
 
 class TResolvedor_Marcas {
  public:
-  TResolvedor_Marcas(const std::vector<TMotor_Relatorio::TTabela> &wTabelas, const QHash<QString, TValor> &wValores)
+  TResolvedor_Marcas(const std::vector<TMotor_Relatorio::TTabela> &wTabelas,
+                     const QHash<QString, TValor_Relatorio> &wValores)
       : wTabelas(wTabelas), wValores(wValores) {}
 
   // wOnde names the place for the error ("na célula 'Folha'!B5").
   TResultado<TModelo_Texto> Analisar(const QString &wTexto, const QString &wOnde) const;
   int Indice_Tabela(const QString &wNome) const;
-  TValor Valor(const TParte_Texto &wParte, const TRegistro_De &wRegistro) const;
+  TValor_Relatorio Valor(const TParte_Texto &wParte, const TRegistro_De &wRegistro) const;
   // The text with every tag replaced by its value's text; wEscapar_E doubles "&" (header and footer codes).
   QString Montar(const TModelo_Texto &wModelo, const TRegistro_De &wRegistro, bool wEscapar_E = false) const;
 
@@ -43,7 +44,7 @@ class TResolvedor_Marcas {
 
  private:
   const std::vector<TMotor_Relatorio::TTabela> &wTabelas;
-  const QHash<QString, TValor> &wValores;
+  const QHash<QString, TValor_Relatorio> &wValores;
 };
 
 }  // namespace wb

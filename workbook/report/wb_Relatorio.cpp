@@ -20,7 +20,7 @@ void TMotor_Relatorio::Adicionar_Tabela(const QString &wNome, const TFonte_Regis
   wTabelas.push_back(TTabela{wNome, &wFonte});
 }
 
-void TMotor_Relatorio::Definir_Valor(const QString &wNome, const TValor &wValor) {
+void TMotor_Relatorio::Definir_Valor(const QString &wNome, const TValor_Relatorio &wValor) {
   wValores.insert(wNome.toUpper(), wValor);
 }
 

@@ -10,7 +10,7 @@
 
 #include "workbook/model/wb_Pasta.h"
 #include "workbook/report/wb_Fonte_Registros.h"
-#include "workbook/report/wb_Valor.h"
+#include "workbook/report/wb_Valor_Relatorio.h"
 
 namespace wb {
 
@@ -20,7 +20,7 @@ class TMotor_Relatorio {
   // REQUIRES: wFonte outlives every Executar that follows (until Limpar_Tabelas).
   void Adicionar_Tabela(const QString &wNome, const TFonte_Registros &wFonte);
   // Adds or replaces the value of that name (case-insensitive).
-  void Definir_Valor(const QString &wNome, const TValor &wValor);
+  void Definir_Valor(const QString &wNome, const TValor_Relatorio &wValor);
   void Limpar_Tabelas();
   // TODAY and NOW of the formulas evaluated after the fill; the local clock when not set.
   void Definir_Relogio(std::function<QDateTime()> wRelogio) { wRelogio_ = std::move(wRelogio); }
@@ -38,7 +38,7 @@ class TMotor_Relatorio {
 
  private:
   std::vector<TTabela> wTabelas;
-  QHash<QString, TValor> wValores;  // by upper-cased name
+  QHash<QString, TValor_Relatorio> wValores;  // by upper-cased name
   std::function<QDateTime()> wRelogio_;
 };
 
