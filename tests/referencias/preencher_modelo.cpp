@@ -32,18 +32,18 @@ int Falhar(const QString &wTexto) {
   return 1;
 }
 
-wb::TValor Valor(const QJsonValue &v) {
+wb::TValor_Relatorio Valor(const QJsonValue &v) {
   switch (v.type()) {
     case QJsonValue::Double:
-      return wb::TValor::Numero(v.toDouble());
+      return wb::TValor_Relatorio::Numero(v.toDouble());
     case QJsonValue::Bool:
-      return wb::TValor::Booleano(v.toBool());
+      return wb::TValor_Relatorio::Booleano(v.toBool());
     case QJsonValue::String:
-      return wb::TValor::Texto(v.toString());
+      return wb::TValor_Relatorio::Texto(v.toString());
     case QJsonValue::Object:
-      return wb::TValor::Data_Hora(QDateTime::fromString(v[QStringLiteral("data")].toString(), Qt::ISODate));
+      return wb::TValor_Relatorio::Data_Hora(QDateTime::fromString(v[QStringLiteral("data")].toString(), Qt::ISODate));
     default:
-      return wb::TValor::Nulo();
+      return wb::TValor_Relatorio::Nulo();
   }
 }
 
@@ -92,7 +92,7 @@ int main(int argc, char **argv) {
     for (const QJsonValue c : t[QStringLiteral("campos")].toArray()) wCampos << c.toString();
     auto f = std::make_unique<wb::TFonte_Memoria>(wCampos);
     for (const QJsonValue r : t[QStringLiteral("registros")].toArray()) {
-      std::vector<wb::TValor> wLinha;
+      std::vector<wb::TValor_Relatorio> wLinha;
       for (const QJsonValue v : r.toArray()) wLinha.push_back(Valor(v));
       wLinha.resize(size_t(wCampos.size()));
       f->Adicionar(std::move(wLinha));

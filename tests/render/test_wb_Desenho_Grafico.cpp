@@ -22,7 +22,7 @@ TSerie_Grafico Serie(std::vector<std::optional<double>> v) {
 
 // The template (tests/data/workbook, the same as the sample in docs/modelos) filled with one table's records.
 std::unique_ptr<TPasta_Trabalho> Preencher(const char *wModelo, const char *wTabela, const QStringList &wCampos,
-                                           const std::vector<std::vector<TValor>> &wRegistros) {
+                                           const std::vector<std::vector<TValor_Relatorio>> &wRegistros) {
   auto p = TPasta_Trabalho::Abrir(teste::Ler_Fixture(QStringLiteral("workbook/") + QString::fromLatin1(wModelo)));
   if (!p.Ok()) {
     ADD_FAILURE() << p.wErro.toStdString();
@@ -38,11 +38,11 @@ std::unique_ptr<TPasta_Trabalho> Preencher(const char *wModelo, const char *wTab
 }
 
 std::unique_ptr<TPasta_Trabalho> Vendas() {
-  auto T = [](const char *s) { return TValor::Texto(QString::fromUtf8(s)); };
+  auto T = [](const char *s) { return TValor_Relatorio::Texto(QString::fromUtf8(s)); };
   return Preencher("autor_graficos.xlsx", "Itens", {"Produto", "Qtde", "Meta"},
-                   {{T("Caneta"), TValor::Numero(12), TValor::Numero(20)},
-                    {T("Lápis"), TValor::Numero(30), TValor::Numero(20)},
-                    {T("Borracha"), TValor::Numero(22), TValor::Numero(25)}});
+                   {{T("Caneta"), TValor_Relatorio::Numero(12), TValor_Relatorio::Numero(20)},
+                    {T("Lápis"), TValor_Relatorio::Numero(30), TValor_Relatorio::Numero(20)},
+                    {T("Borracha"), TValor_Relatorio::Numero(22), TValor_Relatorio::Numero(25)}});
 }
 
 }  // namespace

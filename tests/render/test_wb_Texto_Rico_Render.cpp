@@ -29,10 +29,11 @@ std::unique_ptr<TPasta_Trabalho> Preenchida(const char *wModelo) {
   }
   TFonte_Memoria f({QStringLiteral("Produto"), QStringLiteral("Qtde"), QStringLiteral("Preco")});
   for (auto [p, q, v] : {std::tuple{"Parafuso", 120, 0.35}, {"Porca M8", 80, 0.2}, {"Arruela lisa", 200, 0.08}})
-    f.Adicionar({TValor::Texto(QString::fromUtf8(p)), TValor::Numero(q), TValor::Numero(v)});
+    f.Adicionar(
+        {TValor_Relatorio::Texto(QString::fromUtf8(p)), TValor_Relatorio::Numero(q), TValor_Relatorio::Numero(v)});
   TMotor_Relatorio m;
   m.Adicionar_Tabela(QStringLiteral("Itens"), f);
-  m.Definir_Valor(QStringLiteral("Total"), TValor::Numero(3));
+  m.Definir_Valor(QStringLiteral("Total"), TValor_Relatorio::Numero(3));
   const TStatus s = m.Executar(**r.wValor);
   EXPECT_TRUE(s.Ok()) << s.wErro.toStdString();
   return std::move(*r.wValor);

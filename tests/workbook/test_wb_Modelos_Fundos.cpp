@@ -22,8 +22,8 @@ QByteArray Preencher(const char *wModelo, int wRegistros) {
   TFonte_Memoria f(
       {QStringLiteral("Produto"), QStringLiteral("Qtde"), QStringLiteral("Preco"), QStringLiteral("Grupo")});
   for (int i = 1; i <= wRegistros; ++i)
-    f.Adicionar({TValor::Texto(QStringLiteral("P%1").arg(i)), TValor::Numero(i), TValor::Numero(i * 10.5),
-                 TValor::Texto(QString(QChar(u'A' + i % 3)))});
+    f.Adicionar({TValor_Relatorio::Texto(QStringLiteral("P%1").arg(i)), TValor_Relatorio::Numero(i),
+                 TValor_Relatorio::Numero(i * 10.5), TValor_Relatorio::Texto(QString(QChar(u'A' + i % 3)))});
   TMotor_Relatorio m;
   m.Adicionar_Tabela(QStringLiteral("Itens"), f);
   auto p = teste_wb::Abrir_Modelo(QString::fromLatin1(wModelo));

@@ -200,8 +200,9 @@ QByteArray Preencher_Lojas(int wRegistros) {
   TFonte_Memoria f({QStringLiteral("Loja"), QStringLiteral("Jan"), QStringLiteral("Fev"), QStringLiteral("Mar"),
                     QStringLiteral("Abr")});
   for (int i = 1; i <= wRegistros; ++i)
-    f.Adicionar({TValor::Texto(QStringLiteral("L%1").arg(i)), TValor::Numero(i), TValor::Numero(10 * i),
-                 TValor::Numero(100 * i), TValor::Numero(1000 * i)});
+    f.Adicionar({TValor_Relatorio::Texto(QStringLiteral("L%1").arg(i)), TValor_Relatorio::Numero(i),
+                 TValor_Relatorio::Numero(10 * i), TValor_Relatorio::Numero(100 * i),
+                 TValor_Relatorio::Numero(1000 * i)});
   TMotor_Relatorio m;
   m.Adicionar_Tabela(QStringLiteral("Lojas"), f);
   auto p = teste_wb::Abrir_Modelo(QStringLiteral("autor_grafico_banda.xlsx"));
@@ -253,7 +254,8 @@ TEST(Relatorio_Autor, Grafico_Na_Banda_Repetido_Por_Registro) {
 TEST(Relatorio_Autor, Grafico_Na_Banda_De_Colunas_Repetido_Por_Registro) {
   TFonte_Memoria f({QStringLiteral("Loja"), QStringLiteral("Jan"), QStringLiteral("Fev")});
   for (int i = 1; i <= 3; ++i)
-    f.Adicionar({TValor::Texto(QStringLiteral("L%1").arg(i)), TValor::Numero(i), TValor::Numero(10 * i)});
+    f.Adicionar({TValor_Relatorio::Texto(QStringLiteral("L%1").arg(i)), TValor_Relatorio::Numero(i),
+                 TValor_Relatorio::Numero(10 * i)});
   TMotor_Relatorio m;
   m.Adicionar_Tabela(QStringLiteral("Lojas"), f);
   auto p = teste_wb::Abrir_Modelo(QStringLiteral("autor_grafico_banda_colunas.xlsx"));

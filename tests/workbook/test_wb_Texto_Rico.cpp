@@ -113,10 +113,11 @@ std::string Json(const QJsonValue &v) {
 QByteArray Preencher_Texto_Rico(int wRegistros) {
   TFonte_Memoria f({QStringLiteral("Produto"), QStringLiteral("Qtde"), QStringLiteral("Preco")});
   for (int i = 1; i <= wRegistros; ++i)
-    f.Adicionar({TValor::Texto(QStringLiteral("P%1").arg(i)), TValor::Numero(i), TValor::Numero(i * 100.5)});
+    f.Adicionar({TValor_Relatorio::Texto(QStringLiteral("P%1").arg(i)), TValor_Relatorio::Numero(i),
+                 TValor_Relatorio::Numero(i * 100.5)});
   TMotor_Relatorio m;
   m.Adicionar_Tabela(QStringLiteral("Itens"), f);
-  m.Definir_Valor(QStringLiteral("Total"), TValor::Numero(wRegistros));
+  m.Definir_Valor(QStringLiteral("Total"), TValor_Relatorio::Numero(wRegistros));
   auto p = teste_wb::Abrir_Modelo(QStringLiteral("autor_texto_rico.xlsx"));
   if (!p) return {};
   const TStatus s = m.Executar(*p);
@@ -190,7 +191,8 @@ TEST(Imagens_Cabecalho, PicturesReadByTheirPlaceAndKeptThroughTheFill) {
   const QByteArray wModelo = teste_wb::Modelo(QStringLiteral("autor_cabecalho_imagem.xlsx"));
   EXPECT_EQ(wLidas(wModelo).join(u'|').toStdString(), "LH 72x36 1|RF 24x24 1");
   TFonte_Memoria f({QStringLiteral("Produto"), QStringLiteral("Qtde"), QStringLiteral("Preco")});
-  f.Adicionar({TValor::Texto(QStringLiteral("P1")), TValor::Numero(1), TValor::Numero(2)});
+  f.Adicionar(
+      {TValor_Relatorio::Texto(QStringLiteral("P1")), TValor_Relatorio::Numero(1), TValor_Relatorio::Numero(2)});
   TMotor_Relatorio m;
   m.Adicionar_Tabela(QStringLiteral("Itens"), f);
   auto p = teste_wb::Abrir_Modelo(QStringLiteral("autor_cabecalho_imagem.xlsx"));
