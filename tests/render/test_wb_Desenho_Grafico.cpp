@@ -161,7 +161,8 @@ TEST(Desenho_Grafico, FatiasDaPizza) {
 }
 
 // Colours of a chart part as the suites write them: RGB, theme colours with luminance changes, system colours,
-// a point's own colour; empty and unreadable points; the series' order; and parts that are not drawn here.
+// a point's own colour; empty and unreadable points; the series' order; data labels; and parts that are not
+// drawn here.
 TEST(Desenho_Grafico, LeituraDaParte) {
   const QByteArray wCabeca =
       "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
@@ -173,7 +174,7 @@ TEST(Desenho_Grafico, LeituraDaParte) {
       "<c:ser><c:idx val=\"1\"/><c:order val=\"1\"/><c:tx><c:v>Segunda</c:v></c:tx>"
       "<c:spPr><a:solidFill><a:schemeClr val=\"accent2\"><a:lumMod val=\"50000\"/></a:schemeClr></a:solidFill>"
       "<a:ln w=\"25400\"><a:solidFill><a:sysClr val=\"windowText\" lastClr=\"112233\"/></a:solidFill></a:ln></c:spPr>"
-      "</c:ser>"
+      "<c:dLbls><c:delete val=\"1\"/></c:dLbls></c:ser>"
       "<c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:tx><c:strRef><c:f>A1</c:f><c:strCache><c:ptCount val=\"1\"/>"
       "<c:pt idx=\"0\"><c:v>Primeira</c:v></c:pt></c:strCache></c:strRef></c:tx>"
       "<c:spPr><a:solidFill><a:srgbClr val=\"FF8000\"/></a:solidFill></c:spPr>"
@@ -181,6 +182,7 @@ TEST(Desenho_Grafico, LeituraDaParte) {
       "<c:val><c:numRef><c:f>B1:B4</c:f><c:numCache><c:formatCode>0.0</c:formatCode><c:ptCount val=\"4\"/>"
       "<c:pt idx=\"0\"><c:v>1.5</c:v></c:pt><c:pt idx=\"2\"><c:v>x</c:v></c:pt><c:pt idx=\"3\"><c:v>-2</c:v></c:pt>"
       "<c:pt idx=\"9\"><c:v>7</c:v></c:pt></c:numCache></c:numRef></c:val></c:ser>"
+      "<c:dLbls><c:showVal val=\"1\"/><c:showPercent val=\"0\"/><c:showCatName/></c:dLbls>"
       "</c:pieChart></c:plotArea></c:chart></c:chartSpace>";
   std::vector<uint32_t> wTema(12, 0xFF000000u);
   wTema[4] = 0xFF4472C4u;
@@ -197,6 +199,9 @@ TEST(Desenho_Grafico, LeituraDaParte) {
   EXPECT_EQ(a.wValores, (std::vector<std::optional<double>>{1.5, std::nullopt, std::nullopt, -2}));
   EXPECT_EQ(a.wFormato, "0.0");
   EXPECT_EQ(a.wCores_Pontos, (std::vector<std::pair<size_t, uint32_t>>{{2, 0xFF4472C4u}}));
+  // the chart kind's labels (a flag without a value is set), unless the series deletes its own
+  EXPECT_TRUE(a.wRotulo_Valor && a.wRotulo_Categoria && !a.wRotulo_Percentual);
+  EXPECT_FALSE(b.wRotulo_Valor || b.wRotulo_Categoria || b.wRotulo_Percentual);
   EXPECT_EQ(b.wNome, "Segunda");
   EXPECT_EQ(b.wPreenchimento, 0xFF404040u);  // grey at half its luminance
   EXPECT_EQ(b.wLinha, 0xFF112233u);

@@ -140,8 +140,28 @@ TMarcador_Grafico Marcador(const QString &v) {
   return TMarcador_Grafico::Automatico;
 }
 
-TSerie_Grafico Ler_Serie(const pugi::xml_node &x, const std::vector<uint32_t> &wTema) {
+bool Val_Logico(const pugi::xml_node &n, bool wPadrao) {
+  if (!n) return wPadrao;
+  const QString v = Atributo(n, "val");
+  return v.isEmpty() ? true : (v == u"1" || v == u"true");
+}
+
+// What a dLbls element shows; one that is deleted shows nothing.
+void Ler_Rotulos(const pugi::xml_node &d, TSerie_Grafico &s) {
+  if (!d) return;
+  const bool wApagado = Val_Logico(Filho(d, "delete"), false);
+  s.wRotulo_Valor = !wApagado && Val_Logico(Filho(d, "showVal"), false);
+  s.wRotulo_Percentual = !wApagado && Val_Logico(Filho(d, "showPercent"), false);
+  s.wRotulo_Categoria = !wApagado && Val_Logico(Filho(d, "showCatName"), false);
+  if (pugi::xml_node f = Filho(d, "numFmt")) {
+    const QString l = Atributo(f, "sourceLinked");
+    if (l != u"1" && l != u"true") s.wFormato_Rotulo = Atributo(f, "formatCode");
+  }
+}
+
+TSerie_Grafico Ler_Serie(const pugi::xml_node &x, const std::vector<uint32_t> &wTema, const pugi::xml_node &wRotulos) {
   TSerie_Grafico s;
+  Ler_Rotulos(Filho(x, "dLbls") ? Filho(x, "dLbls") : wRotulos, s);
   if (pugi::xml_node t = Filho(x, "tx")) {
     bool n = false;
     if (pugi::xml_node c = Cache(t, n)) {
@@ -174,12 +194,6 @@ TSerie_Grafico Ler_Serie(const pugi::xml_node &x, const std::vector<uint32_t> &w
     if (i >= 0 && p.wPreenchimento) s.wCores_Pontos.emplace_back(size_t(i), *p.wPreenchimento);
   }
   return s;
-}
-
-bool Val_Logico(const pugi::xml_node &n, bool wPadrao) {
-  if (!n) return wPadrao;
-  const QString v = Atributo(n, "val");
-  return v.isEmpty() ? true : (v == u"1" || v == u"true");
 }
 
 void Ler_Eixo(const pugi::xml_node &a, TEixo_Grafico &e) {
@@ -251,7 +265,8 @@ std::optional<TGrafico> Ler_Grafico(const QByteArray &wXml, const std::vector<ui
   std::vector<std::pair<long long, TSerie_Grafico>> wSeries;
   for (pugi::xml_node s : k.children())
     if (Nome_Local(s) == "ser")
-      wSeries.emplace_back(Atributo_Inteiro(Filho(s, "order"), "val", (long long)wSeries.size()), Ler_Serie(s, wTema));
+      wSeries.emplace_back(Atributo_Inteiro(Filho(s, "order"), "val", (long long)wSeries.size()),
+                           Ler_Serie(s, wTema, Filho(k, "dLbls")));
   std::stable_sort(wSeries.begin(), wSeries.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
   for (auto &s : wSeries) g.wSeries.push_back(std::move(s.second));
   for (pugi::xml_node n : p.children()) {

@@ -30,6 +30,9 @@ struct TSerie_Grafico {
   TMarcador_Grafico wMarcador = TMarcador_Grafico::Automatico;
   double wTamanho_Marcador = 5;                            // points
   std::vector<std::pair<size_t, uint32_t>> wCores_Pontos;  // dPt: point index, ARGB
+  // data labels (dLbls of the series, else of the chart kind): the value, a slice's percent, the category
+  bool wRotulo_Valor = false, wRotulo_Percentual = false, wRotulo_Categoria = false;
+  QString wFormato_Rotulo;  // the labels' own number format, when not linked to the values
 };
 
 struct TEixo_Grafico {

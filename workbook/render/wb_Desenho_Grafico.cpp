@@ -344,7 +344,25 @@ QRectF Legenda(QPainter &p, const TGrafico &g, QRectF wResto, const std::vector<
   return wResto;
 }
 
-void Pizza(QPainter &p, const TGrafico &g, const QRectF &wArea, const std::vector<uint32_t> &wTema) {
+QString Rotulo_Valor(double v, const QString &wFormato, const TRegional_Formato &r) {
+  if (wFormato.isEmpty() || wFormato.compare(u"General", Qt::CaseInsensitive) == 0) return Formatar_Geral(v, r, 9);
+  return TFormato_Numero(wFormato).Formatar(TValor_Formato::De_Numero(v), r).Texto;
+}
+
+// The data label of point i of series s: its category and its value (or share of the pie), as the series
+// asks; empty when it shows none.
+QString Texto_Rotulo(const TGrafico &g, size_t s, size_t i, std::optional<double> wParte, const TRegional_Formato &r) {
+  const TSerie_Grafico &x = g.wSeries[s];
+  QStringList t;
+  if (x.wRotulo_Categoria && i < x.wCategorias.size()) t << x.wCategorias[i];
+  if (x.wRotulo_Valor && i < x.wValores.size() && x.wValores[i])
+    t << Rotulo_Valor(*x.wValores[i], x.wFormato_Rotulo.isEmpty() ? x.wFormato : x.wFormato_Rotulo, r);
+  if (x.wRotulo_Percentual && wParte) t << Rotulo_Valor(*wParte, QStringLiteral("0%"), r);
+  return t.join(QStringLiteral("; "));
+}
+
+void Pizza(QPainter &p, const TGrafico &g, const QRectF &wArea, const TRegional_Formato &wRegional,
+           const std::vector<uint32_t> &wTema) {
   if (g.wSeries.empty()) return;
   const double d = std::max(0.0, std::min(wArea.width(), wArea.height()) - 4);
   if (d <= 0) return;
@@ -367,11 +385,20 @@ void Pizza(QPainter &p, const TGrafico &g, const QRectF &wArea, const std::vecto
     p.setBrush(Cor_Ponto(g, 0, i, wTema));
     p.drawPath(s);
   }
-}
-
-QString Rotulo_Valor(double v, const QString &wFormato, const TRegional_Formato &r) {
-  if (wFormato.isEmpty() || wFormato.compare(u"General", Qt::CaseInsensitive) == 0) return Formatar_Geral(v, r, 9);
-  return TFormato_Numero(wFormato).Formatar(TValor_Formato::De_Numero(v), r).Texto;
+  // labels inside each slice, two thirds out (the middle of a doughnut's ring)
+  const TTexto_Grafico t(Fonte(9, false));
+  p.setFont(t.Fonte);
+  p.setPen(cTexto);
+  const double wRaio = d / 2 * (g.wTipo == TTipo_Grafico::Rosca ? (1 + g.wFuro / 100) / 2 : 0.65);
+  for (size_t i = 0; i < f.size(); ++i) {
+    if (f[i].Extensao <= 0) continue;
+    const QString x = Texto_Rotulo(g, 0, i, f[i].Extensao / 360, wRegional);
+    if (x.isEmpty()) continue;
+    const double a = (f[i].Inicio + f[i].Extensao / 2) * M_PI / 180;
+    const QPointF q = c.center() + QPointF(std::sin(a), -std::cos(a)) * wRaio;
+    const double w = t.Largura(x) + 2;
+    p.drawText(QRectF(q.x() - w / 2, q.y() - t.Altura() / 2, w, t.Altura()), Qt::AlignCenter, x);
+  }
 }
 
 void Eixos_E_Series(QPainter &p, const TGrafico &g, QRectF wArea, const TRegional_Formato &wRegional,
@@ -580,6 +607,41 @@ void Eixos_E_Series(QPainter &p, const TGrafico &g, QRectF wArea, const TRegiona
     }
   }
   p.restore();
+  // data labels: beyond the end of a bar (inside a stacked one), above a line's point
+  const TTexto_Grafico wT_Rotulo(Fonte(9, false));
+  p.setFont(wT_Rotulo.Fonte);
+  p.setPen(cTexto);
+  const auto wBarras =
+      g.wTipo == TTipo_Grafico::Barras ? Retangulos_Barras(g, e, wArea) : std::vector<std::vector<QRectF>>();
+  for (size_t s = 0; s < g.wSeries.size() && g.wTipo != TTipo_Grafico::Area; ++s)
+    for (size_t i = 0; i < n; ++i) {
+      if (!Valor(g, s, i)) continue;
+      const QString x = Texto_Rotulo(g, s, i, std::nullopt, wRegional);
+      if (x.isEmpty()) continue;
+      const double w = wT_Rotulo.Largura(x) + 2, a = wT_Rotulo.Altura();
+      const bool wNegativo = *Valor(g, s, i) < 0;
+      QRectF q;
+      if (g.wTipo == TTipo_Grafico::Barras) {
+        const QRectF &b = wBarras[s][i];
+        if (Empilhado(g))
+          q = QRectF(b.center().x() - w / 2, b.center().y() - a / 2, w, a);
+        else if (h)
+          q = wNegativo ? QRectF(b.left() - w - 2, b.center().y() - a / 2, w, a)
+                        : QRectF(b.right() + 2, b.center().y() - a / 2, w, a);
+        else
+          q = wNegativo ? QRectF(b.center().x() - w / 2, b.bottom() + 1, w, a)
+                        : QRectF(b.center().x() - w / 2, b.top() - a - 1, w, a);
+        // a label with no room beyond the bar's end goes just inside it
+        if (!Empilhado(g) && h && (q.left() < wArea.left() || q.right() > r0.right()))
+          q.moveLeft(wNegativo ? b.left() + 2 : b.right() - w - 2);
+        if (!Empilhado(g) && !h && (q.top() < r0.top() || q.bottom() > wArea.bottom() + a))
+          q.moveTop(wNegativo ? b.bottom() - a - 1 : b.top() + 1);
+      } else {
+        const QPointF c(wCentro(i), wPos(Pilha(g, s, i).second));
+        q = QRectF(c.x() - w / 2, c.y() - g.wSeries[s].wTamanho_Marcador / 2 - a - 1, w, a);
+      }
+      p.drawText(q, Qt::AlignCenter, x);
+    }
   // the axis lines over the series
   p.setPen(QPen(cEixo, 0.75));
   if (!ec.wOculto) {
@@ -621,7 +683,7 @@ void Desenhar_Grafico(QPainter &p, const QRectF &r, const TGrafico &g, const TRe
   wResto = Legenda(p, g, wResto, wTema, true);
   if (wResto.width() > 4 && wResto.height() > 4) {
     if (Circular(g))
-      Pizza(p, g, wResto, wTema);
+      Pizza(p, g, wResto, wRegional, wTema);
     else
       Eixos_E_Series(p, g, wResto, wRegional, wTema);
   }

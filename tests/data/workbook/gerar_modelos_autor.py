@@ -13,6 +13,7 @@ import zipfile
 
 from openpyxl import Workbook
 from openpyxl.chart import AreaChart, BarChart, DoughnutChart, LineChart, PieChart, Reference
+from openpyxl.chart.label import DataLabelList
 from openpyxl.comments import Comment
 from openpyxl.drawing.image import Image
 from openpyxl.drawing.spreadsheet_drawing import AnchorMarker, TwoCellAnchor
@@ -169,8 +170,9 @@ def linhas_na_banda():
 
 def graficos():
     """Row 5 is the band of products (Qtde and Meta); below it six charts over the band, two rows of three:
-    clustered columns, stacked horizontal bars, lines with markers, areas, a pie and a doughnut. The columns'
-    second series and the lines' first have colours of their own; the rest take the theme's."""
+    clustered columns, stacked horizontal bars, lines with markers, areas, a pie with percent labels and a
+    doughnut. The columns' second series and the lines' first have colours of their own; the rest take the
+    theme's."""
     wb = Workbook()
     ws = wb.active
     ws.title = "Vendas"
@@ -223,6 +225,9 @@ def graficos():
     c = PieChart()
     c.add_data(qtde, titles_from_data=True)
     c.set_categories(categorias)
+    # every flag written: a reader may take one left out as shown
+    c.dataLabels = DataLabelList(showPercent=True, showVal=False, showCatName=False, showSerName=False,
+                                 showLegendKey=False)
     pronto(c, "Pizza", "F20")
     c = DoughnutChart()
     c.add_data(qtde, titles_from_data=True)
@@ -265,8 +270,8 @@ def grafico_na_banda():
 
 def graficos_variados():
     """Row 5 is the band of months (A, B and C, and a balance that goes below zero); below it four charts:
-    columns stacked to 100%, horizontal bars of the balance, stacked areas and lines without markers (a
-    month without B leaves a gap)."""
+    columns stacked to 100%, horizontal bars of the balance with their values, stacked areas and lines without
+    markers (a month without B leaves a gap)."""
     wb = Workbook()
     ws = wb.active
     ws.title = "Meses"
@@ -294,6 +299,8 @@ def graficos_variados():
     c.type = "bar"
     c.add_data(Reference(ws, min_col=5, min_row=4, max_row=5), titles_from_data=True)
     c.set_categories(meses)
+    c.dataLabels = DataLabelList(showVal=True, showPercent=False, showCatName=False, showSerName=False,
+                                 showLegendKey=False)
     c.legend = None
     pronto(c, "Saldo", "F8")
     c = AreaChart()
