@@ -173,7 +173,10 @@ void Desenhar_Cabecalho_Rodape(QPainter &p, const QString &wTexto, const TContex
   wDireita = (wDireita - wEsquerda) / k;
   wEsquerda = 0;
   wBorda = 0;
-  auto wDesenho = [&](const TTrecho &t) { return Fonte_Desenho(t.Fonte, t.Decoracao.Posicao); };
+  // the font that draws a piece: its own, or a smaller one for superscript and subscript
+  auto wDesenho = [&](const TTrecho &t) {
+    return t.Decoracao.Posicao == TPosicao_Texto::Normal ? t.Fonte : Fonte_Desenho(t.Fonte, t.Decoracao.Posicao);
+  };
   auto wLargura = [&](const TTrecho &t) {
     if (t.Imagem) return t.Imagem->Tamanho.width();
     const QFont f = wDesenho(t);
@@ -213,16 +216,23 @@ void Desenhar_Cabecalho_Rodape(QPainter &p, const QString &wTexto, const TContex
         }
         p.setPen(t.Cor);
         const QFont f = wDesenho(t);
-        const QFontMetricsF wCheia(t.Fonte, &Dispositivo_Medida()), m(f, &Dispositivo_Medida());
-        const double wDesloca = Deslocamento_Base(wCheia, m, t.Decoracao.Posicao);
         const double w = wLargura(t);
-        if (c.Estilos) {
-          c.Estilos->Rapida(f)->Desenhar(p, QPointF(x, wBase + wDesloca), t.Texto);
+        auto wEscrever = [&](double wDesloca) {
+          if (c.Estilos) {
+            c.Estilos->Rapida(f)->Desenhar(p, QPointF(x, wBase + wDesloca), t.Texto);
+          } else {
+            p.setFont(f);
+            p.drawText(QPointF(x, wBase + wDesloca), t.Texto);
+          }
+        };
+        if (t.Decoracao.Posicao == TPosicao_Texto::Normal && t.Decoracao.Vazia()) {
+          wEscrever(0);
         } else {
-          p.setFont(f);
-          p.drawText(QPointF(x, wBase + wDesloca), t.Texto);
+          const QFontMetricsF wCheia(t.Fonte, &Dispositivo_Medida()), m(f, &Dispositivo_Medida());
+          const double wDesloca = Deslocamento_Base(wCheia, m, t.Decoracao.Posicao);
+          wEscrever(wDesloca);
+          Decorar(p, QPointF(x, wBase), w, t.Decoracao, wCheia, m, wDesloca, t.Cor);
         }
-        Decorar(p, QPointF(x, wBase), w, t.Decoracao, wCheia, m, wDesloca, t.Cor);
         x += w;
       }
       y += wAlturas[i];
