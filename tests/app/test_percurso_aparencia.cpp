@@ -154,7 +154,9 @@ TEST_F(Percurso_Aparencia, CadaTelaTemAcaoPrincipalNomesEVolta) {
       ASSERT_NE(wPrincipal, nullptr);
       ASSERT_TRUE(wPrincipal->isVisible()) << Erros().toStdString();
       EXPECT_EQ(Fundo(wPrincipal).name(), cCor_Primario.name()) << t.wPrincipal;
-      if (!wPrincipal->icon().isNull()) EXPECT_GT(Claridade_Icone(wPrincipal), 200) << "dark icon on the main action";
+      if (!wPrincipal->icon().isNull()) {
+        EXPECT_GT(Claridade_Icone(wPrincipal), 200) << "dark icon on the main action";
+      }
     }
     EXPECT_EQ(Sem_Nome(), QStringList());
     for (const char *v : t.wVoltas) Clicar(QLatin1String(v));
