@@ -565,6 +565,7 @@ void TkvMenu::Troca_Senha_Concluida() {
 void TkvMenu::rt_SairClick() {
   Ocultar_Layouts(false);
   wConexao->Alinhar_Botoes(wEstado.wMascaras.wBotoes_Rodape);
+  wConexao->Esquecer_Senha_Nao_Memorizada();
   ui->Layout_Conexao->show();
   ui->sbMenu->hide();
   wTroca_Pendente = false;

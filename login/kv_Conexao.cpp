@@ -26,7 +26,10 @@ QStringList Linhas_Memo(const QPlainTextEdit *wMemo) {
 }  // namespace
 
 TkvConexao::TkvConexao(TServicos &wServicos, TAcoes_Conexao &wAcoes, TBuscar_HTTP wBuscar, QWidget *parent)
-    : QWidget(parent), wServicos(wServicos), wAcoes(wAcoes), wBuscar(std::move(wBuscar)),
+    : QWidget(parent),
+      wServicos(wServicos),
+      wAcoes(wAcoes),
+      wBuscar(std::move(wBuscar)),
       ui(std::make_unique<Ui::TkvConexao>()) {
   ui->setupUi(this);
   if (!this->wBuscar) this->wBuscar = [](const QString &wEndereco) { return Buscar_HTTP(wEndereco); };
@@ -205,8 +208,8 @@ void TkvConexao::cf_Tipo_BDChange() {
 }
 
 void TkvConexao::btAbrirClick() {
-  const QString wArquivo = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                        QStringLiteral("Todos os arquivos (*.*)"));
+  const QString wArquivo =
+      QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Todos os arquivos (*.*)"));
   if (wArquivo.isEmpty()) return;
   if (QFileInfo::exists(wArquivo))
     ui->cf_Config_Disk->setText(wArquivo);
@@ -233,6 +236,16 @@ void TkvConexao::Ler_Login_Memorizado() {
   if (wLogin.wMem_Usuario) ui->edNome->setText(wLogin.wUsuario);
   if (wLogin.wMem_Senha) ui->edSenha->setText(wLogin.wSenha);
   if (wLogin.wMem_Banco && wLogin.wBanco < ui->cbBanco->count()) ui->cbBanco->setCurrentIndex(wLogin.wBanco);
+}
+
+void TkvConexao::Esquecer_Senha_Nao_Memorizada() {
+  bool wGuardada = false;
+  const TResultado<std::optional<TLista_Parametros>> wLido = Ler_Arquivo_Envelope(wConfig, wAcoes.Cifra());
+  if (wLido && wLido->has_value()) {
+    const TLogin_Memorizado wLogin = Login_De_Lista(**wLido);
+    wGuardada = wLogin.wMem_Senha && wLogin.wSenha == ui->edSenha->text();
+  }
+  if (!wGuardada) ui->edSenha->clear();
 }
 
 void TkvConexao::Gravar_Login_Memorizado() {

@@ -21,10 +21,10 @@ class TAcoes_Conexao {
   virtual TLista_Parametros &Parametros_Conexao() = 0;
   virtual QString Pasta_Configuracao() const = 0;  // full path of Quadrivo.ZXF
   virtual const TCifra &Cifra() const = 0;
-  virtual void Mostrar_Ajuda() = 0;                // the help panel
-  virtual void Abrir_Manual() = 0;                 // what "Manual de uso" does
+  virtual void Mostrar_Ajuda() = 0;  // the help panel
+  virtual void Abrir_Manual() = 0;   // what "Manual de uso" does
   virtual bool Manual_Visivel() const = 0;
-  virtual void Mostrar_Fundo(bool wMostrar) = 0;   // the menu screen's background picture
+  virtual void Mostrar_Fundo(bool wMostrar) = 0;  // the menu screen's background picture
   // The inputs passed: put the destination in force and start the login sequence.
   virtual void Iniciar_Login(const TDestino_Conexao &wDestino) = 0;
 };
@@ -33,8 +33,7 @@ class TkvConexao : public QWidget {
   Q_OBJECT
  public:
   // wBuscar: the HTTP GET used for configuration addresses (null: the real one).
-  TkvConexao(TServicos &wServicos, TAcoes_Conexao &wAcoes, TBuscar_HTTP wBuscar = nullptr,
-             QWidget *parent = nullptr);
+  TkvConexao(TServicos &wServicos, TAcoes_Conexao &wAcoes, TBuscar_HTTP wBuscar = nullptr, QWidget *parent = nullptr);
   ~TkvConexao() override;
 
   QWidget *Layout_Tela() const;
@@ -57,6 +56,10 @@ class TkvConexao : public QWidget {
   void cf_Tipo_BDChange();
   void btAbrirClick();
   void btClipboardClick();
+
+  // At log-out: the password typed for the session leaves the screen unless the remembered-login
+  // file keeps it for the next start.
+  void Esquecer_Senha_Nao_Memorizada();
 
   // The login panel's inputs, read by the login sequence.
   QString Nome_Usuario() const;

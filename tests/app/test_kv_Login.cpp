@@ -135,6 +135,32 @@ TEST_F(Login, TestDatabaseLetsAnyoneInAsAdministrator) {
     EXPECT_TRUE(QFile::exists(QDir(wPasta).filePath(QLatin1String(wArquivo)))) << wArquivo;
 }
 
+// The password typed for a session is not left on the connection screen for the next person, unless
+// "Memorizar" keeps it in the remembered-login file.
+TEST_F(Login, LogOutClearsThePasswordUnlessItIsRemembered) {
+  struct TCaso {
+    const char *wNome;
+    bool wMemorizar;
+    const char *wSenha_Depois;
+  };
+  for (const TCaso &c : {TCaso{"not remembered", false, ""}, TCaso{"remembered", true, "Teste123"}}) {
+    SCOPED_TRACE(c.wNome);
+    auto wMenu = Iniciar();
+    Filho<QCheckBox>(*wMenu, "ckNome")->setChecked(true);
+    Filho<QCheckBox>(*wMenu, "ckSenha")->setChecked(c.wMemorizar);
+    Conectar(*wMenu, QStringLiteral("ADMIN"), QStringLiteral("Teste123"));
+    ASSERT_TRUE(Visivel(*wMenu, "sbMenu")) << wDialogos.Textos(TTipo_Dialogo::Erro).join(u'\n').toStdString();
+    wMenu->rt_SairClick();
+    ASSERT_TRUE(Visivel(*wMenu, "Layout_Conexao"));
+    EXPECT_EQ(Filho<QLineEdit>(*wMenu, "edSenha")->text(), QLatin1String(c.wSenha_Depois));
+    EXPECT_EQ(Filho<QLineEdit>(*wMenu, "edNome")->text(), QStringLiteral("ADMIN"));
+    // A new start shows the same as the log-out did.
+    wMenu.reset();
+    wMenu = Iniciar();
+    EXPECT_EQ(Filho<QLineEdit>(*wMenu, "edSenha")->text(), QLatin1String(c.wSenha_Depois));
+  }
+}
+
 TEST_F(Login, UnresolvedChoiceConnectsToTheTestDatabase) {
   Configurar({QStringLiteral("cf_Tipo_BD=8"), QStringLiteral("cf_Config_HTTP=x")});
   auto wMenu = Iniciar();
