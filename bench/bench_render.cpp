@@ -1,5 +1,5 @@
 // Renderer against LibreOffice headless, the same work on both sides: a filled workbook of about
-// 1,000 printed pages (written by tests/data/render/gerar_fixtures.py) opened and turned into a PDF.
+// 1,000 printed pages (written by tests/fixtures/render/gerar_fixtures.py) opened and turned into a PDF.
 // LibreOffice's start-up is measured apart, by converting a one-row workbook, and taken off its time.
 // Both sides' page counts are printed. Then the previewer: the workbook opened, laid out and its
 // first page drawn (CPU time).
@@ -67,7 +67,7 @@ int main(int argc, char **argv) {
   QTemporaryDir t;
   const QString wXlsx = t.filePath(QStringLiteral("relatorio.xlsx"));
   const QString wUma = t.filePath(QStringLiteral("uma.xlsx"));
-  const QString wGerador = QStringLiteral(QUADRIVO_SOURCE_DIR "/tests/data/render/gerar_fixtures.py");
+  const QString wGerador = QStringLiteral(QUADRIVO_SOURCE_DIR "/tests/fixtures/render/gerar_fixtures.py");
   if (!Executar(QStringLiteral("/usr/bin/python3"), {wGerador, "--bench", wXlsx, QString::number(wPaginas)}, 600000) ||
       !Executar(QStringLiteral("/usr/bin/python3"), {wGerador, "--bench-one-row", wUma}, 60000)) {
     std::fprintf(stderr, "could not write the workbooks\n");

@@ -29,5 +29,5 @@ function(quadrivo_test name dir)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${labels}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUADRIVO_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUADRIVO_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUADRIVO_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUADRIVO_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/fixtures")
 endfunction()

@@ -146,7 +146,7 @@ QByteArray Ler(const QString &wCaminho) {
 // Modes 1, 2, 10 and 11 through the real definition editor of the main window.
 TEST_F(Arquivos_Menu, EditorModesReachTheEditor) {
   const QDir d(wDocumentos);
-  // A sample template of the program (tests/data is two folders below the source's top).
+  // A sample template of the program (tests/fixtures is two folders below the source's top).
   const QByteArray wModelo =
       Ler(QDir(teste::Pasta_Fixtures()).filePath(QStringLiteral("../../resources/samples/Custo_Produtos.xlsx")));
   ASSERT_FALSE(wModelo.isEmpty());

@@ -571,7 +571,7 @@ INSTANTIATE_TEST_SUITE_P(Servidores, Login_Servidor,
                          [](const auto &wInfo) { return std::string(wInfo.param.wNome); });
 
 // Host-product mode over the remote server, in front of an SQLite file that holds the host's own
-// tables (tests/data/host/host_tables.sql): users in CRV0070A, login rows in CRV0072A.
+// tables (tests/fixtures/host/host_tables.sql): users in CRV0070A, login rows in CRV0072A.
 class Login_Host : public Login {
  protected:
   void SetUp() override {

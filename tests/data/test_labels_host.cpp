@@ -1,4 +1,4 @@
-// Traduzir_Labels against a host-product database: the fixture of tests/data/host served by the
+// Traduzir_Labels against a host-product database: the fixture of tests/fixtures/host served by the
 // remote-database server, and the same fixture on the local SQLite database.
 #include <gtest/gtest.h>
 #include <sqlite3.h>

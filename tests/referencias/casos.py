@@ -47,7 +47,7 @@ CASOS = [
                           ["Porca", 800, 0.2, -160.0, 0.125, data("2024-05-11"), ""],
                           ["Arruela", 20000, 0.08, 1600.0, 0, data("2024-06-01"), "Devolução"]])]),
     # the renderer's own sheet of number formats, border styles, alignments and fonts (no tags)
-    dict(nome="formatos", modelo="tests/data/render/formatos.xlsx"),
+    dict(nome="formatos", modelo="tests/fixtures/render/formatos.xlsx"),
     # gridlines, row and column headings, centred page, header and footer texts
     dict(nome="cabecalho_grade", modelo="tests/referencias/modelos/cabecalho_grade.xlsx",
          tabelas=[tabela("Cidades", ["Cidade", "Pedidos", "Valor"],
@@ -79,7 +79,7 @@ CASOS = [
          tabelas=[CLIENTES, PEDIDOS]),
     dict(nome="linhas_na_banda", modelo="docs/modelos/autor_linhas_na_banda.xlsx", tabelas=[CLIENTES, PEDIDOS]),
     # a row band of orders inside a row band of customers, with subtotals
-    dict(nome="banda_aninhada", modelo="tests/data/workbook/banda_aninhada.xlsx",
+    dict(nome="banda_aninhada", modelo="tests/fixtures/workbook/banda_aninhada.xlsx",
          tabelas=[tabela("Clientes", ["Codigo", "Nome"], [[1, "Ana"], [2, "Bruno"]]),
                   tabela("Pedidos", ["CODIGO", "Produto", "Valor"],
                          [[1, "Cadeira", 219.9], [1, "Mesa", 690.0], [2, "Estante", 412.5]])]),

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers of the renderer tests: fixtures of tests/data/render opened into the model, fixed regional
+// Helpers of the renderer tests: fixtures of tests/fixtures/render opened into the model, fixed regional
 // settings, and a tolerant image comparison.
 #include <QImage>
 #include <QString>
@@ -10,7 +10,7 @@
 
 namespace teste_render {
 
-// Opens tests/data/render/<wNome>; fails the current test (and answers nullptr) when it cannot.
+// Opens tests/fixtures/render/<wNome>; fails the current test (and answers nullptr) when it cannot.
 std::unique_ptr<wb::TPasta_Trabalho> Abrir_Fixture(const QString &wNome);
 
 // Options with the separators and names of pt-BR and a fixed date, so that pages are reproducible.
@@ -23,7 +23,7 @@ struct TDiferenca {
 // Compares two images pixel by pixel: a pixel differs when any channel differs by more than wTolerancia.
 TDiferenca Comparar(const QImage &a, const QImage &b, int wTolerancia);
 
-// Path of a reference PNG in tests/data/render.
+// Path of a reference PNG in tests/fixtures/render.
 QString Referencia(const QString &wNome);
 
 }  // namespace teste_render

@@ -1,5 +1,5 @@
 // Page counts of the renderer against LibreOffice's for the same workbooks: the fixtures of
-// tests/data/render and a filled report of the benchmark's shape, all converted in one LibreOffice run.
+// tests/fixtures/render and a filled report of the benchmark's shape, all converted in one LibreOffice run.
 #include <gtest/gtest.h>
 
 #include <QFile>

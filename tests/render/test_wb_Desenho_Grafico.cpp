@@ -20,7 +20,7 @@ TSerie_Grafico Serie(std::vector<std::optional<double>> v) {
   return s;
 }
 
-// The template (tests/data/workbook, the same as the sample in docs/modelos) filled with one table's records.
+// The template (tests/fixtures/workbook, the same as the sample in docs/modelos) filled with one table's records.
 std::unique_ptr<TPasta_Trabalho> Preencher(const char *wModelo, const char *wTabela, const QStringList &wCampos,
                                            const std::vector<std::vector<TValor_Relatorio>> &wRegistros) {
   auto p = TPasta_Trabalho::Abrir(teste::Ler_Fixture(QStringLiteral("workbook/") + QString::fromLatin1(wModelo)));

@@ -1,4 +1,4 @@
-// Pages, PDF and pictures of workbooks written by openpyxl (tests/data/render/gerar_fixtures.py), read
+// Pages, PDF and pictures of workbooks written by openpyxl (tests/fixtures/render/gerar_fixtures.py), read
 // back with poppler's pdftotext, pdfinfo and pdffonts, and compared with reference images.
 #include <gtest/gtest.h>
 

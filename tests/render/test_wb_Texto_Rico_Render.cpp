@@ -1,6 +1,6 @@
 // How text is dressed on the page: runs of a rich text in their own fonts and colours, single and double
 // underlines (the accounting ones drawn alike), strike-through, superscript and subscript, and headers that
-// scale with the page. The templates come from tests/data/workbook/gerar_modelos_texto.py (openpyxl), filled
+// scale with the page. The templates come from tests/fixtures/workbook/gerar_modelos_texto.py (openpyxl), filled
 // by the template engine; pages are read back as pixels and our PDF's text by pdftotext.
 #include <gtest/gtest.h>
 

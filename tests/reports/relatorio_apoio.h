@@ -44,7 +44,7 @@ struct TAmbiente {
 // The value of a cell of the result: a number, a text, a Boolean, or invalid when empty.
 QVariant Celula(const wb::TPasta_Trabalho &wPasta, int wPlanilha, uint32_t wLinha, uint32_t wColuna);
 
-// A fixture of tests/data/reports.
+// A fixture of tests/fixtures/reports.
 QByteArray Fixture(const QString &wNome);
 
 }  // namespace teste_relatorio

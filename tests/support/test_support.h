@@ -17,7 +17,7 @@ inline void PrintTo(const QStringList &wLista, std::ostream *wSaida) {
 
 namespace teste {
 
-// Folder of the fixtures kept in the source tree (tests/data).
+// Folder of the fixtures kept in the source tree (tests/fixtures).
 QString Pasta_Fixtures();
 
 // Whole content of a fixture file; fails the current test when it cannot be read.

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the workbook tests: fixture templates, the independent reader (openpyxl through
-// tests/data/workbook/despejar.py) and LibreOffice as a second opinion.
+// tests/fixtures/workbook/despejar.py) and LibreOffice as a second opinion.
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
@@ -11,7 +11,7 @@
 
 namespace teste_wb {
 
-QByteArray Modelo(const QString &wArquivo);  // tests/data/workbook/<wArquivo>
+QByteArray Modelo(const QString &wArquivo);  // tests/fixtures/workbook/<wArquivo>
 std::unique_ptr<wb::TPasta_Trabalho> Abrir_Modelo(const QString &wArquivo);
 QByteArray Salvar(const wb::TPasta_Trabalho &wPasta);
 

@@ -1,4 +1,4 @@
-// Templates of cell backgrounds and conditional formats (tests/data/workbook/gerar_modelos_fundos.py, made by
+// Templates of cell backgrounds and conditional formats (tests/fixtures/workbook/gerar_modelos_fundos.py, made by
 // openpyxl) filled over 8 records: openpyxl reads back the fills of each copy of the band and the conditional
 // formats' areas and formulas grown over the copies; LibreOffice opens the filled workbook.
 #include <gtest/gtest.h>

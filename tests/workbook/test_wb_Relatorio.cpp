@@ -1,4 +1,4 @@
-// The template engine on small templates (tests/data/workbook, made by gerar_modelos.py): each filled
+// The template engine on small templates (tests/fixtures/workbook, made by gerar_modelos.py): each filled
 // workbook is read back by openpyxl, and LibreOffice opens it and recalculates it.
 #include <gtest/gtest.h>
 

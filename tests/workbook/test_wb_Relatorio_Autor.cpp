@@ -1,4 +1,4 @@
-// What report authors put around the tags (templates from tests/data/workbook/gerar_modelos_autor.py):
+// What report authors put around the tags (templates from tests/fixtures/workbook/gerar_modelos_autor.py):
 // conditional formats, data validations, hyperlinks, comments, pictures and charts in and below a band.
 // Each filled workbook is read back by openpyxl and converted by LibreOffice.
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Rich texts and font lines through reading, the fill and the save: runs read into their properties, kept in
 // shared and inline texts, tags replaced inside their run; the saved runs read back by an independent reader
-// (tests/data/workbook/trechos.py) and by LibreOffice. Template: autor_texto_rico.xlsx (gerar_modelos_texto.py).
+// (tests/fixtures/workbook/trechos.py) and by LibreOffice. Template: autor_texto_rico.xlsx (gerar_modelos_texto.py).
 #include <gtest/gtest.h>
 
 #include <QDir>
