@@ -1,6 +1,6 @@
 // Pattern and gradient backgrounds painted on an image at one image pixel per pattern pixel: each
 // pattern's share and direction, patterns of neighbouring cells joining, the gradients' directions, and the
-// PDF's patterns (drawn another way) against the preview's.
+// PDF's patterns (drawn another way) and a long report's conditional formats against the preview's.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -14,6 +14,7 @@
 #include "workbook/render/wb_Exportar_Pdf.h"
 #include "workbook/render/wb_Folha_Render.h"
 #include "workbook/render/wb_Fundos.h"
+#include "workbook/report/wb_Relatorio.h"
 
 using namespace wb;
 using namespace wb::render;
@@ -192,4 +193,46 @@ TEST(Fundos, ThePdfShowsThePatternsAsThePreviewDoes) {
     const QRect q(k.topLeft() * 4, k.size() * 4);
     EXPECT_LT(teste_render::Comparar(wPdf.copy(q), wPrevia.copy(q), 96).Fracao_Diferente, 0.01);
   }
+}
+
+TEST(Fundos, ConditionalFormatsOfALongReportDrawnInRuns) {
+  // 3,000 records: enough pages for the PDF to be drawn on several threads, which share the evaluation; a
+  // page deep in the report, rasterised, against the preview's image of it
+  TFonte_Memoria f(
+      {QStringLiteral("Produto"), QStringLiteral("Qtde"), QStringLiteral("Preco"), QStringLiteral("Grupo")});
+  for (int i = 1; i <= 3000; ++i)
+    f.Adicionar({TValor::Texto(QStringLiteral("P%1").arg(i)), TValor::Numero(i % 10), TValor::Numero(i * 1.5),
+                 TValor::Texto(QString(QChar(u'A' + i % 4)))});
+  TMotor_Relatorio m;
+  m.Adicionar_Tabela(QStringLiteral("Itens"), f);
+  auto p = TPasta_Trabalho::Abrir(teste::Ler_Fixture(QStringLiteral("workbook/condicionais.xlsx")));
+  ASSERT_TRUE(p.Ok());
+  ASSERT_TRUE(m.Executar(**p.wValor).Ok());
+  const TDocumento_Render d(**p.wValor, teste_render::Opcoes_Brasil());
+  ASSERT_GE(d.Quantidade_Paginas(), 128);
+  const int wPagina = d.Quantidade_Paginas() / 2 - 3;  // pages go down columns A to H first
+  auto r = Gerar_Pdf(d, {});
+  ASSERT_TRUE(r.Ok());
+  QTemporaryDir t;
+  QFile a(t.filePath(QStringLiteral("p.pdf")));
+  ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+  a.write(*r.wValor);
+  a.close();
+  const QString n = QString::number(wPagina + 1);
+  ASSERT_EQ(teste::Executar(QStringLiteral("pdftoppm"),
+                            {"-r", "144", "-f", n, "-l", n, "-singlefile", "-png", a.fileName(), t.filePath("p")}),
+            0);
+  const QImage wPdf(t.filePath(QStringLiteral("p.png")));
+  const QImage wPrevia = d.Imagem(wPagina, 2);
+  ASSERT_EQ(wPdf.size(), wPrevia.size());
+  // colour scales, bars and icons are there (the shade of the page), and in the same places (text aside)
+  auto wTom = [](const QImage &i) {
+    double s = 0;
+    for (int y = 0; y < i.height(); ++y)
+      for (int x = 0; x < i.width(); ++x) s += qGray(i.pixel(x, y));
+    return s / (double(i.width()) * i.height() * 255);
+  };
+  EXPECT_LT(wTom(wPrevia), 0.95);  // a page of text alone is above 0.97
+  EXPECT_NEAR(wTom(wPdf), wTom(wPrevia), 0.01);
+  EXPECT_LT(teste_render::Comparar(wPdf, wPrevia, 96).Fracao_Diferente, 0.05);
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <type_traits>
 #include <unordered_set>
 
 #include "workbook/base/wb_Xml.h"
@@ -225,12 +226,18 @@ double Percentil(const std::vector<double> &v, double p) {
 class TAvaliador {
  public:
   TAvaliador(const TPasta_Trabalho &wPasta, int wIndice, const TOpcoes_Formula &o)
-      : wPasta(wPasta), p(wPasta.Planilha(wIndice)), wAcesso(wPasta), wOpcoes(o) {}
+      : wPasta(wPasta), p(wPasta.Planilha(wIndice)), wAcesso(wPasta), wOpcoes(o) {
+    wInicio_Linha.reserve(p.Linhas().size());
+    for (const TLinha &l : p.Linhas()) {
+      wInicio_Linha.push_back(wCelulas);
+      wCelulas += l.wCelulas.size();
+    }
+  }
 
   // Cells of the rule's areas that exist, each once, up to the sheet's last cell.
   template <class F>
   void Para_Celulas(const TRegra &g, F &&f) const {
-    std::unordered_set<quint64> wVistas;
+    std::unordered_set<size_t> wVistas;
     const bool wVarias = g.Areas.size() > 1;
     const std::vector<TLinha> &wLinhas = p.Linhas();
     for (const TArea &a : g.Areas)
@@ -240,9 +247,14 @@ class TAvaliador {
         const TLinha &l = *i;
         auto it = std::lower_bound(l.wCelulas.begin(), l.wCelulas.end(), a.wColuna1,
                                    [](const TCelula &k, uint32_t n) { return k.wColuna < n; });
+        const size_t wBase = wInicio_Linha[size_t(i - wLinhas.begin())];
         for (; it != l.wCelulas.end() && it->wColuna <= a.wColuna2; ++it) {
-          if (wVarias && !wVistas.insert((quint64(l.wNumero) << 32) | it->wColuna).second) continue;
-          f(l.wNumero, *it);
+          const size_t k = wBase + size_t(it - l.wCelulas.begin());
+          if (wVarias && !wVistas.insert(k).second) continue;
+          if constexpr (std::is_invocable_v<F, uint32_t, const TCelula &, size_t>)
+            f(l.wNumero, *it, k);
+          else
+            f(l.wNumero, *it);
         }
       }
   }
@@ -350,14 +362,7 @@ class TAvaliador {
         k = std::clamp<size_t>(k, 1, n.size());
         return g.Abaixo ? x <= n[k - 1] : x >= n[n.size() - k];
       }
-      double wMedia = 0;
-      for (double y : n) wMedia += y;
-      wMedia /= double(n.size());
-      double wDesvio = 0;
-      if (g.Desvios > 0 && n.size() > 1) {
-        for (double y : n) wDesvio += (y - wMedia) * (y - wMedia);
-        wDesvio = std::sqrt(wDesvio / double(n.size() - 1));
-      }
+      const auto [wMedia, wDesvio] = Media_Cache(g);
       const double wLimite = wMedia + (g.Acima_Media ? 1 : -1) * g.Desvios * wDesvio;
       if (g.Acima_Media) return g.Igual_Media ? x >= wLimite : x > wLimite;
       return g.Igual_Media ? x <= wLimite : x < wLimite;
@@ -398,6 +403,21 @@ class TAvaliador {
 
   QDate Hoje() const { return (wOpcoes.wRelogio ? wOpcoes.wRelogio() : QDateTime::currentDateTime()).date(); }
 
+  // Average and sample standard deviation of the rule's numbers, once per rule.
+  std::pair<double, double> Media_Cache(const TRegra &g) {
+    auto i = wMedias.find(g.Ordem);
+    if (i != wMedias.end()) return i->second;
+    const std::vector<double> &n = Numeros_Cache(g);
+    double m = 0, d = 0;
+    for (double y : n) m += y;
+    m /= double(std::max<size_t>(1, n.size()));
+    if (n.size() > 1) {
+      for (double y : n) d += (y - m) * (y - m);
+      d = std::sqrt(d / double(n.size() - 1));
+    }
+    return wMedias.emplace(g.Ordem, std::pair{m, d}).first->second;
+  }
+
   const std::vector<double> &Numeros_Cache(const TRegra &g) {
     auto i = wNumeros.find(g.Ordem);
     if (i == wNumeros.end()) i = wNumeros.emplace(g.Ordem, Numeros(g)).first;
@@ -421,10 +441,14 @@ class TAvaliador {
 
   const TPasta_Trabalho &wPasta;
   const TPlanilha &p;
+  // each cell of the sheet numbered in row order: the first cell of each row, and how many there are
+  std::vector<size_t> wInicio_Linha;
+  size_t wCelulas = 0;
   TAcesso_Pasta wAcesso;
   TOpcoes_Formula wOpcoes;
   QHash<QString, TValor_Formula> wCache;
   std::map<size_t, std::vector<double>> wNumeros;
+  std::map<size_t, std::pair<double, double>> wMedias;
   std::map<size_t, QHash<QString, int>> wContagens;
 };
 
@@ -457,7 +481,10 @@ TFormatos_Condicionais::TFormatos_Condicionais(const TPasta_Trabalho &wPasta, in
   if (wRegras.empty()) return;
   Ler_Extensoes(p.wEsqueleto, wRegras);
   TAvaliador a(wPasta, wIndice, o);
-  QHash<quint64, TEstado_Celula> wEstados;
+  // the states of the cells some rule covers, by the cell's number in row order
+  std::vector<int32_t> wPosicao(a.wCelulas, -1);
+  std::vector<TEstado_Celula> wEstados;
+  std::vector<quint64> wChaves;
   auto wDxf_Preenche = [&](int d) {
     return d >= 0 && size_t(d) < e.wDiferenciais.size() && e.wDiferenciais[size_t(d)].wTem_Preenchimento;
   };
@@ -480,8 +507,13 @@ TFormatos_Condicionais::TFormatos_Condicionais(const TPasta_Trabalho &wPasta, in
       if (wBarra && (wLimites.size() < 2 || g.Cores.empty())) continue;
       if (wIcones && wLimites.size() < size_t(Quantidade_Icones(g.Conjunto))) continue;
     }
-    a.Para_Celulas(g, [&](uint32_t l, const TCelula &c) {
-      TEstado_Celula &s = wEstados[Chave(l, c.wColuna)];
+    a.Para_Celulas(g, [&](uint32_t l, const TCelula &c, size_t n) {
+      if (wPosicao[n] < 0) {
+        wPosicao[n] = int32_t(wEstados.size());
+        wEstados.emplace_back();
+        wChaves.push_back(Chave(l, c.wColuna));
+      }
+      TEstado_Celula &s = wEstados[size_t(wPosicao[n])];
       if (s.Parado) return;
       const TValor_Formula v = Valor_Celula(p, c);
       if (wEscala || wBarra || wIcones) {
@@ -525,8 +557,9 @@ TFormatos_Condicionais::TFormatos_Condicionais(const TPasta_Trabalho &wPasta, in
 
   // Differential formats merged per distinct list: the first (highest) rule's settings win.
   std::map<std::vector<int>, int32_t> wMesclas;
-  for (auto it = wEstados.begin(); it != wEstados.end(); ++it) {
-    TEstado_Celula &s = *it;
+  wResultados.reserve(qsizetype(wEstados.size()));
+  for (size_t i = 0; i < wEstados.size(); ++i) {
+    TEstado_Celula &s = wEstados[i];
     if (!s.Dxfs.empty()) {
       auto [m, wNova] = wMesclas.emplace(s.Dxfs, int32_t(wFormatos.size()));
       if (wNova) {
@@ -555,7 +588,7 @@ TFormatos_Condicionais::TFormatos_Condicionais(const TPasta_Trabalho &wPasta, in
       }
       s.R.Formato = m->second;
     }
-    if (s.R.Formato >= 0 || s.R.Tem_Escala || s.R.Tem_Barra || s.R.Icone >= 0) wResultados.insert(it.key(), s.R);
+    if (s.R.Formato >= 0 || s.R.Tem_Escala || s.R.Tem_Barra || s.R.Icone >= 0) wResultados.insert(wChaves[i], s.R);
   }
 }
 

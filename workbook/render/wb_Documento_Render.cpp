@@ -475,10 +475,25 @@ TDocumento_Render::TDocumento_Render(const TPasta_Trabalho &p, TOpcoes_Render o)
       TFormato_Numero(wOpcoes.Regional.Data_Curta).Formatar(TValor_Formato::De_Numero(wSerial), wOpcoes.Regional).Texto;
   wHora =
       TFormato_Numero(wOpcoes.Regional.Hora_Curta).Formatar(TValor_Formato::De_Numero(wSerial), wOpcoes.Regional).Texto;
+  Montar(nullptr);
+}
+
+TDocumento_Render::TDocumento_Render(const TDocumento_Render &o, TOutro_Fio)
+    : wPasta(o.wPasta), wOpcoes(o.wOpcoes), wEstilos(std::make_unique<TEstilos_Render>(o.wPasta, wOpcoes.Regional)) {
+  wData = o.wData;
+  wHora = o.wHora;
+  Montar(&o);
+}
+
+void TDocumento_Render::Montar(const TDocumento_Render *wOutro) {
+  const TPasta_Trabalho &p = wPasta;
+  size_t k = 0;
   for (int i = 0; i < p.Quantidade_Planilhas(); ++i) {
     if (p.Planilha(i).wVisibilidade != TVisibilidade::Visivel) continue;
     TFolha_Paginada f;
-    f.Folha = std::make_unique<TFolha_Render>(p, i);
+    f.Folha = std::make_unique<TFolha_Render>(
+        p, i, wOutro && k < wOutro->wFolhas.size() ? wOutro->wFolhas[k].Folha->Condicionais_Compartilhados() : nullptr);
+    ++k;
     f.Layout = Paginar(*f.Folha, f.Folha->Parametros());
     f.Primeira = wTotal;
     wTotal += f.Layout.Quantidade_Paginas();

@@ -32,6 +32,11 @@ class TDocumento_Render {
   // REQUIRES: wPasta outlives the document and does not change while it lives.
   explicit TDocumento_Render(const TPasta_Trabalho &wPasta, TOpcoes_Render wOpcoes = {});
   ~TDocumento_Render();
+  // A document of the same workbook and options for drawing on another thread: its own layout, fonts and
+  // formats; the results of the conditional formats, which do not change, shared with wOutro.
+  // REQUIRES: wOutro outlives the new document.
+  struct TOutro_Fio {};
+  TDocumento_Render(const TDocumento_Render &wOutro, TOutro_Fio);
   TDocumento_Render(const TDocumento_Render &) = delete;
   TDocumento_Render &operator=(const TDocumento_Render &) = delete;
 
@@ -67,6 +72,7 @@ class TDocumento_Render {
 
  private:
   const TFolha_Paginada &Folha_Da_Pagina(int wPagina, int &wLocal) const;
+  void Montar(const TDocumento_Render *wOutro);  // lays out the sheets (sharing wOutro's evaluations)
 
   const TPasta_Trabalho &wPasta;
   TOpcoes_Render wOpcoes;

@@ -43,7 +43,7 @@ TResultado<QByteArray> Gerar_Pdf(const TDocumento_Render &d, const TPropriedades
     std::atomic<int> wProximo = 0;
     for (int t = 0; t < wFios; ++t) {
       wTrabalhos.emplace_back([&] {
-        const TDocumento_Render r(d.Pasta(), d.Opcoes());
+        const TDocumento_Render r(d, TDocumento_Render::TOutro_Fio{});
         for (int k = wProximo++; k < wLotes && !wFalhou; k = wProximo++) {
           TEscritor_Pdf *e = wPartes[size_t(k)].get();
           const int wInicio = int(qint64(n) * k / wLotes), wFim = int(qint64(n) * (k + 1) / wLotes);
