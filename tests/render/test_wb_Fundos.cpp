@@ -201,8 +201,8 @@ TEST(Fundos, ConditionalFormatsOfALongReportDrawnInRuns) {
   TFonte_Memoria f(
       {QStringLiteral("Produto"), QStringLiteral("Qtde"), QStringLiteral("Preco"), QStringLiteral("Grupo")});
   for (int i = 1; i <= 3000; ++i)
-    f.Adicionar({TValor::Texto(QStringLiteral("P%1").arg(i)), TValor::Numero(i % 10), TValor::Numero(i * 1.5),
-                 TValor::Texto(QString(QChar(u'A' + i % 4)))});
+    f.Adicionar({TValor_Relatorio::Texto(QStringLiteral("P%1").arg(i)), TValor_Relatorio::Numero(i % 10),
+                 TValor_Relatorio::Numero(i * 1.5), TValor_Relatorio::Texto(QString(QChar(u'A' + i % 4)))});
   TMotor_Relatorio m;
   m.Adicionar_Tabela(QStringLiteral("Itens"), f);
   auto p = TPasta_Trabalho::Abrir(teste::Ler_Fixture(QStringLiteral("workbook/condicionais.xlsx")));
