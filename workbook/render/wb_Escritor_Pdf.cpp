@@ -704,7 +704,19 @@ bool TEscritor_Pdf::Texto_Em(QPainter *wPintor, const QTransform &wMatriz, QColo
     p = Copiar(p, " 1 Tf ");
     wFonte_Texto = f;
   }
-  for (double v : {m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()}) p = Escrever_Numero(p, v);
+  // the scale part of the matrix is the same run after run: its text is kept
+  if (m.m11() != wEscala_Texto[0] || m.m12() != wEscala_Texto[1] || m.m21() != wEscala_Texto[2] ||
+      m.m22() != wEscala_Texto[3] || !wEscala_Lida) {
+    char b[128];
+    char *q = b;
+    for (double v : {m.m11(), m.m12(), m.m21(), m.m22()}) q = Escrever_Numero(q, v);
+    wEscala_Formatada.assign(b, size_t(q - b));
+    wEscala_Texto = {m.m11(), m.m12(), m.m21(), m.m22()};
+    wEscala_Lida = true;
+  }
+  std::memcpy(p, wEscala_Formatada.data(), wEscala_Formatada.size());
+  p += wEscala_Formatada.size();
+  for (double v : {m.dx(), m.dy()}) p = Escrever_Numero(p, v);
   p = Copiar(p, "Tm [<");
   double wEsperado = 0;  // where the font's own advances put the next glyph, in text units
   for (int i = 0; i < n; ++i) {

@@ -12,6 +12,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QTransform>
+#include <array>
 #include <deque>
 #include <future>
 #include <memory>
@@ -120,10 +121,13 @@ class TEscritor_Pdf : public QPaintDevice {
   std::vector<std::unique_ptr<TFonte>> wFontes;
   QHash<QString, TFonte *> wFontes_Por_Nome;
   std::vector<std::pair<QRawFont, TFonte *>> wFontes_Vistas;
-  const TFonte *wFonte_Texto = nullptr;  // the font set in the open text object
-  std::vector<int> wImagens;             // XObject numbers, /Im<k>
-  QHash<qint64, int> wImagens_Cache;     // image cache key -> index in wImagens
-  int wRecursos = 0;                     // the shared resource dictionary
+  const TFonte *wFonte_Texto = nullptr;   // the font set in the open text object
+  std::array<double, 4> wEscala_Texto{};  // the last text matrix's scale part, and its text
+  bool wEscala_Lida = false;
+  std::string wEscala_Formatada;
+  std::vector<int> wImagens;          // XObject numbers, /Im<k>
+  QHash<qint64, int> wImagens_Cache;  // image cache key -> index in wImagens
+  int wRecursos = 0;                  // the shared resource dictionary
   int wRaiz_Paginas = 0;
 };
 

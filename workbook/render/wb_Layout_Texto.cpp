@@ -177,7 +177,11 @@ void Dispor_Texto(const TValor_Formato &v, const TEstilo_Render &s, const QRectF
     wLinhas.append(std::move(x));
   }
   double wLargura = 0;
-  for (const QString &k : wLinhas) wLargura = std::max(wLargura, wLarg(k));
+  QVarLengthArray<double, 1> wLarguras;  // of each line, measured once
+  for (const QString &k : wLinhas) {
+    wLarguras.append(wLarg(k));
+    wLargura = std::max(wLargura, wLarguras.back());
+  }
 
   const QColor wCor = t.Cor ? QColor::fromRgb(*t.Cor) : s.Cor_Fonte;
   auto wPeca = [&](const QString &x, QPointF o, double w, int wLinha) {
@@ -240,9 +244,10 @@ void Dispor_Texto(const TValor_Formato &v, const TEstilo_Render &s, const QRectF
   if (wLayout.Cortar)
     wLayout.Corte = wLimite.intersected(QRectF(wLimite.left(), wCelula.top(), wLimite.width(), wCelula.height()));
   int n = 0;
-  for (const QString &k : wLinhas) {
+  for (qsizetype i = 0; i < wLinhas.size(); ++i) {
+    const QString &k = wLinhas[i];
     if (y - wM.Ascendente > wCelula.bottom()) break;  // lines below the cell are clipped anyway
-    const double w = wLarg(k);
+    const double w = wLarguras[i];
     double x;
     if (h == THorizontal::Direita)
       x = wCelula.right() - cMargem_Texto - wRecuo - w;
