@@ -4,11 +4,13 @@
 // by the template engine; pages are read back as pixels and our PDF's text by pdftotext.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 
 #include "render_support.h"
+#include "reports/kv_Previsualizador.h"
 #include "test_support.h"
 #include "workbook/render/wb_Exportar_Pdf.h"
 #include "workbook/render/wb_Folha_Render.h"
@@ -299,6 +301,30 @@ TEST(Cabecalho_Imagem, PicturesOfHeaderAndFooterWhereTheirSectionsPutThem) {
     EXPECT_NEAR(v.right(), 2 * (wLargura - wMargem), 3);
     EXPECT_LT(v.bottom(), 2 * (d.Tamanho_Pagina(0).height() - 0.3 * 72));
     EXPECT_GT(v.top(), i.height() * 0.85);
+  }
+}
+
+// The previewer shows what the PDF shows: the runs of the title in their colours, the header's logo.
+TEST(Texto_Decorado, PreviewerShowsRunsAndHeaderPictures) {
+  for (const char *wModelo : {"autor_texto_rico.xlsx", "autor_cabecalho_imagem.xlsx"}) {
+    SCOPED_TRACE(wModelo);
+    auto p = Preenchida(wModelo);
+    ASSERT_TRUE(p);
+    TPrevisualizador v;
+    v.resize(900, 500);
+    v.Definir_Documento(std::make_unique<TDocumento_Render>(*p, teste_render::Opcoes_Brasil()));
+    v.Definir_Zoom(1.5);
+    v.show();
+    QApplication::processEvents();
+    const QImage i = v.viewport()->grab().toImage();
+    const QColor wAzul(31, 78, 121), wVermelho(192, 0, 0);
+    if (QString::fromLatin1(wModelo).contains(u"rico")) {
+      EXPECT_GT(Caixa_Cor(i, wAzul).width(), 40);      // "Relatório "
+      EXPECT_GT(Caixa_Cor(i, wVermelho).width(), 40);  // "de vendas"
+    } else {
+      // the logo, 72 points at 150 % of the screen's points
+      EXPECT_NEAR(Caixa_Cor(i, wAzul).width(), 72 * 1.5 * v.logicalDpiX() / 72.0 * v.devicePixelRatioF(), 4);
+    }
   }
 }
 
