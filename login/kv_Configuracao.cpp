@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QRegularExpressionValidator>
 #include <QStandardPaths>
+#include <algorithm>
 
 #include "data/kv_Dados.h"
 #include "data/kv_Direitos.h"
@@ -95,21 +96,29 @@ bool TkvConfiguracao::Inicializa_Modulo() {
   }
 }
 
+// Puts a value of the masks file in its edit. The edit takes no more than its limit when typing, but a
+// longer value the file holds (a file written by hand) is shown whole, so saving the screen keeps it.
+static void Mostrar_Mascara(QLineEdit *wEdit, const QString &wValor) {
+  if (!wEdit->property("qv_limite").isValid()) wEdit->setProperty("qv_limite", wEdit->maxLength());
+  wEdit->setMaxLength(std::max(wEdit->property("qv_limite").toInt(), int(wValor.size())));
+  wEdit->setText(wValor);
+}
+
 void TkvConfiguracao::Inicializa_Campos() {
   const TMascaras &m = wServicos.Estado().wMascaras;
-  ui->cfg_TXT_Data->setText(m.wTXT_Data);
-  ui->cfg_TXT_Hora->setText(m.wTXT_Hora);
-  ui->cfg_TXT_Inteiro->setText(m.wTXT_Inteiro);
-  ui->cfg_TXT_Data_Hora->setText(m.wTXT_Data_Hora);
-  ui->cfg_TXT_Float->setText(m.wTXT_Float);
-  ui->cfg_TXT_Milhar->setText(m.wTXT_Milhar);
-  ui->cfg_TXT_Decimal->setText(m.wTXT_Decimal);
-  ui->cfg_TXT_Sep_Campos->setText(m.wTXT_Sep_Campos);
-  ui->cfg_CSV_Data->setText(m.wCSV_Data);
-  ui->cfg_CSV_Hora->setText(m.wCSV_Hora);
-  ui->cfg_CSV_Data_Hora->setText(m.wCSV_Data_Hora);
-  ui->cfg_CSV_Sep_Textos->setText(m.wCSV_Sep_Textos);
-  ui->cfg_CSV_Sep_Campos->setText(m.wCSV_Sep_Campos);
+  Mostrar_Mascara(ui->cfg_TXT_Data, m.wTXT_Data);
+  Mostrar_Mascara(ui->cfg_TXT_Hora, m.wTXT_Hora);
+  Mostrar_Mascara(ui->cfg_TXT_Inteiro, m.wTXT_Inteiro);
+  Mostrar_Mascara(ui->cfg_TXT_Data_Hora, m.wTXT_Data_Hora);
+  Mostrar_Mascara(ui->cfg_TXT_Float, m.wTXT_Float);
+  Mostrar_Mascara(ui->cfg_TXT_Milhar, m.wTXT_Milhar);
+  Mostrar_Mascara(ui->cfg_TXT_Decimal, m.wTXT_Decimal);
+  Mostrar_Mascara(ui->cfg_TXT_Sep_Campos, m.wTXT_Sep_Campos);
+  Mostrar_Mascara(ui->cfg_CSV_Data, m.wCSV_Data);
+  Mostrar_Mascara(ui->cfg_CSV_Hora, m.wCSV_Hora);
+  Mostrar_Mascara(ui->cfg_CSV_Data_Hora, m.wCSV_Data_Hora);
+  Mostrar_Mascara(ui->cfg_CSV_Sep_Textos, m.wCSV_Sep_Textos);
+  Mostrar_Mascara(ui->cfg_CSV_Sep_Campos, m.wCSV_Sep_Campos);
   (m.wBotoes_Rodape ? ui->rbBotoes_Rodape : ui->rbBotoes_Topo)->setChecked(true);
 }
 

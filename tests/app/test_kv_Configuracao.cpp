@@ -214,6 +214,46 @@ TEST_F(Configuracao, FileWithKeysInAnyCaseMissingOrBlankIsShownAsRead) {
   EXPECT_EQ(wTamanho->text(), QStringLiteral("7"));
 }
 
+// A file written by hand may hold separators longer than the edits take when typing (the text export
+// takes them): the screen shows them whole and saving it writes them back as they were.
+TEST_F(Configuracao, LongerValuesOfTheFileAreShownAndSavedWhole) {
+  QFile f(Arquivo("Quadrivo.MSK"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("cfg_TXT_Sep_Campos= | \r\ncfg_TXT_Milhar=''\r\ncfg_CSV_Sep_Campos=;;;;\r\n");
+  f.close();
+  auto wMenu = Iniciar();
+  Conectar(*wMenu);
+  Abrir(*wMenu);
+  const struct {
+    const char *wEdit;
+    QString wTexto;
+  } wCasos[] = {{"cfg_TXT_Sep_Campos", QStringLiteral(" | ")},
+                {"cfg_TXT_Milhar", QStringLiteral("''")},
+                {"cfg_CSV_Sep_Campos", QStringLiteral(";;;;")}};
+  for (const auto &wCaso : wCasos) EXPECT_EQ(Tela<QLineEdit>(*wMenu, wCaso.wEdit)->text(), wCaso.wTexto) << wCaso.wEdit;
+  Tela<QRadioButton>(*wMenu, "rbBotoes_Rodape")->setChecked(true);
+  Salvar(*wMenu);
+  ASSERT_FALSE(Aberta(*wMenu)) << wDialogos.Textos(TTipo_Dialogo::Erro).join(u'\n').toStdString();
+  const QByteArray wGravado = Ler(Arquivo("Quadrivo.MSK"));
+  for (const char *wLinha :
+       {"\r\ncfg_TXT_Sep_Campos= | \r\n", "\r\ncfg_TXT_Milhar=''\r\n", "\r\ncfg_CSV_Sep_Campos=;;;;\r\n"})
+    EXPECT_TRUE(wGravado.contains(wLinha)) << wLinha;
+
+  // A short value brings the typing limit back.
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("cfg_TXT_Sep_Campos=;\r\n");
+  f.close();
+  wMenu.reset();
+  wMenu = Iniciar();
+  Conectar(*wMenu);
+  Abrir(*wMenu);
+  auto *wSeparador = Tela<QLineEdit>(*wMenu, "cfg_TXT_Sep_Campos");
+  EXPECT_EQ(wSeparador->maxLength(), 1);
+  wSeparador->clear();
+  QTest::keyClicks(wSeparador, QStringLiteral("ab"));
+  EXPECT_EQ(wSeparador->text(), QStringLiteral("a"));
+}
+
 TEST_F(Configuracao, LengthOfThePasswordChecked) {
   const QString wAviso_Minimo = QStringLiteral("Verifique o tamanho mínimo da senha (deve ter ao menos 1 caractere)");
   const struct {
