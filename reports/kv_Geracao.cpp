@@ -290,12 +290,11 @@ QString Mensagem(const std::exception &e) {
 
 }  // namespace
 
-TResultado<std::shared_ptr<wb::TPasta_Trabalho>> Gerar_Planilha(const TEntrada_Geracao &e, TConexao &wConexao,
+TResultado<std::shared_ptr<wb::TPasta_Trabalho>> Gerar_Planilha(std::unique_ptr<wb::TPasta_Trabalho> wModelo,
+                                                                const TEntrada_Geracao &e, TConexao &wConexao,
                                                                 TTempos_Geracao *wTempos) {
   using R = TResultado<std::shared_ptr<wb::TPasta_Trabalho>>;
-  auto wAberta = wb::TPasta_Trabalho::Abrir(e.wTemplate);
-  if (!wAberta.Ok()) return R::Falha(wAberta.wErro);
-  std::shared_ptr<wb::TPasta_Trabalho> wXLS(std::move(*wAberta.wValor));
+  std::shared_ptr<wb::TPasta_Trabalho> wXLS(std::move(wModelo));
   wb::TPropriedades &p = wXLS->Propriedades();
   p.Limpar();
   p.wTitulo = wTitulo_Documento;

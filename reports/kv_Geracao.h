@@ -90,7 +90,6 @@ extern const QString cAutor_Documento;   // "Gerado pelo Quadrivo - versão 1.1.
 QString Comentarios_Documento();         // three lines joined by CR LF
 
 struct TEntrada_Geracao {
-  QByteArray wTemplate;  // the template workbook (.xlsx bytes), never changed
   QList<TConsultas> wConsultas;
   QList<TDados_Grid> wGrid;
   QList<QVariant> wValores;  // one per grid entry
@@ -101,11 +100,14 @@ struct TTempos_Geracao {  // milliseconds, for the benchmark
   qint64 wConsultas = 0, wPreenchimento = 0;
 };
 
-// Fills a fresh copy of the template: runs each query with a blank-free name and text on wConexao with
+// Fills wModelo, the template as opened (its caller opened it once, to check it and for this run):
+// runs each query with a blank-free name and text on wConexao with
 // its parameters bound, hands its rows to the engine under its name, the values under their names, the
 // band names from the references, the sheet deletions of "<#CONFIG>", then runs the engine. Any
 // failure gives its message (the caller prefixes its R01 text); nothing half-filled is returned.
-TResultado<std::shared_ptr<wb::TPasta_Trabalho>> Gerar_Planilha(const TEntrada_Geracao &wEntrada, TConexao &wConexao,
+// REQUIRES: wModelo is not null; it is the workbook returned, filled.
+TResultado<std::shared_ptr<wb::TPasta_Trabalho>> Gerar_Planilha(std::unique_ptr<wb::TPasta_Trabalho> wModelo,
+                                                                const TEntrada_Geracao &wEntrada, TConexao &wConexao,
                                                                 TTempos_Geracao *wTempos = nullptr);
 
 class TDados;

@@ -268,6 +268,7 @@ void TkvRelatorio::Limpar_Tela() {
   wConsultas.clear();
   vtParametros.clear();
   Template_Excel.clear();
+  wModelo_Aberto.reset();
   FlexCelPreviewer1->Definir_Documento(nullptr);
   FlexCelPreviewer1->Definir_Zoom(1.0);  // each report opens at 100 %
   wXLS.reset();
@@ -289,15 +290,20 @@ bool TkvRelatorio::Prepara_Tela(const QByteArray &pcsTEMPLATE, const QByteArray 
   // Stage 1: the definition. A template or archive that cannot be read stops the preparation.
   const TResultado<TArquivos_Relatorio> a = Ler_Arquivos_Relatorio(pcsQUERYS, pcsPARAMETROS);
   QString wFalha = a ? QString() : a.wErro;
+  std::unique_ptr<wb::TPasta_Trabalho> wModelo;
   if (wFalha.isEmpty()) {
-    const auto t = wb::TPasta_Trabalho::Abrir(pcsTEMPLATE);
-    if (!t.Ok()) wFalha = t.wErro;
+    auto t = wb::TPasta_Trabalho::Abrir(pcsTEMPLATE);
+    if (t.Ok())
+      wModelo = std::move(*t.wValor);
+    else
+      wFalha = t.wErro;
   }
   if (!wFalha.isEmpty()) {
     wServicos.Erro(cErro_R02 + wFalha);
     return false;
   }
   Template_Excel = pcsTEMPLATE;
+  wModelo_Aberto = std::move(wModelo);
   wConsultas = a->wConsultas;
   vtParametros = a->wParametros;
   const QString wInstrucoes = Texto_Ansi(pcsCOMENTARIOS);
@@ -540,14 +546,23 @@ void TkvRelatorio::btExecutarClick() {
 bool TkvRelatorio::Gera_Planilha() {
   btExecutar->setEnabled(false);
   TEntrada_Geracao e;
-  e.wTemplate = Template_Excel;
   e.wConsultas = wConsultas;
   e.wGrid = wDados_Grid;
   e.wValores = Valores();
   e.wFormato = wFormato_Limites;
   bool wOk = false;
   try {
-    auto r = Gerar_Planilha(e, wDados.Conexao_Em_Uso());
+    std::unique_ptr<wb::TPasta_Trabalho> wModelo = std::move(wModelo_Aberto);
+    if (!wModelo) {
+      auto t = wb::TPasta_Trabalho::Abrir(Template_Excel);
+      if (!t.Ok()) {
+        wServicos.Erro(cErro_R01 + t.wErro);
+        btExecutar->setEnabled(true);
+        return false;
+      }
+      wModelo = std::move(*t.wValor);
+    }
+    auto r = Gerar_Planilha(std::move(wModelo), e, wDados.Conexao_Em_Uso());
     if (r) {
       // The previous result stays until the new one is complete; a failed run leaves it as it was.
       FlexCelPreviewer1->Definir_Documento(nullptr);

@@ -141,6 +141,9 @@ class TkvRelatorio : public QWidget {
   int wTag_Teste = 0;
   bool wTem_Parametros = false;
   QByteArray Template_Excel;
+  // The template as Prepara_Tela opened it to check it, handed to the run that follows; a run again
+  // over the same preparation opens Template_Excel anew (a run fills the workbook it gets).
+  std::unique_ptr<wb::TPasta_Trabalho> wModelo_Aberto;
   QList<TConsultas> wConsultas;
   QList<TParametro_Relatorio> vtParametros;
   QList<TDados_Grid> wDados_Grid;

@@ -200,9 +200,15 @@ QByteArray Template_Config(const QList<TLinha_Config> &wLinhas, const QString &w
   return *(*p.wValor)->Salvar().wValor;
 }
 
-TEntrada_Geracao Entrada(const QByteArray &t) {
+// The template opened as the runner opens it once per run.
+std::unique_ptr<wb::TPasta_Trabalho> Aberto(const QByteArray &t) {
+  auto p = wb::TPasta_Trabalho::Abrir(t);
+  EXPECT_TRUE(p.Ok()) << p.wErro.toStdString();
+  return p.Ok() ? std::move(*p.wValor) : std::make_unique<wb::TPasta_Trabalho>();
+}
+
+TEntrada_Geracao Entrada() {
   TEntrada_Geracao e;
-  e.wTemplate = t;
   TConsultas q;
   q.Nome = QStringLiteral("Q");
   q.Comandos = QStringLiteral("SELECT 1 N, 'um' T UNION ALL SELECT 2, 'dois' UNION ALL SELECT :K, 'k'");
@@ -247,7 +253,7 @@ TEST(Geracao, FolhaDeConfiguracao) {
   TEstado_Login e;
   TDados d(e);
   for (const TCaso &c : wCasos) {
-    auto r = Gerar_Planilha(Entrada(Template_Config(c.wLinhas, c.wNome_Config, c.wAtiva)), d.vt_Banco);
+    auto r = Gerar_Planilha(Aberto(Template_Config(c.wLinhas, c.wNome_Config, c.wAtiva)), Entrada(), d.vt_Banco);
     ASSERT_TRUE(r) << c.wNome << ": " << r.wErro.toStdString();
     EXPECT_EQ(Folhas(**r), c.wFolhas) << c.wNome;
   }
@@ -256,15 +262,14 @@ TEST(Geracao, FolhaDeConfiguracao) {
 TEST(Geracao, DuasExecucoesPartemDoMesmoTemplate) {
   TEstado_Login e;
   TDados d(e);
-  TEntrada_Geracao x = Entrada(Fixture("quatro_folhas.xlsx"));
-  const QByteArray wOriginal = x.wTemplate;
-  auto r1 = Gerar_Planilha(x, d.vt_Banco);
+  const QByteArray wTemplate = Fixture("quatro_folhas.xlsx");
+  TEntrada_Geracao x = Entrada();
+  auto r1 = Gerar_Planilha(Aberto(wTemplate), x, d.vt_Banco);
   ASSERT_TRUE(r1) << r1.wErro.toStdString();
   x.wValores[2] = 8;
   x.wValores[0] = QStringLiteral("Segundo");
-  auto r2 = Gerar_Planilha(x, d.vt_Banco);
+  auto r2 = Gerar_Planilha(Aberto(wTemplate), x, d.vt_Banco);
   ASSERT_TRUE(r2) << r2.wErro.toStdString();
-  EXPECT_EQ(x.wTemplate, wOriginal);
   for (auto [p, k, t] : {std::tuple{r1->get(), 7.0, "Relatório"}, std::tuple{r2->get(), 8.0, "Segundo"}}) {
     EXPECT_EQ(Celula(*p, 0, 1, 1).toString(), t);
     EXPECT_EQ(Celula(*p, 0, 3, 1).toDouble(), 1);
@@ -280,14 +285,15 @@ TEST(Geracao, DuasExecucoesPartemDoMesmoTemplate) {
 TEST(Geracao, ConsultaQueFalhaNaoDevolvePlanilha) {
   TEstado_Login e;
   TDados d(e);
-  TEntrada_Geracao x = Entrada(Fixture("quatro_folhas.xlsx"));
+  const QByteArray wTemplate = Fixture("quatro_folhas.xlsx");
+  TEntrada_Geracao x = Entrada();
   x.wConsultas[0].Comandos = QStringLiteral("SELECT * FROM TABELA_QUE_NAO_EXISTE");
-  auto r = Gerar_Planilha(x, d.vt_Banco);
+  auto r = Gerar_Planilha(Aberto(wTemplate), x, d.vt_Banco);
   EXPECT_FALSE(r);
   EXPECT_FALSE(r.wErro.isEmpty());
   // A query with a blank name or text is never run and the engine never sees it.
   x.wConsultas[0].Nome = QStringLiteral("  ");
   x.wConsultas[0].Referencia.clear();
-  auto s = Gerar_Planilha(x, d.vt_Banco);
+  auto s = Gerar_Planilha(Aberto(wTemplate), x, d.vt_Banco);
   EXPECT_FALSE(s);  // the template names table Q, which now is not there
 }

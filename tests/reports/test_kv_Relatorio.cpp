@@ -176,6 +176,15 @@ TEST_F(Relatorio, CustoDeProdutos) {
   EXPECT_NEAR(Celula(w, 0, 12, 3).toDouble(), e[0][5].toDouble(), 1e-9);  // the template's SUM, evaluated
   EXPECT_GT(a.wTela->Previsualizador()->Quantidade_Paginas(), 0);
   Salvar_E_Conferir(a, wPasta.filePath("custo"));
+  // A second run over the same preparation fills the template as it was, not the first result.
+  const QString wOutro = wProdutos[5][0].toString();
+  Clicar(*a.wTela, "btConsulta_Back");
+  c->setCurrentIndex(c->findText(wOutro));
+  ASSERT_EQ(c->currentText(), wOutro);
+  Clicar(*a.wTela, "btExecutar");
+  ASSERT_NE(a.wTela->Resultado(), nullptr) << a.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro).join("|").toStdString();
+  EXPECT_EQ(Celula(*a.wTela->Resultado(), 0, 5, 3).toString(), wOutro);
+  EXPECT_EQ(a.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro), QStringList{});
 }
 
 TEST_F(Relatorio, ProdutosPorCliente) {
