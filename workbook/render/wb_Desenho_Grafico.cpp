@@ -284,6 +284,11 @@ std::vector<TEntrada_Legenda> Entradas_Legenda(const TGrafico &g, const std::vec
     }
     v.push_back(e);
   }
+  // stacked columns list their series from the top of the stack down, beside it
+  const bool wAo_Lado = g.wLegenda == TPosicao_Legenda::Direita || g.wLegenda == TPosicao_Legenda::Esquerda;
+  if (wAo_Lado && g.wTipo == TTipo_Grafico::Barras && !g.wHorizontal &&
+      g.wAgrupamento != TAgrupamento_Grafico::Lado_A_Lado)
+    std::reverse(v.begin(), v.end());
   return v;
 }
 
