@@ -166,12 +166,15 @@ TEST(Texto_Rico_Preenchido, RunsAndFontLinesSurviveTheFillAndTheSave) {
             R"({"A4":"u=single","B4":"u=double","C4":"u=singleAccounting","C5":"vert=superscript",)"
             R"("C6":"u=double","C7":"u=double","C8":"u=double","D4":"u=doubleAccounting","D5":"vert=subscript",)"
             R"("D6":"strike","D7":"strike","D8":"strike","E4":"strike"})");
+  // a tag split over two runs: the cell is filled, as plain text in the cell's font
+  EXPECT_FALSE(wNosso.contains(QStringLiteral("G7")));
   // openpyxl reads the plain texts
   const QJsonObject f = teste_wb::Folha(teste_wb::Despejar(x), QStringLiteral("Texto"));
   const QJsonObject k = f.value(QStringLiteral("celulas")).toObject();
   EXPECT_EQ(k.value(QStringLiteral("E7")).toString(), u"Item P2");
   EXPECT_EQ(k.value(QStringLiteral("A10")).toString(), u"Total: 3 itens");
   EXPECT_EQ(k.value(QStringLiteral("A1")).toString(), u"Relatório de vendas");
+  EXPECT_EQ(k.value(QStringLiteral("G7")).toString(), u"Ref. 2");
 }
 
 // Header and footer pictures (&G, a legacy VML drawing) come through the fill and our save.
