@@ -11,9 +11,9 @@
 #include "data/kv_Dados.h"
 #include "data/kv_Direitos.h"
 #include "data/kv_Script.h"
+#include "data/kv_Tabelas.h"
 #include "servicos/kv_Mensagens.h"
 #include "servicos/kv_Servicos.h"
-#include "data/kv_Tabelas.h"
 #include "sql/nucleo/kv_Console.h"
 #include "sql/nucleo/kv_Exportacao.h"
 #include "ui_kv_SQL.h"
@@ -40,6 +40,11 @@ TkvSQL::TkvSQL(TServicos &wServicos, TDados &wDados, QWidget *parent)
       ui(std::make_unique<Ui::TkvSQL>()),
       Timer1(new QTimer(this)) {
   ui->setupUi(this);
+  // The heading stands under the editor's bar and clear of the edges, as on the other screens.
+  ui->layoutTela->removeWidget(ui->lbTitulo);
+  ui->lbTitulo->setParent(ui->Metade_Editor);
+  ui->layoutEditor->insertWidget(1, ui->lbTitulo);
+  ui->lbTitulo->setContentsMargins(16, 8, 16, 4);
   Timer1->setObjectName(QStringLiteral("Timer1"));
   Timer1->setInterval(250);
   connect(Timer1, &QTimer::timeout, this, &TkvSQL::Timer1Timer);

@@ -164,18 +164,30 @@ TEST_F(Percurso_Aparencia, CadaTelaTemAcaoPrincipalNomesEVolta) {
   }
 }
 
-// The report list and the catalogue open with the page's heading, as the other screens' lists do.
-TEST_F(Percurso_Aparencia, ListaECatalogoTemTitulo) {
-  for (const char *wEntrada : {"mn_Criar", "mn_Visualizar"}) {
-    SCOPED_TRACE(wEntrada);
-    QTest::mouseClick(Filho(QLatin1String(wEntrada)), Qt::LeftButton);
+// The screens' headings stand under their button bar (bars at the top), as on the connection screen.
+TEST_F(Percurso_Aparencia, TitulosSobAsBarras) {
+  struct TCaso {
+    const char *wEntrada, *wTitulo, *wTexto, *wBarra, *wVolta;
+  };
+  const TCaso wCasos[] = {
+      {"mn_Criar", "lbTitulo_Lista", "Relatórios cadastrados", "Layout1", "bt_Menu"},
+      {"mn_Visualizar", "lbTitulo_Lista", "Relatórios cadastrados", "Layout1", "bt_Menu"},
+      {"mn_SQL", "lbTitulo", "Consultas SQL", "Layout1", "bSQL_Back"},
+  };
+  for (const TCaso &c : wCasos) {
+    SCOPED_TRACE(c.wEntrada);
+    QTest::mouseClick(Filho(QLatin1String(c.wEntrada)), Qt::LeftButton);
     QCoreApplication::processEvents();
-    auto *wTitulo = Filho<QLabel>(QStringLiteral("lbTitulo_Lista"));
+    auto *wTitulo = Filho<QLabel>(QLatin1String(c.wTitulo));
+    QWidget *wBarra = Filho(QLatin1String(c.wBarra));
     ASSERT_NE(wTitulo, nullptr);
+    ASSERT_NE(wBarra, nullptr);
     EXPECT_TRUE(wTitulo->isVisible());
     EXPECT_EQ(wTitulo->property("papel").toString(), QStringLiteral("titulo"));
-    EXPECT_EQ(wTitulo->text(), QStringLiteral("Relatórios cadastrados"));
-    Clicar(QStringLiteral("bt_Menu"));
+    EXPECT_EQ(wTitulo->text(), QString::fromUtf8(c.wTexto));
+    EXPECT_GE(wTitulo->mapTo(wMenu.get(), QPoint(0, 0)).y(),
+              wBarra->mapTo(wMenu.get(), QPoint(0, wBarra->height())).y());
+    Clicar(QLatin1String(c.wVolta));
     ASSERT_TRUE(Visivel("sbMenu"));
   }
 }
