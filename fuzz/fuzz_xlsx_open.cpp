@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tests/support/fonte_memoria.h"
 #include "workbook/model/wb_Formatos_Condicionais.h"
 #include "workbook/model/wb_Pasta.h"
 #include "workbook/parts/wb_Imagens_Cabecalho.h"

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "tests/support/fonte_memoria.h"
 #include "workbook/model/wb_Pasta.h"
 #include "workbook/render/wb_Documento_Render.h"
 #include "workbook/render/wb_Exportar_Pdf.h"

@@ -5,6 +5,7 @@
 
 #include "render_support.h"
 #include "test_support.h"
+#include "tests/support/fonte_memoria.h"
 #include "workbook/render/wb_Desenho_Grafico.h"
 #include "workbook/render/wb_Folha_Render.h"
 #include "workbook/report/wb_Relatorio.h"

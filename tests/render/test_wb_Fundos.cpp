@@ -10,6 +10,7 @@
 
 #include "render_support.h"
 #include "test_support.h"
+#include "tests/support/fonte_memoria.h"
 #include "workbook/render/wb_Documento_Render.h"
 #include "workbook/render/wb_Exportar_Pdf.h"
 #include "workbook/render/wb_Folha_Render.h"

@@ -12,6 +12,7 @@
 #include "render_support.h"
 #include "reports/kv_Previsualizador.h"
 #include "test_support.h"
+#include "tests/support/fonte_memoria.h"
 #include "workbook/render/wb_Exportar_Pdf.h"
 #include "workbook/render/wb_Folha_Render.h"
 #include "workbook/render/wb_Fonte_Rapida.h"

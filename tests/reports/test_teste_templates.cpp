@@ -18,6 +18,7 @@
 #include "data/kv_Teste.h"
 #include "test_servicos.h"
 #include "test_support.h"
+#include "tests/support/fonte_memoria.h"
 #include "workbook/model/wb_Pasta.h"
 #include "workbook/render/wb_Documento_Render.h"
 #include "workbook/render/wb_Exportar_Pdf.h"

@@ -11,6 +11,7 @@
 
 #include "apoio_workbook.h"
 #include "test_support.h"
+#include "tests/support/fonte_memoria.h"
 #include "workbook/package/wb_Pacote.h"
 #include "workbook/report/wb_Relatorio.h"
 

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 
 #include "apoio_workbook.h"
+#include "tests/support/fonte_memoria.h"
 #include "workbook/report/wb_Relatorio.h"
 
 using namespace wb;

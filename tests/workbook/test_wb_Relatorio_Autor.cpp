@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include "apoio_workbook.h"
+#include "tests/support/fonte_memoria.h"
 #include "workbook/package/wb_Pacote.h"
 #include "workbook/report/wb_Relatorio.h"
 

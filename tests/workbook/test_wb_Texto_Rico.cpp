@@ -12,6 +12,7 @@
 
 #include "apoio_workbook.h"
 #include "test_support.h"
+#include "tests/support/fonte_memoria.h"
 #include "workbook/package/wb_Pacote.h"
 #include "workbook/parts/wb_Imagens_Cabecalho.h"
 #include "workbook/parts/wb_Trechos_Ricos.h"
