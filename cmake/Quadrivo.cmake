@@ -26,8 +26,10 @@ function(quadrivo_test name dir)
   if(ARG_GUI)
     set(labels gui)
   endif()
+  # One variable only: the discovery splits a list value into separate properties, so that a second
+  # variable never reached the tests. Paths reach them as compile definitions (tests/CMakeLists.txt).
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${labels}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUADRIVO_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUADRIVO_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/fixtures")
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -32,7 +32,9 @@ QList<TParametro_Relatorio> Parametros() {
 
 QByteArray Arquivo_Consultas(int n) { return Gravar_Arquivo_Consultas(Consultas(n)).wValor.value_or(QByteArray()); }
 
-TDefinicao Definicao_Exemplo() {
+// Built once: the template archive carries the time it was made, so two samples made a second apart
+// would differ in their bytes.
+static TDefinicao Montar_Definicao_Exemplo() {
   TDefinicao d;
   d.csDESCRICAO = QStringLiteral("Vendas do período");
   d.csRESUMO = QStringLiteral("Totaliza as notas por cliente");
@@ -48,6 +50,11 @@ TDefinicao Definicao_Exemplo() {
   d.csTESTE_OK = true;
   d.csDATA_INICIAL = QDateTime(QDate(2024, 1, 1), QTime(0, 0));
   d.csDATA_FINAL = QDateTime(QDate(2024, 12, 31), QTime(0, 0));
+  return d;
+}
+
+TDefinicao Definicao_Exemplo() {
+  static const TDefinicao d = Montar_Definicao_Exemplo();
   return d;
 }
 
