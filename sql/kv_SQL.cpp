@@ -1,5 +1,6 @@
 #include "sql/kv_SQL.h"
 
+#include <QAbstractButton>
 #include <QBoxLayout>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -91,6 +92,9 @@ TkvSQL::TkvSQL(TServicos &wServicos, TDados &wDados, QWidget *parent)
   ui->wwDataGrid1->horizontalHeader()->setSectionsMovable(true);
   ui->wwDataGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   ui->wwDataGrid1->verticalHeader()->setDefaultSectionSize(ui->wwDataGrid1->fontMetrics().height() + 8);
+  // The grid's corner button (it selects every cell) has no caption: screen readers get its name.
+  if (auto *wCanto = ui->wwDataGrid1->findChild<QAbstractButton *>(QString(), Qt::FindDirectChildrenOnly))
+    wCanto->setAccessibleName(QStringLiteral("Selecionar todas as células"));
   connect(ui->wwDataGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex &wNovo) {
             if (!wNovo.isValid() || wNovo.row() == wAtual_) return;

@@ -88,7 +88,10 @@ class Percurso_Aparencia : public ::testing::Test {
       bool wLetra = false;
       for (const QChar c : b->text()) wLetra = wLetra || c.isLetter();
       if (!wLetra && b->accessibleName().trimmed().isEmpty())
-        r << (b->objectName().isEmpty() ? QStringLiteral("<%1>").arg(b->text()) : b->objectName());
+        r << (b->objectName().isEmpty()
+                  ? QStringLiteral("<%1 %2 in %3>")
+                        .arg(b->text(), QLatin1String(b->metaObject()->className()), b->parentWidget()->objectName())
+                  : b->objectName());
     }
     return r;
   }
@@ -120,6 +123,19 @@ TEST_F(Percurso_Aparencia, CadaTelaTemAcaoPrincipalNomesEVolta) {
        [](Percurso_Aparencia &p) { p.Clicar("btIncluir"); },
        "btGravar",
        {"btCancelar", "bt_Menu"}},
+      {"report list", "mn_Criar", {}, nullptr, {"bt_Menu"}},
+      {"report catalogue", "mn_Visualizar", {}, nullptr, {"bt_Menu"}},
+      {"icon gallery",
+       "mn_Criar",
+       [](Percurso_Aparencia &p) {
+         p.Clicar("btIncluir");
+         p.Clicar("btBiblioteca");
+         p.wDialogos.wRespostas.push_back(true);  // leave the editor without saving the new definition
+       },
+       "btSelecionar",
+       {"bt_Voltar", "btCancelar", "bt_Menu"}},
+      {"SQL console", "mn_SQL", {}, nullptr, {"bSQL_Back"}},
+      {"file browser", "mn_Arquivos", {}, nullptr, {"bt_Voltar"}},
       {"report runner, parameter page",
        "mn_Visualizar",
        [](Percurso_Aparencia &p) {
