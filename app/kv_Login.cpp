@@ -89,10 +89,11 @@ void TkvMenu::Timer1Timer() {
       return;
     }
     if (const TStatus wErro = Carregar_Tabelas_Teste(wDados.vt_Banco, wPasta_Produto); !wErro) {
-      Parar(wErro.wErro);
+      Parar(Texto_Mensagem(TMensagem_Dados::M07, wErro.wErro));
       return;
     }
-    if (const TStatus wErro = Criar_Dados_Teste(wDados); !wErro) Erro(wErro.wErro);
+    if (const TStatus wErro = Criar_Dados_Teste(wDados); !wErro)
+      Erro(Texto_Mensagem(TMensagem_Dados::M30, wErro.wErro));
     wEstado.wDireitos = cDireito_Administrador;
     ui->Texto_Aviso->setText(QString::fromUtf8(cAviso_Teste));
   } else {
@@ -117,7 +118,8 @@ void TkvMenu::Timer1Timer() {
     }
 
     if (!Existe_Dicionario(wDados, *this, [this] {
-          if (const TStatus wErro = Criar_Dados_Teste(wDados); !wErro) Erro(wErro.wErro);
+          if (const TStatus wErro = Criar_Dados_Teste(wDados); !wErro)
+            Erro(Texto_Mensagem(TMensagem_Dados::M30, wErro.wErro));
         })) {
       Aguarde(false);
       return;

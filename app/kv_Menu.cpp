@@ -570,7 +570,8 @@ void TkvMenu::rt_SairClick() {
   ui->sbMenu->hide();
   wTroca_Pendente = false;
   if (wEstado.wModo_Testes) {
-    if (const TStatus wErro = Salvar_Tabelas_Teste(wDados.vt_Banco, wPasta_Produto); !wErro) Erro(wErro.wErro);
+    if (const TStatus wErro = Salvar_Tabelas_Teste(wDados.vt_Banco, wPasta_Produto); !wErro)
+      Erro(Texto_Mensagem(TMensagem_Dados::M10, wErro.wErro));
   }
   // The module screens close their datasets, in this order.
   wUsuarios->Fechar_Consultas();

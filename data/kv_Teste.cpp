@@ -19,11 +19,6 @@
 
 namespace {
 
-const QString cErro_M07 =
-    QStringLiteral("Ocorreu o erro abaixo durante a inicialização das tabelas de testes (M07):\r\n");
-const QString cErro_M10 = QStringLiteral("Ocorreu o erro abaixo ao salvar os dados de testes (M10): \r\n");
-const QString cErro_M30 = QStringLiteral("Ocorreu o erro abaixo durante a criação dos dados para testes(M30):\r\n");
-
 struct TColuna_Design {
   const char *nome;
   const char *tipo;  // declared type (see the top of kv_Teste.h)
@@ -306,11 +301,11 @@ TStatus Carregar_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wPasta) {
     if (!QFileInfo(wArquivo).isFile()) continue;
     TArquivo_Dat t;
     const TStatus wErro = Ler_Arquivo_Dat(wArquivo, t);
-    if (!wErro) return TStatus::Falha(cErro_M07 + Nome_Arquivo(wTabela) + ": " + wErro.wErro, wErro.wTipo);
+    if (!wErro) return TStatus::Falha(Nome_Arquivo(wTabela) + ": " + wErro.wErro, wErro.wTipo);
     try {
       Gravar_Tabela(wBanco, wTabela, t);
     } catch (const std::exception &e) {
-      return TStatus::Falha(cErro_M07 + Nome_Arquivo(wTabela) + ": " + Texto_Excecao(e), TTipo_Erro::Banco);
+      return TStatus::Falha(Nome_Arquivo(wTabela) + ": " + Texto_Excecao(e), TTipo_Erro::Banco);
     }
   }
   return {};
@@ -329,22 +324,22 @@ TStatus Salvar_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wPasta) {
            t ? t->Bytes() : Bytes_Tabela_Dat(wBanco.Handle(), wTabela, Campos_Da_Tabela(wBanco, wTabela))});
     }
   } catch (const std::exception &e) {
-    return TStatus::Falha(cErro_M10 + Texto_Excecao(e), TTipo_Erro::Banco);
+    return TStatus::Falha(Texto_Excecao(e), TTipo_Erro::Banco);
   }
   const TStatus wErro = Gravar_Arquivos(wArquivos);
   if (wErro) return {};
-  return TStatus::Falha(cErro_M10 + wErro.wErro, wErro.wTipo);
+  return TStatus::Falha(wErro.wErro, wErro.wTipo);
 }
 
 TStatus Criar_Dados_Teste(TDados &wDados, const QDate &wHoje) {
   const QString wSchema = wDados.Estado().wSchema;
   static const QRegularExpression wSchema_Simples(QStringLiteral("^[A-Za-z_$][A-Za-z0-9_$]*$"));
   if (!wSchema_Simples.match(wSchema).hasMatch())
-    return TStatus::Falha(cErro_M30 + QStringLiteral("O schema \"%1\" não é um identificador simples").arg(wSchema),
+    return TStatus::Falha(QStringLiteral("O schema \"%1\" não é um identificador simples").arg(wSchema),
                           TTipo_Erro::Banco);
   for (TFonte_Dados *wFonte : {&wDados.db_Teste, &wDados.db_Teste_i})
     if (const TStatus wDestino = Definir_Destino(*wFonte, wDados); !wDestino)
-      return TStatus::Falha(cErro_M30 + wDestino.wErro, TTipo_Erro::Banco);
+      return TStatus::Falha(wDestino.wErro, TTipo_Erro::Banco);
 
   const TDados_Teste d = Gerar_Dados_Teste(wHoje);
   const QString p = wSchema + '.';
@@ -386,7 +381,7 @@ TStatus Criar_Dados_Teste(TDados &wDados, const QDate &wHoje) {
       Definir_Parametros(wDados.db_Teste, P5.mid(0, 4), {n.nNF, n.dtNF, n.codCLIENTE, n.vlrTOTAL}, true);
     }
   } catch (const std::exception &e) {
-    return TStatus::Falha(cErro_M30 + Texto_Excecao(e), TTipo_Erro::Banco);
+    return TStatus::Falha(Texto_Excecao(e), TTipo_Erro::Banco);
   }
   return {};
 }

@@ -43,21 +43,19 @@ TStatus Garantir_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wChave,
 // For each file present in wPasta (KZ4_LOGS, KZ4_USERS, KZ4_REPORTS, KZ4_CONFIG, in that order) the
 // table takes the file's field definitions and records; a missing file leaves its table as it is.
 // A file that cannot be read leaves its own table unchanged and stops the load (tables loaded before
-// keep their new content). Error: "Ocorreu o erro abaixo durante a inicialização das tabelas de
-// testes (M07):" + CR LF + the failure's text. REQUIRES: the tables exist (Garantir_Tabelas_Teste).
+// keep their new content). The error names the file ("KZ4_USERS.DAT: " + cause); the screen shows it
+// as M07. REQUIRES: the tables exist (Garantir_Tabelas_Teste).
 TStatus Carregar_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wPasta);
 
 // Writes the four program tables to their files in wPasta (KZ4_USERS, KZ4_LOGS, KZ4_REPORTS,
 // KZ4_CONFIG), each through a temporary file renamed over the old one. All four are read before any
 // file is written, so a table that cannot be read writes nothing; a file that cannot be written
-// keeps its old content and stops the save. Error: "Ocorreu o erro abaixo ao salvar os dados de
-// testes (M10): " + CR LF + the failure's text.
+// keeps its old content and stops the save. The error is the cause; the screen shows it as M10.
 TStatus Salvar_Tabelas_Teste(TBanco_Teste &wBanco, const QString &wPasta);
 
 // Empties the four sample tables and fills them with Gerar_Dados_Teste(wHoje) through the bind
 // sources db_Teste and db_Teste_i of wDados, on the back-end that the login state chooses (the test
 // database, or a real one after its tables were created). Statements name the tables as
-// wSchema + "." + name. Error: "Ocorreu o erro abaixo durante a criação dos dados para testes(M30):"
-// + CR LF + the failure's text (also that of a failing Definir_Destino); rows written before the
-// failure stay.
+// wSchema + "." + name. The error is the cause (also that of a failing Definir_Destino); the screen
+// shows it as M30. Rows written before the failure stay.
 TStatus Criar_Dados_Teste(TDados &wDados, const QDate &wHoje = QDate::currentDate());

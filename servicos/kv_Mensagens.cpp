@@ -11,8 +11,15 @@ QString Texto_Mensagem(TMensagem_Dados wMensagem, const QString &wDetalhe) {
       return QStringLiteral("Ocorreu o erro abaixo durante a criação do dicionário de dados (M02):\r\n") + wDetalhe;
     case TMensagem_Dados::M03:
       return QStringLiteral("Ocorreu o erro abaixo durante validação do banco de dados (M03):\r\n") + wDetalhe;
+    case TMensagem_Dados::M07:
+      return QStringLiteral("Ocorreu o erro abaixo durante a inicialização das tabelas de testes (M07):\r\n") +
+             wDetalhe;
+    case TMensagem_Dados::M10:
+      return QStringLiteral("Ocorreu o erro abaixo ao salvar os dados de testes (M10): \r\n") + wDetalhe;
     case TMensagem_Dados::M28:
       return QStringLiteral("Ocorreu o erro abaixo durante a definição do destino dos dados (M28):\r\n\r\n") + wDetalhe;
+    case TMensagem_Dados::M30:
+      return QStringLiteral("Ocorreu o erro abaixo durante a criação dos dados para testes(M30):\r\n") + wDetalhe;
     case TMensagem_Dados::M31:
       return QStringLiteral("Ocorreu o erro abaixo durante a atualização do arquivo de LOG (M31):\r\n") + wDetalhe;
   }

@@ -15,7 +15,10 @@ class TServicos;
 enum class TMensagem_Dados {
   M02,  // the creation of the program's tables
   M03,  // the check whether they exist
+  M07,  // loading the local test database's files
+  M10,  // saving them
   M28,  // binding a bind source
+  M30,  // filling the sample tables
   M31,  // writing a log row
 };
 // The message's own text (code included) followed by the failure's text, separated as the message

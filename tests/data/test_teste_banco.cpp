@@ -170,7 +170,7 @@ TEST_F(Banco_Teste, ErroAoCriarDadosM30) {
   // The items table without its last columns: the first item fails.
   Executar("DROP TABLE KZ4.KZ4_ITENS");
   Executar("CREATE TABLE KZ4.KZ4_ITENS (nNF INTEGER, nITEM INTEGER)");
-  const QString e = Criar_Dados_Teste(wDados).wErro;
+  const QString e = Texto_Mensagem(TMensagem_Dados::M30, Criar_Dados_Teste(wDados).wErro);
   EXPECT_TRUE(e.startsWith("Ocorreu o erro abaixo durante a criação dos dados para testes(M30):\r\n"))
       << e.toStdString();
   EXPECT_GT(e.size(), 70);
@@ -182,7 +182,7 @@ TEST_F(Banco_Teste, ErroAoCriarDadosM30) {
   EXPECT_EQ(wServicos.wDialogos.Textos(TTipo_Dialogo::Erro), QStringList{e});
   // A schema that is not a plain identifier never reaches SQL text.
   wServicos.wEstado.wSchema = QStringLiteral("KZ4; DROP TABLE KZ4.KZ4_USERS; --");
-  EXPECT_TRUE(Criar_Dados_Teste(wDados).wErro.contains("(M30)"));
+  EXPECT_TRUE(Criar_Dados_Teste(wDados).wErro.contains("não é um identificador simples"));
   EXPECT_EQ(Contar("KZ4_USERS"), 1);
 }
 
@@ -400,7 +400,8 @@ TEST_F(Banco_Teste, ArquivoDanificadoM07) {
     TEstado_Login wEstado;
     TDados wOutro(wEstado);
     ASSERT_EQ(Criar_Tabelas_Teste(wOutro.vt_Banco, cChave).wErro, "");
-    const QString e = Carregar_Tabelas_Teste(wOutro.vt_Banco, wPasta.path()).wErro;
+    const QString e =
+        Texto_Mensagem(TMensagem_Dados::M07, Carregar_Tabelas_Teste(wOutro.vt_Banco, wPasta.path()).wErro);
     EXPECT_TRUE(
         e.startsWith("Ocorreu o erro abaixo durante a inicialização das tabelas de testes (M07):\r\nKZ4_USERS.DAT: "))
         << e.toStdString();
@@ -432,7 +433,7 @@ TEST_F(Banco_Teste, SalvarComFalhaMantemOArquivoAntigo) {
   rlimit wLimite = wAntes;
   wLimite.rlim_cur = 4096;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &wLimite), 0);
-  const QString e = Salvar_Tabelas_Teste(wDados.vt_Banco, wPasta.path()).wErro;
+  const QString e = Texto_Mensagem(TMensagem_Dados::M10, Salvar_Tabelas_Teste(wDados.vt_Banco, wPasta.path()).wErro);
   setrlimit(RLIMIT_FSIZE, &wAntes);
   EXPECT_TRUE(e.startsWith("Ocorreu o erro abaixo ao salvar os dados de testes (M10): \r\nKZ4_REPORTS.DAT: "))
       << e.toStdString();
@@ -444,11 +445,10 @@ TEST_F(Banco_Teste, SalvarComFalhaMantemOArquivoAntigo) {
   Executar("DROP TABLE KZ4.KZ4_CONFIG");
   Executar("INSERT INTO KZ4.KZ4_LOGS (lgID) VALUES (10)");
   const QByteArray wLogs = Ler(Arquivo("KZ4_LOGS.DAT"));
-  EXPECT_TRUE(Salvar_Tabelas_Teste(wDados.vt_Banco, wPasta.path())
-                  .wErro.startsWith("Ocorreu o erro abaixo ao salvar os dados de testes (M10): \r\n"));
+  EXPECT_FALSE(Salvar_Tabelas_Teste(wDados.vt_Banco, wPasta.path()).Ok());
   EXPECT_EQ(Ler(Arquivo("KZ4_LOGS.DAT")), wLogs);
   // A missing folder.
-  EXPECT_TRUE(Salvar_Tabelas_Teste(wDados.vt_Banco, Arquivo("nao/existe")).wErro.contains("(M10)"));
+  EXPECT_FALSE(Salvar_Tabelas_Teste(wDados.vt_Banco, Arquivo("nao/existe")).Ok());
 }
 
 // The program tables keep their records in the files' form; SQL still works on them as on any table:
