@@ -151,7 +151,10 @@ void TkvRelatorio::FormCreate() {
   gd_DigitaParametros = new QWidget;
   gd_DigitaParametros->setObjectName(QStringLiteral("gd_DigitaParametros"));
   gd_DigitaParametros->installEventFilter(this);
+  // The parameters lie on the page's colour, inset like the other screens' fields.
+  gd_DigitaParametros->setProperty("papel", QStringLiteral("pagina"));
   wForm = new QFormLayout(gd_DigitaParametros);
+  wForm->setContentsMargins(16, 12, 16, 12);
   wForm->setVerticalSpacing(5);
   wForm->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
   auto *wRolagem = new QScrollArea;
