@@ -47,17 +47,6 @@ const QString cSalvo = QStringLiteral("Consulta salva com sucesso.\r\n\r\nNome d
 constexpr int cMaximo_Parametros = 1000;
 const QColor cGhost_White(0xF8, 0xF8, 0xFF);
 
-QPushButton *Botao(const QString &wNome, const QString &wTexto, const QString &wIcone, const QString &wDica) {
-  auto *b = new QPushButton(wTexto);
-  b->setObjectName(wNome);
-  b->setToolTip(wDica);
-  // "+" and "-" say little to a screen reader: every button is named by its hint.
-  b->setAccessibleName(wDica);
-  if (!wIcone.isEmpty()) b->setIcon(QIcon::fromTheme(wIcone));
-  b->setMinimumSize(50, 50);
-  return b;
-}
-
 // The text of an archive entry or blob: ANSI bytes, a NUL byte ends it.
 QString Texto_Ansi(const QByteArray &b) {
   const qsizetype n = b.indexOf('\0');
@@ -117,105 +106,35 @@ QWidget *TkvRelatorio::Layout_Tela() const { return ui->Layout_Tela; }
 void TkvRelatorio::FormCreate() {
   // Date limits are read year/month/day with the regional separator.
   wFormato_Limites = Regional();
-  auto *wRaiz = ui->Layout_Tela->layout();
-  wRaiz->setContentsMargins(0, 0, 0, 0);
-  pg_Consultas = new QStackedWidget;
-  pg_Consultas->setObjectName(QStringLiteral("pg_Consultas"));
-  pg_Consultas->setProperty("papel", QStringLiteral("pagina"));
-  pg_Consultas->setAttribute(Qt::WA_StyledBackground);
-  wRaiz->addWidget(pg_Consultas);
-
-  // Parameter page
-  pg_Parametros = new QWidget;
-  pg_Parametros->setObjectName(QStringLiteral("pg_Parametros"));
-  wPagina_Param = new QVBoxLayout(pg_Parametros);
-  wPagina_Param->setContentsMargins(0, 0, 0, 0);
-  Layout1 = new QWidget;
-  Layout1->setObjectName(QStringLiteral("Layout1"));
-  Layout1->setFixedHeight(54);
-  Layout1->setProperty("papel", QStringLiteral("barra"));
-  Layout1->setAttribute(Qt::WA_StyledBackground);
-  auto *b1 = new QHBoxLayout(Layout1);
-  b1->setContentsMargins(2, 2, 2, 2);
-  btParam_Back = Botao(QStringLiteral("btParam_Back"), QStringLiteral("Voltar"), QStringLiteral("go-previous"),
-                       QStringLiteral("Voltar"));
-  btExecutar = Botao(QStringLiteral("btExecutar"), QStringLiteral("Executar"), QStringLiteral("media-playback-start"),
-                     QStringLiteral("Executar o relatório"));
-  btExecutar->setProperty("papel", QStringLiteral("primario"));
-  btParam_Next = Botao(QStringLiteral("btParam_Next"), QStringLiteral("Resultado"), QStringLiteral("go-next"),
-                       QStringLiteral("Voltar ao resultado"));
-  b1->addWidget(btParam_Back);
-  b1->addStretch();
-  b1->addWidget(btExecutar);
-  b1->addWidget(btParam_Next);
-  gd_DigitaParametros = new QWidget;
-  gd_DigitaParametros->setObjectName(QStringLiteral("gd_DigitaParametros"));
+  // The layout and the widgets are the form's (kv_Relatorio.ui); here only what a form cannot say.
+  pg_Consultas = ui->pg_Consultas;
+  pg_Parametros = ui->pg_Parametros;
+  pg_Visualiza = ui->pg_Visualiza;
+  wPagina_Param = ui->wPagina_Param;
+  wPagina_Visualiza = ui->wPagina_Visualiza;
+  Layout1 = ui->Layout1;
+  Layout2 = ui->Layout2;
+  Layout3 = ui->Layout3;
+  btParam_Back = ui->btParam_Back;
+  btExecutar = ui->btExecutar;
+  btParam_Next = ui->btParam_Next;
+  gd_DigitaParametros = ui->gd_DigitaParametros;
+  wForm = ui->wForm;
+  lbCOMENTARIOS = ui->lbCOMENTARIOS;
+  csCOMENTARIOS = ui->csCOMENTARIOS;
+  btConsulta_Back = ui->btConsulta_Back;
+  btToFit = ui->btToFit;
+  btToWidth = ui->btToWidth;
+  bt100 = ui->bt100;
+  btZoomIn = ui->btZoomIn;
+  btZoomOut = ui->btZoomOut;
+  btPDF = ui->btPDF;
+  btXLS = ui->btXLS;
+  FlexCelPreviewer1 = ui->FlexCelPreviewer1;
+  for (QWidget *w : std::initializer_list<QWidget *>{pg_Consultas, Layout1, Layout2})
+    w->setAttribute(Qt::WA_StyledBackground);
   gd_DigitaParametros->installEventFilter(this);
-  // The parameters lie on the page's colour, inset like the other screens' fields.
-  gd_DigitaParametros->setProperty("papel", QStringLiteral("pagina"));
-  wForm = new QFormLayout(gd_DigitaParametros);
-  wForm->setContentsMargins(16, 12, 16, 12);
-  wForm->setVerticalSpacing(5);
-  wForm->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-  auto *wRolagem = new QScrollArea;
-  wRolagem->setWidgetResizable(true);
-  wRolagem->setWidget(gd_DigitaParametros);
-  Layout3 = new QWidget;
-  Layout3->setObjectName(QStringLiteral("Layout3"));
-  Layout3->setFixedHeight(158);
-  auto *b3 = new QVBoxLayout(Layout3);
-  b3->setContentsMargins(2, 2, 2, 2);
-  lbCOMENTARIOS = new QLabel(QStringLiteral("Instruções / observações:"));
-  lbCOMENTARIOS->setObjectName(QStringLiteral("lbCOMENTARIOS"));
-  csCOMENTARIOS = new QPlainTextEdit;
-  csCOMENTARIOS->setObjectName(QStringLiteral("csCOMENTARIOS"));
-  csCOMENTARIOS->setReadOnly(true);
-  csCOMENTARIOS->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  b3->addWidget(lbCOMENTARIOS);
-  b3->addWidget(csCOMENTARIOS);
-  wPagina_Param->addWidget(Layout1);
-  wPagina_Param->addWidget(wRolagem, 1);
-  wPagina_Param->addWidget(Layout3);
 
-  // Result page
-  pg_Visualiza = new QWidget;
-  pg_Visualiza->setObjectName(QStringLiteral("pg_Visualiza"));
-  wPagina_Visualiza = new QVBoxLayout(pg_Visualiza);
-  wPagina_Visualiza->setContentsMargins(0, 0, 0, 0);
-  Layout2 = new QWidget;
-  Layout2->setObjectName(QStringLiteral("Layout2"));
-  Layout2->setFixedHeight(54);
-  Layout2->setProperty("papel", QStringLiteral("barra"));
-  Layout2->setAttribute(Qt::WA_StyledBackground);
-  auto *b2 = new QHBoxLayout(Layout2);
-  b2->setContentsMargins(2, 2, 2, 2);
-  b2->setSpacing(2);
-  btConsulta_Back = Botao(QStringLiteral("btConsulta_Back"), QStringLiteral("Voltar"), QStringLiteral("go-previous"),
-                          QStringLiteral("Voltar"));
-  btToFit = Botao(QStringLiteral("btToFit"), QStringLiteral("Página"), QStringLiteral("zoom-fit-best"),
-                  QStringLiteral("Página inteira"));
-  btToWidth = Botao(QStringLiteral("btToWidth"), QStringLiteral("Largura"), QStringLiteral("zoom-fit-width"),
-                    QStringLiteral("Largura da página"));
-  bt100 =
-      Botao(QStringLiteral("bt100"), QStringLiteral("100%"), QStringLiteral("zoom-original"), QStringLiteral("100 %"));
-  btZoomIn =
-      Botao(QStringLiteral("btZoomIn"), QStringLiteral("+"), QStringLiteral("zoom-in"), QStringLiteral("Aumentar"));
-  btZoomOut =
-      Botao(QStringLiteral("btZoomOut"), QStringLiteral("-"), QStringLiteral("zoom-out"), QStringLiteral("Diminuir"));
-  btPDF = Botao(QStringLiteral("btPDF"), QStringLiteral("PDF"), QStringLiteral("application-pdf"),
-                QStringLiteral("Salvar como PDF"));
-  btXLS = Botao(QStringLiteral("btXLS"), QStringLiteral("XLSx"), QStringLiteral("x-office-spreadsheet"),
-                QStringLiteral("Salvar como planilha"));
-  for (QPushButton *b : {btConsulta_Back, btToFit, btToWidth, bt100, btZoomIn, btZoomOut, btPDF, btXLS})
-    b2->addWidget(b);
-  b2->addStretch();
-  FlexCelPreviewer1 = new TPrevisualizador;
-  FlexCelPreviewer1->setObjectName(QStringLiteral("FlexCelPreviewer1"));
-  wPagina_Visualiza->addWidget(Layout2);
-  wPagina_Visualiza->addWidget(FlexCelPreviewer1, 1);
-
-  pg_Consultas->addWidget(pg_Parametros);
-  pg_Consultas->addWidget(pg_Visualiza);
   pg_Consultas->setCurrentIndex(0);
   btParam_Next->setVisible(false);
   btParam_Back->setProperty("Tag", 0);
