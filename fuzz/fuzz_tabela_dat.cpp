@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *wDados, size_t wTamanho) {
   const QByteArray wStream = QByteArray(reinterpret_cast<const char *>(wDados), qsizetype(wTamanho));
   TArquivo_Dat wDat;
-  if (!Ler_Dat(wStream, wDat).isEmpty() || wDat.wCampos.isEmpty()) return 0;
+  if (!Ler_Dat(wStream, wDat).Ok() || wDat.wCampos.isEmpty()) return 0;
   // The fields the program takes (it refuses the rest before making a table).
   QSet<QString> wNomes;
   for (const TCampo_Arquivo &c : wDat.wCampos) {
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *wDados, size_t wTamanho) {
   sqlite3_finalize(c);
   if (wLinhas != wDat.wRegistros.size()) __builtin_trap();
   TArquivo_Dat wDe_Novo;
-  if (!Ler_Dat(b.Tabelas_Dat().Tabela(QStringLiteral("T"))->Bytes(), wDe_Novo).isEmpty()) __builtin_trap();
+  if (!Ler_Dat(b.Tabelas_Dat().Tabela(QStringLiteral("T"))->Bytes(), wDe_Novo).Ok()) __builtin_trap();
   if (wDe_Novo.wRegistros.size() != wDat.wRegistros.size()) __builtin_trap();
   return 0;
 }
