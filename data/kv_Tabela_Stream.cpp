@@ -13,12 +13,7 @@
 namespace {
 
 constexpr quint16 cVersao = 4;
-constexpr quint16 cAuto_Incremento = 555;
-constexpr qint64 cLimite_Stream = qint64(256) * 1024 * 1024;
-constexpr qint64 cMs_Dia = 86400000;
-constexpr qint64 cDia_Juliano_Base = 1721425;  // Julian day of 0000-12-31: 0001-01-01 is day 1
 
-const QString cErro_Leitura = QStringLiteral("Stream read error");
 const QString cErro_Tipo_Declarado = QStringLiteral("Invalid declared field type in the stream");
 
 // ---- writing
@@ -41,18 +36,6 @@ class TEscritor {
     wBytes.append(reinterpret_cast<const char *>(&wLe), n);
   }
 };
-
-template <class T>
-void Anexar_Le(QByteArray &wSaida, T v) {
-  const T wLe = qToLittleEndian(v);
-  wSaida.append(reinterpret_cast<const char *>(&wLe), sizeof(T));
-}
-
-void Anexar_Double(QByteArray &wSaida, double v) {
-  quint64 wBits;
-  std::memcpy(&wBits, &v, 8);
-  Anexar_Le(wSaida, wBits);
-}
 
 }  // namespace
 
@@ -157,7 +140,6 @@ TResultado<QVariant> Decodificar(quint16 wTipo, QByteArrayView b) {
   if (b.isEmpty()) return R::Sucesso(QVariant());
   auto wCurto = [&](qsizetype wMinimo) { return b.size() < wMinimo; };
   const auto *d = reinterpret_cast<const uchar *>(b.data());
-  const QString cErro_Tamanho = QStringLiteral("Invalid value size in the stream");
   switch (wTipo) {
     case ftString:
     case ftMemo:
@@ -172,25 +154,25 @@ TResultado<QVariant> Decodificar(quint16 wTipo, QByteArrayView b) {
       return R::Sucesso(s);
     }
     case ftInteger:
-      if (wCurto(4)) return R::Falha(cErro_Tamanho);
+      if (wCurto(4)) return R::Falha(cErro_Tamanho_Stream);
       return R::Sucesso(QVariant(qFromLittleEndian<qint32>(d)));
     case ftLargeint:
-      if (wCurto(8)) return R::Falha(cErro_Tamanho);
+      if (wCurto(8)) return R::Falha(cErro_Tamanho_Stream);
       return R::Sucesso(QVariant(qFromLittleEndian<qint64>(d)));
     case ftBoolean:
-      if (wCurto(2)) return R::Falha(cErro_Tamanho);
+      if (wCurto(2)) return R::Falha(cErro_Tamanho_Stream);
       return R::Sucesso(QVariant(qFromLittleEndian<quint16>(d) != 0));
     case ftByte:
       return R::Sucesso(QVariant(int(d[0])));
     case ftFloat:
     case ftDateTime: {
-      if (wCurto(8)) return R::Falha(cErro_Tamanho);
+      if (wCurto(8)) return R::Falha(cErro_Tamanho_Stream);
       const quint64 wBits = qFromLittleEndian<quint64>(d);
       double v;
       std::memcpy(&v, &wBits, 8);
       if (wTipo == ftFloat) return R::Sucesso(QVariant(v));
       const QDateTime wData = Data_De_Stream(v);
-      if (!wData.isValid()) return R::Falha(QStringLiteral("Invalid date-time value in the stream"));
+      if (!wData.isValid()) return R::Falha(cErro_Data_Stream);
       return R::Sucesso(QVariant(wData));
     }
     default:
@@ -231,34 +213,35 @@ bool E_Xml(const QByteArray &b) {
 TStatus Carregar_Binario(TTabela_Memoria &wTabela, const QByteArray &wStream, bool wLoadFields) {
   TLeitor r(wStream);
   quint16 wVersao, D;
-  if (!r.U16(wVersao)) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
+  if (!r.U16(wVersao)) return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
   if (wVersao < 1 || wVersao > 4)
     return TStatus::Falha(QStringLiteral("Unsupported stream version %1").arg(wVersao), TTipo_Erro::Entrada);
-  if (!r.U16(D)) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
+  if (!r.U16(D)) return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
   QList<TDefinicao_Campo> wDefinicoes;
   for (int k = 0; k < D; ++k) {
     TDefinicao_Campo d;
     if (!r.Nome(d.wNome) || !r.U16(d.wTipo) || !r.U16(d.wTamanho))
-      return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
-    if (wVersao >= 3 && !r.U32(d.wPrecisao)) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
+      return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
+    if (wVersao >= 3 && !r.U32(d.wPrecisao)) return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
     wDefinicoes.append(d);
   }
   quint16 F;
-  if (!r.U16(F)) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
+  if (!r.U16(F)) return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
   QList<TCampo_Declarado> wDeclarados;
   for (int k = 0; k < F; ++k) {
     TCampo_Declarado c;
     if (!r.Nome(c.wNome) || !r.U16(c.wEspecie) || !r.U16(c.wTipo))
-      return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
+      return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
     // Before version 4 the code 555 names no type; read as is, it could not be saved again.
-    if (wVersao < 4 && c.wTipo == cAuto_Incremento) return TStatus::Falha(cErro_Tipo_Declarado, TTipo_Erro::Entrada);
-    if (wVersao >= 4 && c.wTipo == cAuto_Incremento) {
+    if (wVersao < 4 && c.wTipo == cAuto_Incremento_Stream)
+      return TStatus::Falha(cErro_Tipo_Declarado, TTipo_Erro::Entrada);
+    if (wVersao >= 4 && c.wTipo == cAuto_Incremento_Stream) {
       c.wAuto_Incremento = true;
       c.wTipo = ftInteger;
       if (!r.U16(c.wValor_Automatico) || !r.I32(c.wValor_Atual) || !r.I32(c.wValor_Inicial) || !r.I32(c.wIncremento))
-        return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
+        return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
     }
-    if (!r.U16(c.wTamanho)) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
+    if (!r.U16(c.wTamanho)) return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
     if (c.wEspecie != fkLookup) wDeclarados.append(c);
   }
 
@@ -272,10 +255,11 @@ TStatus Carregar_Binario(TTabela_Memoria &wTabela, const QByteArray &wStream, bo
   }
 
   quint32 R;
-  if (!r.U32(R)) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
+  if (!r.U32(R)) return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
   if (R > 0 && D == 0) return TStatus::Falha(QStringLiteral("Invalid record count in the stream"), TTipo_Erro::Entrada);
   const int wTamanho_Comprimento = wVersao >= 2 ? 4 : 2;
-  if (qint64(R) * D * wTamanho_Comprimento > r.Restante()) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
+  if (qint64(R) * D * wTamanho_Comprimento > r.Restante())
+    return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
 
   // Column of the table that each definition of the stream fills; -1 skips the value.
   QVector<int> wColunas(D);
@@ -285,14 +269,14 @@ TStatus Carregar_Binario(TTabela_Memoria &wTabela, const QByteArray &wStream, bo
     for (int k = 0; k < D; ++k) {
       quint32 wComprimento;
       if (wTamanho_Comprimento == 4) {
-        if (!r.U32(wComprimento)) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
+        if (!r.U32(wComprimento)) return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
       } else {
         quint16 c16;
-        if (!r.U16(c16)) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
+        if (!r.U16(c16)) return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
         wComprimento = c16;
       }
       QByteArrayView wBytes;
-      if (!r.Bytes(wComprimento, wBytes)) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
+      if (!r.Bytes(wComprimento, wBytes)) return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
       if (wColunas[k] < 0) continue;
       const auto wValor = Decodificar(wNova.Definicoes()[wColunas[k]].wTipo, wBytes);
       if (!wValor) return TStatus::Falha_De(wValor);
@@ -306,19 +290,19 @@ TStatus Carregar_Binario(TTabela_Memoria &wTabela, const QByteArray &wStream, bo
 }  // namespace
 
 double Data_Para_Stream(const QDateTime &wData) {
-  const qint64 wDias = wData.date().toJulianDay() - cDia_Juliano_Base;
-  return double(wDias * cMs_Dia + wData.time().msecsSinceStartOfDay());
+  const qint64 wDias = wData.date().toJulianDay() - cDia_Juliano_Stream;
+  return double(wDias * cMs_Dia_Stream + wData.time().msecsSinceStartOfDay());
 }
 
 QDateTime Data_De_Stream(double wValor) {
   if (!std::isfinite(wValor)) return {};
   const double wArredondado = std::round(wValor);
   // 0001-01-01 to 9999-12-31
-  if (wArredondado < double(cMs_Dia) || wArredondado >= double(3652060) * cMs_Dia) return {};
+  if (wArredondado < double(cMs_Dia_Stream) || wArredondado >= double(3652060) * cMs_Dia_Stream) return {};
   const qint64 wMs = qint64(wArredondado);
-  const qint64 wDias = wMs / cMs_Dia;
-  return QDateTime(QDate::fromJulianDay(wDias + cDia_Juliano_Base),
-                   QTime::fromMSecsSinceStartOfDay(int(wMs % cMs_Dia)));
+  const qint64 wDias = wMs / cMs_Dia_Stream;
+  return QDateTime(QDate::fromJulianDay(wDias + cDia_Juliano_Stream),
+                   QTime::fromMSecsSinceStartOfDay(int(wMs % cMs_Dia_Stream)));
 }
 
 QByteArray Salvar_Tabela(const TTabela_Memoria &wTabela, bool wStoreFields) {
@@ -341,7 +325,7 @@ QByteArray Salvar_Tabela(const TTabela_Memoria &wTabela, bool wStoreFields) {
     w.Nome(c.wNome);
     w.U16(c.wEspecie);
     if (c.wAuto_Incremento) {
-      w.U16(cAuto_Incremento);
+      w.U16(cAuto_Incremento_Stream);
       w.U16(c.wValor_Automatico);
       w.U32(quint32(c.wValor_Atual));
       w.U32(quint32(c.wValor_Inicial));

@@ -10,9 +10,33 @@
 // format ("Stream read error", "Invalid XML document", the declared-field checks, ...).
 #include <QByteArray>
 #include <QString>
+#include <QtEndian>
+#include <cstring>
 
 #include "base/kv_Resultado.h"
 #include "data/kv_Tabela.h"
+
+// The format's limits, codes and error texts, and its little-endian writers: shared with the test
+// database's own walk over the same bytes (kv_Teste_Linhas), which must give the same errors.
+inline constexpr qint64 cLimite_Stream = qint64(256) * 1024 * 1024;
+inline constexpr qint64 cMs_Dia_Stream = 86400000;
+inline constexpr qint64 cDia_Juliano_Stream = 1721425;  // Julian day of 0000-12-31: 0001-01-01 is day 1
+inline constexpr quint16 cAuto_Incremento_Stream = 555;
+inline const QString cErro_Leitura_Stream = QStringLiteral("Stream read error");
+inline const QString cErro_Tamanho_Stream = QStringLiteral("Invalid value size in the stream");
+inline const QString cErro_Data_Stream = QStringLiteral("Invalid date-time value in the stream");
+
+template <class T>
+void Anexar_Le(QByteArray &wSaida, T v) {
+  const T wLe = qToLittleEndian(v);
+  wSaida.append(reinterpret_cast<const char *>(&wLe), sizeof(T));
+}
+
+inline void Anexar_Double(QByteArray &wSaida, double v) {
+  quint64 wBits;
+  std::memcpy(&wBits, &v, 8);
+  Anexar_Le(wSaida, wBits);
+}
 
 // wStoreFields: write the table's declared fields (otherwise F is 0).
 QByteArray Salvar_Tabela(const TTabela_Memoria &wTabela, bool wStoreFields);

@@ -15,15 +15,6 @@
 
 namespace {
 
-constexpr qint64 cLimite_Stream = qint64(256) * 1024 * 1024;
-constexpr qint64 cMs_Dia = 86400000;
-constexpr qint64 cDia_Juliano_Base = 1721425;  // Julian day of 0000-12-31: 0001-01-01 is day 1
-constexpr quint16 cAuto_Incremento = 555;
-
-const QString cErro_Leitura = QStringLiteral("Stream read error");
-const QString cErro_Tamanho = QStringLiteral("Invalid value size in the stream");
-const QString cErro_Data = QStringLiteral("Invalid date-time value in the stream");
-
 double Double_Le(const uchar *p) {
   const quint64 wBits = qFromLittleEndian<quint64>(p);
   double v;
@@ -33,13 +24,13 @@ double Double_Le(const uchar *p) {
 
 // Whether the double is a stream date-time: rounded to the millisecond, 0001-01-01 to 9999-12-31
 // (false for NaN and the infinities).
-bool Data_Valida(double v) { return v >= double(cMs_Dia) - 0.5 && v < double(3652060) * cMs_Dia - 0.5; }
+bool Data_Valida(double v) { return v >= double(cMs_Dia_Stream) - 0.5 && v < double(3652060) * cMs_Dia_Stream - 0.5; }
 
 // Milliseconds of a stream date-time, when it is one (0001-01-01 to 9999-12-31).
 bool Ms_Data(double wValor, qint64 &wMs) {
   if (!std::isfinite(wValor)) return false;
   const double r = std::round(wValor);
-  if (r < double(cMs_Dia) || r >= double(3652060) * cMs_Dia) return false;
+  if (r < double(cMs_Dia_Stream) || r >= double(3652060) * cMs_Dia_Stream) return false;
   wMs = qint64(r);
   return true;
 }
@@ -51,7 +42,7 @@ TStatus Ler_Pelo_Leitor(const QByteArray &wBytes, TArquivo_Dat &wDat) {
   if (const TStatus e = Carregar_Tabela(t, wBytes, true); !e) return e;
   const QByteArray wV4 = Salvar_Tabela(t, false);
   if (wV4.size() < 2 || qFromLittleEndian<quint16>(wV4.constData()) != 4)
-    return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
+    return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
   return Ler_Dat(wV4, wDat);
 }
 
@@ -60,8 +51,8 @@ TStatus Ler_Pelo_Leitor(const QByteArray &wBytes, TArquivo_Dat &wDat) {
 // Writes "yyyy-MM-dd HH:mm:ss[.zzz]" for the stream's milliseconds into w (24 bytes); returns the length.
 int Texto_Data(qint64 wMs, char *w) {
   int a, m, d;
-  QDate::fromJulianDay(wMs / cMs_Dia + cDia_Juliano_Base).getDate(&a, &m, &d);
-  const int wDia = int(wMs % cMs_Dia);
+  QDate::fromJulianDay(wMs / cMs_Dia_Stream + cDia_Juliano_Stream).getDate(&a, &m, &d);
+  const int wDia = int(wMs % cMs_Dia_Stream);
   const int h = wDia / 3600000, mi = wDia / 60000 % 60, s = wDia / 1000 % 60, ms = wDia % 1000;
   auto Dois = [](char *p, int v) { p[0] = char('0' + v / 10), p[1] = char('0' + v % 10); };
   w[0] = char('0' + a / 1000), w[1] = char('0' + a / 100 % 10), w[2] = char('0' + a / 10 % 10);
@@ -222,18 +213,6 @@ QVariant Variante(const A &a, quint16 wTipo) {
   }
 }
 
-template <class T>
-void Anexar_Le(QByteArray &s, T v) {
-  const T wLe = qToLittleEndian(v);
-  s.append(reinterpret_cast<const char *>(&wLe), sizeof(T));
-}
-
-void Anexar_Double(QByteArray &s, double v) {
-  quint64 wBits;
-  std::memcpy(&wBits, &v, 8);
-  Anexar_Le(s, wBits);
-}
-
 // Milliseconds of "yyyy-MM-dd HH:mm:ss" or "yyyy-MM-dd HH:mm:ss.zzz", the form in which the test
 // database keeps date-times; false for any other text.
 bool Ms_Do_Texto(QByteArrayView t, qint64 &wMs) {
@@ -252,7 +231,7 @@ bool Ms_Do_Texto(QByteArrayView t, qint64 &wMs) {
     return false;
   const QDate wDia(v[0], v[1], v[2]);
   if (!wDia.isValid() || v[0] < 1 || v[3] > 23 || v[4] > 59 || v[5] > 59) return false;
-  wMs = (wDia.toJulianDay() - cDia_Juliano_Base) * cMs_Dia + ((v[3] * 60 + v[4]) * 60 + v[5]) * 1000 + v[6];
+  wMs = (wDia.toJulianDay() - cDia_Juliano_Stream) * cMs_Dia_Stream + ((v[3] * 60 + v[4]) * 60 + v[5]) * 1000 + v[6];
   return true;
 }
 
@@ -402,40 +381,40 @@ TStatus Percorrer(const QByteArray &wBytes, qsizetype n, M &&wMais, TArquivo_Dat
   };
   quint16 wVersao;
   if (n > 0 && Ter(1) && (p[0] == '<' || p[0] == 0xEF)) return Todo();  // the XML form
-  if (!U16(wVersao)) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
+  if (!U16(wVersao)) return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
   if (wVersao < 2 || wVersao > 4) return Todo();
   quint16 D;
-  if (!U16(D)) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
+  if (!U16(D)) return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
   QList<TCampo_Arquivo> wCampos;
   wCampos.reserve(D);
   for (int k = 0; k < D; ++k) {
     TCampo_Arquivo c;
     quint16 L;
-    if (!U16(L) || n - i < L || !Ter(i + L)) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
+    if (!U16(L) || n - i < L || !Ter(i + L)) return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
     c.wNome = De_Ansi(reinterpret_cast<const char *>(p + i), L);
     i += L;
     if (!U16(c.wTipo) || !U16(c.wTamanho) || (wVersao >= 3 && !Pular(4)))
-      return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
+      return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
     wCampos.append(c);
   }
   quint16 F;
-  if (!U16(F)) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
+  if (!U16(F)) return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
   for (int k = 0; k < F; ++k) {
     quint16 L, wEspecie, wTipo, wTamanho;
     if (!U16(L) || !Pular(L) || !U16(wEspecie) || !U16(wTipo))
-      return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
-    if (wTipo == cAuto_Incremento) {
+      return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
+    if (wTipo == cAuto_Incremento_Stream) {
       // Before version 4 the code names no type.
       if (wVersao < 4)
         return TStatus::Falha(QStringLiteral("Invalid declared field type in the stream"), TTipo_Erro::Entrada);
-      if (!Pular(2 + 3 * 4)) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
+      if (!Pular(2 + 3 * 4)) return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
     }
-    if (!U16(wTamanho)) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
+    if (!U16(wTamanho)) return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
   }
   quint32 R;
-  if (!U32(R)) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
+  if (!U32(R)) return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
   if (R > 0 && D == 0) return TStatus::Falha(QStringLiteral("Invalid record count in the stream"), TTipo_Erro::Entrada);
-  if (qint64(R) * D * 4 > n - i) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
+  if (qint64(R) * D * 4 > n - i) return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
 
   // A value is read by the type of the first definition of its name (names without regard to case):
   // the bytes it needs at least, and whether they must be a date-time.
@@ -466,20 +445,22 @@ TStatus Percorrer(const QByteArray &wBytes, qsizetype n, M &&wMais, TArquivo_Dat
   for (quint32 r = 0; r < R; ++r) {
     const qsizetype wInicio = i;
     for (int k = 0; k < D; ++k) {
-      if (n - i < 4 || (i + 4 > wPronto && !Ter(i + 4))) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
+      if (n - i < 4 || (i + 4 > wPronto && !Ter(i + 4)))
+        return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
       const quint32 wTamanho = qFromLittleEndian<quint32>(p + i);
       i += 4;
       if (wTamanho > quint64(n - i) || (i + wTamanho > wPronto && !Ter(i + wTamanho)))
-        return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);
+        return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
       if (wTamanho != 0 && wMinimo[k] != 0) {
-        if (wTamanho < wMinimo[k]) return TStatus::Falha(cErro_Tamanho, TTipo_Erro::Entrada);
-        if (wData[k] && !Data_Valida(Double_Le(p + i))) return TStatus::Falha(cErro_Data, TTipo_Erro::Entrada);
+        if (wTamanho < wMinimo[k]) return TStatus::Falha(cErro_Tamanho_Stream, TTipo_Erro::Entrada);
+        if (wData[k] && !Data_Valida(Double_Le(p + i))) return TStatus::Falha(cErro_Data_Stream, TTipo_Erro::Entrada);
       }
       i += wTamanho;
     }
     wRegistros.push_back({qint64(r) + 1, wBytes.constData() + wInicio, quint32(i - wInicio), false});
   }
-  if (!Ter(n)) return TStatus::Falha(cErro_Leitura, TTipo_Erro::Entrada);  // the trailing bytes the stream may have
+  if (!Ter(n))
+    return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);  // the trailing bytes the stream may have
   wDat.wCampos = std::move(wCampos);
   wDat.wBytes = wBytes;
   wDat.wRegistros = std::move(wRegistros);
