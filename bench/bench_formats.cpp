@@ -1,7 +1,8 @@
 // Stored formats: table stream save and load of 100,000 records with the field kinds of the report
 // definitions, and string cipher encrypt/decrypt of 1 MiB, each beside a plain copy of the same bytes;
 // then the local test database as the program loads it at login and saves it at "Sair" (its four .DAT
-// files, 100,000 log rows), beside a plain read and a plain write (temporary file and rename) of the
+// files, 100,000 log rows; each load into a database made fresh, as at a login), beside a plain read
+// into fresh buffers and a plain write (temporary file and rename) of the
 // same files, the runs of the two sides alternating. Prints "name: value unit" (the .DAT lines with the
 // spread of the runs) and "name-ratio: value" (the median time against the plain side's median).
 #include <QCoreApplication>
@@ -185,7 +186,15 @@ int main(int argc, char **argv) {
   for (int i = 0; i < bench::Rodadas() && wFalha.isEmpty() && wGravou; ++i) {
     Vez(wSalvar_Dat, [&] { wFalha = Salvar_Tabelas_Teste(wBanco, wPasta.path()).wErro; });
     Vez(wGravar_Simples, [&] { wGravou = Gravar_Pasta(wCopia.path(), wConteudos); });
-    if (wFalha.isEmpty()) Vez(wCarregar_Dat, [&] { wFalha = Carregar_Tabelas_Teste(wOutro, wPasta.path()).wErro; });
+    // Each load into a database of its own, made as a login makes it (the tables at their design,
+    // outside the clock): the tables the load fills start empty, not held by the previous run.
+    if (wFalha.isEmpty()) {
+      TBanco_Teste wNovo;
+      if (!Banco_Com_Logs(wNovo, 0)) wFalha = QStringLiteral("cannot build the test database");
+      if (wFalha.isEmpty()) Vez(wCarregar_Dat, [&] { wFalha = Carregar_Tabelas_Teste(wNovo, wPasta.path()).wErro; });
+    }
+    // And the plain read into buffers of its own.
+    wConteudos = QList<QByteArray>();
     Vez(wLer_Simples, [&] { wBytes_Dat = Ler_Pasta(wPasta.path(), wConteudos); });
   }
   if (!wFalha.isEmpty() || !wGravou) {
@@ -200,6 +209,10 @@ int main(int argc, char **argv) {
   Razao("dat-load", wCarregar_Dat.Mediana() / wLer_Simples.Mediana());
   Razao("dat-save", wSalvar_Dat.Mediana() / wGravar_Simples.Mediana());
 
+  if (const QString e = Carregar_Tabelas_Teste(wOutro, wPasta.path()).wErro; !e.isEmpty()) {
+    std::fprintf(stderr, "test database load failed: %s\n", qPrintable(e));
+    return 1;
+  }
   // A query over the loaded log table, which keeps its records in the file's form, beside the same
   // query over an ordinary SQLite table of the same rows (no goal: what the form costs SQL).
   const QString wFiltro =

@@ -1,14 +1,16 @@
-// Renderer against LibreOffice headless, the same work on both sides: a filled workbook of about
-// 1,000 printed pages (written by tests/fixtures/render/gerar_fixtures.py) opened and turned into a PDF.
-// LibreOffice's start-up is measured apart, by converting a one-row workbook, and taken off its time.
-// Both sides' page counts are printed. Then the previewer: the workbook opened, laid out and its
-// first page drawn (CPU time).
+// Renderer against LibreOffice headless, the same work on both sides: a filled workbook file of about
+// 1,000 printed pages (written by tests/fixtures/render/gerar_fixtures.py) read from the file, opened
+// and turned into a PDF file. LibreOffice's start-up is measured apart, by converting a one-row
+// workbook, and taken off its time (wall and CPU alike). Both sides' page counts and PDF sizes are
+// printed, and the ratio in CPU time beside the ratio in wall time. Then the previewer: the workbook
+// opened, laid out and its first page drawn (CPU time).
 #include <sys/resource.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -23,9 +25,10 @@
 
 namespace {
 
-double Cpu() {
+// CPU seconds of this process (all its threads), or of its children that have ended.
+double Cpu(int wQuem = RUSAGE_SELF) {
   rusage u{};
-  getrusage(RUSAGE_SELF, &u);
+  getrusage(wQuem, &u);
   return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
@@ -46,15 +49,19 @@ int Paginas_Pdf(const QString &wArquivo) {
   return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
-// One LibreOffice conversion with a profile of its own (made by an earlier run), in seconds; -1 on failure.
-double Converter_Libre(const QTemporaryDir &t, const QString &wXlsx, const QString &wSaida) {
+// One LibreOffice conversion with a profile of its own (made by an earlier run), in seconds, and the CPU
+// seconds its processes used in *wCpu; -1 on failure.
+double Converter_Libre(const QTemporaryDir &t, const QString &wXlsx, const QString &wSaida, double *wCpu = nullptr) {
   const QString wPerfil = QStringLiteral("-env:UserInstallation=file://") + t.filePath(QStringLiteral("perfil"));
   QDir(wSaida).removeRecursively();
+  const double c0 = Cpu(RUSAGE_CHILDREN);
   const double t0 = bench::Agora();
   if (!Executar(QStringLiteral("libreoffice"), {wPerfil, "--headless", "--convert-to", "pdf", "--outdir", wSaida, wXlsx},
                 1800000))
     return -1;
-  return bench::Agora() - t0;
+  const double wTempo = bench::Agora() - t0;
+  if (wCpu) *wCpu = Cpu(RUSAGE_CHILDREN) - c0;
+  return wTempo;
 }
 
 }  // namespace
@@ -73,17 +80,18 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "could not write the workbooks\n");
     return 1;
   }
-  QFile f(wXlsx);
-  if (!f.open(QIODevice::ReadOnly)) return 1;
-  const QByteArray wBytes = f.readAll();
   const QString wPdf = t.filePath(QStringLiteral("quadrivo.pdf"));
 
-  // Renderer: open, lay out, draw every page into a PDF, write it.
-  bench::TAmostras wAbrir, wNosso;
+  // Renderer: read the file, open it, lay out, draw every page into a PDF, write it.
+  bench::TAmostras wAbrir, wNosso, wNosso_Cpu;
   int wNossas = 0;
   for (int i = 0; i < bench::Rodadas(); ++i) {
+    const double c0 = Cpu();
     const double t0 = bench::Agora();
-    auto p = wb::TPasta_Trabalho::Abrir(wBytes);
+    QFile f(wXlsx);
+    if (!f.open(QIODevice::ReadOnly)) return 1;
+    auto p = wb::TPasta_Trabalho::Abrir(f.readAll());
+    f.close();
     if (!p.Ok()) {
       std::fprintf(stderr, "%s\n", qPrintable(p.wErro));
       return 1;
@@ -97,32 +105,45 @@ int main(int argc, char **argv) {
       return 1;
     }
     wNosso.wValores.push_back(bench::Agora() - t0);
+    wNosso_Cpu.wValores.push_back(Cpu() - c0);
   }
+  std::printf("render-input-bytes: %lld\n", static_cast<long long>(QFileInfo(wXlsx).size()));
   std::printf("render-pages: %d pages (pdfinfo: %d)\n", wNossas, Paginas_Pdf(wPdf));
   std::printf("render-pdf-bytes: %lld\n", static_cast<long long>(QFile(wPdf).size()));
   bench::Imprimir("render-open-xlsx", wAbrir, "s");
   bench::Imprimir("render-pdf", wNosso, "s");
+  bench::Imprimir("render-pdf-cpu", wNosso_Cpu, "s");
 
   // LibreOffice, same workbook; a first conversion makes its profile and is not counted.
   if (Converter_Libre(t, wUma, t.filePath(QStringLiteral("lo1"))) < 0) {
     std::printf("libreoffice-pdf: failed\n");
   } else {
-    bench::TAmostras wPartida, wLibre;
+    bench::TAmostras wPartida, wLibre, wPartida_Cpu, wLibre_Cpu;
     for (int i = 0; i < bench::Rodadas(); ++i) {
-      wPartida.wValores.push_back(Converter_Libre(t, wUma, t.filePath(QStringLiteral("lo1"))));
-      wLibre.wValores.push_back(Converter_Libre(t, wXlsx, t.filePath(QStringLiteral("lo"))));
+      double c = 0;
+      wPartida.wValores.push_back(Converter_Libre(t, wUma, t.filePath(QStringLiteral("lo1")), &c));
+      wPartida_Cpu.wValores.push_back(c);
+      wLibre.wValores.push_back(Converter_Libre(t, wXlsx, t.filePath(QStringLiteral("lo")), &c));
+      wLibre_Cpu.wValores.push_back(c);
     }
     const QString wPdf_Libre = t.filePath(QStringLiteral("lo/relatorio.pdf"));
     bench::Imprimir("libreoffice-start-up", wPartida, "s");
+    bench::Imprimir("libreoffice-start-up-cpu", wPartida_Cpu, "s");
     bench::Imprimir("libreoffice-pdf", wLibre, "s");
+    bench::Imprimir("libreoffice-pdf-cpu", wLibre_Cpu, "s");
     const double wLiquido = wLibre.Mediana() - wPartida.Mediana();
-    std::printf("libreoffice-pdf-without-start-up: %.3f s\n", wLiquido);
+    const double wLiquido_Cpu = wLibre_Cpu.Mediana() - wPartida_Cpu.Mediana();
+    std::printf("libreoffice-pdf-without-start-up: %.3f s (CPU %.3f s)\n", wLiquido, wLiquido_Cpu);
     std::printf("libreoffice-pages: %d pages\n", Paginas_Pdf(wPdf_Libre));
     std::printf("libreoffice-pdf-bytes: %lld\n", static_cast<long long>(QFile(wPdf_Libre).size()));
     bench::Imprimir_Razao("pdf", wLiquido / wNosso.Mediana());
+    bench::Imprimir_Razao("pdf-cpu", wLiquido_Cpu / wNosso_Cpu.Mediana());
   }
 
   // Previewer: open the workbook, build the document, show the widget and draw the first page.
+  QFile f(wXlsx);
+  if (!f.open(QIODevice::ReadOnly)) return 1;
+  const QByteArray wBytes = f.readAll();
   bench::TAmostras wPrevia;
   for (int i = 0; i < bench::Rodadas(); ++i) {
     const double c0 = Cpu();

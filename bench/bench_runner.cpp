@@ -1,5 +1,6 @@
-// A report whose query returns 100,000 rows, through the runner: query and fill, first page of the
-// preview drawn, PDF written, workbook written. Prints each stage's median time in milliseconds.
+// A report whose query returns 100,000 rows, through the runner: query, fill and the pages laid out
+// (the runner lays out the preview's document when the fill ends), first page of the preview drawn,
+// PDF written, workbook written. Prints each stage's median time in milliseconds.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -85,8 +86,8 @@ int main(int argc, char **argv) {
     wXlsx.wValores.push_back((bench::Agora() - t0) * 1000);
   }
   bench::Imprimir("runner-prepare", wPrepara, "ms");
-  bench::Imprimir("runner-query-and-fill", wConsulta, "ms");
-  bench::Imprimir("runner-first-page", wPrimeira, "ms");
+  bench::Imprimir("runner-query-fill-layout", wConsulta, "ms");
+  bench::Imprimir("runner-first-page-draw", wPrimeira, "ms");
   bench::Imprimir("runner-pdf", wPdf, "ms");
   bench::Imprimir("runner-xlsx", wXlsx, "ms");
   std::printf("runner-pages: %d\n", wPaginas);

@@ -1,13 +1,10 @@
 // The SQL console on PostgreSQL: a result of 1,000,000 rows x 10 mixed columns opened in the grid
 // (time until its first rows are painted) and exported in each format (time and peak memory of the
 // export, each in a child process of its own, at 100,000 and 1,000,000 rows to show memory stays
-// flat); the CSV export timed beside psql's \copy of the same query to CSV in the same run.
+// flat); the CSV export timed beside psql's \copy of the same query to CSV in the same run, each
+// side's peak memory its own process's (psql's read just before it exits).
 // Prints "name: value unit" and "csv-export-ratio: X" (our time over psql's, medians of 5 runs).
 // With the argument "csv" only the CSV export and psql's \copy run.
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <QApplication>
 #include <QFileInfo>
 #include <QSqlError>
@@ -25,8 +22,6 @@
 #include "sql/nucleo/kv_Cursor.h"
 #include "sql/nucleo/kv_Exportacao.h"
 #include "sql/nucleo/kv_Modelo_Resultado.h"
-
-extern char **environ;
 
 namespace {
 
@@ -77,15 +72,7 @@ double Psql(const QString &wArquivo, int wLinhas, double &wPico_MB) {
                          const_cast<char *>("-c"),
                          const_cast<char *>(wComando.constData()),
                          nullptr};
-  const double t0 = bench::Agora();
-  pid_t p;
-  if (posix_spawnp(&p, "psql", nullptr, nullptr, wArgs, environ) != 0) return -1;
-  int st = 0;
-  rusage r{};
-  wait4(p, &st, 0, &r);
-  const double t = bench::Agora() - t0;
-  wPico_MB = double(r.ru_maxrss) / 1024.0;
-  return WIFEXITED(st) && WEXITSTATUS(st) == 0 ? t : -1;
+  return bench::Executar_Medindo(wArgs, wPico_MB);
 }
 
 }  // namespace
@@ -163,20 +150,23 @@ int main(int argc, char **argv) {
     if (wSo_CSV && f.wModo != mdCSV) continue;
     for (int wLinhas : {wMenor, wTotal}) {
       const QString wArquivo = wPasta.filePath(QStringLiteral("export.%1").arg(QLatin1String(f.wExtensao)));
-      bench::TAmostras t, m;
+      bench::TAmostras t, m, g;
       for (int i = 0; i < bench::Rodadas(); ++i) {
-        double s = 0, pico = 0;
-        if (!bench::Medir_Processo([&] { return Exportar(f.wModo, wArquivo, wLinhas); }, s, pico)) {
+        double s = 0, wCrescimento = 0, pico = 0;
+        if (!bench::Medir_Processo([&] { return Exportar(f.wModo, wArquivo, wLinhas); }, s, wCrescimento, &pico)) {
           std::fprintf(stderr, "bench: export %s failed\n", f.wNome);
           ++wFalhas;
           break;
         }
         t.wValores.push_back(s * 1000);
         m.wValores.push_back(pico);
+        g.wValores.push_back(wCrescimento);
       }
       const QByteArray n = QStringLiteral("sql-export-%1-%2").arg(QLatin1String(f.wNome)).arg(wLinhas).toUtf8();
       bench::Imprimir(n.constData(), t, "ms");
+      // The whole process's peak, as psql's below; and what the export added to what it started with.
       bench::Imprimir((n + "-peak").constData(), m, "MB");
+      bench::Imprimir((n + "-growth").constData(), g, "MB");
       std::printf("%s-size: %lld bytes\n", n.constData(), qint64(QFileInfo(wArquivo).size()));
       if (f.wModo == mdCSV && wLinhas == wTotal) wCSV_Mediana = t.Mediana();
     }

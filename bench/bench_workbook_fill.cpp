@@ -1,9 +1,12 @@
-// Template fill against libxlsxwriter, the same work on both sides: a sheet with a title, a styled
-// header row, a band of 8 typed columns with number formats and a SUM below it. The engine opens the
-// template, fills the band with the records and saves the workbook; libxlsxwriter (constant-memory
-// mode) writes the same styled cells and the SUM with its cached value. The input values are made
-// before the clock starts on both sides. Each side runs in a child process of its own, so that each
-// one's peak memory is its own.
+// Template fill against libxlsxwriter. What is timed on the engine's side: the template opened from its
+// bytes in memory (a sheet with a title, a styled header row, a band of 8 typed columns with number
+// formats and a SUM below it), the band filled with the records (the rows inserted, the SUM's range
+// grown and its value computed) and the workbook saved into a file (texts in the shared-text part,
+// every part deflated). On libxlsxwriter's side (constant-memory mode): a new workbook with the same
+// styles, the same cells and the SUM with its value given, written into a file (its texts inline in
+// the sheet, as that mode writes them). The records are made before the clock starts on both sides,
+// and both output sizes are printed. Each side runs in a child process of its own; the peak memory
+// printed is what that side added above the records it inherits.
 #include <xlsxwriter.h>
 
 #include <QByteArray>
