@@ -1,12 +1,21 @@
 // Streaming zip writer: local header, raw deflate data, then the CRC and sizes patched into the local
-// header; the central directory and its end record at the close.
+// header; the central directory and its end record at the close. An entry's bytes are deflated in
+// pieces of 1 MiB by libdeflate on other threads while the next ones arrive, and written in order as
+// one stream (wb_Deflate_Pecas.h).
 #include "workbook/package/wb_Zip_Escrita.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <future>
+
+#include "workbook/package/wb_Deflate_Pecas.h"
 
 namespace wb {
 
@@ -18,6 +27,17 @@ constexpr uint16_t cFlag_Utf8 = 1 << 11;
 constexpr uint16_t cDeflate = 8;
 constexpr uint16_t cVersao = 20;
 constexpr qint64 cLimite_32 = 0xFFFFFFFFLL;
+constexpr size_t cPeca = 1 << 20;
+
+// Threads of their own, so that a save never waits on work queued behind its own caller.
+QThreadPool &Linhas_Compressao() {
+  static QThreadPool *p = [] {
+    auto *t = new QThreadPool;
+    t->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
+    return t;
+  }();
+  return *p;
+}
 
 void Le16(std::string &b, uint16_t v) {
   b += char(v & 0xFF);
@@ -37,10 +57,21 @@ struct TGravador_Zip::TEntrada {
 };
 
 struct TGravador_Zip::TDeflate {
-  z_stream z{};
-  bool wIniciado = false;
-  ~TDeflate() {
-    if (wIniciado) deflateEnd(&z);
+  struct TPronta {
+    std::string wComprimida;
+    uint32_t wCrc = 0;
+    size_t wTamanho = 0;
+    bool wOk = false;
+  };
+  std::string wPeca;  // what arrived of the current piece
+  std::deque<std::future<TPronta>> wFila;  // pieces being deflated, oldest first
+
+  static TPronta Comprimir(const std::string &d, int wNivel, bool wUltima) {
+    TPronta r;
+    r.wTamanho = d.size();
+    r.wCrc = libdeflate_crc32(0, d.data(), d.size());
+    r.wOk = Comprimir_Peca(d.data(), d.size(), wNivel, wUltima, r.wComprimida);
+    return r;
   }
 };
 
@@ -94,13 +125,7 @@ bool TGravador_Zip::Iniciar(const QString &wCaminho) {
   Le16(h, 0);
   h.append(e.wNome.constData(), size_t(e.wNome.size()));
   if (!Gravar(h.data(), qint64(h.size()))) return false;
-  if (!wZ->wIniciado) {
-    if (deflateInit2(&wZ->z, wNivel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-      return Falhar(QStringLiteral("Sem memória para gravar a pasta de trabalho."));
-    wZ->wIniciado = true;
-  } else {
-    deflateReset(&wZ->z);
-  }
+  wZ->wPeca.clear();
   wEntradas.push_back(std::move(e));
   wAberta = true;
   return true;
@@ -110,43 +135,52 @@ bool TGravador_Zip::Escrever(std::string_view wDados) {
   if (!wErro.isEmpty()) return false;
   if (!wAberta) return Falhar(QStringLiteral("Escrita fora de uma entrada do arquivo."));
   TEntrada &e = wEntradas.back();
-  e.wCrc = uint32_t(crc32_z(e.wCrc, reinterpret_cast<const Bytef *>(wDados.data()), wDados.size()));
   e.wTamanho += qint64(wDados.size());
   if (e.wTamanho > cLimite_32) return Falhar(QStringLiteral("Uma parte da pasta de trabalho passa de 4 GiB."));
-  unsigned char wSaida_Z[65536];
-  z_stream &z = wZ->z;
-  z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(wDados.data()));
-  z.avail_in = uInt(wDados.size());
-  do {
-    z.next_out = wSaida_Z;
-    z.avail_out = sizeof wSaida_Z;
-    deflate(&z, Z_NO_FLUSH);
-    const qint64 n = qint64(sizeof wSaida_Z - z.avail_out);
-    e.wCompactado += n;
-    if (!Gravar(wSaida_Z, n)) return false;
-  } while (z.avail_in > 0 || z.avail_out == 0);
+  while (!wDados.empty()) {
+    const size_t k = std::min(wDados.size(), cPeca - wZ->wPeca.size());
+    if (wZ->wPeca.capacity() < cPeca) wZ->wPeca.reserve(cPeca);
+    wZ->wPeca.append(wDados.data(), k);
+    wDados.remove_prefix(k);
+    if (wZ->wPeca.size() == cPeca && !Enviar_Peca(false)) return false;
+  }
   return true;
+}
+
+bool TGravador_Zip::Enviar_Peca(bool wUltima) {
+  auto wDados = std::make_shared<std::string>(std::move(wZ->wPeca));
+  wZ->wPeca = std::string();
+  auto wPromessa = std::make_shared<std::promise<TDeflate::TPronta>>();
+  wZ->wFila.push_back(wPromessa->get_future());
+  if (wUltima && wZ->wFila.size() == 1) {  // a piece alone (most entries): no thread needed
+    wPromessa->set_value(TDeflate::Comprimir(*wDados, wNivel, true));
+  } else {
+    Linhas_Compressao().start([wDados, wPromessa, n = wNivel, wUltima] {
+      wPromessa->set_value(TDeflate::Comprimir(*wDados, n, wUltima));
+    });
+  }
+  const size_t wMaximo = size_t(Linhas_Compressao().maxThreadCount()) + 1;
+  while (wZ->wFila.size() > (wUltima ? 0 : wMaximo))
+    if (!Gravar_Peca()) return false;
+  return true;
+}
+
+bool TGravador_Zip::Gravar_Peca() {
+  const TDeflate::TPronta r = wZ->wFila.front().get();
+  wZ->wFila.pop_front();
+  if (!r.wOk) return Falhar(QStringLiteral("Sem memória para gravar a pasta de trabalho."));
+  TEntrada &e = wEntradas.back();
+  e.wCrc = uint32_t(crc32_combine(e.wCrc, r.wCrc, z_off_t(r.wTamanho)));
+  e.wCompactado += qint64(r.wComprimida.size());
+  return Gravar(r.wComprimida.data(), qint64(r.wComprimida.size()));
 }
 
 bool TGravador_Zip::Terminar() {
   if (!wErro.isEmpty()) return false;
   if (!wAberta) return true;
   wAberta = false;
+  if (!Enviar_Peca(true)) return false;
   TEntrada &e = wEntradas.back();
-  unsigned char wSaida_Z[65536];
-  z_stream &z = wZ->z;
-  z.next_in = nullptr;
-  z.avail_in = 0;
-  int r;
-  do {
-    z.next_out = wSaida_Z;
-    z.avail_out = sizeof wSaida_Z;
-    r = deflate(&z, Z_FINISH);
-    const qint64 n = qint64(sizeof wSaida_Z - z.avail_out);
-    e.wCompactado += n;
-    if (!Gravar(wSaida_Z, n)) return false;
-  } while (r == Z_OK);
-  if (r != Z_STREAM_END) return Falhar(QStringLiteral("Não foi possível compactar a pasta de trabalho."));
   if (e.wCompactado > cLimite_32) return Falhar(QStringLiteral("Uma parte da pasta de trabalho passa de 4 GiB."));
   const qint64 wFim = wSaida.pos();
   std::string h;

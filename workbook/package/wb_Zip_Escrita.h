@@ -1,6 +1,6 @@
 #pragma once
 // Writes a zip archive onto a seekable device as a stream: each entry is deflated as its bytes arrive,
-// so no entry is held whole in memory; its CRC and sizes are written back into its local header when
+// in pieces of 1 MiB, so no entry is held whole in memory; its CRC and sizes are written back into its local header when
 // it ends. Entries carry a fixed date, so the same content gives the same bytes. No ZIP64: an entry
 // or an archive past 4 GiB, or more than 65,535 entries, is an error.
 #include <QIODevice>
@@ -35,6 +35,8 @@ class TGravador_Zip {
   struct TDeflate;
   bool Falhar(const QString &wTexto);
   bool Gravar(const void *d, qint64 n);
+  bool Enviar_Peca(bool wUltima);  // the gathered piece to be deflated; the last one waits for them all
+  bool Gravar_Peca();  // the oldest piece, once deflated
 
   QIODevice &wSaida;
   int wNivel;
