@@ -19,20 +19,28 @@ char Byte_Ansi(char16_t wUnidade) {
 
 }  // namespace
 
-QByteArray Para_Ansi(const QString &wTexto) {
-  QByteArray wBytes;
-  wBytes.reserve(wTexto.size());
+void Anexar_Ansi(const QString &wTexto, QByteArray &wSaida) {
+  const qsizetype wInicio = wSaida.size();
   const char16_t *wDados = reinterpret_cast<const char16_t *>(wTexto.utf16());
   const qsizetype wTamanho = wTexto.size();
+  wSaida.resize(wInicio + wTamanho);
+  char *d = wSaida.data() + wInicio;
+  qsizetype o = 0;
   for (qsizetype i = 0; i < wTamanho; ++i) {
     const char16_t wUnidade = wDados[i];
     if (QChar::isHighSurrogate(wUnidade) && i + 1 < wTamanho && QChar::isLowSurrogate(wDados[i + 1])) {
-      wBytes.append('?');
+      d[o++] = '?';  // a pair is one character
       ++i;
       continue;
     }
-    wBytes.append(Byte_Ansi(wUnidade));
+    d[o++] = Byte_Ansi(wUnidade);
   }
+  wSaida.resize(wInicio + o);
+}
+
+QByteArray Para_Ansi(const QString &wTexto) {
+  QByteArray wBytes;
+  Anexar_Ansi(wTexto, wBytes);
   return wBytes;
 }
 

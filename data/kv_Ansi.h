@@ -7,6 +7,8 @@
 #include <QString>
 
 QByteArray Para_Ansi(const QString &wTexto);
+// The same bytes appended to wSaida.
+void Anexar_Ansi(const QString &wTexto, QByteArray &wSaida);
 QString De_Ansi(const QByteArray &wBytes);
 QString De_Ansi(const char *wBytes, qsizetype wTamanho);
 

@@ -28,6 +28,15 @@ class TSaida {
     return {};
   }
   void Escrever(const QByteArray &b) { Escrever(b.constData(), b.size()); }
+  // A text in Windows-1252 or in UTF-8, converted straight into the block.
+  void Escrever_Ansi(const QString &s) {
+    Anexar_Ansi(s, wBloco_);
+    Talvez_Descarregar();
+  }
+  void Escrever_Utf8(const QString &s) {
+    wBloco_.append(s.toUtf8());
+    Talvez_Descarregar();
+  }
   void Escrever(const char *p, qsizetype n) {
     if (n >= (1 << 16)) {  // a large piece goes straight to the file, after what was gathered
       Descarregar();
@@ -36,7 +45,7 @@ class TSaida {
       return;
     }
     wBloco_.append(p, n);
-    if (wBloco_.size() >= (1 << 20)) Descarregar();
+    Talvez_Descarregar();
   }
   TStatus Fechar() {
     Descarregar();
@@ -55,7 +64,10 @@ class TSaida {
     if (wBloco_.isEmpty() || !wErro_) return;
     if (wArquivo_.write(wBloco_) != wBloco_.size())
       wErro_ = TStatus::Falha(Causa_Da_Falha(wArquivo_), TTipo_Erro::Arquivo);
-    wBloco_.clear();
+    wBloco_.resize(0);  // keeps the block's memory for the next one (clear() would free it)
+  }
+  void Talvez_Descarregar() {
+    if (wBloco_.size() >= (1 << 20)) Descarregar();
   }
   QSaveFile wArquivo_;
   QByteArray wBloco_;
@@ -160,8 +172,9 @@ class TEscritor_Texto {
   // The piece of column i for a value.
   QString Peca(int i, const QVariant &v) const { return wCSV_ ? Peca_CSV(wColunas_[i], v) : Peca_TXT(wColunas_[i], v); }
 
-  QString Linha(const QList<QVariant> &wValores) const {
-    QString wLinha;
+  // The line of a row into wLinha (its memory kept from row to row).
+  void Linha(const QList<QVariant> &wValores, QString &wLinha) const {
+    wLinha.resize(0);
     for (int i = 0; i < wColunas_.size(); ++i) {
       const TColuna &k = wColunas_[i];
       if (k.wClasse == TClasse_Campo::Nenhuma) continue;
@@ -169,7 +182,7 @@ class TEscritor_Texto {
       const QVariant &v = wValores[i];
       wLinha += wCSV_ ? Peca_CSV(k, v) : Peca_TXT(k, v);
     }
-    return wLinha;
+    wLinha += QLatin1String("\r\n");
   }
 
  private:
@@ -549,10 +562,10 @@ TStatus Exportar_Texto(TCursor_Linhas &wCursor, const QString &wArquivo, bool wC
     wSaida.Escrever(Para_Ansi(wEscritor.Cabecalho(wCursor.Campos())) + wFim_Linha);
     if (wCSV && CSV_Do_Servidor(wCursor, wEscritor, wMascaras, wSaida)) return wSaida.Fechar();
     QList<QVariant> wLinha;
+    QString wTexto;
     while (wCursor.Proxima(wLinha)) {
-      QByteArray b = Para_Ansi(wEscritor.Linha(wLinha));
-      b.append(wFim_Linha);
-      wSaida.Escrever(b);
+      wEscritor.Linha(wLinha, wTexto);
+      wSaida.Escrever_Ansi(wTexto);
     }
   } catch (const TErro_Dados &e) {
     wSaida.Cancelar();
@@ -576,7 +589,8 @@ TStatus Exportar_HTML(TCursor_Linhas &wCursor, const QString &wArquivo) {
     QList<QVariant> wLinha;
     QString s;
     while (wCursor.Proxima(wLinha)) {
-      s = QStringLiteral("<tr>");
+      s.resize(0);
+      s += QLatin1String("<tr>");
       for (int i = 0; i < wClasses.size(); ++i) {
         bool wDireita;
         const QString c = Celula_HTML(wClasses[i], wLinha[i], wDireita);
@@ -585,7 +599,7 @@ TStatus Exportar_HTML(TCursor_Linhas &wCursor, const QString &wArquivo) {
         s += QLatin1String("</td>");
       }
       s += QLatin1String("</tr>\r\n");
-      wSaida.Escrever(s.toUtf8());
+      wSaida.Escrever_Utf8(s);
     }
     wSaida.Escrever(QByteArrayLiteral("</table>\r\n</body>\r\n</html>\r\n"));
   } catch (const TErro_Dados &e) {
