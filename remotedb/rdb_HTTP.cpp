@@ -16,6 +16,25 @@ bool Token(const QByteArray &w) {
   return true;
 }
 
+// Optional white space around a field value is blanks and tabs only (a vertical tab or a form feed is
+// part of the value).
+QByteArray Sem_Espacos(const QByteArray &w) {
+  qsizetype i = 0;
+  qsizetype j = w.size();
+  while (i < j && (w.at(i) == ' ' || w.at(i) == '\t')) ++i;
+  while (j > i && (w.at(j - 1) == ' ' || w.at(j - 1) == '\t')) --j;
+  return w.mid(i, j - i);
+}
+
+// A control character (a tab aside), NUL and DEL included.
+bool Tem_Controle(const QByteArray &w, bool wTab_Permitido) {
+  for (const char c : w) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u < 0x20 && !(wTab_Permitido && c == '\t')) || u == 0x7f) return true;
+  }
+  return false;
+}
+
 TLeitura_Cabecalho Recusa(int wStatus, const QString &wTexto) {
   TLeitura_Cabecalho r;
   r.wStatus = wStatus;
@@ -31,15 +50,18 @@ QByteArray TCabecalho_HTTP::Campo(const QByteArray &wNome) const {
   return {};
 }
 
-qsizetype Tamanho_Cabecalho(const QByteArray &wDados, qsizetype *wInicio) {
+qsizetype Tamanho_Cabecalho(const QByteArray &wDados, qsizetype *wInicio, qsizetype *wBusca) {
   qsizetype i = 0;
   while (i < wDados.size() && (wDados.at(i) == '\r' || wDados.at(i) == '\n')) ++i;
   *wInicio = i;
-  for (qsizetype j = i; j < wDados.size(); ++j) {
+  const qsizetype n = wDados.size();
+  for (qsizetype j = qMax(i, wBusca ? *wBusca : 0); j < n; ++j) {
     if (wDados.at(j) != '\n') continue;
-    if (j + 1 < wDados.size() && wDados.at(j + 1) == '\n') return j + 2 - i;
-    if (j + 2 < wDados.size() && wDados.at(j + 1) == '\r' && wDados.at(j + 2) == '\n') return j + 3 - i;
+    if (j + 1 < n && wDados.at(j + 1) == '\n') return j + 2 - i;
+    if (j + 2 < n && wDados.at(j + 1) == '\r' && wDados.at(j + 2) == '\n') return j + 3 - i;
   }
+  // The last two bytes may begin the empty line that the next ones end.
+  if (wBusca) *wBusca = qMax(i, n - 2);
   return 0;
 }
 
@@ -51,7 +73,7 @@ TLeitura_Cabecalho Ler_Cabecalho(const QByteArray &wBloco) {
   while (!wLinhas.isEmpty() && wLinhas.constLast().isEmpty()) wLinhas.removeLast();
   if (wLinhas.isEmpty()) return Recusa(400, QStringLiteral("Pedido HTTP vazio"));
   const QList<QByteArray> wPartes = wLinhas.first().split(' ');
-  if (wPartes.size() != 3 || !Token(wPartes[0]) || wPartes[1].isEmpty())
+  if (wPartes.size() != 3 || !Token(wPartes[0]) || wPartes[1].isEmpty() || Tem_Controle(wPartes[1], false))
     return Recusa(400, QStringLiteral("Linha de pedido HTTP inválida"));
   TCabecalho_HTTP h;
   h.wMetodo = wPartes[0];
@@ -63,6 +85,7 @@ TLeitura_Cabecalho Ler_Cabecalho(const QByteArray &wBloco) {
   else
     return Recusa(400, QStringLiteral("Versão de HTTP não suportada"));
   std::optional<qint64> wTamanho;
+  int wHosts = 0;
   for (qsizetype k = 1; k < wLinhas.size(); ++k) {
     const QByteArray &l = wLinhas.at(k);
     const qsizetype wDois_Pontos = l.indexOf(':');
@@ -70,8 +93,10 @@ TLeitura_Cabecalho Ler_Cabecalho(const QByteArray &wBloco) {
     if (wDois_Pontos <= 0 || !Token(l.left(wDois_Pontos)))
       return Recusa(400, QStringLiteral("Campo de cabeçalho HTTP inválido"));
     const QByteArray wNome = l.left(wDois_Pontos).toLower();
-    const QByteArray wValor = l.mid(wDois_Pontos + 1).trimmed();
+    const QByteArray wValor = Sem_Espacos(l.mid(wDois_Pontos + 1));
+    if (Tem_Controle(wValor, true)) return Recusa(400, QStringLiteral("Campo de cabeçalho HTTP inválido"));
     h.wCampos.append({wNome, wValor});
+    if (wNome == "host" && ++wHosts > 1) return Recusa(400, QStringLiteral("Mais de um campo Host no pedido HTTP"));
     if (wNome == "transfer-encoding" && wValor.toLower() != "identity")
       return Recusa(411, QStringLiteral("Corpo em partes não é aceito: envie Content-Length"));
     if (wNome == "content-length") {
@@ -82,6 +107,7 @@ TLeitura_Cabecalho Ler_Cabecalho(const QByteArray &wBloco) {
       wTamanho = n;
     }
   }
+  if (h.wHTTP_1_1 && wHosts == 0) return Recusa(400, QStringLiteral("Pedido HTTP/1.1 sem o campo Host"));
   h.wTamanho_Corpo = wTamanho.value_or(0);
   const QByteArray wConexao = h.Campo("connection").toLower();
   h.wManter = h.wHTTP_1_1 ? !wConexao.contains("close") : wConexao.contains("keep-alive");

@@ -23,7 +23,8 @@ struct TCabecalho_HTTP {
   QByteArray Campo(const QByteArray &wNome) const;
 };
 
-// How a head was read: the head, or the status and text of the refusal (400, 411, 431).
+// How a head was read: the head, or the status and text of the refusal (400, 411, 431). An HTTP/1.1
+// head needs one Host field; no head may have two, nor a control character in its target or values.
 struct TLeitura_Cabecalho {
   std::optional<TCabecalho_HTTP> wCabecalho;
   int wStatus = 0;
@@ -32,7 +33,9 @@ struct TLeitura_Cabecalho {
 
 // The length of the head at the start of wDados (up to and including its empty line), after any empty
 // lines before the request line (wInicio: their length); 0 when the head is not complete yet.
-qsizetype Tamanho_Cabecalho(const QByteArray &wDados, qsizetype *wInicio);
+// wBusca, when given, is where the search for the empty line starts and, when none was found, where
+// the next search over the same bytes and more may start: bytes are searched once as they arrive.
+qsizetype Tamanho_Cabecalho(const QByteArray &wDados, qsizetype *wInicio, qsizetype *wBusca = nullptr);
 
 // Reads a complete head (the bytes Tamanho_Cabecalho measured, without leading empty lines).
 TLeitura_Cabecalho Ler_Cabecalho(const QByteArray &wBloco);

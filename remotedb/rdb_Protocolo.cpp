@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QTime>
 #include <cmath>
+#include <utility>
 
 namespace rdb {
 
@@ -454,28 +455,46 @@ TResultado<TPedido> Ler_Pedido(const QByteArray &wCorpo) {
   return wResultado;
 }
 
-QByteArray Gravar_Conjunto(const TConjunto &wConjunto) {
-  QJsonArray wCampos;
-  for (const TCampo &wCampo : wConjunto.wCampos) {
+TGravador_Conjunto::TGravador_Conjunto(const QList<TCampo> &wCampos_) : wCampos(wCampos_) {
+  QJsonArray wLista;
+  for (const TCampo &wCampo : wCampos) {
     QJsonObject wC{{QStringLiteral("nome"), wCampo.wNome}, {QStringLiteral("tipo"), Nome_Tipo(wCampo.wTipo)}};
     if (!wCampo.wTipo_BD.isEmpty()) wC.insert(QStringLiteral("tipo_bd"), wCampo.wTipo_BD);
     if (wCampo.wTamanho >= 0) wC.insert(QStringLiteral("tamanho"), wCampo.wTamanho);
     if (wCampo.wPrecisao >= 0) wC.insert(QStringLiteral("precisao"), wCampo.wPrecisao);
     if (wCampo.wEscala >= 0) wC.insert(QStringLiteral("escala"), wCampo.wEscala);
-    wCampos.append(wC);
+    wLista.append(wC);
   }
-  QJsonArray wLinhas;
-  for (const QVariantList &wLinha : wConjunto.wLinhas) {
-    QJsonArray wL;
-    for (qsizetype i = 0; i < wLinha.size(); ++i)
-      wL.append(
-          Celula_Para_Json(wLinha.at(i), i < wConjunto.wCampos.size() ? wConjunto.wCampos.at(i).wTipo : TTipo::Texto));
-    wLinhas.append(wL);
-  }
-  QJsonObject wObjeto = Objeto_Base();
-  wObjeto.insert(QStringLiteral("campos"), wCampos);
-  wObjeto.insert(QStringLiteral("linhas"), wLinhas);
-  return Compacto(wObjeto);
+  // The keys in the order QJsonDocument writes them: campos, linhas, versao.
+  wTexto = "{\"campos\":" + QJsonDocument(wLista).toJson(QJsonDocument::Compact) + ",\"linhas\":[";
+}
+
+void TGravador_Conjunto::Linha(const QVariantList &wLinha) {
+  QJsonArray wL;
+  for (qsizetype i = 0; i < wLinha.size(); ++i)
+    wL.append(Celula_Para_Json(wLinha.at(i), i < wCampos.size() ? wCampos.at(i).wTipo : TTipo::Texto));
+  wPendentes.append(wL);
+}
+
+void TGravador_Conjunto::Descarregar() {
+  if (wPendentes.isEmpty()) return;
+  const QByteArray wBloco = QJsonDocument(wPendentes).toJson(QJsonDocument::Compact);  // "[[...],[...]]"
+  if (wTem_Linha) wTexto += ',';
+  wTexto.append(wBloco.constData() + 1, wBloco.size() - 2);
+  wTem_Linha = true;
+  wPendentes = QJsonArray();
+}
+
+QByteArray TGravador_Conjunto::Terminar() {
+  Descarregar();
+  wTexto += "],\"versao\":" + QByteArray::number(cVersao_Protocolo) + '}';
+  return std::exchange(wTexto, QByteArray());
+}
+
+QByteArray Gravar_Conjunto(const TConjunto &wConjunto) {
+  TGravador_Conjunto wGravador(wConjunto.wCampos);
+  for (const QVariantList &wLinha : wConjunto.wLinhas) wGravador.Linha(wLinha);
+  return wGravador.Terminar();
 }
 
 QByteArray Gravar_Afetadas(qint64 wLinhas) {

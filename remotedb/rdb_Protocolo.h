@@ -3,6 +3,7 @@
 // This unit holds what client and server share: the value kinds, field definitions, result values and
 // the encoding of requests and answers. Every reader here takes outside input and is bounds-checked.
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -102,6 +103,21 @@ std::optional<QVariant> Valor_De_Json(const QJsonValue &wJson, TTipo wTipo_Padra
 
 // Answer bodies (server side) and their readers (client side).
 QByteArray Gravar_Conjunto(const TConjunto &wConjunto);
+// Writes an "abrir" answer a few rows at a time, the same bytes as Gravar_Conjunto: a large result is
+// held once, as the text being written, instead of as values and JSON objects as well.
+class TGravador_Conjunto {
+ public:
+  explicit TGravador_Conjunto(const QList<TCampo> &wCampos);
+  void Linha(const QVariantList &wLinha);  // one value per field, as in TConjunto
+  void Descarregar();                      // writes the rows taken so far
+  qint64 Tamanho() const { return wTexto.size(); }  // what is written, without the rows not yet written
+  QByteArray Terminar();                   // the whole body; the writer is left empty
+ private:
+  QList<TCampo> wCampos;
+  QByteArray wTexto;
+  QJsonArray wPendentes;
+  bool wTem_Linha = false;
+};
 QByteArray Gravar_Afetadas(qint64 wLinhas);
 QByteArray Gravar_Tabelas(const QStringList &wTabelas, TSistema wSistema = TSistema::Desconhecido);
 QByteArray Gravar_Script(int wExecutados);

@@ -79,6 +79,7 @@ int main(int argc, char **argv) {
   wConfig.wUsuario = wOpcoes.wValor->wUsuario;
   wConfig.wSenha = wOpcoes.wValor->wSenha;
   wConfig.wLimite_Pedido = wOpcoes.wValor->wLimite_Pedido;
+  wConfig.wLimite_Corpos = 4 * wConfig.wLimite_Pedido;
   wConfig.wMaximo_Conexoes = wOpcoes.wValor->wMaximo_Conexoes;
   wConfig.wLimite_Pedido_ms = wOpcoes.wValor->wLimite_Pedido_ms;
   wConfig.wLimite_Ocioso_ms = wOpcoes.wValor->wLimite_Ocioso_ms;

@@ -1,6 +1,7 @@
 // Runs the requests of the remote-database protocol on a Qt SQL connection and builds the answers.
 #include "remotedb/server/rdb_Banco.h"
 
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <QDate>
@@ -181,6 +182,20 @@ QVariant Nao_Nulo(const QVariant &wValor) {
   return wValor;
 }
 
+// The statement text is a VACUUM of the served database: its first word after blanks and comments.
+bool Comando_Vacuum(const char *wSQL) {
+  const QString wTexto = QString::fromUtf8(wSQL);
+  static const QRegularExpression wPadrao(QStringLiteral(
+      "^(?:\\s+|--[^\\n]*(?:\\n|$)|/\\*.*?\\*/)*VACUUM(?:\\s+(?:main|\"main\"))?\\s*;?\\s*$"),
+                                          QRegularExpression::CaseInsensitiveOption |
+                                              QRegularExpression::DotMatchesEverythingOption);
+  return wPadrao.match(wTexto).hasMatch();
+}
+
+// Gives the memory of a large answer back to the system once it is gone: without it the process
+// keeps the peak of its largest answer for good.
+void Devolver_Memoria() { malloc_trim(0); }
+
 // A rough size of a value in the answer, to stop before building an answer too large to send.
 qint64 Tamanho_Estimado(const QVariant &wValor) {
   switch (wValor.metaType().id()) {
@@ -193,8 +208,19 @@ qint64 Tamanho_Estimado(const QVariant &wValor) {
   }
 }
 
-int Autorizar_SQLite(void *, int wAcao, const char *, const char *, const char *, const char *) {
-  return wAcao == SQLITE_ATTACH || wAcao == SQLITE_DETACH ? SQLITE_DENY : SQLITE_OK;
+// A plain VACUUM attaches a temporary database of its own (an empty name) while it runs; any other
+// ATTACH (VACUUM INTO's file included) and every DETACH are refused.
+int Autorizar_SQLite(void *wConexao, int wAcao, const char *wArquivo, const char *, const char *, const char *) {
+  if (wAcao == SQLITE_DETACH) return SQLITE_DENY;
+  if (wAcao != SQLITE_ATTACH) return SQLITE_OK;
+  if (wArquivo && *wArquivo == '\0') {
+    // The ATTACH of a VACUUM is prepared while the VACUUM runs; a client's own ATTACH '' is prepared
+    // before anything of its request runs.
+    auto *wBD = static_cast<sqlite3 *>(wConexao);
+    for (sqlite3_stmt *s = sqlite3_next_stmt(wBD, nullptr); s; s = sqlite3_next_stmt(wBD, s))
+      if (sqlite3_stmt_busy(s) && sqlite3_sql(s) && Comando_Vacuum(sqlite3_sql(s))) return SQLITE_OK;
+  }
+  return SQLITE_DENY;
 }
 
 // The SQLite file is locked by another program (SQLITE_BUSY, SQLITE_LOCKED and their extended codes).
@@ -319,7 +345,8 @@ TResultado<std::shared_ptr<TBanco>> TBanco::Abrir(const TDestino &wDestino) {
       wResultado.wErro = QStringLiteral("cannot reach the SQLite connection to restrict it");
       return wResultado;
     }
-    sqlite3_set_authorizer(*static_cast<sqlite3 *const *>(wAlca.constData()), Autorizar_SQLite, nullptr);
+    sqlite3 *wConexao_SQLite = *static_cast<sqlite3 *const *>(wAlca.constData());
+    sqlite3_set_authorizer(wConexao_SQLite, Autorizar_SQLite, wConexao_SQLite);
   }
   wResultado.wValor = wBanco;
   return wResultado;
@@ -432,27 +459,48 @@ TResposta_HTTP TBanco::Abrir_Consulta(const TPedido &wPedido) {
   QSqlQuery &wConsulta = *wRodada;
   // Done with the statement whatever the outcome: on SQLite an unfinished one keeps a read snapshot.
   const std::unique_ptr<QSqlQuery, void (*)(QSqlQuery *)> wFim(wRodada, [](QSqlQuery *wQ) { wQ->finish(); });
-  TConjunto wConjunto;
-  if (wConsulta.isSelect()) wConjunto.wCampos = Campos_Da_Consulta(wConsulta, wDestino.Sistema());
-  qint64 wTamanho = 0;
+  const QList<TCampo> wCampos = wConsulta.isSelect() ? Campos_Da_Consulta(wConsulta, wDestino.Sistema()) : QList<TCampo>();
+  // The answer is written as the rows come, a few at a time, and measured by what is written: the
+  // memory of an answer is its text, and the limit stops it before it grows past.
+  auto wGravador = std::make_unique<TGravador_Conjunto>(wCampos);
+  const auto Excede = [&]() {
+    wGravador.reset();
+    Devolver_Memoria();
+    return Erro_HTTP(
+        500, QStringLiteral("O resultado da consulta excede o limite de %1 bytes do servidor").arg(wLimite_Resposta));
+  };
+  constexpr int cLinhas_Por_Bloco = 256;
+  constexpr qint64 cBloco_Estimado = 1 << 20;
+  int wPendentes = 0;
+  qint64 wEstimado = 0;  // of the rows not yet written
+  QVariantList wLinha;
   while (wConsulta.isSelect() && wConsulta.next()) {
-    QVariantList wLinha;
-    wLinha.reserve(wConjunto.wCampos.size());
-    for (int i = 0; i < wConjunto.wCampos.size(); ++i) {
-      const TTipo wTipo = wConjunto.wCampos.at(i).wTipo;
+    wLinha.clear();
+    wLinha.reserve(wCampos.size());
+    for (int i = 0; i < wCampos.size(); ++i) {
+      const TTipo wTipo = wCampos.at(i).wTipo;
       wLinha.append(wConsulta.isNull(i) ? Nulo_Do_Tipo(wTipo) : Valor_No_Tipo(Nao_Nulo(wConsulta.value(i)), wTipo));
-      wTamanho += Tamanho_Estimado(wLinha.constLast());
+      wEstimado += Tamanho_Estimado(wLinha.constLast());
     }
-    wConjunto.wLinhas.append(std::move(wLinha));
-    if (wTamanho > wLimite_Resposta)
-      return Erro_HTTP(
-          500, QStringLiteral("O resultado da consulta excede o limite de %1 bytes do servidor").arg(wLimite_Resposta));
+    wGravador->Linha(wLinha);
+    if (wGravador->Tamanho() + wEstimado > wLimite_Resposta) return Excede();
+    if (++wPendentes >= cLinhas_Por_Bloco || wEstimado >= cBloco_Estimado) {
+      wGravador->Descarregar();
+      wPendentes = 0;
+      wEstimado = 0;
+      if (wGravador->Tamanho() > wLimite_Resposta) return Excede();
+    }
   }
   if (wConsulta.lastError().isValid()) {
     wUltimo_Erro = wConsulta.lastError();
     return Erro_HTTP(422, Texto_Erro(wConsulta.lastError()));
   }
-  return TResposta_HTTP{200, Gravar_Conjunto(wConjunto)};
+  QByteArray wCorpo = wGravador->Terminar();
+  if (wCorpo.size() > wLimite_Resposta) {
+    wCorpo = QByteArray();
+    return Excede();
+  }
+  return TResposta_HTTP{200, std::move(wCorpo)};
 }
 
 TResposta_HTTP TBanco::Executar(const TPedido &wPedido) {

@@ -1,9 +1,15 @@
 // A fixed set of database workers fed from one queue.
 #include "remotedb/server/rdb_Piscina.h"
 
+#include <malloc.h>
+
 #include <QMetaObject>
 
 namespace rdb {
+
+namespace {
+constexpr qsizetype cCorpo_Grande = 8 << 20;
+}
 
 TResultado<std::unique_ptr<TPiscina>> TPiscina::Abrir(const TDestino &wDestino, int wTrabalhadores,
                                                       qint64 wLimite_Resposta, QObject *wRespostas) {
@@ -70,10 +76,15 @@ void TPiscina::Trabalhar(const TDestino &wDestino, qint64 wLimite_Resposta) {
       wFila.pop_front();
     }
     // A large body is read here, not on the thread that serves every connection.
-    const TResultado<TPedido> wPedido = Ler_Pedido(t.wCorpo);
-    t.wCorpo = QByteArray();
-    TResposta_HTTP r =
-        wPedido.Ok() ? wBanco->Atender(*wPedido.wValor) : TResposta_HTTP{400, Gravar_Erro(wPedido.wErro)};
+    const qsizetype wTamanho_Corpo = t.wCorpo.size();
+    TResposta_HTTP r;
+    {
+      const TResultado<TPedido> wPedido = Ler_Pedido(t.wCorpo);
+      t.wCorpo = QByteArray();
+      r = wPedido.Ok() ? wBanco->Atender(*wPedido.wValor) : TResposta_HTTP{400, Gravar_Erro(wPedido.wErro)};
+    }
+    // A large request leaves its parsed copies behind: their memory goes back to the system.
+    if (wTamanho_Corpo >= cCorpo_Grande) malloc_trim(0);
     QMetaObject::invokeMethod(
         wRespostas, [f = std::move(t.wResposta), r = std::move(r)]() mutable { f(std::move(r)); },
         Qt::QueuedConnection);

@@ -1,21 +1,28 @@
 // HTTP(S) front of quadrivo-remotedb. Each connection reads a request head, judges it (credentials,
-// method, size) before reading any body, reads the body, hands it to a database worker and answers;
-// only then does it read the next request, so pipelined requests are answered in order and a
-// connection never holds more than one body. Refusals are answered at once and close the connection.
+// method, size, room for its body) before reading any body, reads the body, hands it to a database
+// worker and answers; only then does it read the next request, so pipelined requests are answered in
+// order and a connection never holds more than one body. Refusals are answered at once and close the
+// connection. A peer that has closed its sending side still gets the answers to what it sent.
 #include "remotedb/server/rdb_Servidor.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <cerrno>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <tuple>
 
 #include "remotedb/rdb_HTTP.h"
 
@@ -24,8 +31,13 @@ namespace rdb {
 namespace {
 
 constexpr int cEspera_Descarte_ms = 5000;       // how long a refused request's body is read and dropped
-constexpr qint64 cBuffer_Leitura = 256 * 1024;  // what Qt may hold of a connection's unread input
+constexpr qint64 cBuffer_Leitura = 256 * 1024;  // what Qt may hold of a TLS connection's unread input
+constexpr qint64 cBloco_Leitura = 256 * 1024;   // read from a socket at a time
 constexpr int cMaximo_Aceitos_Por_Vez = 64;
+// A newcomer has this long to send its head before it may be taken for a slow one and make room.
+constexpr qint64 cCarencia_ms = 1000;
+// After an answer this large has gone, its memory is given back to the system.
+constexpr qint64 cResposta_Grande = 8LL << 20;
 
 QByteArray Resumo(const QByteArray &wTexto) { return QCryptographicHash::hash(wTexto, QCryptographicHash::Sha256); }
 
@@ -52,53 +64,225 @@ bool Iguais_Tempo_Constante(const QByteArray &wA, const QByteArray &wB) {
   return wDiferenca == 0;
 }
 
+// The bytes of one connection: a plain TCP socket of our own, which goes on sending after the peer
+// has closed its sending side, or Qt's TLS socket. Callbacks come from the event loop, never from
+// inside a call.
+class TCanal {
+ public:
+  virtual ~TCanal() = default;
+  // Reads up to wMaximo bytes that have arrived; 0 when none is there now.
+  virtual qint64 Ler(char *wDestino, qint64 wMaximo) = 0;
+  virtual void Escrever(const QByteArray &wBytes) = 0;  // a large block is kept shared, not copied
+  virtual qint64 Por_Enviar() const = 0;
+  // Whether arriving bytes are reported (off while a request is with the database: the peer's further
+  // bytes wait in the system, not here).
+  virtual void Ouvir(bool wSim) = 0;
+  virtual bool Fim_Da_Entrada() const = 0;  // the peer has closed its sending side
+  virtual void Encerrar() = 0;              // closes once what was written has gone
+  virtual void Abortar() = 0;
+  std::function<void()> wChegou;  // bytes arrived, or their end
+  std::function<void()> wEnviou;  // written bytes went out
+  std::function<void()> wCaiu;    // the connection is gone (closed by either side, reset, failed)
+};
+
+class TCanal_TCP final : public TCanal {
+ public:
+  TCanal_TCP(int wDescritor, QObject *wDono)
+      : wFd(wDescritor),
+        wLeitura(wDescritor, QSocketNotifier::Read),
+        wEscrita(wDescritor, QSocketNotifier::Write),
+        wDono(wDono) {
+    wEscrita.setEnabled(false);
+    QObject::connect(&wLeitura, &QSocketNotifier::activated, wDono, [this]() {
+      if (wChegou) wChegou();
+    });
+    QObject::connect(&wEscrita, &QSocketNotifier::activated, wDono, [this]() {
+      if (Enviar() && wEnviou) wEnviou();
+    });
+  }
+  ~TCanal_TCP() override { Fechar_Descritor(); }
+
+  qint64 Ler(char *wDestino, qint64 wMaximo) override {
+    if (wFd < 0 || wFim || wMaximo <= 0) return 0;
+    ssize_t r = 0;
+    do {
+      r = ::recv(wFd, wDestino, size_t(wMaximo), 0);
+    } while (r < 0 && errno == EINTR);
+    if (r > 0) return r;
+    if (r == 0) {
+      wFim = true;
+      wLeitura.setEnabled(false);
+    } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
+      Falhou();
+    }
+    return 0;
+  }
+  void Escrever(const QByteArray &wBytes) override {
+    if (wFd < 0 || wBytes.isEmpty()) return;
+    wSaida.push_back(wBytes);
+    wPor_Enviar += wBytes.size();
+    Enviar();
+  }
+  qint64 Por_Enviar() const override { return wPor_Enviar; }
+  void Ouvir(bool wSim) override { wLeitura.setEnabled(wSim && wFd >= 0 && !wFim); }
+  bool Fim_Da_Entrada() const override { return wFim; }
+  void Encerrar() override {
+    wEncerrando = true;
+    if (wSaida.empty()) Terminou();
+  }
+  void Abortar() override { Fechar_Descritor(); }
+
+ private:
+  // Sends what it can; true when something went out.
+  bool Enviar() {
+    bool wAlgo = false;
+    while (wFd >= 0 && !wSaida.empty()) {
+      const QByteArray &b = wSaida.front();
+      const ssize_t r = ::send(wFd, b.constData() + wEnviado, size_t(b.size() - wEnviado), MSG_NOSIGNAL);
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+        Falhou();
+        return false;
+      }
+      wAlgo = true;
+      wEnviado += r;
+      wPor_Enviar -= r;
+      if (wEnviado == b.size()) {
+        wSaida.pop_front();
+        wEnviado = 0;
+      }
+    }
+    if (wFd < 0) return false;
+    wEscrita.setEnabled(!wSaida.empty());
+    if (wSaida.empty() && wEncerrando) Terminou();
+    return wAlgo;
+  }
+  void Terminou() {
+    Fechar_Descritor();
+    Avisar_Queda();
+  }
+  void Falhou() {
+    Fechar_Descritor();
+    Avisar_Queda();
+  }
+  void Avisar_Queda() {
+    QMetaObject::invokeMethod(
+        wDono,
+        [this]() {
+          if (wCaiu) wCaiu();
+        },
+        Qt::QueuedConnection);
+  }
+  void Fechar_Descritor() {
+    if (wFd < 0) return;
+    wLeitura.setEnabled(false);
+    wEscrita.setEnabled(false);
+    ::close(wFd);
+    wFd = -1;
+    wSaida.clear();
+    wPor_Enviar = 0;
+  }
+
+  int wFd;
+  QSocketNotifier wLeitura;
+  QSocketNotifier wEscrita;
+  QObject *wDono;
+  std::deque<QByteArray> wSaida;
+  qint64 wEnviado = 0;  // of the first block
+  qint64 wPor_Enviar = 0;
+  bool wFim = false;
+  bool wEncerrando = false;
+};
+
+class TCanal_TLS final : public TCanal {
+ public:
+  explicit TCanal_TLS(QSslSocket *wSocket_) : wSocket(wSocket_) {
+    wSocket->setReadBufferSize(cBuffer_Leitura);
+    QObject::connect(wSocket, &QIODevice::readyRead, wSocket, [this]() {
+      if (wChegou) wChegou();
+    });
+    QObject::connect(wSocket, &QIODevice::bytesWritten, wSocket, [this]() {
+      if (wEnviou) wEnviou();
+    });
+    QObject::connect(wSocket, &QAbstractSocket::disconnected, wSocket, [this]() {
+      if (wCaiu) wCaiu();
+    });
+    QObject::connect(wSocket, &QAbstractSocket::errorOccurred, wSocket, [this](QAbstractSocket::SocketError) {
+      if (wSocket->state() != QAbstractSocket::ConnectedState && wCaiu) wCaiu();
+    });
+  }
+  // The socket (the connection's child) may still signal while it is destroyed: nothing reaches us.
+  ~TCanal_TLS() override { wSocket->disconnect(); }
+  qint64 Ler(char *wDestino, qint64 wMaximo) override { return qMax<qint64>(0, wSocket->read(wDestino, wMaximo)); }
+  void Escrever(const QByteArray &wBytes) override { wSocket->write(wBytes); }
+  qint64 Por_Enviar() const override { return wSocket->bytesToWrite(); }
+  void Ouvir(bool) override {}
+  bool Fim_Da_Entrada() const override { return false; }
+  void Encerrar() override { wSocket->disconnectFromHost(); }
+  void Abortar() override { wSocket->abort(); }
+  QSslSocket *Socket() const { return wSocket; }
+
+ private:
+  QSslSocket *wSocket;
+};
+
 // One client connection. States: the TLS handshake; waiting for a request head; reading its body;
 // waiting for the database; sending the answer; dropping what a refused request still sends.
 class TConexao : public QObject {
  public:
-  TConexao(TServidor *wServidor_, QTcpSocket *wSocket_, bool wTLS)
-      : QObject(wServidor_), wServidor(wServidor_), wSocket(wSocket_), wConfig(wServidor_->wConfig) {
-    wSocket->setParent(this);
-    wSocket->setReadBufferSize(cBuffer_Leitura);
+  // wTLS: the TLS socket, already on the connection's descriptor; else wDescritor is a plain socket.
+  TConexao(TServidor *wServidor_, int wDescritor, QSslSocket *wTLS)
+      : QObject(wServidor_), wServidor(wServidor_), wConfig(wServidor_->wConfig) {
+    wDesde.start();
     wRelogio.setSingleShot(true);
     connect(&wRelogio, &QTimer::timeout, this, &TConexao::Esgotou);
-    connect(wSocket, &QIODevice::readyRead, this, &TConexao::Processar);
-    connect(wSocket, &QIODevice::bytesWritten, this, &TConexao::Escreveu);
-    connect(wSocket, &QAbstractSocket::disconnected, this, &TConexao::Fechar);
-    connect(wSocket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
-      // The peer closed its side: what it sent before still gets answered.
-      if (wSocket->state() != QAbstractSocket::ConnectedState) Fechar();
-    });
     if (wTLS) {
-      auto *wSSL = static_cast<QSslSocket *>(wSocket);
+      wTLS->setParent(this);
+      wCanal = std::make_unique<TCanal_TLS>(wTLS);
+    } else {
+      wCanal = std::make_unique<TCanal_TCP>(wDescritor, this);
+    }
+    wCanal->wChegou = [this]() { Processar(); };
+    wCanal->wEnviou = [this]() { Escreveu(); };
+    wCanal->wCaiu = [this]() { Fechar(); };
+    if (wTLS) {
       wEstado = TEstado::Handshake;
-      connect(wSSL, &QSslSocket::encrypted, this, [this]() {
+      connect(wTLS, &QSslSocket::encrypted, this, [this]() {
         wEstado = TEstado::Cabecalho;
         wRelogio.start(wConfig.wLimite_Ocioso_ms);
         Processar();
       });
-      connect(wSSL, &QSslSocket::sslErrors, this, &TConexao::Fechar);
+      connect(wTLS, &QSslSocket::sslErrors, this, &TConexao::Fechar);
       wRelogio.start(wConfig.wLimite_TLS_ms);
-      wSSL->startServerEncryption();
+      wTLS->startServerEncryption();
     } else {
       wRelogio.start(wConfig.wLimite_Ocioso_ms);
     }
   }
 
-  // The socket (a child) may still signal while it is destroyed: nothing of it reaches this object then.
-  ~TConexao() override { wSocket->disconnect(this); }
+  ~TConexao() override {
+    wCanal.reset();
+    if (wReservado > 0) wServidor->Liberar_Corpo(wReservado);
+    if (wTamanho_Resposta >= cResposta_Grande) malloc_trim(0);
+  }
 
-  // Handshaking, or waiting without having sent a byte of a request: the first to go when the server
-  // is full.
+  // Handshaking, or waiting without having sent a byte of a request.
   bool Ociosa() const {
     return wEstado == TEstado::Handshake || (wEstado == TEstado::Cabecalho && !wIniciado && wEntrada.isEmpty());
   }
+  // Has sent a request with the right credentials.
+  bool Autenticada() const { return wAutenticada; }
+  bool Recusada() const { return wEstado == TEstado::Descartando; }
+  qint64 Idade_ms() const { return wDesde.elapsed(); }
+  // Bytes a second since the connection came.
+  double Ritmo() const { return double(wRecebidos) * 1000.0 / double(qMax<qint64>(1, wDesde.elapsed())); }
 
   void Fechar() {
     if (wFechada) return;
     wFechada = true;
     wRelogio.stop();
-    wSocket->abort();
+    wCanal->Abortar();
     wServidor->Fechada(this);
     deleteLater();
   }
@@ -107,16 +291,25 @@ class TConexao : public QObject {
   enum class TEstado { Handshake, Cabecalho, Corpo, Banco, Enviando, Descartando };
 
   void Processar() {
+    Avancar();
+    if (!wFechada)
+      wCanal->Ouvir(wEstado == TEstado::Cabecalho || wEstado == TEstado::Corpo || wEstado == TEstado::Descartando);
+  }
+
+  void Avancar() {
     while (!wFechada) {
       switch (wEstado) {
         case TEstado::Handshake:
         case TEstado::Banco:
         case TEstado::Enviando:
           return;
-        case TEstado::Descartando:
-          wDescartados += wSocket->skip(wSocket->bytesAvailable());
-          if (wDescartados >= wDescartar) Fechar_Depois_De_Enviar();
+        case TEstado::Descartando: {
+          char wLixo[16384];
+          qint64 n = 0;
+          while (wDescartados < wDescartar && (n = wCanal->Ler(wLixo, sizeof wLixo)) > 0) wDescartados += n;
+          if (wDescartados >= wDescartar || wCanal->Fim_Da_Entrada()) Fechar_Depois_De_Enviar();
           return;
+        }
         case TEstado::Cabecalho:
           if (!Ler_Cabecalho_Do_Pedido()) return;
           break;
@@ -127,31 +320,56 @@ class TConexao : public QObject {
     }
   }
 
+  // Appends to wEntrada what has arrived, up to wMaximo bytes in all.
+  void Receber(qint64 wMaximo) {
+    while (wMaximo > 0) {
+      const qsizetype wAntes = wEntrada.size();
+      const qint64 wPedaco = qMin(wMaximo, cBloco_Leitura);
+      wEntrada.resize(wAntes + wPedaco);
+      const qint64 n = wCanal->Ler(wEntrada.data() + wAntes, wPedaco);
+      wEntrada.resize(wAntes + n);
+      if (n <= 0) return;
+      wRecebidos += n;
+      wMaximo -= n;
+    }
+  }
+
   // True when a head was read and judged (the state moved on).
   bool Ler_Cabecalho_Do_Pedido() {
-    const qint64 wCabe = cLimite_Cabecalho_HTTP + 1 - wEntrada.size();
-    if (wCabe > 0 && wSocket->bytesAvailable() > 0) wEntrada += wSocket->read(wCabe);
-    if (wEntrada.isEmpty()) return false;
+    Receber(cLimite_Cabecalho_HTTP + 1 - wEntrada.size());
+    if (wEntrada.isEmpty()) {
+      if (wCanal->Fim_Da_Entrada()) Fechar_Depois_De_Enviar();  // nothing more will come
+      return false;
+    }
     if (!wIniciado) {
       // The whole request, body included, must arrive within its own limit from its first byte.
       wIniciado = true;
       wRelogio.start(wConfig.wLimite_Pedido_ms);
     }
     qsizetype wInicio = 0;
-    const qsizetype n = Tamanho_Cabecalho(wEntrada, &wInicio);
+    const qsizetype n = Tamanho_Cabecalho(wEntrada, &wInicio, &wBusca);
     if (n == 0) {
-      if (wEntrada.size() > cLimite_Cabecalho_HTTP) Recusar(431, QStringLiteral("Cabeçalho HTTP grande demais"), 0);
+      if (wEntrada.size() > cLimite_Cabecalho_HTTP) {
+        Recusar(431, QStringLiteral("Cabeçalho HTTP grande demais"), 0);
+      } else if (wCanal->Fim_Da_Entrada()) {
+        Fechar_Depois_De_Enviar();  // half a head, and no more to come
+      } else if (wInicio > 0) {
+        // Empty lines before a request line are dropped as they come, not searched again.
+        wEntrada.remove(0, wInicio);
+        wBusca = qMax<qsizetype>(0, wBusca - wInicio);
+      }
       return false;
     }
     const TLeitura_Cabecalho wLido = rdb::Ler_Cabecalho(wEntrada.mid(wInicio, n));
     wEntrada.remove(0, wInicio + n);
+    wBusca = 0;
     if (!wLido.wCabecalho) {
       Recusar(wLido.wStatus, wLido.wErro, 0);
       return false;
     }
     wAtual = *wLido.wCabecalho;
-    // Judged from the head alone: the size, then the credentials, then the method. No body is read for
-    // a refused request.
+    // Judged from the head alone: the size, then the credentials, then the method, then the room for
+    // its body. No body is read for a refused request.
     if (wAtual.wTamanho_Corpo > wConfig.wLimite_Pedido) {
       Recusar(413, QStringLiteral("O pedido excede o limite de %1 bytes do servidor").arg(wConfig.wLimite_Pedido),
               wAtual.wTamanho_Corpo);
@@ -161,82 +379,114 @@ class TConexao : public QObject {
       Recusar(401, QStringLiteral("Usuário ou senha do servidor inválidos"), wAtual.wTamanho_Corpo);
       return false;
     }
+    wAutenticada = true;
     if (wAtual.wMetodo != "POST") {
       Recusar(405, QStringLiteral("Use o método POST"), wAtual.wTamanho_Corpo);
       return false;
     }
+    if (!wServidor->Reservar_Corpo(wAtual.wTamanho_Corpo)) {
+      Recusar(503,
+              QStringLiteral("O servidor está recebendo pedidos grandes demais ao mesmo tempo; tente de novo em "
+                             "instantes"),
+              wAtual.wTamanho_Corpo);
+      return false;
+    }
+    wReservado = wAtual.wTamanho_Corpo;
+    wEntrada.reserve(wAtual.wTamanho_Corpo);
     // A client that waits to be told before sending its body (curl does) is told at once.
     if (wAtual.wHTTP_1_1 && wAtual.Campo("expect").toLower() == "100-continue" && wAtual.wTamanho_Corpo > 0)
-      wSocket->write("HTTP/1.1 100 Continue\r\n\r\n");
+      wCanal->Escrever("HTTP/1.1 100 Continue\r\n\r\n");
     wEstado = TEstado::Corpo;
     return true;
   }
 
   bool Ler_Corpo() {
-    const qint64 wFalta = wAtual.wTamanho_Corpo - wEntrada.size();
-    if (wFalta > 0 && wSocket->bytesAvailable() > 0) wEntrada += wSocket->read(wFalta);
-    if (wEntrada.size() < wAtual.wTamanho_Corpo) return false;
-    QByteArray wCorpo = wEntrada.left(wAtual.wTamanho_Corpo);
-    wEntrada.remove(0, wAtual.wTamanho_Corpo);
+    Receber(wAtual.wTamanho_Corpo - wEntrada.size());
+    if (wEntrada.size() < wAtual.wTamanho_Corpo) {
+      if (wCanal->Fim_Da_Entrada()) Fechar();  // the rest of the body will never come
+      return false;
+    }
+    QByteArray wCorpo;
+    if (wEntrada.size() == wAtual.wTamanho_Corpo) {
+      wCorpo = std::exchange(wEntrada, QByteArray());
+    } else {
+      wCorpo = wEntrada.left(wAtual.wTamanho_Corpo);
+      wEntrada.remove(0, wAtual.wTamanho_Corpo);
+      wEntrada.squeeze();  // the room taken for the body goes with it
+    }
     wEstado = TEstado::Banco;
     wRelogio.stop();
+    // The body's place is given back when the worker is done with it, whatever became of the connection.
+    const qint64 wReserva = std::exchange(wReservado, 0);
     QPointer<TConexao> wEu(this);
-    wServidor->wPiscina->Atender(std::move(wCorpo), [wEu](TResposta_HTTP r) {
-      if (wEu && !wEu->wFechada) wEu->Responder(r.wStatus, r.wCorpo);
+    TServidor *wDono = wServidor;
+    wServidor->wPiscina->Atender(std::move(wCorpo), [wEu, wDono, wReserva](TResposta_HTTP r) {
+      wDono->Liberar_Corpo(wReserva);
+      if (wEu && !wEu->wFechada) wEu->Responder(r.wStatus, std::move(r.wCorpo));
     });
     return false;
   }
 
-  QByteArray Resposta(int wStatus, const QByteArray &wCorpo, bool wManter) const {
+  QByteArray Cabecalho_Resposta(int wStatus, qint64 wTamanho, bool wManter) const {
     QByteArray r = "HTTP/1.1 " + QByteArray::number(wStatus) + ' ' + Frase_Status(wStatus) +
-                   "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(wCorpo.size()) +
-                   "\r\n";
+                   "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(wTamanho) + "\r\n";
     if (wStatus == 401) r += "WWW-Authenticate: Basic realm=\"quadrivo-remotedb\"\r\n";
     if (wStatus == 405) r += "Allow: POST\r\n";
+    if (wStatus == 503 && wEstado == TEstado::Descartando) r += "Retry-After: 1\r\n";
     if (!wManter)
       r += "Connection: close\r\n";
     else if (!wAtual.wHTTP_1_1)
       r += "Connection: keep-alive\r\n";
-    return r + "\r\n" + wCorpo;
+    return r + "\r\n";
   }
 
-  void Responder(int wStatus, const QByteArray &wCorpo) {
+  void Responder(int wStatus, QByteArray wCorpo) {
     wManter = wAtual.wManter;
-    wSocket->write(Resposta(wStatus, wCorpo, wManter));
     wEstado = TEstado::Enviando;
+    // The head and the body apart: a large body goes out as it is, not copied behind its head.
+    wCanal->Escrever(Cabecalho_Resposta(wStatus, wCorpo.size(), wManter));
+    wTamanho_Resposta = wCorpo.size();
+    wCanal->Escrever(wCorpo);
+    wCorpo = QByteArray();
     wRelogio.start(wConfig.wLimite_Ocioso_ms);
     Escreveu();
   }
 
-  // Answers at once and closes; what the client still sends of the announced body is read and dropped
-  // for a while, so that it reads the answer instead of a reset connection.
+  // Answers at once and closes; what the client still sends of the announced body (counting what came
+  // with the head) is read and dropped for a while, so that it reads the answer instead of a reset
+  // connection.
   void Recusar(int wStatus, const QString &wTexto, qint64 wCorpo_Anunciado) {
-    wSocket->write(Resposta(wStatus, Gravar_Erro(wTexto), false));
     wEstado = TEstado::Descartando;
-    wEntrada.clear();
+    const QByteArray wCorpo = Gravar_Erro(wTexto);
+    wCanal->Escrever(Cabecalho_Resposta(wStatus, wCorpo.size(), false) + wCorpo);
     wDescartar = qMin<qint64>(wCorpo_Anunciado, 4 * wConfig.wLimite_Pedido);
-    wDescartados = 0;
+    wDescartados = qMin<qint64>(wEntrada.size(), wDescartar);
+    wEntrada = QByteArray();
     wRelogio.start(qMin(cEspera_Descarte_ms, wConfig.wLimite_Pedido_ms));
-    Processar();
+    Avancar();
   }
 
   void Fechar_Depois_De_Enviar() {
-    if (wSocket->bytesToWrite() == 0) wSocket->disconnectFromHost();
+    if (wFechado_Pedido) return;
+    wFechado_Pedido = true;
+    wCanal->Encerrar();
   }
 
   void Escreveu() {
     if (wFechada) return;
-    if (wEstado == TEstado::Descartando && wDescartados >= wDescartar) {
-      Fechar_Depois_De_Enviar();
+    if (wEstado == TEstado::Descartando) {
+      if (wDescartados >= wDescartar) Fechar_Depois_De_Enviar();
       return;
     }
     if (wEstado != TEstado::Enviando) return;
-    if (wSocket->bytesToWrite() > 0) {
+    if (wCanal->Por_Enviar() > 0) {
       wRelogio.start(wConfig.wLimite_Ocioso_ms);  // the client is reading: more time
       return;
     }
+    if (wTamanho_Resposta >= cResposta_Grande) malloc_trim(0);  // the answer is gone: so is its memory
+    wTamanho_Resposta = 0;
     if (!wManter) {
-      wSocket->disconnectFromHost();
+      Fechar_Depois_De_Enviar();
       return;
     }
     // Sent: the next request, perhaps already here.
@@ -250,15 +500,22 @@ class TConexao : public QObject {
   void Esgotou() { Fechar(); }
 
   TServidor *wServidor;
-  QTcpSocket *wSocket;
+  std::unique_ptr<TCanal> wCanal;
   const TConfiguracao_Servidor &wConfig;
   TEstado wEstado = TEstado::Cabecalho;
   QTimer wRelogio;
+  QElapsedTimer wDesde;
   QByteArray wEntrada;  // read from the socket and not yet used: at most one head or one body
+  qsizetype wBusca = 0;  // where the search for the end of the head goes on
   TCabecalho_HTTP wAtual;
+  qint64 wRecebidos = 0;
+  qint64 wReservado = 0;  // of the bodies' room, for the body being read
+  qint64 wTamanho_Resposta = 0;
   bool wIniciado = false;  // a byte of the current request has arrived
+  bool wAutenticada = false;
   bool wManter = true;
   bool wFechada = false;
+  bool wFechado_Pedido = false;
   qint64 wDescartar = 0;
   qint64 wDescartados = 0;
 };
@@ -341,29 +598,61 @@ void TServidor::Aceitar() {
     }
     wEspera_ms = 0;
     if (int(wConexoes.size()) >= wConfig.wMaximo_Conexoes) {
-      // Full: the oldest connection that has not started a request makes room; when every one is busy
-      // with a request, the newcomer is turned away.
-      TConexao *wOciosa = nullptr;
-      for (TConexao *c : wConexoes)
-        if (c->Ociosa()) {
-          wOciosa = c;
-          break;
-        }
-      if (!wOciosa) {
+      // Full: someone who has not authenticated makes room, or an authenticated client's idle
+      // connection; when every place holds an authenticated request under way, the newcomer is
+      // turned away.
+      TConexao *wSai = Vitima();
+      if (!wSai) {
         ::close(wDescritor);
         continue;
       }
-      wOciosa->Fechar();
+      wSai->Fechar();
     }
-    QTcpSocket *wSocket = wConfig.wTLS ? new QSslSocket : new QTcpSocket;
-    if (!wSocket->setSocketDescriptor(wDescritor)) {
-      ::close(wDescritor);
-      delete wSocket;
-      continue;
+    QSslSocket *wTLS = nullptr;
+    if (wConfig.wTLS) {
+      wTLS = new QSslSocket;
+      if (!wTLS->setSocketDescriptor(wDescritor)) {
+        ::close(wDescritor);
+        delete wTLS;
+        continue;
+      }
+      wTLS->setSslConfiguration(*wConfig.wTLS);
     }
-    if (wConfig.wTLS) static_cast<QSslSocket *>(wSocket)->setSslConfiguration(*wConfig.wTLS);
-    wConexoes.push_back(new TConexao(this, wSocket, wConfig.wTLS.has_value()));
+    wConexoes.push_back(new TConexao(this, wDescritor, wTLS));
   }
+}
+
+TConexao *TServidor::Vitima() const {
+  // In this order: a refused request still being dropped; someone unauthenticated that has had time
+  // to send its head, the slowest first (nothing sent yet, or a TLS handshake, is slowest); a
+  // newcomer still within that time, the oldest first; an authenticated client's connection waiting
+  // for its next request, the oldest first.
+  TConexao *wEscolhida = nullptr;
+  std::tuple<int, double> wMelhor{4, 0.0};
+  for (TConexao *c : wConexoes) {
+    std::tuple<int, double> wChave;
+    if (c->Recusada())
+      wChave = {0, 0.0};
+    else if (!c->Autenticada())
+      wChave = c->Idade_ms() >= cCarencia_ms ? std::tuple<int, double>{1, c->Ritmo()}
+                                             : std::tuple<int, double>{2, -double(c->Idade_ms())};
+    else if (c->Ociosa())
+      wChave = {3, -double(c->Idade_ms())};
+    else
+      continue;
+    if (wChave < wMelhor) {
+      wMelhor = wChave;
+      wEscolhida = c;
+    }
+  }
+  return wEscolhida;
+}
+
+bool TServidor::Reservar_Corpo(qint64 wTamanho) {
+  if (wTamanho <= 0) return true;
+  if (wCorpos > 0 && wCorpos + wTamanho > wConfig.wLimite_Corpos) return false;
+  wCorpos += wTamanho;
+  return true;
 }
 
 void TServidor::Retomar_Aceitacao() {

@@ -1,7 +1,8 @@
 #pragma once
-// The HTTP(S) side of quadrivo-remotedb: our own small HTTP/1.1 reader over Qt Network, so that a
-// request is judged from its head (credentials, method, size) before its body is read, and every
-// connection has a time limit in each state. Sockets live on the thread that owns the server; the
+// The HTTP(S) side of quadrivo-remotedb: our own small HTTP/1.1 reader over plain sockets (Qt's for
+// TLS), so that a request is judged from its head (credentials, method, size) before its body is read,
+// and every connection has a time limit in each state. Whoever has not authenticated can be made to
+// give its place to a newcomer; an authenticated request under way never is. Sockets live on the thread that owns the server; the
 // statements run on the database workers (rdb_Piscina.h), and each connection's answers go out in the
 // order of its requests.
 #include <QHostAddress>
@@ -23,6 +24,9 @@ struct TConfiguracao_Servidor {
   QString wUsuario;
   QString wSenha;
   qint64 wLimite_Pedido = cLimite_Pedido_Padrao;  // larger bodies are answered 413 before they are read
+  // The bodies of every request being received or answered at once, in all: a head whose body would
+  // pass it is answered 503 (a single request of any allowed size is always taken).
+  qint64 wLimite_Corpos = 4 * cLimite_Pedido_Padrao;
   std::optional<QSslConfiguration> wTLS;          // https when set
   int wMaximo_Conexoes = 256;
   int wLimite_Pedido_ms = 30000;  // from a request's first byte to its last
@@ -52,6 +56,11 @@ class TServidor : public QObject {
   void Retomar_Aceitacao();
   void Fechada(TConexao *wConexao);
   bool Autorizado(const QByteArray &wAutorizacao) const;
+  // The connection that makes room for a newcomer when every place is taken; nullptr when every one
+  // is an authenticated client's request under way.
+  TConexao *Vitima() const;
+  bool Reservar_Corpo(qint64 wTamanho);
+  void Liberar_Corpo(qint64 wTamanho) { wCorpos -= wTamanho; }
 
   TConfiguracao_Servidor wConfig;
   std::unique_ptr<TPiscina> wPiscina;
@@ -60,6 +69,7 @@ class TServidor : public QObject {
   QTimer wEspera_Descritores;  // backing off while the process has no descriptor to spare
   int wEspera_ms = 0;
   std::list<TConexao *> wConexoes;  // oldest first
+  qint64 wCorpos = 0;               // bytes of the bodies taken and not yet answered
 };
 
 }  // namespace rdb

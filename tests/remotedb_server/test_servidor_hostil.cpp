@@ -1,9 +1,16 @@
 // The real quadrivo-remotedb program under hostile clients: requests judged from their head, time
 // limits, the connection limit, the TLS handshake limit, pipelined requests, running out of file
-// descriptors, bad escapes, locked and attached SQLite files, passwords in the database URL. Raw
-// connections of our own write the bytes as given and read the answers as they come.
+// descriptors, bad escapes, locked and attached SQLite files, passwords in the database URL, a crowd
+// of slow heads, half-closed connections, strict heads, the memory of large answers and of bodies in
+// flight. Raw connections of our own write the bytes as given and read the answers as they come.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,7 +21,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "rdb_servidor_teste.h"
@@ -97,6 +106,8 @@ class TConexao_Crua {
       wEntrada += wSocket->readAll();
     }
   }
+  // Closes the sending side only (the peer reads an end of input) and goes on reading.
+  void Fechar_Escrita() { ::shutdown(int(wSocket->socketDescriptor()), SHUT_WR); }
   // True when the server closes the connection within wEspera_ms (what it sends meanwhile is read).
   bool Fechada_Pelo_Servidor(int wEspera_ms) {
     QElapsedTimer t;
@@ -115,6 +126,57 @@ class TConexao_Crua {
   QByteArray wEntrada;
   bool wConectada = false;
 };
+
+// "Key: N kB" of the server's /proc status, in MB (VmRSS: resident now; VmHWM: its peak).
+double Status_MB(qint64 wPid, const QByteArray &wChave) {
+  QFile f(QStringLiteral("/proc/%1/status").arg(wPid));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray &l : f.readAll().split('\n'))
+    if (l.startsWith(wChave + ':')) return l.mid(wChave.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return -1;
+}
+
+// The server's processor time so far (user and system), in seconds.
+double Tempo_CPU(qint64 wPid) {
+  QFile s(QStringLiteral("/proc/%1/stat").arg(wPid));
+  if (!s.open(QIODevice::ReadOnly)) return -1.0;
+  const QList<QByteArray> c = s.readAll().split(')').value(1).trimmed().split(' ');
+  return (c.value(11).toDouble() + c.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// Starts the server's peak resident size (VmHWM) again from what it holds now.
+bool Zerar_Pico(qint64 wPid) {
+  QFile f(QStringLiteral("/proc/%1/clear_refs").arg(wPid));
+  return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+
+// A plain non-blocking socket to 127.0.0.1, for crowds of connections driven from another thread.
+int Conectar_Cru(quint16 wPorta) {
+  const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return -1;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(wPorta);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+    ::close(s);
+    return -1;
+  }
+  const int wSim = 1;
+  ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &wSim, sizeof wSim);
+  ::fcntl(s, F_SETFL, ::fcntl(s, F_GETFL) | O_NONBLOCK);
+  return s;
+}
+
+// False when the peer has closed or reset the connection (what it sent is read and dropped).
+bool Ainda_Aberta(int s) {
+  char b[4096];
+  while (true) {
+    const ssize_t r = ::recv(s, b, sizeof b, 0);
+    if (r > 0) continue;
+    return r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+  }
+}
 
 class Hostil : public testing::Test {
  protected:
@@ -335,16 +397,10 @@ TEST_F(Hostil, SemDescritoresEsperaESegueAtendendo) {
   // Far more connections than the server has descriptors: the kernel queues those it does not take.
   std::vector<std::unique_ptr<TConexao_Crua>> wMultidao;
   for (int i = 0; i < 80; ++i) wMultidao.push_back(std::make_unique<TConexao_Crua>(wServidor->Porta()));
-  const auto Tempo_CPU = [&]() {
-    QFile s(QStringLiteral("/proc/%1/stat").arg(wServidor->Pid()));
-    if (!s.open(QIODevice::ReadOnly)) return -1.0;
-    const QList<QByteArray> c = s.readAll().split(')').value(1).trimmed().split(' ');
-    return (c.value(11).toDouble() + c.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
-  };
   QThread::msleep(300);
-  const double wAntes = Tempo_CPU();
+  const double wAntes = Tempo_CPU(wServidor->Pid());
   QThread::msleep(2000);
-  const double wDepois = Tempo_CPU();
+  const double wDepois = Tempo_CPU(wServidor->Pid());
   ASSERT_GE(wAntes, 0);
   EXPECT_LT(wDepois - wAntes, 0.5) << "the server spins while it has no descriptors";
   wAntiga.Enviar(wSelect);
@@ -507,6 +563,266 @@ TEST(ServidorSenhaNaURL, AvisaENuncaMostraASenha) {
   EXPECT_FALSE(wLinha.readAll().contains(wUrl.password().toUtf8()));
   EXPECT_TRUE(wServidor.Erros().contains("carries a password"));
 #endif
+}
+
+// A crowd that holds every place with heads sent a byte at a time, and reopens what the server closes,
+// does not keep an authenticated client out: each of its requests, on a new connection, is answered
+// within a second.
+TEST_F(Hostil, CabecalhosLentosNaoBarramQuemSeAutentica) {
+  constexpr int cLugares = 24;
+  Iniciar({QStringLiteral("--max-connections"), QString::number(cLugares)});
+  std::atomic<bool> wParar{false};
+  std::atomic<int> wFechadas{0};
+  std::atomic<int> wAbertas{0};
+  const quint16 wPorta = wServidor->Porta();
+  std::thread wMultidao([&]() {
+    const QByteArray wLento = "POST /main HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Lento: " + QByteArray(4000, 'a');
+    std::vector<std::pair<int, qsizetype>> wSockets;  // descriptor, bytes of wLento sent
+    const auto wFim = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!wParar && std::chrono::steady_clock::now() < wFim) {
+      while (wSockets.size() < cLugares + 8) {
+        const int s = Conectar_Cru(wPorta);
+        if (s < 0) break;
+        wSockets.emplace_back(s, 0);
+      }
+      wAbertas = int(wSockets.size());
+      for (auto &[s, wEnviados] : wSockets) {
+        if (!Ainda_Aberta(s) || ::send(s, wLento.constData() + wEnviados % wLento.size(), 1, MSG_NOSIGNAL) != 1) {
+          ::close(s);
+          s = Conectar_Cru(wPorta);  // reopened at once
+          wEnviados = 0;
+          ++wFechadas;
+          continue;
+        }
+        ++wEnviados;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a byte every 200 ms on each
+    }
+    for (auto &[s, n] : wSockets)
+      if (s >= 0) ::close(s);
+  });
+  // The server is full once it starts closing connections of the crowd.
+  QElapsedTimer t;
+  t.start();
+  while (wFechadas == 0 && t.elapsed() < 20000) QThread::msleep(20);
+  EXPECT_GT(wFechadas, 0) << "the crowd never filled the server";
+  const QByteArray wPedido = Pedido_HTTP(wCerto, Corpo(rdb::TOperacao::Abrir, QStringLiteral("SELECT 1")));
+  int wAtendidos = 0;
+  for (int i = 0; i < 12; ++i) {
+    TConexao_Crua c(wServidor->Porta());
+    if (!c.Conectada()) continue;
+    c.Enviar(wPedido);
+    const auto r = c.Ler(1000);
+    wAtendidos += r.has_value() && r->wStatus == 200;
+  }
+  wParar = true;
+  wMultidao.join();
+  EXPECT_EQ(wAtendidos, 12);
+  Servidor_Atende();
+}
+
+// A client that closes its sending side after its requests still gets every answer, and each
+// statement ran once.
+TEST_F(Hostil, MeioFechadoRecebeAsRespostas) {
+  Iniciar();
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    TConexao_Crua c(wServidor->Porta());
+    ASSERT_TRUE(c.Conectada());
+    QByteArray wPedidos;
+    for (int k = 0; k < 2; ++k)
+      wPedidos += Pedido_HTTP(wCerto, Corpo(rdb::TOperacao::Executar, QStringLiteral("INSERT INTO t (id) VALUES (?)"),
+                                            {2 * i + k + 1}));
+    c.Enviar(wPedidos);
+    c.Fechar_Escrita();
+    for (int k = 0; k < 2; ++k) {
+      const auto r = c.Ler();
+      ASSERT_TRUE(r.has_value()) << k;
+      EXPECT_EQ(r->wStatus, 200) << r->wCorpo.toStdString();
+    }
+    EXPECT_TRUE(c.Fechada_Pelo_Servidor(5000));
+  }
+  EXPECT_EQ(Contar(), 20);
+}
+
+// A refused request whose whole body came with its head is answered and its connection closed at
+// once, not after the seconds a body still on its way is given.
+TEST_F(Hostil, RecusadoComCorpoInteiroFechaJa) {
+  Iniciar({QStringLiteral("--max-request"), QStringLiteral("4096")});
+  const QByteArray wCorpo(3000, ' ');
+  struct TCaso {
+    const char *wNome;
+    QByteArray wPedido;
+    int wStatus;
+  };
+  const TCaso wCasos[] = {
+      {"sem credenciais", Cabecalho({}, wCorpo.size()) + wCorpo, 401},
+      {"método GET", Cabecalho(wCerto, wCorpo.size(), "GET") + wCorpo, 405},
+      {"grande demais", Cabecalho(wCerto, 6000) + QByteArray(6000, ' '), 413},
+  };
+  for (const TCaso &wCaso : wCasos) {
+    SCOPED_TRACE(wCaso.wNome);
+    TConexao_Crua c(wServidor->Porta());
+    ASSERT_TRUE(c.Conectada());
+    c.Enviar(wCaso.wPedido);
+    const auto r = c.Ler();
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->wStatus, wCaso.wStatus);
+    EXPECT_TRUE(c.Fechada_Pelo_Servidor(2500)) << "held open after its body was all read";
+  }
+}
+
+// A plain VACUUM runs on SQLite (alone and in a script); an ATTACH of a temporary database of the
+// client's own is still refused.
+TEST_F(Hostil, SQLiteRodaVacuum) {
+  Iniciar();
+  auto c = Cliente();
+  ASSERT_TRUE(c->Executar(QStringLiteral("INSERT INTO t (id, texto) VALUES (1, 'um')")).Ok());
+  for (const QString &wSQL : {QStringLiteral("VACUUM"), QStringLiteral("vacuum main;")}) {
+    const auto e = c->Executar(wSQL);
+    EXPECT_TRUE(e.Ok()) << e.wErro.toStdString();
+  }
+  const auto s = c->Script(QStringLiteral("DELETE FROM t WHERE id = 2;\nVACUUM;"));
+  EXPECT_TRUE(s.Ok()) << s.wErro.toStdString();
+  EXPECT_EQ(Contar(), 1);
+  for (const QString &wSQL : {QStringLiteral("ATTACH '' AS x"), QStringLiteral("ATTACH ':memory:' AS x")}) {
+    const auto e = c->Executar(wSQL);
+    EXPECT_EQ(e.wCodigo, 422) << wSQL.toStdString();
+    EXPECT_TRUE(e.wErro.contains(QStringLiteral("não permite ATTACH"))) << e.wErro.toStdString();
+  }
+}
+
+// Heads that RFC 9112 makes invalid are refused with 400 before anything runs.
+TEST_F(Hostil, CabecalhosInvalidosRecusados) {
+  Iniciar();
+  const QByteArray wCorpo = Corpo(rdb::TOperacao::Executar, QStringLiteral("INSERT INTO t (id) VALUES (1)"));
+  const QByteArray wComum = "Authorization: " + wCerto + "\r\nContent-Type: application/json\r\n";
+  const QByteArray wTamanho = "Content-Length: " + QByteArray::number(wCorpo.size());
+  struct TCaso {
+    const char *wNome;
+    QByteArray wCabecalho;
+    int wStatus;
+  };
+  const TCaso wCasos[] = {
+      {"tab vertical após o tamanho", "POST /main HTTP/1.1\r\nHost: a\r\n" + wComum + wTamanho + "\v\r\n\r\n", 400},
+      {"NUL num valor", "POST /main HTTP/1.1\r\nHost: a\r\nX-A: a" + QByteArray(1, '\0') + "b\r\n" + wComum +
+                            wTamanho + "\r\n\r\n",
+       400},
+      {"NUL no alvo", "POST /ma" + QByteArray(1, '\0') + "in HTTP/1.1\r\nHost: a\r\n" + wComum + wTamanho + "\r\n\r\n",
+       400},
+      {"sem Host", "POST /main HTTP/1.1\r\n" + wComum + wTamanho + "\r\n\r\n", 400},
+      {"dois Host", "POST /main HTTP/1.1\r\nHost: a\r\nHost: b\r\n" + wComum + wTamanho + "\r\n\r\n", 400},
+      {"HTTP/1.0 sem Host", "POST /main HTTP/1.0\r\n" + wComum + wTamanho + "\r\n\r\n", 200},
+      {"tab no valor", "POST /main HTTP/1.1\r\nHost: a\r\nX-A: a\tb\r\n" + wComum + wTamanho + " \t\r\n\r\n", 200},
+  };
+  int wAceitos = 0;
+  for (const TCaso &wCaso : wCasos) {
+    SCOPED_TRACE(wCaso.wNome);
+    TConexao_Crua c(wServidor->Porta());
+    ASSERT_TRUE(c.Conectada());
+    c.Enviar(wCaso.wCabecalho + wCorpo);
+    const auto r = c.Ler();
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->wStatus, wCaso.wStatus) << r->wCorpo.toStdString();
+    if (wCaso.wStatus == 200) {
+      ++wAceitos;
+      ASSERT_TRUE(Cliente()->Executar(QStringLiteral("DELETE FROM t")).Ok());
+    } else {
+      EXPECT_TRUE(c.Fechada_Pelo_Servidor(5000));
+    }
+  }
+  EXPECT_EQ(wAceitos, 2);
+  EXPECT_EQ(Contar(), 0);
+}
+
+// The server's memory stays within the answer limit: for an answer of 1,000,000 rows, for a
+// 3,000,000-row query refused at the limit (and it goes back down after), and for 50 authenticated
+// 30 MiB bodies arriving slowly at once (bounded in all, the rest refused 503).
+TEST_F(Hostil, MemoriaDasRespostasEDosCorposNoLimite) {
+  Iniciar({QStringLiteral("--max-request"), QString::number(32 << 20)});
+  const qint64 wPid = wServidor->Pid();
+  const double wBase = Status_MB(wPid, "VmRSS");
+  ASSERT_GT(wBase, 0);
+  const auto Consulta = [&](int wLinhas, int wLargura) {
+    return Pedido_HTTP(
+        wCerto,
+        Corpo(rdb::TOperacao::Abrir,
+              QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ") +
+                  QString::number(wLinhas) + QStringLiteral(") SELECT x, printf('%0") + QString::number(wLargura) +
+                  QStringLiteral("d', x) AS texto FROM n")));
+  };
+  {
+    TConexao_Crua c(wServidor->Porta());
+    ASSERT_TRUE(c.Conectada());
+    c.Enviar(Consulta(1000000, 100));
+    const auto r = c.Ler(120000);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->wStatus, 200);
+    EXPECT_TRUE(r->wCorpo.endsWith(",\"" + QByteArray::number(1000000).rightJustified(100, '0') + "\"]],\"versao\":1}"))
+        << r->wCorpo.right(120).toStdString();
+    const double wPico = Status_MB(wPid, "VmHWM");
+    std::printf("1,000,000-row answer: %.1f MB; server resident %.1f MB before, peak %.1f MB\n",
+                double(r->wCorpo.size()) / 1e6, wBase, wPico);
+    EXPECT_LT(wPico, wBase + 2.0 * double(r->wCorpo.size()) / 1048576.0);
+  }
+  {
+    TConexao_Crua c(wServidor->Porta());
+    ASSERT_TRUE(c.Conectada());
+    c.Enviar(Consulta(3000000, 300));
+    const auto r = c.Ler(120000);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->wStatus, 500);
+    EXPECT_TRUE(rdb::Ler_Erro(r->wCorpo).contains(QStringLiteral("excede o limite"))) << r->wCorpo.toStdString();
+    const double wPico = Status_MB(wPid, "VmHWM");
+    const double wDepois = Status_MB(wPid, "VmRSS");
+    ASSERT_TRUE(Zerar_Pico(wPid) || wPico > 0);
+    std::printf("3,000,000-row query refused at the 256 MiB answer limit: server peak %.1f MB, resident after %.1f MB\n",
+                wPico, wDepois);
+    EXPECT_LT(wPico, wBase + 256.0 * 1.25);
+    EXPECT_LT(wDepois, wBase + 64.0);
+  }
+  // 50 slow bodies of 30 MiB: the bodies' room is 4 x 32 MiB, so a few are taken and the others are
+  // refused at their head.
+  constexpr int cConexoes = 50;
+  const qint64 cAnunciado = 30LL << 20;
+  const bool wPico_Zerado = Zerar_Pico(wPid);
+  std::vector<int> wSockets;
+  const QByteArray wCabecalho = Cabecalho(wCerto, cAnunciado);
+  for (int i = 0; i < cConexoes; ++i) {
+    wSockets.push_back(Conectar_Cru(wServidor->Porta()));
+    ASSERT_GE(wSockets.back(), 0);
+    ASSERT_EQ(::send(wSockets.back(), wCabecalho.constData(), size_t(wCabecalho.size()), MSG_NOSIGNAL),
+              wCabecalho.size());
+  }
+  const QByteArray wPedaco(1 << 20, '[');
+  std::vector<QByteArray> wRespostas(cConexoes);
+  for (int wRodada = 0; wRodada < 6; ++wRodada)
+    for (int i = 0; i < cConexoes; ++i) {
+      qsizetype wEnviado = 0;
+      while (wEnviado < wPedaco.size()) {
+        pollfd p{wSockets[i], POLLOUT, 0};
+        if (::poll(&p, 1, 2000) <= 0) break;
+        const ssize_t r = ::send(wSockets[i], wPedaco.constData() + wEnviado, size_t(wPedaco.size() - wEnviado),
+                                 MSG_NOSIGNAL);
+        if (r <= 0) break;
+        wEnviado += r;
+      }
+      char b[4096];
+      ssize_t r = 0;
+      while ((r = ::recv(wSockets[i], b, sizeof b, MSG_DONTWAIT)) > 0) wRespostas[i].append(b, r);
+    }
+  const double wPico = Status_MB(wPid, "VmHWM");
+  int wRecusados = 0;
+  for (int i = 0; i < cConexoes; ++i) {
+    wRecusados += wRespostas[i].startsWith("HTTP/1.1 503");
+    ::close(wSockets[i]);
+  }
+  std::printf("50 authenticated 30 MiB bodies, 6 MiB of each sent: %d refused 503; server peak %.1f MB\n", wRecusados,
+              wPico);
+  EXPECT_GE(wRecusados, cConexoes - 4);
+  EXPECT_LT(Status_MB(wPid, "VmRSS"), wBase + 4 * 32 + 32);
+  if (wPico_Zerado) EXPECT_LT(wPico, wBase + 4 * 32 + 32);
+  Servidor_Atende();
 }
 
 }  // namespace
