@@ -1,5 +1,6 @@
 // A large sheet read from its part: rows read in runs on several threads give the same cells, texts and
-// formulas (shared ones running across the runs) as the rows written, whatever markup the part holds.
+// formulas (shared ones running across the runs) as the rows written, whatever markup the part holds;
+// and rows in every form the direct reading of the text takes give what the tree gives.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -44,6 +45,7 @@ struct TVariante {
   std::string Prefixo;                         // of every element
   std::function<std::string(uint32_t)> Antes;  // markup written before row n
   bool Sem_Numero_Em_10001 = false;            // row 10001 without its r
+  bool Sem_Texto_Em_Linha = false;             // C as a text of the cell (t="str"), not an inline text
 };
 
 // Row n: A a number, B a shared formula (its master in row 1), C an inline text, D a formula's text,
@@ -67,8 +69,11 @@ QByteArray Planilha(const TVariante &v) {
     else
       c("B" + k,
         "><" + x + "f t=\"shared\" si=\"0\"/><" + x + "v>" + std::to_string(2 * n) + "</" + x + "v></" + x + "c>");
-    c("C" + k, " t=\"inlineStr\"><" + x + "is><" + x + "t>t" + std::to_string(n % 97) + " &amp; u</" + x + "t></" + x +
-                   "is></" + x + "c>");
+    if (v.Sem_Texto_Em_Linha)
+      c("C" + k, " t=\"str\"><" + x + "v>t" + std::to_string(n % 97) + " &amp; u</" + x + "v></" + x + "c>");
+    else
+      c("C" + k, " t=\"inlineStr\"><" + x + "is><" + x + "t>t" + std::to_string(n % 97) + " &amp; u</" + x + "t></" +
+                     x + "is></" + x + "c>");
     c("D" + k,
       " t=\"str\"><" + x + "f>\"s\"&amp;A" + k + "</" + x + "f><" + x + "v>s" + k + "</" + x + "v></" + x + "c>");
     if (n % 1000 == 0) c("E" + k, " t=\"e\"><" + x + "v>#N/A</" + x + "v></" + x + "c>");
@@ -126,7 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
                               [](uint32_t n) {
                                 return n == 12000 ? std::string("<!-- <row r=\"9\"><c r=\"A9\"/></row> -->") : "";
                               }},
-                    TVariante{"ARowWithoutItsNumber", "", {}, true}),
+                    TVariante{"ARowWithoutItsNumber", "", {}, true},
+                    // no inline texts: the runs are read straight from the text, not through the tree
+                    TVariante{"Direct", "", {}, false, true}, TVariante{"DirectWithAPrefix", "x:", {}, false, true},
+                    TVariante{"DirectARowWithoutItsNumber", "", {}, true, true}),
     [](const auto &i) { return std::string(i.param.Nome); });
 
 // A run of rows that is not well-formed fails the sheet, as a part that is not well-formed always did.
@@ -139,5 +147,94 @@ TEST(Leitura_Planilha_Danificada, ABrokenRunFailsTheSheet) {
   ASSERT_FALSE(r.Ok());
   EXPECT_EQ(r.wErro, QStringLiteral("A planilha \"F\" está danificada."));
 }
+
+// A small sheet whose <sheetData> holds wDados; the elements with the prefix wPrefixo ("x:" or empty).
+QByteArray Planilha_Pequena(const std::string &wDados, const std::string &x = "") {
+  return QByteArray::fromStdString("<" + x + "worksheet xmlns" + (x.empty() ? "" : ":" + x.substr(0, x.size() - 1)) +
+                                   "=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><" + x +
+                                   "sheetData>" + wDados + "</" + x + "sheetData></" + x + "worksheet>");
+}
+
+// Everything the reading takes from the rows, texts and formulas included.
+std::string Descrever(const TPlanilha &f) {
+  std::string s;
+  for (const TLinha &l : f.Linhas()) {
+    s += "row " + std::to_string(l.wNumero) + " h" + std::to_string(l.wAltura) + (l.wAltura_Propria ? " custom" : "") +
+         (l.wOculta ? " hidden" : "") + (l.wRecolhida ? " collapsed" : "") + " level" + std::to_string(l.wNivel) +
+         " s" + std::to_string(l.wEstilo) + "\n";
+    for (const TCelula &c : l.wCelulas) {
+      s += "  col " + std::to_string(c.wColuna) + " type" + std::to_string(int(c.wTipo)) + " s" +
+           std::to_string(c.wEstilo);
+      if (c.wTipo == TTipo_Celula::Numero || c.wTipo == TTipo_Celula::Booleano) s += " n" + std::to_string(c.wNumero);
+      if (c.wTipo == TTipo_Celula::Texto || c.wTipo == TTipo_Celula::Erro) s += " t[" + f.Texto(c).toStdString() + "]";
+      if (c.wFormula >= 0) s += " f[" + f.Formula(c).toStdString() + "]";
+      s += "\n";
+    }
+  }
+  return s;
+}
+
+struct TForma_Linhas {
+  const char *Nome;
+  std::string Dados, Prefixo;
+  std::string Esperado;  // a piece of the description the reading must give
+};
+
+class Leitura_Direta : public testing::TestWithParam<TForma_Linhas> {};
+
+// An element the rows do not use ahead of them makes the tree read the run; without it the run is read
+// straight from the text. Both give the same rows.
+TEST_P(Leitura_Direta, GivesWhatTheTreeGives) {
+  const TForma_Linhas &k = GetParam();
+  auto d = TPasta_Trabalho::Abrir(Pacote_Com_Planilha(Planilha_Pequena(k.Dados, k.Prefixo)));
+  auto t = TPasta_Trabalho::Abrir(
+      Pacote_Com_Planilha(Planilha_Pequena("<" + k.Prefixo + "ignorado/>" + k.Dados, k.Prefixo)));
+  ASSERT_TRUE(d.Ok()) << d.wErro.toStdString();
+  ASSERT_TRUE(t.Ok()) << t.wErro.toStdString();
+  const std::string a = Descrever((*d.wValor)->Planilha(0)), b = Descrever((*t.wValor)->Planilha(0));
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a.find(k.Esperado), std::string::npos) << a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formas, Leitura_Direta,
+    testing::Values(
+        TForma_Linhas{"Entities",
+                      "<row r=\"1\"><c r=\"A1\" t=\"str\"><f>IF(B1=&quot;a&quot;,&apos;x&apos;&amp;\"y\",&lt;&gt;)</f>"
+                      "<v>a&amp;b &#233; &#x1F600;</v></c></row>",
+                      "",
+                      "t[a&b \xC3\xA9 \xF0\x9F\x98\x80] f[IF(B1=\"a\",'x'&\"y\",<>)]"},
+        TForma_Linhas{"QuotesAndSpaces",
+                      "<row r='2' ht = \"20.5\" customHeight='1' spans=\"1:2\"><c r='B2' s='3' x14ac:dy=\"1\">"
+                      "<v>1.5e3</v></c></row>",
+                      "", "row 2 h20.500000 custom"},
+        TForma_Linhas{"EmptyElements",
+                      "<row r=\"3\"/><row r=\"4\"><c r=\"A4\"/><c r=\"B4\" t=\"b\"><v>1</v></c><c r=\"C4\" t=\"b\"><v/></c>"
+                      "<c r=\"D4\"><v></v></c><c r=\"E4\" t=\"str\"><v/></c></row>",
+                      "", "col 2 type"},
+        TForma_Linhas{"WithoutNumbers", "<row><c><v>1</v></c><c><v>2</v></c></row><row><c t=\"e\"><v>#DIV/0!</v></c></row>",
+                      "", "row 2"},
+        TForma_Linhas{"OutOfOrder",
+                      "<row r=\"10\"><c r=\"A10\"><v>1</v></c><c r=\"A10\"><v>2</v></c><c r=\"B9\"><v>3</v></c>"
+                      "<c r=\"C10\" r=\"D10\"><v>4</v></c></row><row r=\"8\"><c r=\"A8\"><v>9</v></c></row>",
+                      "", "col 3"},
+        TForma_Linhas{"SharedAndArrayFormulas",
+                      "<row r=\"1\"><c r=\"A1\"><f t=\"shared\" ref=\"A1:A3\" si=\"0\">B1+1</f><v>1</v></c>"
+                      "<c r=\"C1\"><f t=\"array\" ref=\"C1:C2\">SUM(D1:D2*E1:E2)</f><v>0</v></c></row>"
+                      "<row r=\"2\"><c r=\"A2\"><f t=\"shared\" si=\"0\"/><v>2</v></c></row>",
+                      "", "f[B2+1]"},
+        TForma_Linhas{"DatesAndFormats",
+                      "<row r=\"5\" s=\"2\" customFormat=\"1\" hidden=\"true\" collapsed=\"1\" outlineLevel=\"9\">"
+                      "<c r=\"A5\" t=\"d\"><v>2024-02-29T12:30:00</v></c><c r=\"B5\"><v>  42</v></c>"
+                      "<c r=\"C5\" t=\"s\"><v>0</v></c></row>",
+                      "", "hidden collapsed level7 s2"},
+        TForma_Linhas{"Prefixed", "<x:row r=\"1\"><x:c r=\"A1\" t=\"e\"><x:v>#N/A</x:v></x:c></x:row>", "x:", "t[#N/A]"},
+        TForma_Linhas{"WhiteSpaceAndBreaks",
+                      "\n  <row r=\"1\">\n    <c r=\"A1\">\n      <v>1</v>\n    </c>\n  </row>\n"
+                      "<row r=\"2\"><c r=\"A2\" t=\"str\"><v>duas\nlinhas</v></c></row>",
+                      "", "t[duas\nlinhas]"},
+        TForma_Linhas{"InlineText",
+                      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>em linha</t></is></c></row>", "", "t[em linha]"}),
+    [](const auto &i) { return std::string(i.param.Nome); });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <algorithm>
 #include <charconv>
+#include <deque>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -18,10 +19,9 @@ namespace wb {
 
 namespace {
 
-bool Ler_Real(const char *s, double &v) {
-  while (*s == ' ') ++s;
-  size_t n = std::strlen(s);
-  auto r = std::from_chars(s, s + n, v);
+bool Ler_Real(std::string_view s, double &v) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
   return r.ec == std::errc() && std::isfinite(v);
 }
 
@@ -41,16 +41,55 @@ struct TCompartilhada {
 };
 
 // A cell reference ("B12") read without building a QString for ASCII text.
-std::optional<std::pair<uint32_t, uint32_t>> Referencia_Celula(const char *s) {
+std::optional<std::pair<uint32_t, uint32_t>> Referencia_Celula(std::string_view s) {
   char16_t b[24];
-  size_t n = 0;
-  for (; s[n] && n < std::size(b); ++n) {
-    if (uchar(s[n]) >= 0x80) return Ler_Celula(QString::fromUtf8(s));
+  if (s.size() > std::size(b)) return Ler_Celula(QString::fromUtf8(s.data(), qsizetype(s.size())));
+  for (size_t n = 0; n < s.size(); ++n) {
+    if (uchar(s[n]) >= 0x80) return Ler_Celula(QString::fromUtf8(s.data(), qsizetype(s.size())));
     b[n] = char16_t(uchar(s[n]));
   }
-  if (s[n]) return Ler_Celula(QString::fromUtf8(s));
-  return Ler_Celula(QStringView(b, qsizetype(n)));
+  return Ler_Celula(QStringView(b, qsizetype(s.size())));
 }
+
+// An attribute's value or an element's text as the reading uses it: absent, or its characters (entities
+// already replaced).
+struct TValor {
+  const char *p = nullptr;
+  size_t n = 0;
+  explicit operator bool() const { return p != nullptr; }
+  std::string_view Texto() const { return p ? std::string_view(p, n) : std::string_view(); }
+  QString Qt() const { return QString::fromUtf8(p, qsizetype(n)); }
+};
+TValor Valor_De(const pugi::xml_attribute &a) { return a ? TValor{a.value(), std::strlen(a.value())} : TValor{}; }
+TValor Texto_De(const pugi::xml_node &n) {
+  if (!n) return {};
+  const char *t = n.text().get();
+  return {t, std::strlen(t)};
+}
+
+long long Inteiro_De(TValor v, long long wPadrao) {
+  if (!v) return wPadrao;
+  long long r = wPadrao;
+  return std::from_chars(v.p, v.p + v.n, r).ec == std::errc() ? r : wPadrao;
+}
+double Real_De(TValor v, double wPadrao) {
+  if (!v) return wPadrao;
+  double r = wPadrao;
+  return std::from_chars(v.p, v.p + v.n, r).ec == std::errc() && std::isfinite(r) ? r : wPadrao;
+}
+bool Logico_De(TValor v, bool wPadrao) { return v ? v.Texto() == "1" || v.Texto() == "true" : wPadrao; }
+
+// What the reading takes from a <row> start tag and from a <c> element, from the tree or from the
+// direct reading below.
+struct TAtributos_Linha {
+  TValor r, ht, customHeight, hidden, collapsed, outlineLevel, customFormat, s;
+};
+struct TDados_Celula {
+  TValor r, s, t;        // the first attribute of each of these names
+  TValor v, f;           // the texts of the first <v> and <f>
+  TValor f_t, f_si, f_ref;  // <f>'s attributes
+  pugi::xml_node is;     // the first <is> (tree only)
+};
 
 // Rows of a run of <row> elements, read apart from the sheet so that runs can be read on several threads.
 // What needs the sheet's shared tables (texts added while reading, formulas, shared formulas) waits, in
@@ -71,58 +110,125 @@ struct TLote {
   bool wLinha_Sem_Numero = false;  // a row without r (its number follows the one before)
 };
 
+// A row's start: false when it is dropped (out of order or out of range).
+bool Comecar_Linha(const TAtributos_Linha &a, uint32_t &wNum_Linha, TLote &wLote, TLinha &l) {
+  if (!a.r) wLote.wLinha_Sem_Numero = true;
+  long long n = Inteiro_De(a.r, wNum_Linha + 1);
+  if (n <= wNum_Linha || n > cLimite_Linhas) return false;
+  wNum_Linha = uint32_t(n);
+  l.wNumero = wNum_Linha;
+  l.wAltura = Real_De(a.ht, -1);
+  l.wAltura_Propria = Logico_De(a.customHeight, false);
+  l.wOculta = Logico_De(a.hidden, false);
+  l.wRecolhida = Logico_De(a.collapsed, false);
+  l.wNivel = uint8_t(std::clamp<long long>(Inteiro_De(a.outlineLevel, 0), 0, 7));
+  if (Logico_De(a.customFormat, false)) l.wEstilo = int32_t(std::max<long long>(0, Inteiro_De(a.s, 0)));
+  return true;
+}
+
+// A cell of row l (wIndice_Linha in the run); wCol is the column of the cell before it.
+void Ler_Celula(const TDados_Celula &d, uint32_t wIndice_Linha, uint32_t &wCol, TLinha &l, TLote &wLote,
+                const std::vector<uint32_t> &wMapa, bool wDatas_1904) {
+  TCelula k;
+  if (d.r) {
+    auto rc = Referencia_Celula(d.r.Texto());
+    if (!rc || rc->first != l.wNumero) return;
+    k.wColuna = rc->second;
+  } else {
+    k.wColuna = wCol + 1;
+  }
+  if (k.wColuna <= wCol || k.wColuna > cLimite_Colunas) return;
+  wCol = k.wColuna;
+  if (d.s) {
+    long long e = 0;
+    if (std::from_chars(d.s.p, d.s.p + d.s.n, e).ec == std::errc()) k.wEstilo = uint32_t(std::max(0LL, e));
+  }
+  const std::string_view t = d.t.Texto();
+  const std::string_view vt = d.v.Texto();
+  auto wPendente_Texto = [&](QString x, QByteArray wRico = {}) {
+    wLote.wPendentes.push_back(
+        {wIndice_Linha, uint32_t(l.wCelulas.size()), false, std::move(x), {}, -1, {}, std::move(wRico)});
+  };
+  if (t == "s") {
+    long long i = -1;
+    std::from_chars(vt.data(), vt.data() + vt.size(), i);
+    if (i >= 0 && size_t(i) < wMapa.size()) {
+      k.wTipo = TTipo_Celula::Texto;
+      k.wTexto = wMapa[size_t(i)];
+    }
+  } else if (t == "str") {
+    if (d.v) {
+      k.wTipo = TTipo_Celula::Texto;
+      wPendente_Texto(Decodificar_Escapes(d.v.Qt()));
+    }
+  } else if (t == "inlineStr") {
+    k.wTipo = TTipo_Celula::Texto;
+    // an inline text with runs keeps them as a rich text of the table (saved as a shared text)
+    QByteArray wConteudo;
+    if (Filho(d.is, "r"))
+      for (pugi::xml_node r : d.is.children()) wConteudo += Xml_Do_No(r);
+    wPendente_Texto(Texto_Rico(d.is), std::move(wConteudo));
+  } else if (t == "b") {
+    if (d.v) {
+      k.wTipo = TTipo_Celula::Booleano;
+      k.wNumero = vt == "1" || vt == "true" ? 1 : 0;
+    }
+  } else if (t == "e") {
+    if (d.v) {
+      k.wTipo = TTipo_Celula::Erro;
+      wPendente_Texto(d.v.Qt());
+    }
+  } else if (t == "d") {
+    if (d.v) {
+      k.wTipo = TTipo_Celula::Numero;
+      k.wNumero = Serial_Iso(d.v.Qt(), wDatas_1904);
+    }
+  } else if (d.v) {
+    double x;
+    if (Ler_Real(vt, x)) {
+      k.wTipo = TTipo_Celula::Numero;
+      k.wNumero = x;
+    }
+  }
+  if (d.f) {
+    TPendente q{wIndice_Linha, uint32_t(l.wCelulas.size()), true, d.f.Qt(), std::string(d.f_t.Texto()), -1, {}, {}};
+    if (q.wTipo == "shared")
+      q.wSi = Inteiro_De(d.f_si, -1);
+    else if (q.wTipo == "array")
+      q.wRef = d.f_ref.Qt();
+    wLote.wPendentes.push_back(std::move(q));
+  }
+  l.wCelulas.push_back(k);
+}
+
 void Ler_Linhas(pugi::xml_node wDados, const std::vector<uint32_t> &wMapa, bool wDatas_1904, TLote &wLote) {
   uint32_t wNum_Linha = 0;
   for (pugi::xml_node r : wDados.children()) {
     if (Nome_Local(r) != "row") continue;
-    pugi::xml_attribute ra = r.attribute("r");
-    if (!ra) wLote.wLinha_Sem_Numero = true;
-    long long n = Atributo_Inteiro(r, "r", wNum_Linha + 1);
-    if (n <= wNum_Linha || n > cLimite_Linhas) continue;  // out of order or out of range: dropped
-    wNum_Linha = uint32_t(n);
+    const TAtributos_Linha a{Valor_De(r.attribute("r")),         Valor_De(r.attribute("ht")),
+                             Valor_De(r.attribute("customHeight")), Valor_De(r.attribute("hidden")),
+                             Valor_De(r.attribute("collapsed")),    Valor_De(r.attribute("outlineLevel")),
+                             Valor_De(r.attribute("customFormat")), Valor_De(r.attribute("s"))};
     TLinha l;
-    l.wNumero = wNum_Linha;
-    l.wAltura = Atributo_Real(r, "ht", -1);
-    l.wAltura_Propria = Atributo_Logico(r, "customHeight", false);
-    l.wOculta = Atributo_Logico(r, "hidden", false);
-    l.wRecolhida = Atributo_Logico(r, "collapsed", false);
-    l.wNivel = uint8_t(std::clamp<long long>(Atributo_Inteiro(r, "outlineLevel", 0), 0, 7));
-    if (Atributo_Logico(r, "customFormat", false))
-      l.wEstilo = int32_t(std::max<long long>(0, Atributo_Inteiro(r, "s", 0)));
+    if (!Comecar_Linha(a, wNum_Linha, wLote, l)) continue;
     const uint32_t wIndice_Linha = uint32_t(wLote.wLinhas.size());
     uint32_t wCol = 0;
     for (pugi::xml_node c : r.children()) {
       if (Nome_Local(c) != "c") continue;
-      TCelula k;
+      TDados_Celula d;
       // one pass over the attributes; the first of each name counts
-      pugi::xml_attribute wRef, wEstilo, wTipo;
       for (pugi::xml_attribute a : c.attributes()) {
         const char *m = a.name();
         if (m[0] && !m[1]) {
-          if (*m == 'r' && !wRef)
-            wRef = a;
-          else if (*m == 's' && !wEstilo)
-            wEstilo = a;
-          else if (*m == 't' && !wTipo)
-            wTipo = a;
+          if (*m == 'r' && !d.r)
+            d.r = Valor_De(a);
+          else if (*m == 's' && !d.s)
+            d.s = Valor_De(a);
+          else if (*m == 't' && !d.t)
+            d.t = Valor_De(a);
         }
       }
-      if (wRef) {
-        auto rc = Referencia_Celula(wRef.value());
-        if (!rc || rc->first != wNum_Linha) continue;
-        k.wColuna = rc->second;
-      } else {
-        k.wColuna = wCol + 1;
-      }
-      if (k.wColuna <= wCol || k.wColuna > cLimite_Colunas) continue;
-      wCol = k.wColuna;
-      if (wEstilo) {
-        long long e = 0;
-        const char *es = wEstilo.value();
-        if (std::from_chars(es, es + std::strlen(es), e).ec == std::errc()) k.wEstilo = uint32_t(std::max(0LL, e));
-      }
-      std::string_view t = wTipo.value();
-      pugi::xml_node v, f, is;
+      pugi::xml_node v, f;
       for (pugi::xml_node h : c.children()) {
         if (h.type() != pugi::node_element) continue;
         const std::string_view m = Nome_Local(h);
@@ -130,75 +236,247 @@ void Ler_Linhas(pugi::xml_node wDados, const std::vector<uint32_t> &wMapa, bool 
           v = h;
         else if (m == "f" && !f)
           f = h;
-        else if (m == "is" && !is)
-          is = h;
+        else if (m == "is" && !d.is)
+          d.is = h;
       }
-      const char *vt = v.text().get();
-      auto wPendente_Texto = [&](QString x, QByteArray wRico = {}) {
-        wLote.wPendentes.push_back(
-            {wIndice_Linha, uint32_t(l.wCelulas.size()), false, std::move(x), {}, -1, {}, std::move(wRico)});
-      };
-      if (t == "s") {
-        long long i = -1;
-        std::from_chars(vt, vt + std::strlen(vt), i);
-        if (i >= 0 && size_t(i) < wMapa.size()) {
-          k.wTipo = TTipo_Celula::Texto;
-          k.wTexto = wMapa[size_t(i)];
-        }
-      } else if (t == "str") {
-        if (v) {
-          k.wTipo = TTipo_Celula::Texto;
-          wPendente_Texto(Decodificar_Escapes(QString::fromUtf8(vt)));
-        }
-      } else if (t == "inlineStr") {
-        k.wTipo = TTipo_Celula::Texto;
-        // an inline text with runs keeps them as a rich text of the table (saved as a shared text)
-        QByteArray wConteudo;
-        if (Filho(is, "r"))
-          for (pugi::xml_node r : is.children()) wConteudo += Xml_Do_No(r);
-        wPendente_Texto(Texto_Rico(is), std::move(wConteudo));
-      } else if (t == "b") {
-        if (v) {
-          k.wTipo = TTipo_Celula::Booleano;
-          k.wNumero = std::strcmp(vt, "1") == 0 || std::strcmp(vt, "true") == 0 ? 1 : 0;
-        }
-      } else if (t == "e") {
-        if (v) {
-          k.wTipo = TTipo_Celula::Erro;
-          wPendente_Texto(QString::fromUtf8(vt));
-        }
-      } else if (t == "d") {
-        if (v) {
-          k.wTipo = TTipo_Celula::Numero;
-          k.wNumero = Serial_Iso(QString::fromUtf8(vt), wDatas_1904);
-        }
-      } else if (v) {
-        double d;
-        if (Ler_Real(vt, d)) {
-          k.wTipo = TTipo_Celula::Numero;
-          k.wNumero = d;
-        }
-      }
-      if (f) {
-        TPendente q{wIndice_Linha,
-                    uint32_t(l.wCelulas.size()),
-                    true,
-                    QString::fromUtf8(f.text().get()),
-                    f.attribute("t").value(),
-                    -1,
-                    {},
-                    {}};
-        if (q.wTipo == "shared")
-          q.wSi = Atributo_Inteiro(f, "si", -1);
-        else if (q.wTipo == "array")
-          q.wRef = Atributo(f, "ref");
-        wLote.wPendentes.push_back(std::move(q));
-      }
-      l.wCelulas.push_back(k);
+      d.v = Texto_De(v);
+      d.f = Texto_De(f);
+      d.f_t = Valor_De(f.attribute("t"));
+      d.f_si = Valor_De(f.attribute("si"));
+      d.f_ref = Valor_De(f.attribute("ref"));
+      Ler_Celula(d, wIndice_Linha, wCol, l, wLote, wMapa, wDatas_1904);
     }
     wLote.wLinhas.push_back(std::move(l));
   }
 }
+
+// The same rows read straight from the text, without building a tree: the plain forms that sheets are
+// written in (elements row, c, v and f, the five named entities and character references, quotes of
+// either kind). False, with the run to be read through the tree, at anything else: an inline text, an
+// unknown element, a line break or tab inside a value, markup that does not close as it opened.
+class TLeitor_Direto {
+ public:
+  TLeitor_Direto(std::string_view x) : p(x.data()), f(x.data() + x.size()) {}
+
+  bool Ler(const std::vector<uint32_t> &wMapa, bool wDatas_1904, TLote &wLote) {
+    uint32_t wNum_Linha = 0;
+    TEtiqueta wLinha, e;
+    for (;;) {
+      Pular_Texto();
+      if (p == f) return true;
+      if (!Abrir(wLinha) || wLinha.wLocal != "row") return false;
+      TAtributos_Linha a;
+      for (const TAtributo &x : wLinha.wAtributos) {
+        const std::string_view n = x.wNome;
+        TValor *d = n == "r"              ? &a.r
+                    : n == "ht"           ? &a.ht
+                    : n == "customHeight" ? &a.customHeight
+                    : n == "hidden"       ? &a.hidden
+                    : n == "collapsed"    ? &a.collapsed
+                    : n == "outlineLevel" ? &a.outlineLevel
+                    : n == "customFormat" ? &a.customFormat
+                    : n == "s"            ? &a.s
+                                          : nullptr;
+        if (d && !*d) *d = x.wValor;
+      }
+      TLinha l;
+      const bool wFica = Comecar_Linha(a, wNum_Linha, wLote, l);
+      const uint32_t wIndice_Linha = uint32_t(wLote.wLinhas.size());
+      uint32_t wCol = 0;
+      const std::string_view wNome_Linha = wLinha.wNome;
+      if (!wLinha.wVazia)
+        for (;;) {
+          Pular_Texto();
+          if (p == f) return false;
+          if (p + 1 < f && p[1] == '/') {
+            if (!Fechar(wNome_Linha)) return false;
+            break;
+          }
+          if (!Abrir(e) || e.wLocal != "c") return false;
+          TDados_Celula d;
+          for (const TAtributo &x : e.wAtributos) {
+            if (x.wNome.size() != 1) continue;
+            TValor *v = x.wNome[0] == 'r' ? &d.r : x.wNome[0] == 's' ? &d.s : x.wNome[0] == 't' ? &d.t : nullptr;
+            if (v && !*v) *v = x.wValor;
+          }
+          if (!e.wVazia && !Conteudo_Celula(e.wNome, d)) return false;
+          if (wFica) Ler_Celula(d, wIndice_Linha, wCol, l, wLote, wMapa, wDatas_1904);
+        }
+      if (wFica) wLote.wLinhas.push_back(std::move(l));
+    }
+  }
+
+ private:
+  struct TAtributo {
+    std::string_view wNome;
+    TValor wValor;
+  };
+  struct TEtiqueta {
+    std::string_view wNome, wLocal;
+    std::vector<TAtributo> wAtributos;
+    bool wVazia = false;  // <x/>
+  };
+
+  static bool Branco(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+  void Pular_Brancos() {
+    while (p < f && Branco(*p)) ++p;
+  }
+  // Text between elements, which the rows and cells do not use.
+  void Pular_Texto() {
+    const void *k = std::memchr(p, '<', size_t(f - p));
+    p = k ? static_cast<const char *>(k) : f;
+  }
+
+  // A start tag at p ('<'); false where it is not a plain one.
+  bool Abrir(TEtiqueta &e) {
+    if (p >= f || *p != '<' || p + 1 >= f || p[1] == '/' || p[1] == '?' || p[1] == '!') return false;
+    const char *n = ++p;
+    while (p < f && !Branco(*p) && *p != '/' && *p != '>') ++p;
+    if (p == n || p == f) return false;
+    e.wNome = std::string_view(n, size_t(p - n));
+    const size_t wDois = e.wNome.find(':');
+    e.wLocal = wDois == std::string_view::npos ? e.wNome : e.wNome.substr(wDois + 1);
+    e.wAtributos.clear();
+    e.wVazia = false;
+    for (;;) {
+      Pular_Brancos();
+      if (p == f) return false;
+      if (*p == '>') {
+        ++p;
+        return true;
+      }
+      if (*p == '/') {
+        if (p + 1 >= f || p[1] != '>') return false;
+        p += 2;
+        e.wVazia = true;
+        return true;
+      }
+      const char *a = p;
+      while (p < f && !Branco(*p) && *p != '=' && *p != '>' && *p != '/') ++p;
+      if (p == a) return false;
+      TAtributo x;
+      x.wNome = std::string_view(a, size_t(p - a));
+      Pular_Brancos();
+      if (p == f || *p != '=') return false;
+      ++p;
+      Pular_Brancos();
+      if (p == f || (*p != '"' && *p != '\'')) return false;
+      const char q = *p++;
+      const char *v = p;
+      const void *k = std::memchr(p, q, size_t(f - p));
+      if (!k) return false;
+      p = static_cast<const char *>(k);
+      if (!Valor(v, p, x.wValor)) return false;
+      ++p;
+      if (p < f && !Branco(*p) && *p != '/' && *p != '>') return false;  // attributes apart, as the format has them
+      e.wAtributos.push_back(x);
+    }
+  }
+
+  // An end tag for wNome at p.
+  bool Fechar(std::string_view wNome) {
+    if (size_t(f - p) < wNome.size() + 3 || p[0] != '<' || p[1] != '/' ||
+        std::string_view(p + 2, wNome.size()) != wNome)
+      return false;
+    p += 2 + wNome.size();
+    Pular_Brancos();
+    if (p == f || *p != '>') return false;
+    ++p;
+    return true;
+  }
+
+  // The children of a <c>: <v> and <f> with their texts, up to the cell's end tag.
+  bool Conteudo_Celula(std::string_view wNome, TDados_Celula &d) {
+    TEtiqueta e;
+    for (;;) {
+      Pular_Texto();
+      if (p == f) return false;
+      if (p + 1 < f && p[1] == '/') return Fechar(wNome);
+      if (!Abrir(e)) return false;
+      const bool wV = e.wLocal == "v", wF = e.wLocal == "f";
+      if (!wV && !wF) return false;  // an inline text or anything else: the tree reads it
+      TValor t{p, 0};
+      if (!e.wVazia) {
+        const char *a = p;
+        Pular_Texto();
+        if (!Valor(a, p, t) || !Fechar(e.wNome)) return false;
+      }
+      if (wV && !d.v) {
+        d.v = t;
+      } else if (wF && !d.f) {
+        d.f = t;
+        for (const TAtributo &x : e.wAtributos) {
+          TValor *v = x.wNome == "t" ? &d.f_t : x.wNome == "si" ? &d.f_si : x.wNome == "ref" ? &d.f_ref : nullptr;
+          if (v && !*v) *v = x.wValor;
+        }
+      }
+    }
+  }
+
+  // The characters of [a, b) with entities replaced (into storage of this reader when there are any);
+  // false at a character the tree would change (a line break, a tab) or an entity it would not read
+  // the same way.
+  bool Valor(const char *a, const char *b, TValor &v) {
+    const void *wAmp = std::memchr(a, '&', size_t(b - a));
+    for (const char *k = a; k < b; ++k)
+      if (*k == '\r' || *k == '\n' || *k == '\t' || *k == '<') return false;
+    if (!wAmp) {
+      v = {a, size_t(b - a)};
+      return true;
+    }
+    std::string &s = wDecodificados.emplace_back();
+    for (const char *k = a; k < b;) {
+      if (*k != '&') {
+        s.push_back(*k++);
+        continue;
+      }
+      const char *e = static_cast<const char *>(std::memchr(k, ';', size_t(b - k)));
+      if (!e) return false;
+      const std::string_view n(k + 1, size_t(e - k - 1));
+      if (n == "lt")
+        s.push_back('<');
+      else if (n == "gt")
+        s.push_back('>');
+      else if (n == "amp")
+        s.push_back('&');
+      else if (n == "quot")
+        s.push_back('"');
+      else if (n == "apos")
+        s.push_back('\'');
+      else if (n.size() >= 2 && n[0] == '#') {
+        const bool wHex = n[1] == 'x';
+        uint32_t c = 0;
+        const auto r = std::from_chars(n.data() + 1 + wHex, n.data() + n.size(), c, wHex ? 16 : 10);
+        if (r.ec != std::errc() || r.ptr != n.data() + n.size() || c == 0 || c > 0x10FFFF ||
+            (c >= 0xD800 && c <= 0xDFFF) || n.size() == size_t(1 + wHex))
+          return false;
+        if (c < 0x80) {
+          s.push_back(char(c));
+        } else if (c < 0x800) {
+          s.push_back(char(0xC0 | (c >> 6)));
+          s.push_back(char(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+          s.push_back(char(0xE0 | (c >> 12)));
+          s.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+          s.push_back(char(0x80 | (c & 0x3F)));
+        } else {
+          s.push_back(char(0xF0 | (c >> 18)));
+          s.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+          s.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+          s.push_back(char(0x80 | (c & 0x3F)));
+        }
+      } else {
+        return false;
+      }
+      k = e + 1;
+    }
+    v = {s.data(), s.size()};
+    return true;
+  }
+
+  const char *p, *f;
+  std::deque<std::string> wDecodificados;  // values with entities, kept while the run is read
+};
 
 // Appends the runs' rows to the sheet in order, a row only after those with lower numbers (as one run
 // would drop it), and settles their texts and formulas.
@@ -350,6 +628,11 @@ bool Ler_Dados_Cortados(std::string_view wConteudo, const TCorte &wCorte, TPlani
   std::vector<char> wOk(wInicios.size(), 0);
   auto wLer = [&](size_t k) {
     const size_t a = wInicios[k], b = k + 1 < wInicios.size() ? wInicios[k + 1] : wConteudo.size();
+    if (TLeitor_Direto(wConteudo.substr(a, b - a)).Ler(wMapa, wDatas_1904, wLotes[k])) {
+      wOk[k] = 1;
+      return;
+    }
+    wLotes[k] = TLote{};
     pugi::xml_document d;
     const auto r =
         d.load_buffer(wConteudo.data() + a, b - a,
