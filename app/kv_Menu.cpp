@@ -134,12 +134,17 @@ void TkvMenu::FormCreate() {
   Garantir_Pasta(wPasta_Produto);
   // One program at a time on a product folder: two would overwrite each other's test tables and
   // settings. The second says so and opens nothing.
-  wTrava_Pasta = Travar_Pasta(wPasta_Produto);
+  TTrava_Pasta wTrava = Travar_Pasta(wPasta_Produto);
+  wTrava_Pasta = std::move(wTrava.wTrava);
   if (!wTrava_Pasta) {
     wPasta_Em_Uso = true;
-    Erro(QStringLiteral("A pasta de dados abaixo já está em uso por outro Quadrivo aberto neste computador:\r\n\r\n") +
-         QDir::toNativeSeparators(wPasta_Produto) +
-         QStringLiteral("\r\n\r\nFeche o outro programa antes de abrir este."));
+    if (wTrava.wEm_Uso)
+      Erro(QStringLiteral("A pasta de dados abaixo já está em uso por outro Quadrivo aberto neste computador:\r\n\r\n") +
+           QDir::toNativeSeparators(wPasta_Produto) +
+           QStringLiteral("\r\n\r\nFeche o outro programa antes de abrir este."));
+    else
+      Erro(QStringLiteral("Não foi possível usar a pasta de dados abaixo: %1.\r\n\r\n").arg(wTrava.wErro) +
+           QDir::toNativeSeparators(wPasta_Produto));
     return;
   }
   Definir_Chave();

@@ -84,7 +84,8 @@ class TkvMenu : public QWidget, public TServicos, public TAcoes_Conexao {
   QTimer *Timer1 = nullptr;
 
   QString Pasta_Produto() const { return wPasta_Produto; }
-  // Another program holds the product folder: this window opened nothing and must not be shown.
+  // The product folder cannot be used (another program holds it, or its disk refuses the lock): this
+  // window opened nothing and must not be shown.
   bool Pasta_Em_Uso() const { return wPasta_Em_Uso; }
   QString Pasta_Definicoes_Mascara() const { return wPasta_Definicoes_Mascara; }
   // TAcoes_Conexao

@@ -13,7 +13,11 @@ QString Pasta_Produto();
 // that exists already is left as it is.
 bool Garantir_Pasta(const QString &wPasta);
 
-// The lock that keeps one program at a time on a product folder: held (Quadrivo.LCK in wPasta) until
-// the returned object goes; nullptr when a running program holds it. The lock of a program that
-// ended without letting go is taken over.
-std::unique_ptr<QLockFile> Travar_Pasta(const QString &wPasta);
+// The lock that keeps one program at a time on a product folder (Quadrivo.LCK in wPasta).
+struct TTrava_Pasta {
+  std::unique_ptr<QLockFile> wTrava;  // held until it goes; null when the folder could not be locked
+  bool wEm_Uso = false;               // because a running program holds it
+  QString wErro;                      // otherwise what failed: no space, read-only, no permission...
+};
+// Takes the lock; the lock of a program that ended without letting go is taken over.
+TTrava_Pasta Travar_Pasta(const QString &wPasta);
