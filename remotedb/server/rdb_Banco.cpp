@@ -28,7 +28,9 @@ TResposta_HTTP Erro_HTTP(int wStatus, const QString &wTexto, int wComando = 0) {
 }
 
 QString Texto_Erro(const QSqlError &wErro) {
-  const QString wTexto = wErro.databaseText().trimmed();
+  QString wTexto = wErro.databaseText().trimmed();
+  // The PostgreSQL driver puts the state code after the text in parentheses, empty when there is none.
+  if (wTexto.endsWith(QLatin1String("()"))) wTexto = wTexto.chopped(2).trimmed();
   return wTexto.isEmpty() ? wErro.text().trimmed() : wTexto;
 }
 
@@ -383,10 +385,11 @@ TResposta_HTTP TBanco::Atender(const TPedido &wPedido) {
         503, QStringLiteral("O banco de dados está bloqueado por outro programa: %1").arg(Texto_Erro(wUltimo_Erro)));
   // A failure on a server may be a lost connection: a statement that cannot fail tells. The request
   // gets 503 with the cause, and the connection is opened again at once for the next one.
-  if (wResposta.wStatus == 422 && !wDestino.SQLite()) {
+  if (wResposta.wStatus == 422 && !wDestino.SQLite() && !wConexao_Perdida) {
     QSqlQuery wSonda(wBD);
     wConexao_Perdida = !wSonda.exec(QStringLiteral("SELECT 1"));
-    if (wConexao_Perdida && Texto_Erro(wUltimo_Erro).isEmpty()) wUltimo_Erro = wSonda.lastError();
+    if (wConexao_Perdida && Texto_Erro(wUltimo_Erro).isEmpty() && wSonda.lastError().isValid())
+      wUltimo_Erro = wSonda.lastError();
   }
   if (wConexao_Perdida) {
     QString wCausa = Texto_Erro(wUltimo_Erro);
@@ -409,6 +412,13 @@ void TBanco::Esquecer_Preparadas() {
 QSqlQuery *TBanco::Rodar(const TPedido &wPedido, QString *wErro) {
   QSqlDatabase wBD = QSqlDatabase::database(wNome_Conexao, false);
   const auto Falhou = [&](const QSqlQuery &wConsulta) {
+    // A driver that has seen its connection drop refuses every later call without an error of its
+    // own: the connection is lost, and the cause is what the call that saw it drop said.
+    if (!wConsulta.lastError().isValid() && !wBD.isOpen()) {
+      wConexao_Perdida = true;
+      if (!wUltimo_Erro.isValid()) *wErro = QStringLiteral("o banco de dados fechou a conexão");
+      return;
+    }
     wUltimo_Erro = wConsulta.lastError();
     *wErro = Texto_Erro(wConsulta.lastError());
     if (!wDestino.SQLite() && wConsulta.lastError().type() == QSqlError::ConnectionError) wConexao_Perdida = true;
@@ -444,7 +454,7 @@ QSqlQuery *TBanco::Rodar(const TPedido &wPedido, QString *wErro) {
     Falhou(wConsulta);
     // A statement kept from before may have gone stale (its table changed): prepare it once more. A
     // failed statement changed nothing, so running it again is safe; a lost connection is not retried.
-    const bool wDe_Novo = !wNova && !wConexao_Perdida;
+    const bool wDe_Novo = !wNova && !wConexao_Perdida && wBD.isOpen();
     wOrdem_Preparadas.removeOne(wPedido.wSQL);
     wPreparadas.erase(wAchada);
     if (!wDe_Novo) return nullptr;

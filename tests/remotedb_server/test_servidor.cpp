@@ -496,6 +496,8 @@ TEST_P(Servidor, ConexaoPerdidaResponde503ComACausaEReconecta) {
   EXPECT_TRUE(wPerdido.wErro.startsWith(QStringLiteral("A conexão com o banco de dados foi perdida: ")))
       << wPerdido.wErro.toStdString();
   EXPECT_GT(wPerdido.wErro.size(), 45);
+  // The database's own cause, not a placeholder for a missing one.
+  EXPECT_FALSE(wPerdido.wErro.contains(QStringLiteral("não responde"))) << wPerdido.wErro.toStdString();
   const auto wDepois = c->Executar(wInsere, {3});
   ASSERT_TRUE(wDepois.Ok()) << wDepois.wErro.toStdString();
   const auto wLinhas = c->Abrir(QStringLiteral("SELECT id FROM %1 ORDER BY id").arg(wTabela));
