@@ -16,6 +16,7 @@
 #include "app/kv_Menu.h"
 #include "data/kv_Chave.h"
 #include "data/kv_Parametros_Conexao.h"
+#include "montagem_teste.h"
 #include "test_dialogos.h"
 
 namespace {
@@ -385,6 +386,36 @@ TEST_F(Menu, SecondStartOnAFolderInUseOpensNothing) {
   auto wTerceiro = Iniciar();
   EXPECT_FALSE(wTerceiro->Pasta_Em_Uso());
   EXPECT_TRUE(wDialogos.wVistos.isEmpty());
+}
+
+// Started on a full disk or on a read-only one, the program says which, not that another program
+// holds the folder, and opens nothing.
+TEST_F(Menu, StartOnAFullOrReadOnlyDiskSaysWhatFailed) {
+  struct TCaso {
+    const char *wNome;
+    bool wSomente_Leitura;
+    QString wCausa;
+  };
+  const TCaso wCasos[] = {{"disco cheio", false, QStringLiteral("não há espaço livre no disco")},
+                          {"somente leitura", true, QStringLiteral("o disco é somente leitura")}};
+  for (const TCaso &wCaso : wCasos) {
+    SCOPED_TRACE(wCaso.wNome);
+    teste::TMontagem wDisco(QStringLiteral("size=64k,nr_inodes=64,mode=0700"));
+    if (!wDisco.Montada()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    ASSERT_TRUE(wCaso.wSomente_Leitura ? wDisco.Somente_Leitura() : wDisco.Encher());
+    qputenv("QUADRIVO_DATA_DIR", wDisco.Ponto().toLocal8Bit());
+    wDialogos.wVistos.clear();
+    {
+      TkvMenu wMenu(&wDialogos);
+      EXPECT_TRUE(wMenu.Pasta_Em_Uso());
+      EXPECT_EQ(wMenu.kvConexao(), nullptr);
+      const QStringList e = wDialogos.Textos(TTipo_Dialogo::Erro);
+      ASSERT_EQ(e.size(), 1);
+      EXPECT_TRUE(e[0].contains(wCaso.wCausa)) << e[0].toStdString();
+      EXPECT_TRUE(e[0].contains(QDir::toNativeSeparators(wDisco.Ponto()))) << e[0].toStdString();
+      EXPECT_FALSE(e[0].contains(QStringLiteral("em uso"))) << e[0].toStdString();
+    }
+  }
 }
 
 TEST_F(Menu, HelpPanelClosesWithItsButton) {

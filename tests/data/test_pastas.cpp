@@ -2,7 +2,6 @@
 // one and a folder without permission each say what failed. Real mounts (a small tmpfs) where the
 // test may mount; skipped elsewhere.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -11,32 +10,9 @@
 #include <QTemporaryDir>
 
 #include "data/kv_Pastas.h"
+#include "montagem_teste.h"
 
 namespace {
-
-// A tmpfs of wTamanho bytes mounted on a folder of its own, unmounted when the object goes.
-class TMontagem {
- public:
-  explicit TMontagem(const QString &wOpcoes) {
-    wPonto = wPasta.filePath(QStringLiteral("disco"));
-    QDir().mkpath(wPonto);
-    wMontada = ::mount("tmpfs", QFile::encodeName(wPonto).constData(), "tmpfs", 0,
-                       wOpcoes.toLatin1().constData()) == 0;
-  }
-  ~TMontagem() {
-    if (wMontada) ::umount2(QFile::encodeName(wPonto).constData(), MNT_DETACH);
-  }
-  bool Montada() const { return wMontada; }
-  const QString &Ponto() const { return wPonto; }
-  bool Somente_Leitura() {
-    return ::mount("tmpfs", QFile::encodeName(wPonto).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-  }
-
- private:
-  QTemporaryDir wPasta;
-  QString wPonto;
-  bool wMontada = false;
-};
 
 TEST(TravaDaPasta, EmUsoSoQuandoOutroATem) {
   QTemporaryDir wPasta;
@@ -50,15 +26,9 @@ TEST(TravaDaPasta, EmUsoSoQuandoOutroATem) {
 
 TEST(TravaDaPasta, DiscoCheioESomenteLeituraDizemOQueFalhou) {
   {
-    TMontagem wCheio(QStringLiteral("size=64k,nr_inodes=64,mode=0700"));
+    teste::TMontagem wCheio(QStringLiteral("size=64k,nr_inodes=64,mode=0700"));
     if (!wCheio.Montada()) GTEST_SKIP() << "cannot mount a tmpfs here";
-    // Filled to its last block.
-    QFile wEnche(QDir(wCheio.Ponto()).filePath(QStringLiteral("enche")));
-    ASSERT_TRUE(wEnche.open(QIODevice::WriteOnly));
-    const QByteArray wBloco(4096, 'x');
-    while (wEnche.write(wBloco) == wBloco.size() && wEnche.flush()) {
-    }
-    wEnche.close();
+    ASSERT_TRUE(wCheio.Encher());
     const TTrava_Pasta t = Travar_Pasta(wCheio.Ponto());
     EXPECT_FALSE(t.wTrava);
     EXPECT_FALSE(t.wEm_Uso);
@@ -66,7 +36,7 @@ TEST(TravaDaPasta, DiscoCheioESomenteLeituraDizemOQueFalhou) {
     EXPECT_FALSE(QFile::exists(QDir(wCheio.Ponto()).filePath(QStringLiteral("Quadrivo.LCK"))));
   }
   {
-    TMontagem wLeitura(QStringLiteral("size=1m,mode=0700"));
+    teste::TMontagem wLeitura(QStringLiteral("size=1m,mode=0700"));
     ASSERT_TRUE(wLeitura.Montada());
     ASSERT_TRUE(wLeitura.Somente_Leitura());
     const TTrava_Pasta t = Travar_Pasta(wLeitura.Ponto());
