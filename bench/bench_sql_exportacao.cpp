@@ -3,8 +3,10 @@
 // export, each in a child process of its own, at 100,000 and 1,000,000 rows to show memory stays
 // flat); the CSV export timed beside psql's \copy of the same query to CSV in the same run, each
 // side's peak memory its own process's (psql's read just before it exits).
-// Prints "name: value unit" and "csv-export-ratio: X" (our time over psql's, medians of 5 runs).
-// With the argument "csv" only the CSV export and psql's \copy run.
+// Prints "name: value unit", "csv-export-ratio: X" (our time over psql's, medians of 5 runs) and, for
+// each other format, its time over the CSV export's ("txt-export-ratio: X").
+// With a format's name as the argument ("csv", "txt", "html", "xlsx", "xls") only that export runs
+// (and psql's \copy beside the CSV one).
 #include <QApplication>
 #include <QFileInfo>
 #include <QSqlError>
@@ -88,7 +90,7 @@ int main(int argc, char **argv) {
     return 1;
   }
   wParametros = *p;
-  const bool wSo_CSV = argc > 1 && std::strcmp(argv[1], "csv") == 0;
+  const char *wSo = argc > 1 ? argv[1] : nullptr;  // one format alone
   const int wTotal = bench::Curto() ? 20000 : 1000000;
   const int wMenor = bench::Curto() ? 2000 : 100000;
   TConexao_Direta wPrincipal;
@@ -114,7 +116,7 @@ int main(int argc, char **argv) {
   int wFalhas = 0;
 
   // The grid: the query on the grid's connection, its first block read and painted.
-  if (!wSo_CSV) {
+  if (!wSo) {
     TConexao_Direta wLeitura;
     wLeitura.Configurar(wParametros);
     wLeitura.Conectar();
@@ -146,8 +148,9 @@ int main(int argc, char **argv) {
                    {"xlsx", "xlsx", mdPlanilha},
                    {"xls", "xls", mdPlanilha}};
   double wCSV_Mediana = 0;
+  qint64 wCSV_Tamanho = 0;
   for (const auto &f : wFormatos) {
-    if (wSo_CSV && f.wModo != mdCSV) continue;
+    if (wSo && std::strcmp(wSo, f.wNome) != 0) continue;
     for (int wLinhas : {wMenor, wTotal}) {
       const QString wArquivo = wPasta.filePath(QStringLiteral("export.%1").arg(QLatin1String(f.wExtensao)));
       bench::TAmostras t, m, g;
@@ -168,12 +171,18 @@ int main(int argc, char **argv) {
       bench::Imprimir((n + "-peak").constData(), m, "MB");
       bench::Imprimir((n + "-growth").constData(), g, "MB");
       std::printf("%s-size: %lld bytes\n", n.constData(), qint64(QFileInfo(wArquivo).size()));
-      if (f.wModo == mdCSV && wLinhas == wTotal) wCSV_Mediana = t.Mediana();
+      if (wLinhas == wTotal) {
+        if (f.wModo == mdCSV) wCSV_Mediana = t.Mediana(), wCSV_Tamanho = QFileInfo(wArquivo).size();
+        // each other format against the CSV export of the same rows in this run
+        else if (wCSV_Mediana > 0)
+          std::printf("%s-export-ratio: %.2f (%lld bytes against the CSV's %lld)\n", f.wNome,
+                      t.Mediana() / wCSV_Mediana, qint64(QFileInfo(wArquivo).size()), wCSV_Tamanho);
+      }
     }
   }
 
   // psql's \copy of the same query, in the same run.
-  {
+  if (!wSo || std::strcmp(wSo, "csv") == 0) {
     const QString wArquivo = wPasta.filePath(QStringLiteral("psql.csv"));
     bench::TAmostras t, m;
     for (int i = 0; i < bench::Rodadas(); ++i) {
