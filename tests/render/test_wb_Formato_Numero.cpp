@@ -153,7 +153,8 @@ TEST(Formato_Numero, SectionsConditionsAndColours) {
 }
 
 TEST(Formato_Numero, DatesAndTimes) {
-  // 45000.75 is 2023-03-15 18:00; 1 is 1900-01-01; 60 is the fictitious 1900-02-29.
+  // 45000.75 is 2023-03-15 18:00; 1 is 1900-01-01; 60 is the fictitious 1900-02-29; 0 is 1899-12-31 and the
+  // serials below it count back from 1899-12-30, as openpyxl and LibreOffice read them.
   const TCaso c[] = {
       {"yyyy-mm-dd", 45000.75, "2023-03-15"},
       {"d/m/yy", 45000.75, "15/3/23"},
@@ -164,7 +165,14 @@ TEST(Formato_Numero, DatesAndTimes) {
       {"yyyy-mm-dd", 1, "1900-01-01"},
       {"yyyy-mm-dd", 60, "1900-02-29"},
       {"yyyy-mm-dd", 61, "1900-03-01"},
-      {"dd/mm/yyyy", 0, "00/01/1900"},
+      {"dd/mm/yyyy", 0, "31/12/1899"},
+      {"dd/mm/yyyy", -1, "29/12/1899"},
+      {"dd/mm/yyyy hh:mm", -18095 + 0.75, "15/06/1850 18:00"},
+      {"dddd, d mmmm yyyy", -18095, "Saturday, 15 June 1850"},
+      {"dddd", 0, "Sunday"},
+      {"yyyy-mm-dd", -693593, "0001-01-01"},
+      {"yyyy-mm-dd", -693594, "#"},
+      {"[h]:mm", -0.5, "#"},
       {"h:mm AM/PM", 0.75, "6:00 PM"},
       {"h:mm:ss am/pm", 0.25, "6:00:00 AM"},
       {"h:mm A/P", 0.5, "12:00 P"},
@@ -178,12 +186,11 @@ TEST(Formato_Numero, DatesAndTimes) {
       {"m", 45000, "3"},
       {"h\"h\"m", 0.5 + 5.0 / 1440, "12h5"},
       {"mm:ss", 0.5 + 7.0 / 1440, "07:00"},
-      {"yyyy-mm-dd", -1, "#"},
       {"d-mmm-yy", 45000, "15-Mar-23"},
   };
   Conferir(c, std::size(c), Regional_Ingles());
   const TFormato_Numero f(QStringLiteral("yyyy"));
-  EXPECT_TRUE(f.Formatar(TValor_Formato::De_Numero(-1), {}).Cerquilhas);
+  EXPECT_TRUE(f.Formatar(TValor_Formato::De_Numero(-1e7), {}).Cerquilhas);
   EXPECT_TRUE(f.E_Data());
   EXPECT_FALSE(TFormato_Numero(QStringLiteral("0.00")).E_Data());
 

@@ -139,21 +139,26 @@ TStatus TPasta_Trabalho::Renomear_Planilha(int wIndice, const QString &wNome) {
   return TStatus::Sucesso();
 }
 
-double TPasta_Trabalho::Serial_Data(const QDateTime &wData) const {
+double Serial_Pasta(const QDateTime &wData, bool wDatas_1904) {
   const QDate wBase = wDatas_1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
   double d = double(wBase.daysTo(wData.date()));
-  // The 1900 system counts a 29 February 1900 that never was: serials before March 1900 are one less.
-  if (!wDatas_1904 && d < 61) d -= 1;
+  // The 1900 system counts a 29 February 1900 that never was (serial 60): 31 December 1899 to 28 February
+  // 1900 are serials 0 to 59; the days before and after them count from 30 December 1899.
+  if (!wDatas_1904 && d >= 1 && d <= 60) d -= 1;
   return d + wData.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
-QDateTime TPasta_Trabalho::Data_Do_Serial(double wSerial) const {
+QDateTime Data_Serial_Pasta(double wSerial, bool wDatas_1904) {
   const QDate wBase = wDatas_1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
   double wDias = std::floor(wSerial);
-  if (!wDatas_1904 && wDias < 61) wDias += 1;
+  if (!wDatas_1904 && wDias >= 0 && wDias <= 60) wDias += 1;
   qint64 ms = std::llround((wSerial - std::floor(wSerial)) * 86400000.0);
   QDateTime t(wBase.addDays(qint64(wDias)), QTime(0, 0));
   return t.addMSecs(ms);
 }
+
+double TPasta_Trabalho::Serial_Data(const QDateTime &wData) const { return Serial_Pasta(wData, wDatas_1904); }
+
+QDateTime TPasta_Trabalho::Data_Do_Serial(double wSerial) const { return Data_Serial_Pasta(wSerial, wDatas_1904); }
 
 }  // namespace wb

@@ -37,6 +37,12 @@ struct TOpcoes_Salvar {
   int wNivel_Compressao = 6;  // deflate level 1..9
 };
 
+// Serial number of a date-time in the 1900 or 1904 date system, and back. The 1900 system counts a 29
+// February 1900 that never was (serial 60): serials 0 to 59 are 31 December 1899 to 28 February 1900; the days
+// before and after them count from 30 December 1899 (a negative serial lies before 1900, as readers take it).
+double Serial_Pasta(const QDateTime &wData, bool wDatas_1904);
+QDateTime Data_Serial_Pasta(double wSerial, bool wDatas_1904);
+
 class TPasta_Trabalho {
  public:
   TPasta_Trabalho();
@@ -86,7 +92,8 @@ class TPasta_Trabalho {
   const TTextos &Textos() const { return wTextos; }
   TPropriedades &Propriedades() { return wPropriedades; }
   const TPropriedades &Propriedades() const { return wPropriedades; }
-  // Serial number of a date-time in the workbook's date system (1900, or 1904 when the workbook says so).
+  // Serial number of a date-time in the workbook's date system (1900, or 1904 when the workbook says so);
+  // see Serial_Pasta.
   double Serial_Data(const QDateTime &wData) const;
   QDateTime Data_Do_Serial(double wSerial) const;
   bool Datas_1904() const { return wDatas_1904; }

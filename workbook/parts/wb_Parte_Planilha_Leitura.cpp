@@ -29,10 +29,7 @@ double Serial_Iso(const QString &wTexto, bool wDatas_1904) {
   QDateTime t = QDateTime::fromString(wTexto, Qt::ISODateWithMs);
   if (!t.isValid()) t = QDateTime(QDate::fromString(wTexto, Qt::ISODate), QTime(0, 0));
   if (!t.isValid()) return 0;
-  const QDate wBase = wDatas_1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
-  double d = double(wBase.daysTo(t.date()));
-  if (!wDatas_1904 && d < 61) d -= 1;
-  return d + t.time().msecsSinceStartOfDay() / 86400000.0;
+  return Serial_Pasta(t, wDatas_1904);
 }
 
 struct TCompartilhada {

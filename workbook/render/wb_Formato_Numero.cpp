@@ -6,6 +6,7 @@
 #include "workbook/render/wb_Formato_Numero.h"
 
 #include <QDate>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -723,31 +724,36 @@ QString Formatar_Numero(const TSecao &s, double v, const TRegional_Formato &r) {
 
 TTexto_Formatado Formatar_Data(const TSecao &s, double v, const TRegional_Formato &r) {
   TTexto_Formatado wR;
-  if (!(v >= 0) || v >= 2958466.0 + (r.Data_1904 ? -1462 : 0)) {
+  // Serials before 1900 are the dates they stand for (as the workbook's readers take them), back to year 1.
+  const bool wDecorrido = std::any_of(s.Tokens.begin(), s.Tokens.end(), [](const auto &k) {
+    return k.Tipo == TTok::Decorrido_H || k.Tipo == TTok::Decorrido_M || k.Tipo == TTok::Decorrido_S;
+  });
+  if (!(v >= (wDecorrido ? 0.0 : -693593.0 - (r.Data_1904 ? 1462 : 0))) ||
+      v >= 2958466.0 + (r.Data_1904 ? -1462 : 0)) {
     wR.Cerquilhas = true;
     wR.Texto = QStringLiteral("#");
     return wR;
   }
   const qint64 wUnidade = qint64(Potencia10(s.Casas_Segundo));
   const qint64 wTotal = std::llround(v * 86400.0 * wUnidade);  // in units of the shown precision
-  const qint64 wDias = wTotal / (86400 * wUnidade);
-  const qint64 wResto = wTotal % (86400 * wUnidade);
+  const qint64 wDia_Unidades = 86400 * wUnidade;
+  const qint64 wDias = wTotal >= 0 ? wTotal / wDia_Unidades : -((-wTotal + wDia_Unidades - 1) / wDia_Unidades);
+  const qint64 wResto = wTotal - wDias * wDia_Unidades;
   const qint64 wSeg_Total = wTotal / wUnidade;
   const qint64 wFrac = wResto % wUnidade;
   const int wHora = int(wResto / wUnidade / 3600), wMin = int(wResto / wUnidade / 60 % 60),
             wSeg = int(wResto / wUnidade % 60);
   qint64 d = wDias + (r.Data_1904 ? 1462 : 0);
-  int wAno = 1900, wMes = 1, wDia = 0;
-  if (d == 60) {
-    wMes = 2;
-    wDia = 29;
-  } else if (d > 0) {
-    const QDate q = (d < 60 ? QDate(1899, 12, 31) : QDate(1899, 12, 30)).addDays(d);
+  int wAno = 1900, wMes = 2, wDia = 29;
+  int wSemana = int((d + 6) % 7);
+  if (d != 60) {
+    // serials 0 to 59 count from 31 December 1899, the others from 30 December 1899
+    const QDate q = (d >= 0 && d < 60 ? QDate(1899, 12, 31) : QDate(1899, 12, 30)).addDays(d);
     wAno = q.year();
     wMes = q.month();
     wDia = q.day();
+    if (d <= 0) wSemana = q.dayOfWeek() % 7;
   }
-  const int wSemana = int((d + 6) % 7);
   QString o;
   for (const auto &k : s.Tokens) {
     switch (k.Tipo) {
