@@ -611,7 +611,10 @@ TStatus Exportar_HTML(TCursor_Linhas &wCursor, const QString &wArquivo) {
 
 double Serial_Planilha(const QDateTime &wData) {
   static const QDate wZero(1899, 12, 30);
-  return double(wZero.daysTo(wData.date())) + double(wData.time().msecsSinceStartOfDay()) / 86400000.0;
+  qint64 d = wZero.daysTo(wData.date());
+  // the 1900 system's 29 February 1900 (serial 60) never was: 31 December 1899 to 28 February 1900 are 0 to 59
+  if (d >= 1 && d <= 60) --d;
+  return double(d) + double(wData.time().msecsSinceStartOfDay()) / 86400000.0;
 }
 
 TStatus Exportar_Resultado(TCursor_Linhas &wCursor, const QString &wArquivo, int wModo, const TMascaras &wMascaras,

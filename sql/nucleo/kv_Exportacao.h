@@ -51,5 +51,6 @@ TStatus Exportar_Xls(TCursor_Linhas &wCursor, const QString &wArquivo, int wLinh
 // invalid when it is none of these.
 QDateTime Valor_Data_Hora(const QVariant &wValor);
 
-// The serial number of a date-time in a workbook (days since 30 December 1899, the time as fraction).
+// The serial number of a date-time in a workbook (days since 30 December 1899, the time as fraction; 31
+// December 1899 to 28 February 1900 one less, past the 1900 system's 29 February 1900 that never was).
 double Serial_Planilha(const QDateTime &wData);

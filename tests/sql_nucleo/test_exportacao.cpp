@@ -374,6 +374,28 @@ TEST_F(Exportacao, WorkbooksReadBackWithEveryValueByOpenpyxlXlrdAndLibreOffice) 
   }
 }
 
+// The 1900 system counts a 29 February 1900 that never was: the days before it are one serial lower.
+TEST_F(Exportacao, WorkbookDatesOnBothSidesOfMarch1900ReadBackAsTheDays) {
+  wBanco.Executar_Script(QStringLiteral("CREATE TABLE KZ4.DIAS (DIA DATE, MOMENTO TIMESTAMP); INSERT INTO KZ4.DIAS "
+                                        "VALUES ('1900-01-01', '1900-01-01 06:00:00'), ('1900-02-28', '1900-02-28 "
+                                        "23:59:59'), ('1900-03-01', '1900-03-01 00:00:01'), ('1999-12-31', NULL);"));
+  const QJsonArray wEsperado{
+      QJsonArray{D("1900-01-01T00:00:00"), D("1900-01-01T06:00:00")},
+      QJsonArray{D("1900-02-28T00:00:00"), D("1900-02-28T23:59:59")},
+      QJsonArray{D("1900-03-01T00:00:00"), D("1900-03-01T00:00:01")},
+      QJsonArray{D("1999-12-31T00:00:00")},
+  };
+  for (const char *n : {"dias.xlsx", "dias.xls"}) {
+    const QString wNome = QString::fromLatin1(n);
+    ASSERT_EQ(Exportar(QStringLiteral("SELECT DIA, MOMENTO FROM KZ4.DIAS ORDER BY rowid"), mdPlanilha, wNome).wErro,
+              QString())
+        << n;
+    const QJsonArray wLido = Ler_Planilha(Caminho(wNome));
+    ASSERT_EQ(wLido.size(), 1) << n;
+    EXPECT_EQ(Texto(wLido[0].toObject()[QStringLiteral("linhas")].toArray()), Texto(wEsperado)) << n;
+  }
+}
+
 TEST_F(Exportacao, XlsGoesOnToFurtherSheetsAndKeepsLongTextsWhole) {
   // 65,537 rows: the last one on a second sheet. Long texts span several records of the string table.
   const QString wLongo_Latin(20000, u'ç'),
