@@ -73,10 +73,17 @@ TRegistro_De Registro_Da_Celula(const TLayout &Lc, int32_t wInst_C, const TLayou
 
 uint32_t &Ini(TArea &a, bool wLinhas) { return wLinhas ? a.wLinha1 : a.wColuna1; }
 uint32_t &Fim(TArea &a, bool wLinhas) { return wLinhas ? a.wLinha2 : a.wColuna2; }
+uint32_t Ini(const TArea &a, bool wLinhas) { return wLinhas ? a.wLinha1 : a.wColuna1; }
+uint32_t Fim(const TArea &a, bool wLinhas) { return wLinhas ? a.wLinha2 : a.wColuna2; }
 
 // Areas after the expansion: one per written copy of an area's first position, its end mapped from there.
+// wOrigem, when given, receives for each area answered its index in wAreas and the instance of its copy.
+struct TOrigem_Area {
+  size_t wIndice;
+  int32_t wInstancia;
+};
 std::vector<TArea> Mapear_Areas(const std::vector<TArea> &wAreas, const std::vector<TEmissao> &wEm, const TLayout &L,
-                                bool wLinhas, uint32_t wUltima) {
+                                bool wLinhas, uint32_t wUltima, std::vector<TOrigem_Area> *wOrigem = nullptr) {
   std::unordered_map<uint32_t, std::vector<size_t>> wPor_Inicio;
   std::vector<TArea> v;
   for (size_t i = 0; i < wAreas.size(); ++i) {
@@ -87,6 +94,7 @@ std::vector<TArea> Mapear_Areas(const std::vector<TArea> &wAreas, const std::vec
         Ini(a, wLinhas) = *x;
         Fim(a, wLinhas) = *y;
         v.push_back(a);
+        if (wOrigem) wOrigem->push_back({i, 0});
       }
       continue;
     }
@@ -103,9 +111,69 @@ std::vector<TArea> Mapear_Areas(const std::vector<TArea> &wAreas, const std::vec
       Ini(a, wLinhas) = e.wSaida;
       Fim(a, wLinhas) = *f;
       v.push_back(a);
+      if (wOrigem) wOrigem->push_back({i, e.wInstancia});
     }
   }
   return v;
+}
+
+bool Cruzam(const TArea &a, const TArea &b) {
+  return a.wLinha1 <= b.wLinha2 && b.wLinha1 <= a.wLinha2 && a.wColuna1 <= b.wColuna2 && b.wColuna1 <= a.wColuna2;
+}
+
+// Merged cells after the expansion. A merge inside a band is copied with each copy; one that leaves the band
+// (its copies would overlap, each running to where its last row moved) stretches once, from its first copy to
+// there. Merges of copies that a stretched merge crosses are left out: no cell belongs to two merges.
+std::vector<TArea> Mapear_Mescladas(const std::vector<TArea> &wAreas, const std::vector<TEmissao> &wEm,
+                                    const TLayout &L, bool wLinhas, uint32_t wUltima) {
+  std::vector<TOrigem_Area> wOrigem;
+  std::vector<TArea> v = Mapear_Areas(wAreas, wEm, L, wLinhas, wUltima, &wOrigem);
+  // Copies of each template merge in the order written; a run of copies that overlap becomes their union
+  // (one per copy of an outer band, when the merge leaves a band nested in it).
+  std::vector<std::vector<TArea>> wCopias(wAreas.size());
+  for (size_t i = 0; i < v.size(); ++i) wCopias[wOrigem[i].wIndice].push_back(v[i]);
+  std::vector<TArea> r, wEsticadas;
+  for (std::vector<TArea> &c : wCopias) {
+    for (size_t i = 0; i < c.size();) {
+      TArea u = c[i];
+      size_t j = i + 1;
+      for (; j < c.size() && Cruzam(u, c[j]); ++j) {
+        Ini(u, wLinhas) = std::min(Ini(u, wLinhas), Ini(c[j], wLinhas));
+        Fim(u, wLinhas) = std::max(Fim(u, wLinhas), Fim(c[j], wLinhas));
+      }
+      (j == i + 1 ? r : wEsticadas).push_back(u);
+      i = j;
+    }
+  }
+  if (wEsticadas.empty()) {
+    std::erase_if(r, [](const TArea &a) { return a.wLinha1 == a.wLinha2 && a.wColuna1 == a.wColuna2; });
+    return r;
+  }
+  // Stretched merges by their start along the axis; one crossing a stretched merge kept before it goes.
+  std::sort(wEsticadas.begin(), wEsticadas.end(),
+            [&](const TArea &a, const TArea &b) { return Ini(a, wLinhas) < Ini(b, wLinhas); });
+  std::vector<TArea> k;
+  uint32_t wMaior = 0;  // the longest stretched merge along the axis bounds the look back
+  auto Cruza_Mantida = [&](const TArea &a) {
+    auto it = std::upper_bound(k.begin(), k.end(), Fim(a, wLinhas),
+                               [&](uint32_t f, const TArea &b) { return f < Ini(b, wLinhas); });
+    while (it != k.begin()) {
+      --it;
+      if (uint64_t(Ini(*it, wLinhas)) + wMaior < Ini(a, wLinhas)) break;
+      if (Cruzam(a, *it)) return true;
+    }
+    return false;
+  };
+  for (const TArea &a : wEsticadas) {
+    if (Cruza_Mantida(a)) continue;
+    k.push_back(a);
+    wMaior = std::max(wMaior, Fim(a, wLinhas) - Ini(a, wLinhas));
+  }
+  std::erase_if(r, [&](const TArea &a) {
+    return (a.wLinha1 == a.wLinha2 && a.wColuna1 == a.wColuna2) || Cruza_Mantida(a);
+  });
+  r.insert(r.end(), k.begin(), k.end());
+  return r;
 }
 
 // Joins areas of the same span across the axis that touch or overlap along it.
@@ -140,13 +208,46 @@ int32_t Instancia_Primeira_Copia(uint32_t wPos, const std::vector<TEmissao> &wEm
   return 0;
 }
 
+// The newer programs' half of conditional formats (x14:conditionalFormatting in the sheet's extension list, kept
+// in the skeleton: a data bar's or icon set's newer settings, under the main rule's id) mapped as the main
+// rules are, so both halves keep covering the same cells; one whose cells were all left out goes.
+void Mapear_Condicionais_Extensao(TPlanilha &p, const std::vector<TEmissao> &wEm, const TLayout &L, bool wLinhas,
+                                  uint32_t wUltima) {
+  if (!p.wEsqueleto.contains("conditionalFormattings")) return;
+  pugi::xml_document d;
+  if (!Carregar_Xml(d, p.wEsqueleto)) return;
+  bool wMudou = false;
+  for (pugi::xml_node x : d.document_element().children()) {
+    if (Nome_Local(x) != "extLst") continue;
+    for (pugi::xml_node e : x.children())
+      for (pugi::xml_node g : e.children()) {
+        if (Nome_Local(g) != "conditionalFormattings") continue;
+        std::vector<pugi::xml_node> wSem;
+        for (pugi::xml_node c : g.children()) {
+          if (Nome_Local(c) != "conditionalFormatting") continue;
+          pugi::xml_node q;
+          for (pugi::xml_node k : c.children())
+            if (Nome_Local(k) == "sqref") q = k;
+          auto a = q ? Ler_Sqref(QString::fromUtf8(q.text().get())) : std::nullopt;
+          if (!a) continue;
+          const std::vector<TArea> m = Juntar(Mapear_Areas(*a, wEm, L, wLinhas, wUltima), wLinhas);
+          if (m.empty())
+            wSem.push_back(c);
+          else
+            q.text().set(Escrever_Sqref(m).toUtf8().constData());
+          wMudou = true;
+        }
+        for (pugi::xml_node c : wSem) g.remove_child(c);
+      }
+  }
+  if (wMudou) p.wEsqueleto = Xml_Do_No(d);
+}
+
 // Merged cells, conditional formats, data validations, hyperlinks and page breaks after an expansion.
 void Mapear_Anexos(TPlanilha &p, TExpansao_Planilha &x, const std::vector<TEmissao> &wEm, bool wLinhas,
                    uint32_t wUltima) {
   const TLayout &L = x.wLayout;
-  std::vector<TArea> m = Mapear_Areas(p.wMescladas, wEm, L, wLinhas, wUltima);
-  std::erase_if(m, [](const TArea &a) { return a.wLinha1 == a.wLinha2 && a.wColuna1 == a.wColuna2; });
-  p.wMescladas = std::move(m);
+  p.wMescladas = Mapear_Mescladas(p.wMescladas, wEm, L, wLinhas, wUltima);
   for (auto [v, k] :
        {std::pair{&p.wCondicionais, &x.wInstancia_Condicional}, {&p.wValidacoes, &x.wInstancia_Validacao}}) {
     std::vector<TElemento_Areas> wFicam;
@@ -161,10 +262,19 @@ void Mapear_Anexos(TPlanilha &p, TExpansao_Planilha &x, const std::vector<TEmiss
     }
     *v = std::move(wFicam);
   }
+  Mapear_Condicionais_Extensao(p, wEm, L, wLinhas, wUltima);
+  // A link's copy keeps the instance it was written for: its location follows the cells it names from there.
   std::vector<TElemento_Areas> wLinks;
-  for (const TElemento_Areas &e : p.wLinks)
-    for (const TArea &a : Mapear_Areas(e.wAreas, wEm, L, wLinhas, wUltima))
-      wLinks.push_back(TElemento_Areas{{a}, e.wXml});
+  x.wInstancia_Link.clear();
+  std::vector<TOrigem_Area> wOrigem;
+  for (const TElemento_Areas &e : p.wLinks) {
+    wOrigem.clear();
+    const std::vector<TArea> v = Mapear_Areas(e.wAreas, wEm, L, wLinhas, wUltima, &wOrigem);
+    for (size_t i = 0; i < v.size(); ++i) {
+      wLinks.push_back(TElemento_Areas{{v[i]}, e.wXml});
+      x.wInstancia_Link.push_back(wOrigem[i].wInstancia);
+    }
+  }
   p.wLinks = std::move(wLinks);
   std::vector<TQuebra> &q = wLinhas ? p.wQuebras_Linhas : p.wQuebras_Colunas;
   std::vector<TQuebra> n;
@@ -471,6 +581,21 @@ void Reescrever_Formulas_Elemento(TElemento_Areas &e, const TMapa_Referencias &w
   if (wMudou) e.wXml = Xml_Do_No(d.document_element());
 }
 
+// The location inside the workbook that a hyperlink goes to (location="Clientes!D6"), rewritten like a
+// formula's reference; a defined name or a text that is no reference stays.
+void Reescrever_Local_Link(TElemento_Areas &e, const TMapa_Referencias &wMapa) {
+  if (!e.wXml.contains("location")) return;
+  pugi::xml_document d;
+  if (!Carregar_Xml(d, e.wXml)) return;
+  pugi::xml_attribute a = d.document_element().attribute("location");
+  if (!a) return;
+  const QString t = QString::fromUtf8(a.value());
+  auto r = Reescrever_Referencias(t, wMapa);
+  if (!r || *r == t || r->contains(QStringLiteral("#REF!"))) return;
+  a.set_value(r->toUtf8().constData());
+  e.wXml = Xml_Do_No(d.document_element());
+}
+
 }  // namespace
 
 void Reescrever_Referencias_Pasta(TPasta_Trabalho &wPasta, bool wLinhas,
@@ -499,6 +624,8 @@ void Reescrever_Referencias_Pasta(TPasta_Trabalho &wPasta, bool wLinhas,
                         {&p.wValidacoes, e ? &e->wInstancia_Validacao : nullptr}})
       for (size_t i = 0; i < v->size(); ++i)
         Reescrever_Formulas_Elemento((*v)[i], Mapa(s, k && i < k->size() ? (*k)[i] : 0));
+    for (size_t i = 0; i < p.wLinks.size(); ++i)
+      Reescrever_Local_Link(p.wLinks[i], Mapa(s, e && i < e->wInstancia_Link.size() ? e->wInstancia_Link[i] : 0));
   }
   for (TNome_Definido &n : wPasta.wNomes) {
     if (E_Nome_De_Banda(n.wNome)) continue;

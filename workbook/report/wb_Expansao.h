@@ -19,6 +19,8 @@ struct TExpansao_Planilha {
   // Per conditional format and data validation of the sheet: the instance its formulas are read from (that of
   // its first cell's copy), so they move and grow like the formulas of that cell.
   std::vector<int32_t> wInstancia_Condicional, wInstancia_Validacao;
+  // Per hyperlink of the sheet: the instance of the copy it sits on, whose cells its location names.
+  std::vector<int32_t> wInstancia_Link;
   // Row pass of a sheet with column bands: the instance of each result row (index = row), for the cells the
   // column pass fills.
   std::vector<int32_t> wInstancia_Saida;

@@ -136,6 +136,15 @@ void Atualizar_Caches_Graficos(TPasta_Trabalho &wPasta) {
       QString wFormato = QStringLiteral("General");
       if (wVelho && wNumeros)
         if (pugi::xml_node c = Filho(wVelho, "formatCode")) wFormato = QString::fromUtf8(c.text().get());
+      // The points take the number format of the cells they come from (that of the first number among them),
+      // as the labels of the axis and of the points show it.
+      if (wNumeros)
+        for (const TCelula *c : wCelulas)
+          if (c && c->wTipo == TTipo_Celula::Numero) {
+            const QString f = wPasta.Estilos().Codigo_Numero(c->wEstilo);
+            if (f.compare(u"General", Qt::CaseInsensitive) != 0) wFormato = f;
+            break;
+          }
       if (wVelho) r.remove_child(wVelho);
       pugi::xml_node n = r.insert_child_after((k + (wNumeros ? "numCache" : "strCache")).c_str(), f);
       if (wNumeros) n.append_child((k + "formatCode").c_str()).text().set(wFormato.toUtf8().constData());

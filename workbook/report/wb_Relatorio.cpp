@@ -77,14 +77,14 @@ TStatus TMotor_Relatorio::Executar(TPasta_Trabalho &wPasta) const {
   for (int s = 0; s < n; ++s) {
     auto l = Descobrir_Bandas(wPasta, s, true, r);
     if (!l.Ok()) return TStatus::Falha(l.wErro);
-    wLinhas[size_t(s)].emplace(TExpansao_Planilha{std::move(*l.wValor), {}, {}, {}, {}, {}});
+    wLinhas[size_t(s)].emplace(TExpansao_Planilha{std::move(*l.wValor), {}, {}, {}, {}, {}, {}});
     auto c = Descobrir_Bandas(wPasta, s, false, r);
     if (!c.Ok()) return TStatus::Falha(c.wErro);
     if (!c.wValor->Vazio()) {
       // Bands that cross a band of the other axis and show, per record of it, their own records.
       Cruzar_Bandas(*c.wValor, wLinhas[size_t(s)]->wLayout, wPasta.Planilha(s), false, r);
       Cruzar_Bandas(wLinhas[size_t(s)]->wLayout, *c.wValor, wPasta.Planilha(s), true, r);
-      wColunas[size_t(s)].emplace(TExpansao_Planilha{std::move(*c.wValor), {}, {}, {}, {}, {}});
+      wColunas[size_t(s)].emplace(TExpansao_Planilha{std::move(*c.wValor), {}, {}, {}, {}, {}, {}});
     }
   }
   // Rows: every sheet goes through it (its tags are replaced there); bands grow where there are any.

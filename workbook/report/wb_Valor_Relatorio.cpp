@@ -1,5 +1,6 @@
 #include "workbook/report/wb_Valor_Relatorio.h"
 
+#include <QLocale>
 #include <cmath>
 
 namespace wb {
@@ -9,9 +10,10 @@ QString TValor_Relatorio::Como_Texto() const {
     case TTipo::Nulo:
       return {};
     case TTipo::Numero:
-      if (std::isfinite(wNumero) && wNumero == std::trunc(wNumero) && std::fabs(wNumero) < 1e15)
-        return QString::number(qint64(wNumero));
-      return QString::number(wNumero, 'g', 15);
+      // whole numbers in full (a 16-digit code stays a code), others in the shortest form that reads back
+      if (std::isfinite(wNumero) && wNumero == std::trunc(wNumero) && std::fabs(wNumero) < 1e21)
+        return wNumero == 0 ? QStringLiteral("0") : QString::number(wNumero, 'f', 0);
+      return QString::number(wNumero, 'g', QLocale::FloatingPointShortest);
     case TTipo::Data_Hora:
       if (wData_Hora.time() == QTime(0, 0)) return wData_Hora.date().toString(QStringLiteral("dd/MM/yyyy"));
       return wData_Hora.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
