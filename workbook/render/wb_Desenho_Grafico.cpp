@@ -426,7 +426,12 @@ void Eixos_E_Series(QPainter &p, const TGrafico &g, QRectF wArea, const TRegiona
   QString wFormato = ev.wFormato;
   if (wFormato.isEmpty() && g.wAgrupamento == TAgrupamento_Grafico::Cem_Por_Cento) wFormato = QStringLiteral("0%");
   if (wFormato.isEmpty() && !g.wSeries.empty()) wFormato = g.wSeries[0].wFormato;
-  const auto [wMenor, wMaior] = Extremos_Valores(g);
+  auto [wMenor, wMaior] = Extremos_Valores(g);
+  // bars and areas rise from zero, so their axis holds it whatever the values (lines need not)
+  if (g.wTipo == TTipo_Grafico::Barras || g.wTipo == TTipo_Grafico::Area) {
+    wMenor = std::min(wMenor, 0.0);
+    wMaior = std::max(wMaior, 0.0);
+  }
   // the number of intervals that leaves room for the labels along the value axis
   const double wEspaco_Valores = h ? wArea.width() : wArea.height();
   const int wMax = std::clamp(int(wEspaco_Valores / (h ? t.Altura() * 3 : t.Altura() * 1.5)), 2, 7);

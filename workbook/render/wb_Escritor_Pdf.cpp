@@ -321,10 +321,8 @@ class TMotor_Pdf : public QPaintEngine {
     QFont f = ti.font();
     QRawFont r = QRawFont::fromFont(f);
     bool ok = r.isValid() && !t.isEmpty();
-    for (QChar c : t) {
-      const char16_t u = c.unicode();
-      if (u < 0x20 || (u >= 0x0590 && u < 0x1E00) || u >= 0x2000) ok = false;
-    }
+    for (QChar c : t)
+      if (!Glifo_Proprio(c.unicode())) ok = false;
     QList<quint32> g;
     if (ok) {
       r.setPixelSize(f.pixelSize() > 0 ? f.pixelSize() : f.pointSizeF());

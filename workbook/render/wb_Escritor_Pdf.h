@@ -25,6 +25,19 @@ namespace wb::render {
 
 class TMotor_Pdf;
 
+// True when the character is drawn as one glyph of its own, in its place, without shaping: text made only of
+// such characters goes out glyph by glyph (one per UTF-16 unit) as real text. False for controls, the scripts
+// that join, reorder or combine (Hebrew to Mongolian and their presentation forms), combining marks past
+// U+1DC0, joiners, direction marks, variation selectors and halves of surrogate pairs.
+constexpr bool Glifo_Proprio(char16_t u) {
+  if (u < 0x20 || (u >= 0x0590 && u < 0x1E00)) return false;
+  if ((u >= 0x200B && u <= 0x200F) || (u >= 0x2028 && u <= 0x202E) || (u >= 0x2060 && u <= 0x206F)) return false;
+  if ((u >= 0x20D0 && u <= 0x20FF) || u == 0x3099 || u == 0x309A || (u >= 0xA800 && u <= 0xABFF)) return false;
+  if ((u >= 0xD7B0 && u <= 0xDFFF) || (u >= 0xFB1D && u <= 0xFDFF) || (u >= 0xFE00 && u <= 0xFE0F)) return false;
+  if ((u >= 0xFE20 && u <= 0xFE2F) || u >= 0xFE70) return false;
+  return true;
+}
+
 class TEscritor_Pdf : public QPaintDevice {
  public:
   TEscritor_Pdf();

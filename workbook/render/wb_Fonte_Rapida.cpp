@@ -34,7 +34,7 @@ bool TFonte_Rapida::Serve(const QString &t) {
   if (!wBruta.isValid()) return false;
   for (QChar c : t) {
     const char16_t u = c.unicode();
-    if (u < 0x20 || (u >= 0x0590 && u < 0x1E00) || u >= 0x2000 || Glifo(u).Indice == 0) return false;
+    if (!Glifo_Proprio(u) || Glifo(u).Indice == 0) return false;
   }
   return true;
 }
