@@ -99,7 +99,7 @@ TEST(Relatorio_Leitores, Mescla_Que_Sai_Da_Banda_Estica_Uma_Vez) {
 }
 
 // A link's location inside the workbook follows the cells it names: the total moved below the records, each
-// record's link to its own row.
+// record's link to its own row, the sheet whose name a tag filled.
 TEST(Relatorio_Leitores, Local_Do_Link_Segue_As_Celulas) {
   const struct {
     const char *wCaso;
@@ -108,15 +108,18 @@ TEST(Relatorio_Leitores, Local_Do_Link_Segue_As_Celulas) {
   } casos[] = {
       {"3 registros", 3,
        R"({"A1":"Clientes!C8","A4":"Clientes!A4:C4","A5":"Clientes!A5:C5","A6":"Clientes!A6:C6"})",
-       R"({"A1":"Clientes!$C$8"})"},
-      {"1 registro", 1, R"({"A1":"Clientes!C6","A4":"Clientes!A4:C4"})", R"({"A1":"'Clientes'!$C$6"})"},
-      {"sem registros", 0, R"({"A1":"Clientes!C5"})", R"({"A1":"Clientes!$C$5"})"},
+       R"({"A1":"Clientes!$C$8","A2":"'Mês maio'!A1"})"},
+      {"1 registro", 1, R"({"A1":"Clientes!C6","A4":"Clientes!A4:C4"})",
+       R"({"A1":"'Clientes'!$C$6","A2":"'Mês maio'!A1"})"},
+      {"sem registros", 0, R"({"A1":"Clientes!C5"})", R"({"A1":"Clientes!$C$5","A2":"'Mês maio'!A1"})"},
   };
   for (const auto &c : casos) {
     SCOPED_TRACE(c.wCaso);
     TFonte_Memoria f = Itens(c.wRegistros);
-    const QJsonObject d = teste_wb::Despejar(
-        Preencher("leitores_links.xlsx", [&](TMotor_Relatorio &m) { m.Adicionar_Tabela(QStringLiteral("Itens"), f); }));
+    const QJsonObject d = teste_wb::Despejar(Preencher("leitores_links.xlsx", [&](TMotor_Relatorio &m) {
+      m.Adicionar_Tabela(QStringLiteral("Itens"), f);
+      m.Definir_Valor(QStringLiteral("Mes"), TValor_Relatorio::Texto(QStringLiteral("maio")));
+    }));
     EXPECT_EQ(Json(teste_wb::Folha(d, QStringLiteral("Clientes")).value(QStringLiteral("locais"))),
               std::string(c.wClientes));
     EXPECT_EQ(Json(teste_wb::Folha(d, QStringLiteral("Resumo")).value(QStringLiteral("locais"))),
@@ -225,6 +228,7 @@ TEST(Relatorio_Leitores, LibreOffice_Le_Os_Modelos_Preenchidos) {
   auto Com_Itens = [&](TMotor_Relatorio &m) {
     m.Adicionar_Tabela(QStringLiteral("Itens"), f);
     m.Adicionar_Tabela(QStringLiteral("Cartoes"), f);
+    m.Definir_Valor(QStringLiteral("Mes"), TValor_Relatorio::Texto(QStringLiteral("maio")));
   };
   const std::vector<QByteArray> wPastas = {
       Preencher("leitores_mescladas.xlsx", Com_Itens), Preencher("leitores_links.xlsx", Com_Itens),

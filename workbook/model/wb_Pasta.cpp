@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "workbook/base/wb_Xml.h"
 #include "workbook/formula/wb_Formula.h"
 
 namespace wb {
@@ -31,6 +32,19 @@ bool Menciona_Planilha(const QString &wTexto, const QString &wNome) {
   return wTexto.contains(Citar_Planilha(wNome) + u'!', Qt::CaseInsensitive) ||
          wTexto.contains(u'\'' + QString(wNome).replace(u'\'', QStringLiteral("''")) + QStringLiteral("'!"),
                          Qt::CaseInsensitive);
+}
+
+// A hyperlink's location inside the workbook (location="'Mês 5'!A1") after a sheet was renamed.
+void Renomear_Local_Link(TElemento_Areas &e, const QString &wDe, const QString &wPara) {
+  if (!e.wXml.contains("location")) return;
+  pugi::xml_document d;
+  if (!Carregar_Xml(d, e.wXml)) return;
+  pugi::xml_attribute a = d.document_element().attribute("location");
+  if (!a) return;
+  const QString t = QString::fromUtf8(a.value()), r = wb::Renomear_Planilha(t, wDe, wPara);
+  if (r == t) return;
+  a.set_value(r.toUtf8().constData());
+  e.wXml = Xml_Do_No(d.document_element());
 }
 
 }  // namespace
@@ -133,8 +147,10 @@ TStatus TPasta_Trabalho::Renomear_Planilha(int wIndice, const QString &wNome) {
     return TStatus::Falha(QStringLiteral("Já existe uma planilha com o nome \"%1\".").arg(n));
   TPlanilha &p = *wPlanilhas[size_t(wIndice)];
   for (TNome_Definido &d : wNomes) d.wTexto = wb::Renomear_Planilha(d.wTexto, p.wNome, n);
-  for (auto &q : wPlanilhas)
+  for (auto &q : wPlanilhas) {
     for (TFormula &f : q->wFormulas) f.wTexto = wb::Renomear_Planilha(f.wTexto, p.wNome, n);
+    for (TElemento_Areas &l : q->wLinks) Renomear_Local_Link(l, p.wNome, n);
+  }
   p.wNome = n;
   return TStatus::Sucesso();
 }
