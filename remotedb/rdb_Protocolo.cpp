@@ -10,9 +10,25 @@
 #include <cmath>
 #include <utility>
 
+#include "remotedb/kv_Script_SQL.h"
+
 namespace rdb {
 
 namespace {
+
+// The splitting rules of the system a server serves.
+TDialeto_Script Dialeto(TSistema wSistema) {
+  switch (wSistema) {
+    case TSistema::PostgreSQL:
+      return TDialeto_Script::PostgreSQL;
+    case TSistema::MySQL:
+      return TDialeto_Script::MySQL;
+    case TSistema::SQLite:
+    case TSistema::Desconhecido:
+      break;
+  }
+  return TDialeto_Script::Padrao;
+}
 
 struct TNome_Tipo {
   TTipo wTipo;
@@ -371,7 +387,7 @@ qsizetype Surrogate_Isolado(const QByteArray &wJson) {
 
 }  // namespace
 
-TResultado<TPedido> Ler_Pedido(const QByteArray &wCorpo) {
+TResultado<TPedido> Ler_Pedido(const QByteArray &wCorpo, TSistema wSistema) {
   TResultado<TPedido> wResultado;
   if (const qsizetype wPosicao = Surrogate_Isolado(wCorpo); wPosicao >= 0) {
     wResultado.wErro = QStringLiteral("JSON inválido na posição %1: surrogate UTF-16 sem par").arg(wPosicao);
@@ -423,7 +439,7 @@ TResultado<TPedido> Ler_Pedido(const QByteArray &wCorpo) {
     }
     wPedido.wSQL = wSQL.toString();
     // One statement a request: a text such as "SELECT 1; DROP TABLE t" would run both on some systems.
-    if (wPedido.wOperacao != TOperacao::Script && Separar_Comandos(wPedido.wSQL).size() > 1) {
+    if (wPedido.wOperacao != TOperacao::Script && Mais_De_Um_Comando(wPedido.wSQL, Dialeto(wSistema))) {
       wResultado.wErro =
           QStringLiteral("O pedido traz mais de um comando SQL: envie um por pedido, ou use a operação script");
       return wResultado;
@@ -644,45 +660,9 @@ QString Ler_Erro(const QByteArray &wCorpo) {
   return wDoc.object().value(QStringLiteral("erro")).toString();
 }
 
-QStringList Separar_Comandos(const QString &wTexto) {
+QStringList Separar_Comandos(const QString &wTexto, TSistema wSistema) {
   QStringList wComandos;
-  QString wAtual;
-  const qsizetype n = wTexto.size();
-  qsizetype i = 0;
-  const auto Fechar = [&]() {
-    const QString wComando = wAtual.trimmed();
-    if (!wComando.isEmpty()) wComandos.append(wComando);
-    wAtual.clear();
-  };
-  while (i < n) {
-    const QChar c = wTexto.at(i);
-    const QChar wProximo = i + 1 < n ? wTexto.at(i + 1) : QChar();
-    if (c == QLatin1Char(';')) {
-      Fechar();
-      ++i;
-    } else if (c == QLatin1Char('-') && wProximo == QLatin1Char('-')) {
-      qsizetype j = wTexto.indexOf(QLatin1Char('\n'), i);
-      if (j < 0) j = n;
-      wAtual += wTexto.mid(i, j - i);
-      i = j;
-    } else if (c == QLatin1Char('/') && wProximo == QLatin1Char('*')) {
-      qsizetype j = wTexto.indexOf(QLatin1String("*/"), i + 2);
-      j = j < 0 ? n : j + 2;
-      wAtual += wTexto.mid(i, j - i);
-      i = j;
-    } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
-      // Quoted text runs to its closing mark; a doubled mark inside is the mark itself and reads the same.
-      const QChar wFim = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-      qsizetype j = wTexto.indexOf(wFim, i + 1);
-      j = j < 0 ? n : j + 1;
-      wAtual += wTexto.mid(i, j - i);
-      i = j;
-    } else {
-      wAtual += c;
-      ++i;
-    }
-  }
-  Fechar();
+  for (const TComando_Script &c : Dividir_Script(wTexto, Dialeto(wSistema))) wComandos.append(c.wTexto);
   return wComandos;
 }
 

@@ -91,8 +91,9 @@ struct TPedido {
 // Request body for a request (client side).
 QByteArray Gravar_Pedido(const TPedido &wPedido);
 // Reads a request body (server side): a clear error for malformed JSON, a wrong version, an unknown
-// operation or a badly typed parameter. Never throws; bounded by the body's size.
-TResultado<TPedido> Ler_Pedido(const QByteArray &wCorpo);
+// operation, a badly typed parameter, or more than one statement (as wSistema reads them) where one
+// is allowed. Never throws; bounded by the body's size.
+TResultado<TPedido> Ler_Pedido(const QByteArray &wCorpo, TSistema wSistema = TSistema::Desconhecido);
 
 // Value <-> JSON, as parameters ({"tipo": ..., "valor": ...}) and as row cells (a bare value read by
 // the field's kind, or a tagged object when the value's own kind differs from the field's).
@@ -130,8 +131,8 @@ TResultado<int> Ler_Script(const QByteArray &wCorpo);
 // The "erro" text of an error answer, or an empty string when the body is not one.
 QString Ler_Erro(const QByteArray &wCorpo);
 
-// Splits a script into its statements at ";" outside quotes ('...', "...", `...`, [...]) and comments
-// (-- to end of line, /* ... */). Statements are trimmed; empty ones are dropped.
-QStringList Separar_Comandos(const QString &wTexto);
+// Splits a script into its statements by the rules of the system (remotedb/kv_Script_SQL.h, the
+// console's own splitter; SQLite's for Desconhecido). Statements are trimmed; empty ones are dropped.
+QStringList Separar_Comandos(const QString &wTexto, TSistema wSistema = TSistema::Desconhecido);
 
 }  // namespace rdb

@@ -559,7 +559,7 @@ TResposta_HTTP TBanco::Tabelas(const TPedido &wPedido) {
 
 TResposta_HTTP TBanco::Script(const TPedido &wPedido) {
   QSqlDatabase wBD = QSqlDatabase::database(wNome_Conexao, false);
-  const QStringList wComandos = Separar_Comandos(wPedido.wSQL);
+  const QStringList wComandos = Separar_Comandos(wPedido.wSQL, wDestino.Sistema());
   Esquecer_Preparadas();
   for (qsizetype i = 0; i < wComandos.size(); ++i) {
     QSqlQuery wConsulta(wBD);

@@ -79,7 +79,7 @@ void TPiscina::Trabalhar(const TDestino &wDestino, qint64 wLimite_Resposta) {
     const qsizetype wTamanho_Corpo = t.wCorpo.size();
     TResposta_HTTP r;
     {
-      const TResultado<TPedido> wPedido = Ler_Pedido(t.wCorpo);
+      const TResultado<TPedido> wPedido = Ler_Pedido(t.wCorpo, wDestino.Sistema());
       t.wCorpo = QByteArray();
       r = wPedido.Ok() ? wBanco->Atender(*wPedido.wValor) : TResposta_HTTP{400, Gravar_Erro(wPedido.wErro)};
     }

@@ -4,6 +4,21 @@ bool Texto_SQL_Suficiente(const QString &wTexto) { return wTexto.trimmed().size(
 
 bool Texto_SQL_Com_Conteudo(const QString &wTexto) { return !wTexto.trimmed().isEmpty(); }
 
+TDialeto_Script Dialeto_Script(TSistema_BD wSistema) {
+  switch (wSistema) {
+    case TSistema_BD::PostgreSQL:
+      return TDialeto_Script::PostgreSQL;
+    case TSistema_BD::MySQL:
+      return TDialeto_Script::MySQL;
+    case TSistema_BD::SQL_Server:
+      return TDialeto_Script::SQL_Server;
+    case TSistema_BD::Oracle:
+    case TSistema_BD::RemoteDB:
+      break;
+  }
+  return TDialeto_Script::Padrao;
+}
+
 TStatus Executar_Script(TConexao &wConexao, const QString &wScript, TDialeto_Script wDialeto) {
   const QList<TComando_Script> wComandos = Dividir_Script(wScript, wDialeto);
   for (qsizetype i = 0; i < wComandos.size(); ++i) {

@@ -6,17 +6,22 @@
 
 #include "base/kv_Resultado.h"
 #include "data/kv_Consulta.h"
-#include "sql/nucleo/kv_Script_SQL.h"
+#include "data/kv_Sistema_BD.h"
+#include "remotedb/kv_Script_SQL.h"
 
 // A text runs when, trimmed of blanks and line breaks, it has at least 2 characters.
 bool Texto_SQL_Suficiente(const QString &wTexto);
 // The editor has content: the trimmed text is not empty.
 bool Texto_SQL_Com_Conteudo(const QString &wTexto);
 
+// The splitting rules of the scripts of a database system (the local test database: Padrao).
+TDialeto_Script Dialeto_Script(TSistema_BD wSistema);
+
 // Runs the statements of the script one after the other on new datasets of the connection, each
-// exactly as written. Stops at the first failure and returns the server's message followed by the
-// statement that failed: its number, the line it begins on and its text; empty on success.
-// The statements before the failing one stay done.
+// exactly as written, and checks each one's outcome. Stops at the first failure and returns the
+// server's message followed by the statement that failed: its number, the line it begins on and its
+// text; empty on success, which means every statement ran. The statements before the failing one
+// stay done; none after it runs.
 TStatus Executar_Script(TConexao &wConexao, const QString &wScript, TDialeto_Script wDialeto = TDialeto_Script::Padrao);
 
 // Script files (read and written by data/kv_Script.h): the extension (in any letter case) must be .SQL or .TXT to load.
