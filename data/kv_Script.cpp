@@ -20,7 +20,10 @@ QString Texto_Script(const QByteArray &wBytes) {
     QStringDecoder d(wBytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
     t = d(wBytes.mid(2));
   } else {
-    t = De_Ansi(wBytes);
+    // a file that is valid UTF-8 (the default of many systems) is UTF-8; any other is the code page
+    QStringDecoder d(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    t = d(wBytes);
+    if (d.hasError()) t = De_Ansi(wBytes);
   }
   t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
   t.replace(u'\t', QLatin1String("    "));
@@ -39,7 +42,9 @@ QByteArray Bytes_Script(const QString &wTexto) {
     l.truncate(n);
     wSaida += l + QLatin1String("\r\n");
   }
-  return Para_Ansi(wSaida);
+  const QByteArray wAnsi = Para_Ansi(wSaida);
+  if (De_Ansi(wAnsi) == wSaida) return wAnsi;
+  return QByteArray("\xEF\xBB\xBF") + wSaida.toUtf8();  // the code page cannot hold it
 }
 
 TResultado<QString> Ler_Script(const QString &wArquivo) {

@@ -29,6 +29,8 @@ TEST(Script, BytesLidosComoTexto) {
        QStringLiteral("AΩ")},
       {"UTF-16 BE com marca", QByteArray("\xFE\xFF\0A\x03\xA9", 6), QStringLiteral("AΩ")},
       {"vazio", QByteArray(), QString()},
+      {"UTF-8 sem marca", QStringLiteral("SELECT 'ação' -- €\r\n").toUtf8(), QStringLiteral("SELECT 'ação' -- €")},
+      {"UTF-8 inválido é Windows-1252", QByteArray("a\xE7\xE3o \xC3"), QStringLiteral("ação Ã")},
   };
   for (const auto &c : wCasos) EXPECT_EQ(Texto_Script(c.wBytes), c.wTexto) << c.wNome;
 }
@@ -38,7 +40,8 @@ TEST(Script, TextoGravadoEmLinhas) {
             Para_Ansi(QStringLiteral("SELECT 'ação'\r\nFROM T\r\n")));
   EXPECT_EQ(Bytes_Script(QStringLiteral("A\n")), QByteArray("A\r\n\r\n"));
   EXPECT_EQ(Bytes_Script(QString()), QByteArray());
-  EXPECT_EQ(Bytes_Script(QStringLiteral("Ω")), QByteArray("?\r\n"));  // outside the code page
+  // outside the code page: UTF-8 with its mark, nothing lost
+  EXPECT_EQ(Bytes_Script(QStringLiteral("Ω €")), QByteArray("\xEF\xBB\xBF") + QStringLiteral("Ω €\r\n").toUtf8());
   for (const QString &t : {QStringLiteral("A\n\nB"), QStringLiteral("A\n"), QStringLiteral("\n"), QStringLiteral("x")})
     EXPECT_EQ(Texto_Script(Bytes_Script(t)), t) << t.toStdString();
 }
@@ -53,6 +56,31 @@ TEST(Script, ArquivoSubstituidoSoInteiro) {
   EXPECT_FALSE(Gravar_Script(d.filePath(QStringLiteral("falta/b.sql")), QStringLiteral("x")).Ok());
   EXPECT_FALSE(Ler_Script(d.filePath(QStringLiteral("falta.sql"))).Ok());
   EXPECT_EQ(*Ler_Script(f), QStringLiteral("SELECT 1"));
+}
+
+// A file in either encoding, in the form the program writes, is loaded and saved back byte for byte.
+TEST(Script, ArquivosUtf8EWindows1252VoltamIguais) {
+  QTemporaryDir d;
+  ASSERT_TRUE(d.isValid());
+  const QByteArray wCasos[] = {
+      QByteArray("\xEF\xBB\xBF") + QStringLiteral("SELECT 'ação → Ω' AS x; -- 日本\r\nSELECT 2\r\n").toUtf8(),
+      Para_Ansi(QStringLiteral("SELECT 'ação € ÿ' AS x;\r\n\r\nSELECT 2\r\n")),
+  };
+  for (const QByteArray &b : wCasos) {
+    const QString f = d.filePath(QStringLiteral("s.sql"));
+    QFile a(f);
+    ASSERT_TRUE(a.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    a.write(b);
+    a.close();
+    const TResultado<QString> t = Ler_Script(f);
+    ASSERT_TRUE(t.Ok());
+    EXPECT_TRUE(t->contains(QStringLiteral("ação"))) << t->toStdString();
+    const QString g = d.filePath(QStringLiteral("g.sql"));
+    ASSERT_TRUE(Gravar_Script(g, *t).Ok());
+    QFile h(g);
+    ASSERT_TRUE(h.open(QIODevice::ReadOnly));
+    EXPECT_EQ(h.readAll(), b);
+  }
 }
 
 }  // namespace
