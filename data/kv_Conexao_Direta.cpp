@@ -122,6 +122,10 @@ TResultado_Comando Executar_Qt_SQL(QSqlDatabase &wBanco, const QString &wTexto, 
     }
     if (q.lastError().isValid()) throw TErro_Dados(Texto_Erro(q.lastError()));
   }
+  // Every result the server sent: a later one may be a failure (a procedure's statement on MySQL).
+  while (q.nextResult()) {
+  }
+  if (q.lastError().isValid()) throw TErro_Dados(Texto_Erro(q.lastError()));
   return r;
 }
 

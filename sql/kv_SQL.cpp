@@ -126,7 +126,6 @@ bool TkvSQL::Inicializa_Modulo() {
   try {
     if (!Direito("350.SQ")) return false;
     Fechar_Resultado();
-    wLeitura_.reset();  // a new login may have new settings
     Definir_Destino(bd_SQL, wDados, wServicos);
     Ativar_Botoes_SQL();
     Ativar_Botoes_Grid();
@@ -147,14 +146,10 @@ void TkvSQL::Alinhar_Botoes() {
   }
 }
 
-void TkvSQL::Fechar_Consultas() {
-  Fechar_Resultado();
-  wLeitura_.reset();
-}
+void TkvSQL::Fechar_Consultas() { Fechar_Resultado(); }
 
 void TkvSQL::Fechar_Resultado() {
   wModelo_.Fechar();
-  wConsulta_Aberta_.clear();
   Fechar_Consulta(bd_SQL);
   wAtual_ = -1;
   wBof_ = wEof_ = true;
@@ -190,11 +185,10 @@ void TkvSQL::btExec_SQLClick() {
   }
   wServicos.Aguarde(true);
   const QString wTexto = Texto_A_Executar();
-  TDialeto_Script wDialeto = TDialeto_Script::Padrao;
   const TEstado_Login &e = wServicos.Estado();
-  if (!e.wModo_Testes && ((e.wModo_UniDAC && wDados.un_Corvantine.Sistema() == TSistema_BD::MySQL) ||
-                          (!e.wModo_UniDAC && wDados.rm_Corvantine.Sistema() == TSistema_BD::MySQL)))
-    wDialeto = TDialeto_Script::MySQL;
+  const TDialeto_Script wDialeto =
+      e.wModo_Testes ? TDialeto_Script::Padrao
+                     : Dialeto_Script(e.wModo_UniDAC ? wDados.un_Corvantine.Sistema() : wDados.rm_Corvantine.Sistema());
   TStatus wErro;
   try {
     wErro = Executar_Script(wDados.Conexao_Em_Uso(), wTexto, wDialeto);
@@ -222,13 +216,10 @@ void TkvSQL::btOpen_SQLClick() {
     Fechar_Resultado();
     const QString wTexto = Texto_A_Executar();
     if (Modo_Direto()) {
-      if (!wLeitura_ || !wLeitura_->Conectado()) {
-        wLeitura_ = std::make_unique<TConexao_Direta>();
-        wLeitura_->Configurar(wDados.un_Corvantine.Parametros());
-        wLeitura_->Conectar();
-      }
-      wModelo_.Abrir(std::make_unique<TCursor_Qt_SQL>(wLeitura_->Banco(), wTexto));
-      wConsulta_Aberta_ = wTexto;
+      // the session of the scripts: what they made, and their open transaction, are seen
+      if (!wDados.un_Corvantine.Conectado()) throw TErro_Dados(QStringLiteral("A conexão não está aberta"));
+      wModelo_.Abrir(
+          std::make_unique<TCursor_Qt_SQL>(wDados.un_Corvantine.Banco(), wTexto, TSessao::Partilhada));
     } else {
       if (!bd_SQL.Consulta()) throw TErro_Dados(QStringLiteral("O destino dos dados não foi definido"));
       bd_SQL.Consulta()->Abrir_Texto(wTexto);
@@ -414,17 +405,17 @@ void TkvSQL::Exportar(int wModo) {
   Gera_Arquivo(f, wModo);
 }
 
-std::unique_ptr<TCursor_Linhas> TkvSQL::Cursor_Exportacao(std::unique_ptr<TConexao_Direta> &wConexao) {
-  if (!wConsulta_Aberta_.isEmpty()) {
-    // The grid's connection may be in the middle of its rows: the export reads the query afresh
-    // through a connection of its own.
-    wConexao = std::make_unique<TConexao_Direta>();
-    wConexao->Configurar(wDados.un_Corvantine.Parametros());
-    wConexao->Conectar();
-    return std::make_unique<TCursor_Qt_SQL>(wConexao->Banco(), wConsulta_Aberta_);
+TStatus TkvSQL::Exportar_Aberto(const QString &wArquivo, int wModo) {
+  // The rows of the grid's own result, read again from its first: the query does not run again.
+  if (auto *c = dynamic_cast<TCursor_Qt_SQL *>(wModelo_.Cursor())) {
+    if (!c->Recomecar()) throw TErro_Dados(QStringLiteral("O resultado não pode ser lido de novo"));
+    const TStatus e = Exportar_Resultado(*c, wArquivo, wModo, wServicos.Estado().wMascaras);
+    c->Retomar(wModelo_.Linhas_Lidas());  // the grid reads on where it stood
+    return e;
   }
   if (!Consulta_Ativa(bd_SQL)) throw TErro_Dados(QStringLiteral("Não há consulta aberta"));
-  return std::make_unique<TCursor_Consulta>(*bd_SQL.Consulta());
+  TCursor_Consulta c(*bd_SQL.Consulta());
+  return Exportar_Resultado(c, wArquivo, wModo, wServicos.Estado().wMascaras);
 }
 
 void TkvSQL::Gera_Arquivo(const QString &wArquivo, int wModo) {
@@ -438,9 +429,7 @@ void TkvSQL::Gera_Arquivo(const QString &wArquivo, int wModo) {
   const QString wFinal = Arquivo_Exportacao(wArquivo, wModo);
   TStatus wErro;
   try {
-    std::unique_ptr<TConexao_Direta> wConexao;
-    std::unique_ptr<TCursor_Linhas> wCursor = Cursor_Exportacao(wConexao);
-    wErro = Exportar_Resultado(*wCursor, wFinal, wModo, wServicos.Estado().wMascaras);
+    wErro = Exportar_Aberto(wFinal, wModo);
   } catch (const std::exception &e) {
     wErro = TStatus::Falha(QString::fromUtf8(e.what()), TTipo_Erro::Banco);
   }

@@ -1,8 +1,9 @@
 #pragma once
 // The SQL console TkvSQL: an SQL editor whose text runs as a script or opens as a query into a
 // result grid that reads rows as it scrolls; the result is exported by Gera_Arquivo. Works on the
-// back-end the login chose: the local test database, the direct connection (whose grid reads
-// through a second connection of its own, so the main one stays free) or the remote database.
+// back-end the login chose: the local test database, the direct connection or the remote database.
+// Scripts and the grid work on one session of it, so a query sees what a script made (temporary
+// tables, an open transaction), and an export writes the rows of the grid's own result.
 // Its root widget Layout_Tela is embedded in the main window.
 #include <QWidget>
 #include <functional>
@@ -14,7 +15,6 @@
 
 class TServicos;
 class TDados;
-class TConexao_Direta;
 class QTimer;
 class QFileDialog;
 namespace Ui {
@@ -80,16 +80,14 @@ class TkvSQL : public QWidget {
   QString Escolher_Arquivo(bool wSalvar, const QString &wTitulo, const QStringList &wFiltros, const QString &wExtensao,
                            const std::function<QString(const QString &)> &wNome_Final = {});
   void Alinhar_Botoes();
-  // An export cursor over the open result, from its first row.
-  std::unique_ptr<TCursor_Linhas> Cursor_Exportacao(std::unique_ptr<TConexao_Direta> &wConexao);
+  // Writes every row of the open result to the file; raises TErro_Dados when there is none.
+  TStatus Exportar_Aberto(const QString &wArquivo, int wModo);
 
   TServicos &wServicos;
   TDados &wDados;
   std::unique_ptr<Ui::TkvSQL> ui;
   TFonte_Dados bd_SQL;
   TModelo_Resultado wModelo_;
-  std::unique_ptr<TConexao_Direta> wLeitura_;  // the grid's connection on the direct back-end
-  QString wConsulta_Aberta_;                   // the text of the open query on that connection
   QTimer *Timer1;
   int wAtual_ = -1;
   bool wBof_ = true, wEof_ = true;

@@ -10,6 +10,7 @@
 #include <QSqlResult>
 
 #include "data/kv_Conexao_Direta.h"
+#include "remotedb/kv_Script_SQL.h"
 
 TCursor_Consulta::TCursor_Consulta(TConsulta &wConsulta) : wConsulta_(wConsulta) {}
 
@@ -30,33 +31,48 @@ namespace {
 bool E_Consulta(const QString &wTexto) {
   QString t = wTexto.trimmed();
   while (t.endsWith(u';')) t.chop(1);
-  if (t.contains(u';')) return false;  // more than one statement
+  if (Mais_De_Um_Comando(t, TDialeto_Script::PostgreSQL)) return false;
   const QString p = t.section(QRegularExpression(QStringLiteral("[\\s(]")), 0, 0).toUpper();
   return p == u"SELECT" || p == u"WITH" || p == u"VALUES" || p == u"TABLE";
 }
 
 }  // namespace
 
-TCursor_Qt_SQL::TCursor_Qt_SQL(const QSqlDatabase &wBanco, const QString &wTexto) : wBanco_(wBanco), wQuery_(wBanco) {
-  if (wBanco.driver() && wBanco.driver()->dbmsType() == QSqlDriver::PostgreSQL && E_Consulta(wTexto) &&
-      Declarar(wTexto))
+TCursor_Qt_SQL::TCursor_Qt_SQL(const QSqlDatabase &wBanco, const QString &wTexto, TSessao wSessao)
+    : wBanco_(wBanco), wQuery_(wBanco), wSessao_(wSessao) {
+  const bool wPG = wBanco.driver() && wBanco.driver()->dbmsType() == QSqlDriver::PostgreSQL;
+  if (wPG && E_Consulta(wTexto) &&
+      (wSessao == TSessao::Partilhada ? Declarar_Partilhado(wTexto) : Declarar(wTexto)))
     return;
-  wQuery_.setForwardOnly(true);
+  // kept by the driver when the session goes on serving other statements
+  wQuery_.setForwardOnly(wSessao == TSessao::Propria);
   if (!wQuery_.exec(wTexto)) throw TErro_Dados(Texto_Erro_Qt_SQL(wQuery_.lastError()));
   if (!wQuery_.isSelect()) {
     wFim_ = true;
     return;
   }
+  Ler_Campos(wBanco.driver() && wBanco.driver()->dbmsType() == QSqlDriver::MySqlServer);
+}
+
+void TCursor_Qt_SQL::Ler_Campos(bool wMySQL) {
   const QSqlRecord r = wQuery_.record();
-  const bool wMySQL = wBanco.driver() && wBanco.driver()->dbmsType() == QSqlDriver::MySqlServer;
   for (int i = 0; i < r.count(); ++i) wCampos_.append(Campo_Qt_SQL(r.field(i), wMySQL));
 }
 
 TCursor_Qt_SQL::~TCursor_Qt_SQL() {
+  if (wBloco_PG_) PQclear(wBloco_PG_);
   if (wCopiando_) Terminar_Copia(0);
   if (wCursor_) {
     wQuery_.clear();
-    QSqlQuery(wBanco_).exec(QStringLiteral("ROLLBACK"));
+    if (wTransacao_Propria_) {
+      QSqlQuery(wBanco_).exec(QStringLiteral("ROLLBACK"));
+      return;
+    }
+    // The session's ROLLBACK may have dropped it: a CLOSE that failed would abort the session's
+    // transaction.
+    QSqlQuery q(wBanco_);
+    if (q.exec(QStringLiteral("SELECT 1 FROM pg_cursors WHERE name = 'quadrivo_leitura'")) && q.next())
+      QSqlQuery(wBanco_).exec(QStringLiteral("CLOSE quadrivo_leitura"));
   }
 }
 
@@ -77,9 +93,80 @@ bool TCursor_Qt_SQL::Declarar(const QString &wTexto) {
   wQuery_.setForwardOnly(false);  // a whole block per request
   Buscar(0);                      // the fields only: the server computes no row for it
   wNo_Bloco_ = wBloco;
-  const QSqlRecord r = wQuery_.record();
-  for (int i = 0; i < r.count(); ++i) wCampos_.append(Campo_Qt_SQL(r.field(i), false));
+  Ler_Campos(false);
   return true;
+}
+
+namespace {
+PGconn *Conexao_PG(const QSqlDatabase &b);
+}
+
+// The cursor WITH HOLD of the shared session; false (the session as it was) when the server does not
+// take the text as a cursor's query (a data-modifying WITH, FOR UPDATE...), so it runs as it is. Such
+// a refusal comes before the query runs; any other failure is the query's own and is raised.
+bool TCursor_Qt_SQL::Declarar_Partilhado(const QString &wTexto) {
+  QString t = wTexto.trimmed();
+  while (t.endsWith(u';')) t.chop(1);
+  PGconn *c = Conexao_PG(wBanco_);
+  const bool wNa_Transacao = c && PQtransactionStatus(c) != PQTRANS_IDLE;
+  QSqlQuery q(wBanco_);
+  if (wNa_Transacao && !q.exec(QStringLiteral("SAVEPOINT quadrivo_leitura"))) return false;
+  if (!q.exec(QStringLiteral("DECLARE quadrivo_leitura SCROLL CURSOR WITH HOLD FOR ") + t)) {
+    const QSqlError e = q.lastError();
+    if (wNa_Transacao) {
+      QSqlQuery(wBanco_).exec(QStringLiteral("ROLLBACK TO SAVEPOINT quadrivo_leitura"));
+      QSqlQuery(wBanco_).exec(QStringLiteral("RELEASE SAVEPOINT quadrivo_leitura"));
+    }
+    const QString wEstado = e.nativeErrorCode();
+    if (wEstado == u"0A000" || wEstado == u"42601") return false;
+    throw TErro_Dados(Texto_Erro_Qt_SQL(e));
+  }
+  if (wNa_Transacao) q.exec(QStringLiteral("RELEASE SAVEPOINT quadrivo_leitura"));
+  wCursor_ = true;
+  wTransacao_Propria_ = false;
+  wTexto_ = t;
+  wQuery_.setForwardOnly(false);
+  Buscar(0);
+  wNo_Bloco_ = wBloco;
+  Ler_Campos(false);
+  return true;
+}
+
+bool TCursor_Qt_SQL::Recomecar() {
+  if (wSessao_ != TSessao::Partilhada) return false;
+  if (wBloco_PG_) PQclear(wBloco_PG_);
+  wBloco_PG_ = nullptr;
+  wBuscando_ = false;
+  if (wCursor_) {
+    if (!wQuery_.exec(QStringLiteral("MOVE ABSOLUTE 0 IN quadrivo_leitura")))
+      throw TErro_Dados(Texto_Erro_Qt_SQL(wQuery_.lastError()));
+    Buscar(0);  // the fields' types again, for Texto_Servidor
+    wNo_Bloco_ = wBloco;
+    wFim_ = wLidas_ = false;
+    return true;
+  }
+  if (!wQuery_.isActive() || !wQuery_.isSelect()) return true;  // no rows
+  wQuery_.seek(QSql::BeforeFirstRow);
+  wFim_ = false;
+  return true;
+}
+
+void TCursor_Qt_SQL::Retomar(int wLinha) {
+  if (wSessao_ != TSessao::Partilhada) return;
+  if (wBloco_PG_) PQclear(wBloco_PG_);
+  wBloco_PG_ = nullptr;
+  wBuscando_ = false;
+  if (wCursor_) {
+    if (!wQuery_.exec(QStringLiteral("MOVE ABSOLUTE %1 IN quadrivo_leitura").arg(wLinha)))
+      throw TErro_Dados(Texto_Erro_Qt_SQL(wQuery_.lastError()));
+    wNo_Bloco_ = wBloco;
+    wFim_ = false;
+    wLidas_ = true;
+    return;
+  }
+  if (!wQuery_.isActive() || !wQuery_.isSelect()) return;
+  wQuery_.seek(wLinha > 0 ? wLinha - 1 : int(QSql::BeforeFirstRow));
+  wFim_ = false;
 }
 
 void TCursor_Qt_SQL::Buscar(int wQuantas) {
@@ -94,7 +181,7 @@ void TCursor_Qt_SQL::Buscar(int wQuantas) {
 
 void TCursor_Qt_SQL::Encerrar() {
   wFim_ = true;
-  if (!wCursor_) return;
+  if (!wCursor_ || !wTransacao_Propria_) return;  // the shared session's cursor stays for Recomecar
   wCursor_ = false;
   QSqlQuery(wBanco_).exec(QStringLiteral("ROLLBACK"));  // a cursor that only read: nothing to keep
 }
@@ -167,6 +254,10 @@ bool TCursor_Qt_SQL::Texto_Servidor(QList<unsigned> &wTipos) const {
 bool TCursor_Qt_SQL::Abrir_Texto() {
   QList<unsigned> wTipos;
   if (!Texto_Servidor(wTipos)) return false;
+  if (wSessao_ == TSessao::Partilhada) {  // the cursor's own rows, block by block
+    wLidas_ = wBuscando_ = true;
+    return true;
+  }
   // The same query, whose rows no fetch has computed yet, streamed by COPY in the transaction of
   // the cursor. The query goes on lines of its own, so a comment at its end stays inside. Behind a
   // savepoint: should the server refuse it as COPY's query, the cursor stays as it was.
@@ -186,7 +277,69 @@ bool TCursor_Qt_SQL::Abrir_Texto() {
   return true;
 }
 
+// A row of the cursor's FETCH blocks as a line of COPY's text format.
+bool TCursor_Qt_SQL::Linha_Buscada(const char *&wDados, int &wTamanho) {
+  PGconn *c = Conexao_PG(wBanco_);
+  while (!wBloco_PG_ || wLinha_PG_ >= wNo_Bloco_PG_) {
+    if (wBloco_PG_) {
+      const bool wUltimo = wNo_Bloco_PG_ < wBloco;
+      PQclear(wBloco_PG_);
+      wBloco_PG_ = nullptr;
+      if (wUltimo) {
+        wBuscando_ = false;
+        wFim_ = true;
+        return false;
+      }
+    }
+    PGresult *r = PQexec(c, "FETCH " + QByteArray::number(wBloco) + " FROM quadrivo_leitura");
+    if (PQresultStatus(r) != PGRES_TUPLES_OK || PQnfields(r) != wCampos_.size()) {
+      const QString e = Erro_PG(PQresultErrorMessage(r));
+      PQclear(r);
+      wBuscando_ = false;
+      wFim_ = true;
+      throw TErro_Dados(e);
+    }
+    wBloco_PG_ = r;
+    wNo_Bloco_PG_ = PQntuples(r);
+    wLinha_PG_ = 0;
+  }
+  wLinha_Montada_.clear();
+  const int n = PQnfields(wBloco_PG_);
+  for (int i = 0; i < n; ++i) {
+    if (i) wLinha_Montada_ += '\t';
+    if (PQgetisnull(wBloco_PG_, wLinha_PG_, i)) {
+      wLinha_Montada_ += "\\N";
+      continue;
+    }
+    const char *v = PQgetvalue(wBloco_PG_, wLinha_PG_, i);
+    const int t = PQgetlength(wBloco_PG_, wLinha_PG_, i);
+    for (int k = 0; k < t; ++k) {
+      switch (v[k]) {
+        case '\\':
+          wLinha_Montada_ += "\\\\";
+          break;
+        case '\t':
+          wLinha_Montada_ += "\\t";
+          break;
+        case '\n':
+          wLinha_Montada_ += "\\n";
+          break;
+        case '\r':
+          wLinha_Montada_ += "\\r";
+          break;
+        default:
+          wLinha_Montada_ += v[k];
+      }
+    }
+  }
+  ++wLinha_PG_;
+  wDados = wLinha_Montada_.data();
+  wTamanho = int(wLinha_Montada_.size());
+  return true;
+}
+
 bool TCursor_Qt_SQL::Linha_Texto(const char *&wDados, int &wTamanho) {
+  if (wBuscando_) return Linha_Buscada(wDados, wTamanho);
   if (!wCopiando_) return false;
   PGconn *c = Conexao_PG(wBanco_);
   if (wLinha_Copia_) {

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <memory>
+#include <string>
 
 #include "data/kv_Consulta.h"
 
@@ -33,29 +34,47 @@ class TCursor_Consulta : public TCursor_Linhas {
   int wProximo_ = 0;
 };
 
-// Runs wTexto (no parameters) on wBanco and reads its rows as they come. On PostgreSQL a query
-// (SELECT, WITH, VALUES, TABLE) is read through a server-side cursor in blocks of wBloco rows,
-// inside a transaction of its own that ends with the cursor; any other text, and other systems,
-// run as a forward-only query (PostgreSQL then sends the rows one by one). Raises TErro_Dados with
-// the driver's message. While it is being read the connection serves no other statement: give it
-// a connection of its own (a second TConexao_Direta with the same settings).
+// Runs wTexto (no parameters) on wBanco and reads its rows. Raises TErro_Dados with the driver's
+// message. Two ways to hold the session:
+// - TSessao::Propria: the connection is the cursor's alone. On PostgreSQL a query (SELECT, WITH,
+//   VALUES, TABLE) is read through a server-side cursor in blocks of wBloco rows, inside a
+//   transaction of its own that ends with the cursor; any other text, and other systems, run as a
+//   forward-only query (PostgreSQL then sends the rows one by one). While it is being read the
+//   connection serves no other statement.
+// - TSessao::Partilhada: the connection also runs the caller's other statements between reads (the
+//   console's one session), and the rows can be read again from the first with Recomecar. On
+//   PostgreSQL a query is read through a scrollable cursor WITH HOLD: outside a transaction it is
+//   computed once when opened and holds no lock afterwards; inside the session's own transaction it
+//   joins it (behind a savepoint, so a query the server refuses as a cursor leaves the transaction
+//   as it was). Any other text, and other systems, run once and their rows are kept by the driver.
+//   The text runs exactly once either way.
+enum class TSessao { Propria, Partilhada };
+
 class TCursor_Qt_SQL : public TCursor_Linhas {
  public:
   static constexpr int wBloco = 4096;
 
-  TCursor_Qt_SQL(const QSqlDatabase &wBanco, const QString &wTexto);
+  TCursor_Qt_SQL(const QSqlDatabase &wBanco, const QString &wTexto, TSessao wSessao = TSessao::Propria);
   ~TCursor_Qt_SQL() override;
   TCursor_Qt_SQL(const TCursor_Qt_SQL &) = delete;
   TCursor_Qt_SQL &operator=(const TCursor_Qt_SQL &) = delete;
   const QList<TCampo> &Campos() const override { return wCampos_; }
   bool Proxima(QList<QVariant> &wLinha) override;
 
+  // TSessao::Partilhada: the next Proxima gives the first row again (false when the rows cannot be
+  // read again); Retomar(n) makes it give row n (from 0), where a reader left off.
+  bool Recomecar();
+  void Retomar(int wLinha);
+
   // The rows as the server's own text, for readers that format it themselves: on a PostgreSQL
-  // server-side cursor over a UTF-8 connection from which no row was read yet, the server's type
-  // (OID) of each field into wTipos and true; false otherwise (then read with Proxima).
+  // server-side cursor over a UTF-8 connection from which no row was read yet (since Recomecar, for
+  // TSessao::Partilhada), the server's type (OID) of each field into wTipos and true; false
+  // otherwise (then read with Proxima).
   bool Texto_Servidor(QList<unsigned> &wTipos) const;
   // Starts reading the rows as that text; false, the cursor as it was, when Texto_Servidor is
-  // false or the server will not stream the query. Proxima is not called after it.
+  // false or the server will not stream the query. Proxima is not called after it (until Recomecar).
+  // TSessao::Propria streams the query by COPY in the cursor's transaction (no row of it was
+  // computed yet); TSessao::Partilhada fetches the cursor's own rows, so they are the rows read before.
   bool Abrir_Texto();
   // The next row as a line of COPY's text format (fields split by tabs, \N for NULL, backslash
   // escapes), without its line end; valid until the next call. False after the last row. Raises
@@ -64,6 +83,9 @@ class TCursor_Qt_SQL : public TCursor_Linhas {
 
  private:
   bool Declarar(const QString &wTexto);
+  bool Declarar_Partilhado(const QString &wTexto);
+  void Ler_Campos(bool wMySQL);
+  bool Linha_Buscada(const char *&wDados, int &wTamanho);
   void Buscar(int wQuantas);
   QString Terminar_Copia(int wUltimo);
   void Encerrar();
@@ -78,4 +100,10 @@ class TCursor_Qt_SQL : public TCursor_Linhas {
   bool wLidas_ = false;     // rows fetched
   bool wCopiando_ = false;  // in the COPY of Linha_Texto
   char *wLinha_Copia_ = nullptr;
+  TSessao wSessao_;
+  bool wTransacao_Propria_ = true;  // the cursor's transaction is its own (ended with it)
+  bool wBuscando_ = false;          // Linha_Texto over the cursor's FETCH blocks
+  struct pg_result *wBloco_PG_ = nullptr;
+  int wNo_Bloco_PG_ = 0, wLinha_PG_ = 0;
+  std::string wLinha_Montada_;
 };

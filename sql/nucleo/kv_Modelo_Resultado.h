@@ -30,6 +30,8 @@ class TModelo_Resultado : public QAbstractTableModel {
   // Reads every row that is left.
   void Ler_Tudo();
   const QList<QVariant> &Linha(int wLinha) const { return wLinhas_.at(wLinha); }
+  // The cursor the rows come from (null when closed); it has given Linhas_Lidas() rows to the model.
+  TCursor_Linhas *Cursor() const { return wCursor_.get(); }
 
   int rowCount(const QModelIndex &wPai = QModelIndex()) const override;
   int columnCount(const QModelIndex &wPai = QModelIndex()) const override;

@@ -20,6 +20,7 @@
 #include "rdb_servidor_teste.h"
 #include "sql/kv_Editor_SQL.h"
 #include "sql/kv_SQL.h"
+#include "sql/nucleo/kv_Cursor.h"
 #include "tests/reports/base_apoio.h"
 
 namespace {
@@ -433,7 +434,7 @@ TEST_P(Console_PG, AMillionRowResultOpensWithItsFirstBlockOnly) {
   const int wAntes = wTela->Modelo().Linhas_Lidas();
   g->scrollToBottom();
   QTRY_VERIFY_WITH_TIMEOUT(wTela->Modelo().Linhas_Lidas() > wAntes, 5000);
-  // A CSV export reads the whole query afresh.
+  // A CSV export writes the whole result.
   wTela->Gera_Arquivo(wPasta.filePath(QStringLiteral("milhao.csv")), 7);
   ASSERT_TRUE(Erros().isEmpty()) << Erros().join("\n").toStdString();
   QFile f(wPasta.filePath(QStringLiteral("milhao.csv")));
@@ -452,6 +453,108 @@ TEST_P(Console_PG, MarkersAndCastsInAQueryReachTheServerAsWritten) {
   ASSERT_EQ(wTela->Modelo().Linhas_Lidas(), 1);
   EXPECT_EQ(wTela->Modelo().Linha(0)[0].toString(), QStringLiteral("{20,30}"));
   EXPECT_EQ(wTela->Modelo().Linha(0)[1].toLongLong(), 5);
+}
+
+// The grid reads in the scripts' session: a temporary table made and filled inside BEGIN is seen, and
+// the export writes the grid's own rows, from the same session.
+TEST_P(Console_PG, AQuerySeesWhatTheScriptMadeInItsTransactionAndTheExportWritesTheSameRows) {
+  Escrever(QStringLiteral("BEGIN;\nCREATE TEMP TABLE temporaria (id int, nome text);\n"
+                          "INSERT INTO temporaria VALUES (1, 'um'), (2, 'dois');"));
+  Clicar("btExec_SQL");
+  ASSERT_TRUE(Erros().isEmpty()) << Erros().join("\n").toStdString();
+  Escrever(QStringLiteral("SELECT id, nome FROM temporaria ORDER BY id"));
+  Clicar("btOpen_SQL");
+  ASSERT_TRUE(Erros().isEmpty()) << Erros().join("\n").toStdString();
+  const TModelo_Resultado &m = wTela->Modelo();
+  ASSERT_EQ(m.Linhas_Lidas(), 2);
+  EXPECT_EQ(m.Linha(1)[1].toString(), QStringLiteral("dois"));
+  const QString f = wPasta.filePath(QStringLiteral("temporaria.CSV"));
+  wTela->Gera_Arquivo(f, 7);
+  ASSERT_TRUE(Erros().isEmpty()) << Erros().join("\n").toStdString();
+  EXPECT_EQ(Ler(f), QByteArray("\"id\",\"nome\"\r\n1,\"um\"\r\n2,\"dois\"\r\n"));
+  // The transaction is the script's: it is still open, and a ROLLBACK undoes what it made.
+  Escrever(QStringLiteral("INSERT INTO temporaria VALUES (3, 'três');\nROLLBACK;"));
+  Clicar("btExec_SQL");
+  ASSERT_TRUE(Erros().isEmpty()) << Erros().join("\n").toStdString();
+  Escrever(QStringLiteral("SELECT count(*) FROM temporaria"));
+  Clicar("btOpen_SQL");
+  ASSERT_EQ(Erros().size(), 1);
+  EXPECT_TRUE(Erros()[0].contains(QStringLiteral("temporaria"))) << Erros()[0].toStdString();
+}
+
+// A statement with effects opened in the grid runs once: the export writes the values the grid shows.
+TEST_P(Console_PG, AnInsertReturningAndNextvalAreExportedOnceWithTheValuesShown) {
+  Escrever(QStringLiteral("CREATE TABLE %1 (id serial, nome text);\nCREATE SEQUENCE %2;")
+               .arg(Tabela("inseridos"), Tabela("contador")));
+  Clicar("btExec_SQL");
+  ASSERT_TRUE(Erros().isEmpty()) << Erros().join("\n").toStdString();
+  const struct {
+    QString wConsulta;
+    QByteArray wArquivo;
+  } wCasos[] = {
+      {QStringLiteral("INSERT INTO %1 (nome) VALUES ('a'), ('b') RETURNING id, nome").arg(Tabela("inseridos")),
+       "\"id\",\"nome\"\r\n1,\"a\"\r\n2,\"b\"\r\n"},
+      {QStringLiteral("SELECT nextval('%1') AS n").arg(Tabela("contador")), "\"n\"\r\n1\r\n"},
+      {QStringLiteral("SELECT nextval('%1') AS n FROM generate_series(1, 5000)").arg(Tabela("contador")), {}},
+  };
+  for (const auto &c : wCasos) {
+    SCOPED_TRACE(c.wConsulta.toStdString());
+    Escrever(c.wConsulta);
+    Clicar("btOpen_SQL");
+    ASSERT_TRUE(Erros().isEmpty()) << Erros().join("\n").toStdString();
+    const QString f = wPasta.filePath(QStringLiteral("efeitos.CSV"));
+    QFile::remove(f);
+    // twice, the second after the grid has read on: the same rows both times
+    wTela->Gera_Arquivo(f, 7);
+    const QByteArray wPrimeiro = Ler(f);
+    Clicar("btLast");
+    wTela->Gera_Arquivo(f, 7);
+    ASSERT_TRUE(Erros().isEmpty()) << Erros().join("\n").toStdString();
+    EXPECT_EQ(Ler(f), wPrimeiro);
+    if (!c.wArquivo.isEmpty()) {
+      EXPECT_EQ(wPrimeiro, c.wArquivo);
+    } else {  // the grid's rows 2..5001, in its order
+      const QList<QByteArray> l = wPrimeiro.split('\n');
+      ASSERT_EQ(l.size(), 5002);
+      const TModelo_Resultado &m = wTela->Modelo();
+      ASSERT_EQ(m.Linhas_Lidas(), 5000);
+      for (int i : {0, 4095, 4096, 4999}) EXPECT_EQ(l[i + 1].trimmed().toLongLong(), m.Linha(i)[0].toLongLong());
+      EXPECT_EQ(m.Linha(0)[0].toLongLong(), 2);
+    }
+  }
+  auto c = wDados->Conexao_Em_Uso().Nova_Consulta();
+  c->Abrir_Texto(QStringLiteral("SELECT (SELECT count(*) FROM %1), (SELECT last_value FROM %2)")
+                     .arg(Tabela("inseridos"), Tabela("contador")));
+  EXPECT_EQ(c->Valor(0).toLongLong(), 2) << "the INSERT ran once";
+  EXPECT_EQ(c->Valor(1).toLongLong(), 5001) << "nextval ran once a row";
+}
+
+// A large result open in the grid holds nothing the console's own statements wait on.
+TEST_P(Console_PG, AnAlterTableWhileALargeResultIsOpenDoesNotWait) {
+  const int n = 3 * TCursor_Qt_SQL::wBloco;
+  Escrever(QStringLiteral("CREATE TABLE %1 AS SELECT g AS id, md5(g::text) AS h FROM generate_series(1, %2) AS g")
+               .arg(Tabela("grande"))
+               .arg(n));
+  Clicar("btExec_SQL");
+  ASSERT_TRUE(Erros().isEmpty()) << Erros().join("\n").toStdString();
+  Escrever(QStringLiteral("SELECT id, h FROM %1 ORDER BY id").arg(Tabela("grande")));
+  Clicar("btOpen_SQL");
+  ASSERT_TRUE(Erros().isEmpty()) << Erros().join("\n").toStdString();
+  ASSERT_FALSE(wTela->Modelo().Fim_Lido());
+  // A lock wait would fail after the timeout instead of hanging the test.
+  Escrever(QStringLiteral("SET lock_timeout = '5s';\nALTER TABLE %1 ADD COLUMN x int;").arg(Tabela("grande")));
+  Clicar("btExec_SQL");
+  ASSERT_TRUE(Erros().isEmpty()) << Erros().join("\n").toStdString();
+  EXPECT_EQ(Informacoes().last(), QStringLiteral("Script enviado ao servidor com sucesso"));
+  // The grid reads on, and the export writes every row of the result as it was opened.
+  Clicar("btLast");
+  ASSERT_TRUE(Erros().isEmpty()) << Erros().join("\n").toStdString();
+  EXPECT_EQ(wTela->Modelo().Linhas_Lidas(), n);
+  EXPECT_EQ(wTela->Modelo().Campos().size(), 2);
+  const QString f = wPasta.filePath(QStringLiteral("grande.CSV"));
+  wTela->Gera_Arquivo(f, 7);
+  ASSERT_TRUE(Erros().isEmpty()) << Erros().join("\n").toStdString();
+  EXPECT_EQ(Ler(f).count('\n'), n + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Console_PG, testing::Values(TBack::PostgreSQL),

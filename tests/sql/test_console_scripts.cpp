@@ -1,0 +1,213 @@
+// The SQL console's scripts on PostgreSQL and MariaDB, directly and through the remote server: one
+// table of scripts, each with what the console must say (success, or s01 naming the failing
+// statement) and the state the database is left in.
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include "data/kv_Dicionario.h"
+#include "data/kv_Regional.h"
+#include "rdb_servidor_teste.h"
+#include "sql/kv_Editor_SQL.h"
+#include "sql/kv_SQL.h"
+#include "tests/reports/base_apoio.h"
+
+namespace {
+
+enum class TLugar { PostgreSQL, MariaDB, Remota_PostgreSQL, Remota_MariaDB };
+
+bool E_PG(TLugar l) { return l == TLugar::PostgreSQL || l == TLugar::Remota_PostgreSQL; }
+bool E_Remota(TLugar l) { return l == TLugar::Remota_PostgreSQL || l == TLugar::Remota_MariaDB; }
+
+// A schema (PostgreSQL) or database (MariaDB) of its own with the program's tables, reached directly
+// or through the real quadrivo-remotedb program.
+struct TLugar_Teste {
+  explicit TLugar_Teste(TLugar l) : wLugar(l) {
+    const char *wVariavel = E_PG(l) ? "QUADRIVO_TEST_PG" : "QUADRIVO_TEST_MYSQL";
+    const QString wURL = qEnvironmentVariable(wVariavel);
+    const auto p = Parametros_Da_URL(wURL);
+    if (!p) throw TErro_Dados(QStringLiteral("bad URL in ") + QLatin1String(wVariavel));
+    wNome = teste_base::Nome_Unico();
+    wAdmin.Configurar(*p);
+    wAdmin.Conectar();
+    if (!QSqlQuery(wAdmin.Banco()).exec((E_PG(l) ? QStringLiteral("CREATE SCHEMA ") : QStringLiteral("CREATE DATABASE ")) +
+                                        wNome))
+      throw TErro_Dados(QStringLiteral("cannot create ") + wNome);
+    TEstado_Login &e = wServicos.wEstado;
+    e.wModo_Testes = false;
+    e.wSchema = wNome;
+    if (E_Remota(l)) {
+      QUrl u(wURL);
+      if (!E_PG(l)) u.setPath(u'/' + wNome);
+      wServidor = std::make_unique<teste::TServidor_Remoto>(u.toString());
+      if (!wServidor->Iniciado()) throw TErro_Dados(QStringLiteral("quadrivo-remotedb: ") + wServidor->Erro());
+      wDados.rm_Corvantine.Configurar({wServidor->Endereco(wNome).toString(), wServidor->Usuario(),
+                                       wServidor->Senha(), 60000, {}});
+      wDados.rm_Corvantine.Conectar();
+      e.wModo_UniDAC = false;
+    } else {
+      TParametros_Conexao q = *p;
+      if (!E_PG(l)) q.wBanco = wNome;
+      wDados.un_Corvantine.Configurar(q);
+      wDados.un_Corvantine.Conectar();
+      e.wModo_UniDAC = true;
+    }
+    if (!Criar_Dicionario(wDados, wServicos))
+      throw TErro_Dados(wServicos.wDialogos.Textos(TTipo_Dialogo::Erro).join(QStringLiteral("|")));
+  }
+  ~TLugar_Teste() {
+    QSqlQuery(wAdmin.Banco())
+        .exec((E_PG(wLugar) ? QStringLiteral("DROP SCHEMA %1 CASCADE") : QStringLiteral("DROP DATABASE %1")).arg(wNome));
+  }
+  // The rows of a query, each as its values joined by ",", joined by "|".
+  QString Linhas(const QString &wSQL) {
+    QStringList r;
+    auto c = wDados.Conexao_Em_Uso().Nova_Consulta();
+    c->Abrir_Texto(wSQL);
+    for (; !c->Eof(); c->Proximo()) {
+      QStringList v;
+      for (int i = 0; i < c->Campos().size(); ++i) v << c->Valor(i).toString();
+      r << v.join(u',');
+    }
+    return r.join(u'|');
+  }
+
+  TLugar wLugar;
+  TConexao_Direta wAdmin;
+  TServicos_Teste wServicos;
+  TDados wDados{wServicos.wEstado};
+  std::unique_ptr<teste::TServidor_Remoto> wServidor;
+  QString wNome;
+};
+
+struct TCaso_Script {
+  const char *wNome;
+  bool wPG;             // PostgreSQL's script, else MariaDB's
+  const char *wScript;  // "s." stands for the test's schema or database
+  const char *wFalha;   // the s01 line naming the failing statement ("" when every statement runs)
+  const char *wConsulta;
+  const char *wEstado;  // the rows of wConsulta afterwards
+};
+
+const TCaso_Script cCasos[] = {
+    {"pg_dollar_quoted_function", true,
+     "CREATE FUNCTION s.dobro(x int) RETURNS int AS $corpo$\nBEGIN\n  RETURN x * 2; -- ;\nEND;\n$corpo$ LANGUAGE "
+     "plpgsql;\nCREATE TABLE s.t (a int);\nINSERT INTO s.t VALUES (s.dobro(21));",
+     "", "SELECT a FROM s.t", "42"},
+    {"pg_do_block", true,
+     "CREATE TABLE s.t (a int);\nDO $$ BEGIN INSERT INTO s.t VALUES (1); INSERT INTO s.t VALUES (2); END $$;", "",
+     "SELECT a FROM s.t ORDER BY a", "1|2"},
+    {"pg_begin_column", true,
+     "CREATE TABLE s.t (begin int); INSERT INTO s.falta VALUES (1); INSERT INTO s.t VALUES (3)",
+     "Comando 2 de 3 (linha 1):\r\nINSERT INTO s.falta VALUES (1)", "SELECT count(*) FROM s.t", "0"},
+    {"pg_nested_comments_and_e_string", true,
+     "/* a /* b; */ c; */ CREATE TABLE s.t (a text);\nINSERT INTO s.t VALUES (E'c\\';d') /* ; /* ; */ */;", "",
+     "SELECT a FROM s.t", "c';d"},
+    {"pg_begin_atomic", true,
+     "CREATE TABLE s.t (a int);\nCREATE PROCEDURE s.p() LANGUAGE sql\nBEGIN ATOMIC\n  INSERT INTO s.t VALUES (CASE "
+     "WHEN true THEN 1 END);\n  INSERT INTO s.t VALUES (2);\nEND;\nCALL s.p();",
+     "", "SELECT a FROM s.t ORDER BY a", "1|2"},
+    {"pg_failure_in_the_middle", true,
+     "CREATE TABLE s.t (a int);\nINSERT INTO s.t VALUES (1);\nINSERT INTO s.t VALUES ('x');\nINSERT INTO s.t VALUES "
+     "(2);",
+     "Comando 3 de 4 (linha 3):\r\nINSERT INTO s.t VALUES ('x')", "SELECT a FROM s.t", "1"},
+    {"mariadb_flat_comments", false, "/* a /* b */ CREATE TABLE s.t (a INT); INSERT INTO s.t VALUES (1);", "",
+     "SELECT a FROM s.t", "1"},
+    {"mariadb_dump_header_and_executable_comments", false,
+     "/*!40101 SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT */;\n/*!40101 SET NAMES utf8mb4 */;\n"
+     "/*!40014 SET @OLD_UNIQUE_CHECKS=@@UNIQUE_CHECKS, UNIQUE_CHECKS=0 */;\n/*!40101 CREATE TABLE s.t (a INT) */;\n"
+     "/*!99999 INSERT INTO s.t VALUES (9) */;\nINSERT INTO s.t VALUES (1 /*!40000 + 1 */);",
+     "", "SELECT a FROM s.t", "2"},
+    {"mariadb_delimiter", false,
+     "CREATE TABLE s.t (a INT);\nDELIMITER //\nCREATE PROCEDURE s.p()\nBEGIN\n  INSERT INTO s.t VALUES (1);\n  INSERT "
+     "INTO s.t VALUES (2);\nEND //\nDELIMITER ;\nCALL s.p();",
+     "", "SELECT a FROM s.t ORDER BY a", "1|2"},
+    {"mariadb_procedure_without_delimiter", false,
+     "CREATE TABLE s.t (a INT);\nCREATE PROCEDURE s.p() BEGIN IF 1 THEN INSERT INTO s.t VALUES (1); END IF; END;\n"
+     "CALL s.p();",
+     "", "SELECT a FROM s.t", "1"},
+    {"mariadb_minus_minus_one", false, "CREATE TABLE s.t (a INT); INSERT INTO s.t VALUES (1--1); -- ;x\n", "",
+     "SELECT a FROM s.t", "2"},
+    {"mariadb_begin_column_and_failure", false,
+     "CREATE TABLE s.t (begin INT);\nINSERT INTO s.t VALUES (1);\nINSERT INTO s.falta VALUES (1);\nINSERT INTO s.t "
+     "VALUES (2);",
+     "Comando 3 de 4 (linha 3):\r\nINSERT INTO s.falta VALUES (1)", "SELECT begin FROM s.t", "1"},
+};
+
+struct TParametro_Script {
+  TLugar wLugar;
+  TCaso_Script wCaso;
+};
+
+class Console_Scripts : public testing::TestWithParam<TParametro_Script> {
+ protected:
+  void SetUp() override {
+    const TLugar l = GetParam().wLugar;
+    if (qEnvironmentVariableIsEmpty(E_PG(l) ? "QUADRIVO_TEST_PG" : "QUADRIVO_TEST_MYSQL"))
+      GTEST_SKIP() << "test servers not set: source scripts/servers.sh and run servidores_iniciar";
+#ifndef QUADRIVO_REMOTEDB_PROGRAMA
+    if (E_Remota(l)) GTEST_SKIP() << "quadrivo-remotedb is not built";
+#endif
+    Definir_Regional(TRegional::Pt_BR());
+    wLugar = std::make_unique<TLugar_Teste>(l);
+    wLugar->wServicos.wEstado.wDireitos = QStringLiteral("350.SQ-350.SE-");
+    wTela = std::make_unique<TkvSQL>(wLugar->wServicos, wLugar->wDados);
+    ASSERT_TRUE(wTela->Inicializa_Modulo());
+  }
+  void TearDown() override {
+    wTela.reset();
+    wLugar.reset();
+    Definir_Regional(wRegional);
+  }
+  QString Com_Esquema(const char *t) const {
+    return QString::fromUtf8(t).replace(QStringLiteral("s."), wLugar->wNome + u'.');
+  }
+
+  const TRegional wRegional = Regional();
+  std::unique_ptr<TLugar_Teste> wLugar;
+  std::unique_ptr<TkvSQL> wTela;
+};
+
+TEST_P(Console_Scripts, EveryStatementRunsOrTheFailingOneIsNamed) {
+  const TCaso_Script &c = GetParam().wCaso;
+  TDialogos_Roteiro &d = wLugar->wServicos.wDialogos;
+  auto *e = wTela->findChild<TEditor_SQL *>(QStringLiteral("edSQL"));
+  ASSERT_TRUE(e);
+  e->setPlainText(Com_Esquema(c.wScript));
+  auto *b = wTela->findChild<QToolButton *>(QStringLiteral("btExec_SQL"));
+  wTela->findChild<QTimer *>(QStringLiteral("Timer1"))->start();
+  QTRY_VERIFY_WITH_TIMEOUT(b->isEnabled(), 5000);
+  b->click();
+  const QStringList wErros = d.Textos(TTipo_Dialogo::Erro);
+  if (*c.wFalha) {
+    ASSERT_EQ(wErros.size(), 1);
+    EXPECT_TRUE(wErros[0].startsWith(QStringLiteral("Ocorreu o erro abaixo durante o processamento do script (s01):")));
+    EXPECT_TRUE(wErros[0].endsWith(Com_Esquema(c.wFalha))) << wErros[0].toStdString();
+    EXPECT_TRUE(d.Textos(TTipo_Dialogo::Informacao).isEmpty());
+  } else {
+    EXPECT_TRUE(wErros.isEmpty()) << wErros.join(u'\n').toStdString();
+    EXPECT_EQ(d.Textos(TTipo_Dialogo::Informacao), QStringList{QStringLiteral("Script enviado ao servidor com sucesso")});
+  }
+  EXPECT_EQ(wLugar->Linhas(Com_Esquema(c.wConsulta)), QString::fromUtf8(c.wEstado));
+  // The "S" log row only for a script that ran whole.
+  EXPECT_EQ(wLugar->Linhas(QStringLiteral("SELECT count(*) FROM %1.KZ4_LOGS WHERE lgOPERACAO = 'S'").arg(wLugar->wNome)),
+            *c.wFalha ? QStringLiteral("0") : QStringLiteral("1"));
+}
+
+std::vector<TParametro_Script> Parametros() {
+  std::vector<TParametro_Script> v;
+  for (TLugar l : {TLugar::PostgreSQL, TLugar::Remota_PostgreSQL, TLugar::MariaDB, TLugar::Remota_MariaDB})
+    for (const TCaso_Script &c : cCasos)
+      if (c.wPG == E_PG(l)) v.push_back({l, c});
+  return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lugares, Console_Scripts, testing::ValuesIn(Parametros()), [](const auto &i) {
+  return std::string(E_Remota(i.param.wLugar) ? "Remota_" : "Direta_") + i.param.wCaso.wNome;
+});
+
+}  // namespace
