@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -93,6 +94,10 @@ class TCanal_TCP final : public TCanal {
         wEscrita(wDescritor, QSocketNotifier::Write),
         wDono(wDono) {
     wEscrita.setEnabled(false);
+    // An answer goes out as soon as it is written, not held back waiting for the client's
+    // acknowledgement of the bytes before it.
+    const int wSim = 1;
+    ::setsockopt(wFd, IPPROTO_TCP, TCP_NODELAY, &wSim, sizeof wSim);
     QObject::connect(&wLeitura, &QSocketNotifier::activated, wDono, [this]() {
       if (wChegou) wChegou();
     });
@@ -443,10 +448,15 @@ class TConexao : public QObject {
   void Responder(int wStatus, QByteArray wCorpo) {
     wManter = wAtual.wManter;
     wEstado = TEstado::Enviando;
-    // The head and the body apart: a large body goes out as it is, not copied behind its head.
-    wCanal->Escrever(Cabecalho_Resposta(wStatus, wCorpo.size(), wManter));
+    // A large body goes out as it is, not copied behind its head; a small one in the same write.
+    QByteArray wCabecalho = Cabecalho_Resposta(wStatus, wCorpo.size(), wManter);
     wTamanho_Resposta = wCorpo.size();
-    wCanal->Escrever(wCorpo);
+    if (wCorpo.size() < cBloco_Leitura) {
+      wCanal->Escrever(wCabecalho + wCorpo);
+    } else {
+      wCanal->Escrever(wCabecalho);
+      wCanal->Escrever(wCorpo);
+    }
     wCorpo = QByteArray();
     wRelogio.start(wConfig.wLimite_Ocioso_ms);
     Escreveu();

@@ -569,8 +569,8 @@ TEST(ServidorSenhaNaURL, AvisaENuncaMostraASenha) {
 // does not keep an authenticated client out: each of its requests, on a new connection, is answered
 // within a second.
 TEST_F(Hostil, CabecalhosLentosNaoBarramQuemSeAutentica) {
-  constexpr int cLugares = 24;
-  Iniciar({QStringLiteral("--max-connections"), QString::number(cLugares)});
+  constexpr int cLugares = 256;  // the server's default
+  Iniciar();
   std::atomic<bool> wParar{false};
   std::atomic<int> wFechadas{0};
   std::atomic<int> wAbertas{0};
@@ -580,7 +580,7 @@ TEST_F(Hostil, CabecalhosLentosNaoBarramQuemSeAutentica) {
     std::vector<std::pair<int, qsizetype>> wSockets;  // descriptor, bytes of wLento sent
     const auto wFim = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!wParar && std::chrono::steady_clock::now() < wFim) {
-      while (wSockets.size() < cLugares + 8) {
+      while (wSockets.size() < cLugares + 24) {
         const int s = Conectar_Cru(wPorta);
         if (s < 0) break;
         wSockets.emplace_back(s, 0);
