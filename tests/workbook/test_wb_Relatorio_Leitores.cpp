@@ -94,7 +94,9 @@ TEST(Relatorio_Leitores, Mescla_Que_Sai_Da_Banda_Estica_Uma_Vez) {
     // a range over the second row of a two-row band runs from the first record's to the last record's
     const QJsonObject k = teste_wb::Folha(d, QStringLiteral("Cartoes")).value(QStringLiteral("celulas")).toObject();
     EXPECT_EQ(k.value(QStringLiteral("A%1").arg(8 + 2 * (c.wRegistros - 1))).toString().toStdString(),
-              c.wRegistros == 5 ? "=SUM(A5:A13)" : c.wRegistros == 1 ? "=SUM(A5:A5)" : "=SUM(A1048576:A1048576)");
+              c.wRegistros == 5   ? "=SUM(A5:A13)"
+              : c.wRegistros == 1 ? "=SUM(A5:A5)"
+                                  : "=SUM(A1048576:A1048576)");
   }
 }
 
@@ -106,8 +108,7 @@ TEST(Relatorio_Leitores, Local_Do_Link_Segue_As_Celulas) {
     int wRegistros;
     const char *wClientes, *wResumo;
   } casos[] = {
-      {"3 registros", 3,
-       R"({"A1":"Clientes!C8","A4":"Clientes!A4:C4","A5":"Clientes!A5:C5","A6":"Clientes!A6:C6"})",
+      {"3 registros", 3, R"({"A1":"Clientes!C8","A4":"Clientes!A4:C4","A5":"Clientes!A5:C5","A6":"Clientes!A6:C6"})",
        R"({"A1":"Clientes!$C$8","A2":"'Mês maio'!A1"})"},
       {"1 registro", 1, R"({"A1":"Clientes!C6","A4":"Clientes!A4:C4"})",
        R"({"A1":"'Clientes'!$C$6","A2":"'Mês maio'!A1"})"},
@@ -137,7 +138,8 @@ QStringList Areas_Extensao(const QByteArray &wParte) {
   return r;
 }
 
-// The newer half of a data bar (same id, in the sheet's extension list) covers the cells the main rule does.
+// The newer half of a data bar (same id, in the sheet's extension list) covers the cells the main rule does, and
+// its formulas follow their cells.
 TEST(Relatorio_Leitores, Extensao_Da_Barra_De_Dados_Cresce_Com_A_Regra) {
   for (auto [n, wArea] : {std::pair{5, "C4:C8"}, {1, "C4"}}) {
     SCOPED_TRACE(n);
@@ -149,13 +151,16 @@ TEST(Relatorio_Leitores, Extensao_Da_Barra_De_Dados_Cresce_Com_A_Regra) {
     const QByteArray s = Parte(x, QStringLiteral("xl/worksheets/sheet1.xml"));
     EXPECT_EQ(Areas_Extensao(s).join(u'|').toStdString(), wArea);
     EXPECT_TRUE(s.contains("{7A3F5C2E-0B1D-4E6F-9A8B-1C2D3E4F5A6B}</x14:id>"));
+    // its longest bar is still the total, moved below the records
+    EXPECT_TRUE(s.contains(n == 5 ? "<xm:f>$C$10</xm:f>" : "<xm:f>$C$6</xm:f>")) << s.toStdString();
   }
   // No record leaves the rule no cells: both halves go.
   TFonte_Memoria f = Itens(0);
   const QByteArray x = Preencher("leitores_barra_dados.xlsx",
                                  [&](TMotor_Relatorio &m) { m.Adicionar_Tabela(QStringLiteral("Itens"), f); });
-  EXPECT_EQ(Json(teste_wb::Folha(teste_wb::Despejar(x), QStringLiteral("Vendas")).value(QStringLiteral("condicionais"))),
-            "[]");
+  EXPECT_EQ(
+      Json(teste_wb::Folha(teste_wb::Despejar(x), QStringLiteral("Vendas")).value(QStringLiteral("condicionais"))),
+      "[]");
   EXPECT_EQ(Areas_Extensao(Parte(x, QStringLiteral("xl/worksheets/sheet1.xml"))).size(), 0);
 }
 
@@ -167,10 +172,10 @@ TFonte_Memoria Dias(const std::vector<QDateTime> &v) {
 
 const std::vector<QDateTime> &Datas_Do_Caso() {
   static const std::vector<QDateTime> v = {
-      QDateTime(QDate(1850, 6, 15), QTime(0, 0)),   QDateTime(QDate(1850, 6, 15), QTime(18, 30)),
-      QDateTime(QDate(1899, 12, 29), QTime(0, 0)),  QDateTime(QDate(1899, 12, 31), QTime(0, 0)),
-      QDateTime(QDate(1900, 1, 1), QTime(0, 0)),    QDateTime(QDate(1900, 2, 28), QTime(6, 0)),
-      QDateTime(QDate(1900, 3, 1), QTime(0, 0)),    QDateTime(QDate(2024, 2, 29), QTime(12, 30)),
+      QDateTime(QDate(1850, 6, 15), QTime(0, 0)),  QDateTime(QDate(1850, 6, 15), QTime(18, 30)),
+      QDateTime(QDate(1899, 12, 29), QTime(0, 0)), QDateTime(QDate(1899, 12, 31), QTime(0, 0)),
+      QDateTime(QDate(1900, 1, 1), QTime(0, 0)),   QDateTime(QDate(1900, 2, 28), QTime(6, 0)),
+      QDateTime(QDate(1900, 3, 1), QTime(0, 0)),   QDateTime(QDate(2024, 2, 29), QTime(12, 30)),
       QDateTime(QDate(1, 1, 1), QTime(0, 0)),
   };
   return v;
@@ -214,9 +219,9 @@ TEST(Relatorio_Leitores, Datas_Dos_Dois_Lados_De_Marco_De_1900) {
           << a.toStdString();
     else
       EXPECT_EQ(c.value(a).toObject().value(QStringLiteral("data")).toString(), QStringLiteral("00:00:00"));
-    EXPECT_EQ(c.value(b).toString(), QStringLiteral("Em ") + d[i].toString(d[i].time() == QTime(0, 0)
-                                                                            ? QStringLiteral("dd/MM/yyyy")
-                                                                            : QStringLiteral("dd/MM/yyyy hh:mm:ss")))
+    EXPECT_EQ(c.value(b).toString(),
+              QStringLiteral("Em ") + d[i].toString(d[i].time() == QTime(0, 0) ? QStringLiteral("dd/MM/yyyy")
+                                                                               : QStringLiteral("dd/MM/yyyy hh:mm:ss")))
         << b.toStdString();
   }
 }
@@ -230,13 +235,32 @@ TEST(Relatorio_Leitores, LibreOffice_Le_Os_Modelos_Preenchidos) {
     m.Adicionar_Tabela(QStringLiteral("Cartoes"), f);
     m.Definir_Valor(QStringLiteral("Mes"), TValor_Relatorio::Texto(QStringLiteral("maio")));
   };
+  TFonte_Memoria k({QStringLiteral("Produto"), QStringLiteral("Preco"), QStringLiteral("Dia")});
+  k.Adicionar({TValor_Relatorio::Texto(QStringLiteral("Łódź – ação")), TValor_Relatorio::Numero(1500),
+               TValor_Relatorio::Data_Hora(QDateTime(QDate(1850, 6, 15), QTime(0, 0)))});
   const std::vector<QByteArray> wPastas = {
       Preencher("leitores_mescladas.xlsx", Com_Itens), Preencher("leitores_links.xlsx", Com_Itens),
-      Preencher("leitores_barra_dados.xlsx", Com_Itens), Valores_Preenchidos()};
+      Preencher("leitores_barra_dados.xlsx", Com_Itens), Valores_Preenchidos(),
+      Preencher("../render/leitores_pdf.xlsx",
+                [&](TMotor_Relatorio &m) { m.Adicionar_Tabela(QStringLiteral("Itens"), k); })};
   const std::vector<QByteArray> x =
       teste_wb::Converter_LibreOffice(wPastas, QStringLiteral("xlsx:Calc MS Excel 2007 XML"), QStringLiteral("xlsx"));
   ASSERT_EQ(x.size(), wPastas.size());
   for (size_t i = 0; i < x.size(); ++i) EXPECT_FALSE(x[i].isEmpty()) << i;
+  // the chart's values and their number format as LibreOffice saves them again
+  const QJsonObject g = teste_wb::Folha(teste_wb::Despejar(x[4]), QStringLiteral("Catálogo"));
+  EXPECT_EQ(Json(g.value(QStringLiteral("graficos"))
+                     .toArray()
+                     .at(0)[QStringLiteral("series")]
+                     .toArray()
+                     .at(0)[QStringLiteral("valores")][QStringLiteral("valores")]),
+            "[1500]");
+  EXPECT_EQ(g.value(QStringLiteral("celulas"))
+                .toObject()
+                .value(QStringLiteral("C4"))
+                .toObject()
+                .value(QStringLiteral("data")),
+            QJsonValue(QStringLiteral("1850-06-15T00:00:00")));
   const QJsonObject m = teste_wb::Folha(teste_wb::Despejar(x[0]), QStringLiteral("Clientes"));
   EXPECT_EQ(Json(m.value(QStringLiteral("mescladas"))), R"(["C4:D4","C5:D5","C6:D6","C7:D7","C8:D8","K4:K9"])");
   const QJsonObject v = teste_wb::Folha(teste_wb::Despejar(x[3]), QStringLiteral("Valores"));

@@ -581,6 +581,34 @@ void Reescrever_Formulas_Elemento(TElemento_Areas &e, const TMapa_Referencias &w
   if (wMudou) e.wXml = Xml_Do_No(d.document_element());
 }
 
+// The formulas of the newer half of conditional formats (<xm:f> under x14:conditionalFormatting in the sheet's
+// extension list, e.g. a data bar's highest value in $C$8), rewritten as formulas read from outside the bands.
+void Reescrever_Formulas_Extensao(TPlanilha &p, const TMapa_Referencias &wMapa) {
+  if (!p.wEsqueleto.contains("conditionalFormattings") || !p.wEsqueleto.contains(":f>")) return;
+  pugi::xml_document d;
+  if (!Carregar_Xml(d, p.wEsqueleto)) return;
+  bool wMudou = false;
+  std::vector<pugi::xml_node> wPilha;
+  for (pugi::xml_node x : d.document_element().children())
+    if (Nome_Local(x) == "extLst")
+      for (pugi::xml_node e : x.children())
+        for (pugi::xml_node g : e.children())
+          if (Nome_Local(g) == "conditionalFormattings") wPilha.push_back(g);
+  while (!wPilha.empty()) {
+    pugi::xml_node n = wPilha.back();
+    wPilha.pop_back();
+    for (pugi::xml_node c : n.children())
+      if (c.type() == pugi::node_element) wPilha.push_back(c);
+    if (Nome_Local(n) != "f") continue;
+    const QString t = QString::fromUtf8(n.text().get());
+    auto r = Reescrever_Referencias(t, wMapa);
+    if (!r || *r == t) continue;
+    n.text().set(r->toUtf8().constData());
+    wMudou = true;
+  }
+  if (wMudou) p.wEsqueleto = Xml_Do_No(d);
+}
+
 // The location inside the workbook that a hyperlink goes to (location="Clientes!D6"), rewritten like a
 // formula's reference; a defined name or a text that is no reference stays.
 void Reescrever_Local_Link(TElemento_Areas &e, const TMapa_Referencias &wMapa) {
@@ -626,6 +654,7 @@ void Reescrever_Referencias_Pasta(TPasta_Trabalho &wPasta, bool wLinhas,
         Reescrever_Formulas_Elemento((*v)[i], Mapa(s, k && i < k->size() ? (*k)[i] : 0));
     for (size_t i = 0; i < p.wLinks.size(); ++i)
       Reescrever_Local_Link(p.wLinks[i], Mapa(s, e && i < e->wInstancia_Link.size() ? e->wInstancia_Link[i] : 0));
+    Reescrever_Formulas_Extensao(p, Mapa(s, 0));
   }
   for (TNome_Definido &n : wPasta.wNomes) {
     if (E_Nome_De_Banda(n.wNome)) continue;
