@@ -2,12 +2,16 @@
 
 #include <QAbstractButton>
 #include <QBoxLayout>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QProgressDialog>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QToolButton>
+#include <limits>
 
 #include "data/kv_Dados.h"
 #include "data/kv_Direitos.h"
@@ -15,6 +19,7 @@
 #include "data/kv_Tabelas.h"
 #include "servicos/kv_Mensagens.h"
 #include "servicos/kv_Servicos.h"
+#include "sql/nucleo/kv_Comando_PG.h"
 #include "sql/nucleo/kv_Console.h"
 #include "sql/nucleo/kv_Exportacao.h"
 #include "ui_kv_SQL.h"
@@ -191,7 +196,10 @@ void TkvSQL::btExec_SQLClick() {
                      : Dialeto_Script(e.wModo_UniDAC ? wDados.un_Corvantine.Sistema() : wDados.rm_Corvantine.Sistema());
   TStatus wErro;
   try {
-    wErro = Executar_Script(wDados.Conexao_Em_Uso(), wTexto, wDialeto);
+    if (Modo_Direto() && wDados.un_Corvantine.Sistema() == TSistema_BD::PostgreSQL)
+      wErro = Executar_Script([this](const QString &t) { Executar_Esperando(t); }, wTexto, wDialeto);
+    else
+      wErro = Executar_Script(wDados.Conexao_Em_Uso(), wTexto, wDialeto);
   } catch (const std::exception &x) {
     wErro = TStatus::Falha(QString::fromUtf8(x.what()), TTipo_Erro::Banco);
   }
@@ -202,6 +210,38 @@ void TkvSQL::btExec_SQLClick() {
     wServicos.Erro(cS01 + cDuas_Linhas + wErro.wErro);
   }
   wServicos.Aguarde(false);
+}
+
+void TkvSQL::Executar_Esperando(const QString &wTexto) {
+  std::unique_ptr<TComando_PG> c = TComando_PG::Enviar(wDados.un_Corvantine.Banco(), wTexto);
+  if (!c) {
+    wDados.un_Corvantine.Nova_Consulta()->Executar_Texto(wTexto);
+    return;
+  }
+  QProgressDialog d(this);
+  d.setObjectName(QStringLiteral("Espera_SQL"));
+  d.setWindowTitle(QStringLiteral("Executar SQL"));
+  d.setLabelText(QStringLiteral("Aguardando o servidor de banco de dados..."));
+  d.setCancelButtonText(QStringLiteral("Cancelar"));
+  d.setRange(0, 0);
+  d.setWindowModality(Qt::ApplicationModal);
+  d.setMinimumDuration(std::numeric_limits<int>::max());  // shown below, by the time waited
+  QElapsedTimer t;
+  t.start();
+  bool wMostrado = false, wCancelado = false;
+  while (!c->Esperar(50)) {
+    if (!wMostrado && t.elapsed() >= 500) {
+      d.show();
+      wMostrado = true;
+    }
+    // until the dialog is up nothing the user does reaches the window; then the dialog is modal
+    QCoreApplication::processEvents(wMostrado ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    if (wMostrado && d.wasCanceled() && !wCancelado) {
+      c->Cancelar();
+      wCancelado = true;
+    }
+  }
+  if (!c->Erro().isEmpty()) throw TErro_Dados(c->Erro());
 }
 
 void TkvSQL::btOpen_SQLClick() {

@@ -70,6 +70,10 @@ class TkvSQL : public QWidget {
   void Timer1Timer();
   void bSQL_BackClick();
 
+  // A script's statement on PostgreSQL, run while the window is served: after half a second of
+  // waiting (a lock another session holds, a long statement) a dialog offers to cancel it. Raises
+  // TErro_Dados with the server's message.
+  void Executar_Esperando(const QString &wTexto);
   bool Direito(const char *wCodigo) const;
   bool Modo_Direto() const;
   // The editor's selection when there is one, else its whole text.

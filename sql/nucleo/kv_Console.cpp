@@ -20,11 +20,17 @@ TDialeto_Script Dialeto_Script(TSistema_BD wSistema) {
 }
 
 TStatus Executar_Script(TConexao &wConexao, const QString &wScript, TDialeto_Script wDialeto) {
+  return Executar_Script([&wConexao](const QString &t) { wConexao.Nova_Consulta()->Executar_Texto(t); }, wScript,
+                         wDialeto);
+}
+
+TStatus Executar_Script(const std::function<void(const QString &)> &wExecutar, const QString &wScript,
+                        TDialeto_Script wDialeto) {
   const QList<TComando_Script> wComandos = Dividir_Script(wScript, wDialeto);
   for (qsizetype i = 0; i < wComandos.size(); ++i) {
     const TComando_Script &c = wComandos[i];
     try {
-      wConexao.Nova_Consulta()->Executar_Texto(c.wTexto);
+      wExecutar(c.wTexto);
     } catch (const TErro_Dados &e) {
       QString wTexto = c.wTexto;
       if (wTexto.size() > 500) wTexto = wTexto.left(500) + QStringLiteral(" ...");

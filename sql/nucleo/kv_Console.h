@@ -3,6 +3,7 @@
 // statement, the script files, the zoom steps and the states of the result buttons.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "base/kv_Resultado.h"
 #include "data/kv_Consulta.h"
@@ -23,6 +24,9 @@ TDialeto_Script Dialeto_Script(TSistema_BD wSistema);
 // text; empty on success, which means every statement ran. The statements before the failing one
 // stay done; none after it runs.
 TStatus Executar_Script(TConexao &wConexao, const QString &wScript, TDialeto_Script wDialeto = TDialeto_Script::Padrao);
+// The same with each statement run by wExecutar, which raises TErro_Dados when it fails.
+TStatus Executar_Script(const std::function<void(const QString &)> &wExecutar, const QString &wScript,
+                        TDialeto_Script wDialeto);
 
 // Script files (read and written by data/kv_Script.h): the extension (in any letter case) must be .SQL or .TXT to load.
 bool Extensao_Script_Valida(const QString &wArquivo);

@@ -224,6 +224,12 @@ PGconn *Conexao_PG(const QSqlDatabase &b) {
   if (!Tipo(v, "pg_conn*", "PGconn*")) return nullptr;
   return *static_cast<PGconn *const *>(v.constData());
 }
+}  // namespace
+
+PGconn *Conexao_Libpq(const QSqlDatabase &wBanco) { return Conexao_PG(wBanco); }
+
+namespace {
+
 const PGresult *Resultado_PG(const QSqlQuery &q) {
   const QSqlResult *r = q.result();
   if (!r) return nullptr;

@@ -12,6 +12,9 @@
 
 #include "data/kv_Consulta.h"
 
+// libpq's connection behind a Qt SQL connection to PostgreSQL; null for other drivers.
+struct pg_conn *Conexao_Libpq(const QSqlDatabase &wBanco);
+
 class TCursor_Linhas {
  public:
   virtual ~TCursor_Linhas() = default;

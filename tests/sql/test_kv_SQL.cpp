@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -555,6 +556,44 @@ TEST_P(Console_PG, AnAlterTableWhileALargeResultIsOpenDoesNotWait) {
   wTela->Gera_Arquivo(f, 7);
   ASSERT_TRUE(Erros().isEmpty()) << Erros().join("\n").toStdString();
   EXPECT_EQ(Ler(f).count('\n'), n + 1);
+}
+
+// A statement waiting on a lock another session holds shows a dialog whose Cancelar ends the wait.
+TEST_P(Console_PG, AStatementWaitingOnALockCanBeCancelled) {
+  Escrever(QStringLiteral("CREATE TABLE %1 (id int)").arg(Tabela("travada")));
+  Clicar("btExec_SQL");
+  ASSERT_TRUE(Erros().isEmpty()) << Erros().join("\n").toStdString();
+  TConexao_Direta wOutra;
+  wOutra.Configurar(wDados->un_Corvantine.Parametros());
+  wOutra.Conectar();
+  QSqlQuery q(wOutra.Banco());
+  ASSERT_TRUE(q.exec(QStringLiteral("BEGIN")));
+  ASSERT_TRUE(q.exec(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(Tabela("travada"))));
+  bool wVisto = false;
+  QTimer wCancelar;
+  wCancelar.setInterval(20);
+  QObject::connect(&wCancelar, &QTimer::timeout, [&] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *d = qobject_cast<QProgressDialog *>(w); d && d->objectName() == u"Espera_SQL" && d->isVisible()) {
+        wVisto = true;
+        EXPECT_EQ(d->labelText(), QStringLiteral("Aguardando o servidor de banco de dados..."));
+        d->cancel();
+      }
+  });
+  wCancelar.start();
+  Escrever(QStringLiteral("ALTER TABLE %1 ADD COLUMN x int;\nINSERT INTO %1 VALUES (1);").arg(Tabela("travada")));
+  Clicar("btExec_SQL");
+  wCancelar.stop();
+  EXPECT_TRUE(wVisto);
+  ASSERT_EQ(Erros().size(), 1);
+  EXPECT_TRUE(Erros()[0].startsWith(cS01)) << Erros()[0].toStdString();
+  EXPECT_TRUE(Erros()[0].contains(QStringLiteral("Comando 1 de 2 (linha 1)"))) << Erros()[0].toStdString();
+  ASSERT_TRUE(q.exec(QStringLiteral("COMMIT")));
+  // The session serves the next statement at once.
+  Escrever(QStringLiteral("INSERT INTO %1 VALUES (2)").arg(Tabela("travada")));
+  Clicar("btExec_SQL");
+  EXPECT_EQ(Erros().size(), 1) << Erros().join("\n").toStdString();
+  EXPECT_EQ(Informacoes().last(), QStringLiteral("Script enviado ao servidor com sucesso"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Console_PG, testing::Values(TBack::PostgreSQL),
