@@ -3,6 +3,7 @@
 // and spread, and a side run in a child process so that its peak memory is its own.
 #include <malloc.h>
 #include <sys/ptrace.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,12 +72,23 @@ inline double Status_MB(const char *wChave) {
 // and those peaks come back through a pipe. False when the side failed.
 // With QUADRIVO_BENCH_IN_PROCESS=1 the side runs in this process (for a heap profiler); the peak is then
 // not measured.
+// CPU seconds of this process so far, all its threads.
+inline double Cpu_Processo() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// wCpu, when given, gets the CPU seconds the side used (all its threads).
 inline bool Medir_Processo(const std::function<double()> &wLado, double &wTempo, double &wPico_MB,
-                           double *wProprio_MB = nullptr) {
+                           double *wProprio_MB = nullptr, double *wCpu = nullptr) {
   if (wProprio_MB) *wProprio_MB = 0;
+  if (wCpu) *wCpu = 0;
   std::fflush(stdout);
   if (const char *v = std::getenv("QUADRIVO_BENCH_IN_PROCESS"); v && *v == '1') {
+    const double c0 = Cpu_Processo();
     wTempo = wLado();
+    if (wCpu) *wCpu = Cpu_Processo() - c0;
     wPico_MB = 0;
     return wTempo >= 0;
   }
@@ -92,15 +104,17 @@ inline bool Medir_Processo(const std::function<double()> &wLado, double &wTempo,
       std::fclose(c);
     }
     const double wInicial = Status_MB("VmRSS");
-    double r[3];
+    double r[4];
+    const double c0 = Cpu_Processo();
     r[0] = wLado();
+    r[3] = Cpu_Processo() - c0;
     r[2] = Status_MB("VmHWM");
     r[1] = std::max(0.0, r[2] - wInicial);
     if (write(p[1], r, sizeof r) != sizeof r) _exit(2);
     _exit(r[0] < 0 ? 1 : 0);
   }
   close(p[1]);
-  double r[3] = {-1, 0, 0};
+  double r[4] = {-1, 0, 0, 0};
   if (read(p[0], r, sizeof r) != sizeof r) r[0] = -1;
   close(p[0]);
   int st = 0;
@@ -108,6 +122,7 @@ inline bool Medir_Processo(const std::function<double()> &wLado, double &wTempo,
   wTempo = r[0];
   wPico_MB = r[1];
   if (wProprio_MB) *wProprio_MB = r[2];
+  if (wCpu) *wCpu = r[3];
   return r[0] >= 0 && WIFEXITED(st) && WEXITSTATUS(st) == 0;
 }
 

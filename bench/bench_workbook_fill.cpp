@@ -5,8 +5,9 @@
 // every part deflated). On libxlsxwriter's side (constant-memory mode): a new workbook with the same
 // styles, the same cells and the SUM with its value given, written into a file (its texts inline in
 // the sheet, as that mode writes them). The records are made before the clock starts on both sides,
-// and both output sizes are printed. Each side runs in a child process of its own; the peak memory
-// printed is what that side added above the records it inherits.
+// and both output sizes are printed, the CPU time of each side (all its threads) beside its wall time.
+// Each side runs in a child process of its own; the peak memory printed is what that side added above
+// the records it inherits.
 #include <xlsxwriter.h>
 
 #include <QByteArray>
@@ -183,27 +184,32 @@ int main() {
   const QString wMotor = d.filePath(QStringLiteral("motor.xlsx")), wLxw = d.filePath(QStringLiteral("lxw.xlsx"));
 
   // Time: interleaved runs of both sides on the same input.
-  bench::TAmostras t1, t2, m1, m2;
+  bench::TAmostras t1, t2, m1, m2, c1, c2;
   {
     const TEntrada e = Gerar(wRegistros);
     for (int i = 0; i < bench::Rodadas(); ++i) {
-      double t, m;
-      if (!bench::Medir_Processo([&] { return Lado_Motor(wModelo, e, wRegistros, wMotor); }, t, m)) {
+      double t, m, c;
+      if (!bench::Medir_Processo([&] { return Lado_Motor(wModelo, e, wRegistros, wMotor); }, t, m, nullptr, &c)) {
         std::fprintf(stderr, "the engine's side failed\n");
         return 1;
       }
-      t1.wValores.push_back(t), m1.wValores.push_back(m);
-      if (!bench::Medir_Processo([&] { return Lado_Libxlsxwriter(d.path(), e, wRegistros, wLxw); }, t, m)) {
+      t1.wValores.push_back(t), m1.wValores.push_back(m), c1.wValores.push_back(c);
+      if (!bench::Medir_Processo([&] { return Lado_Libxlsxwriter(d.path(), e, wRegistros, wLxw); }, t, m, nullptr,
+                                 &c)) {
         std::fprintf(stderr, "libxlsxwriter's side failed\n");
         return 1;
       }
-      t2.wValores.push_back(t), m2.wValores.push_back(m);
+      t2.wValores.push_back(t), m2.wValores.push_back(m), c2.wValores.push_back(c);
     }
   }
   std::printf("fill-cells: %d cells (%d records x %d fields)\n", wRegistros * cCampos, wRegistros, cCampos);
   bench::Imprimir("fill-time", t1, "s");
   bench::Imprimir("libxlsxwriter-time", t2, "s");
   bench::Imprimir_Razao("fill", t1.Mediana() / t2.Mediana());
+  // CPU time of all threads (the engine deflates on several), less swayed by a busy machine
+  bench::Imprimir("fill-cpu", c1, "s");
+  bench::Imprimir("libxlsxwriter-cpu", c2, "s");
+  bench::Imprimir_Razao("fill-cpu", c1.Mediana() / c2.Mediana());
   std::printf("fill-output-size: %.2f MB\n", Tamanho_MB(wMotor));
   std::printf("libxlsxwriter-output-size: %.2f MB\n", Tamanho_MB(wLxw));
   std::printf("fill-peak-rss-%d: %.1f MB above the input\n", wRegistros, m1.Mediana());
