@@ -139,9 +139,10 @@ void TkvMenu::FormCreate() {
   if (!wTrava_Pasta) {
     wPasta_Em_Uso = true;
     if (wTrava.wEm_Uso)
-      Erro(QStringLiteral("A pasta de dados abaixo já está em uso por outro Quadrivo aberto neste computador:\r\n\r\n") +
-           QDir::toNativeSeparators(wPasta_Produto) +
-           QStringLiteral("\r\n\r\nFeche o outro programa antes de abrir este."));
+      Erro(
+          QStringLiteral("A pasta de dados abaixo já está em uso por outro Quadrivo aberto neste computador:\r\n\r\n") +
+          QDir::toNativeSeparators(wPasta_Produto) +
+          QStringLiteral("\r\n\r\nFeche o outro programa antes de abrir este."));
     else
       Erro(QStringLiteral("Não foi possível usar a pasta de dados abaixo: %1.\r\n\r\n").arg(wTrava.wErro) +
            QDir::toNativeSeparators(wPasta_Produto));

@@ -109,10 +109,10 @@ QByteArray Gravar_Conjunto(const TConjunto &wConjunto);
 class TGravador_Conjunto {
  public:
   explicit TGravador_Conjunto(const QList<TCampo> &wCampos);
-  void Linha(const QVariantList &wLinha);  // one value per field, as in TConjunto
-  void Descarregar();                      // writes the rows taken so far
+  void Linha(const QVariantList &wLinha);           // one value per field, as in TConjunto
+  void Descarregar();                               // writes the rows taken so far
   qint64 Tamanho() const { return wTexto.size(); }  // what is written, without the rows not yet written
-  QByteArray Terminar();                   // the whole body; the writer is left empty
+  QByteArray Terminar();                            // the whole body; the writer is left empty
  private:
   QList<TCampo> wCampos;
   QByteArray wTexto;

@@ -187,10 +187,9 @@ QVariant Nao_Nulo(const QVariant &wValor) {
 // The statement text is a VACUUM of the served database: its first word after blanks and comments.
 bool Comando_Vacuum(const char *wSQL) {
   const QString wTexto = QString::fromUtf8(wSQL);
-  static const QRegularExpression wPadrao(QStringLiteral(
-      "^(?:\\s+|--[^\\n]*(?:\\n|$)|/\\*.*?\\*/)*VACUUM(?:\\s+(?:main|\"main\"))?\\s*;?\\s*$"),
-                                          QRegularExpression::CaseInsensitiveOption |
-                                              QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression wPadrao(
+      QStringLiteral("^(?:\\s+|--[^\\n]*(?:\\n|$)|/\\*.*?\\*/)*VACUUM(?:\\s+(?:main|\"main\"))?\\s*;?\\s*$"),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
   return wPadrao.match(wTexto).hasMatch();
 }
 
@@ -469,7 +468,8 @@ TResposta_HTTP TBanco::Abrir_Consulta(const TPedido &wPedido) {
   QSqlQuery &wConsulta = *wRodada;
   // Done with the statement whatever the outcome: on SQLite an unfinished one keeps a read snapshot.
   const std::unique_ptr<QSqlQuery, void (*)(QSqlQuery *)> wFim(wRodada, [](QSqlQuery *wQ) { wQ->finish(); });
-  const QList<TCampo> wCampos = wConsulta.isSelect() ? Campos_Da_Consulta(wConsulta, wDestino.Sistema()) : QList<TCampo>();
+  const QList<TCampo> wCampos =
+      wConsulta.isSelect() ? Campos_Da_Consulta(wConsulta, wDestino.Sistema()) : QList<TCampo>();
   // The answer is written as the rows come, a few at a time, and measured by what is written: the
   // memory of an answer is its text, and the limit stops it before it grows past.
   auto wGravador = std::make_unique<TGravador_Conjunto>(wCampos);

@@ -2,9 +2,9 @@
 // The HTTP(S) side of quadrivo-remotedb: our own small HTTP/1.1 reader over plain sockets (Qt's for
 // TLS), so that a request is judged from its head (credentials, method, size) before its body is read,
 // and every connection has a time limit in each state. Whoever has not authenticated can be made to
-// give its place to a newcomer; an authenticated request under way never is. Sockets live on the thread that owns the server; the
-// statements run on the database workers (rdb_Piscina.h), and each connection's answers go out in the
-// order of its requests.
+// give its place to a newcomer; an authenticated request under way never is. Sockets live on the
+// thread that owns the server; the statements run on the database workers (rdb_Piscina.h), and each
+// connection's answers go out in the order of its requests.
 #include <QHostAddress>
 #include <QObject>
 #include <QSslConfiguration>

@@ -631,8 +631,8 @@ TEST_F(Hostil, MeioFechadoRecebeAsRespostas) {
     ASSERT_TRUE(c.Conectada());
     QByteArray wPedidos;
     for (int k = 0; k < 2; ++k)
-      wPedidos += Pedido_HTTP(wCerto, Corpo(rdb::TOperacao::Executar, QStringLiteral("INSERT INTO t (id) VALUES (?)"),
-                                            {2 * i + k + 1}));
+      wPedidos += Pedido_HTTP(
+          wCerto, Corpo(rdb::TOperacao::Executar, QStringLiteral("INSERT INTO t (id) VALUES (?)"), {2 * i + k + 1}));
     c.Enviar(wPedidos);
     c.Fechar_Escrita();
     for (int k = 0; k < 2; ++k) {
@@ -705,8 +705,8 @@ TEST_F(Hostil, CabecalhosInvalidosRecusados) {
   };
   const TCaso wCasos[] = {
       {"tab vertical após o tamanho", "POST /main HTTP/1.1\r\nHost: a\r\n" + wComum + wTamanho + "\v\r\n\r\n", 400},
-      {"NUL num valor", "POST /main HTTP/1.1\r\nHost: a\r\nX-A: a" + QByteArray(1, '\0') + "b\r\n" + wComum +
-                            wTamanho + "\r\n\r\n",
+      {"NUL num valor",
+       "POST /main HTTP/1.1\r\nHost: a\r\nX-A: a" + QByteArray(1, '\0') + "b\r\n" + wComum + wTamanho + "\r\n\r\n",
        400},
       {"NUL no alvo", "POST /ma" + QByteArray(1, '\0') + "in HTTP/1.1\r\nHost: a\r\n" + wComum + wTamanho + "\r\n\r\n",
        400},
@@ -745,11 +745,10 @@ TEST_F(Hostil, MemoriaDasRespostasEDosCorposNoLimite) {
   ASSERT_GT(wBase, 0);
   const auto Consulta = [&](int wLinhas, int wLargura) {
     return Pedido_HTTP(
-        wCerto,
-        Corpo(rdb::TOperacao::Abrir,
-              QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ") +
-                  QString::number(wLinhas) + QStringLiteral(") SELECT x, printf('%0") + QString::number(wLargura) +
-                  QStringLiteral("d', x) AS texto FROM n")));
+        wCerto, Corpo(rdb::TOperacao::Abrir,
+                      QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ") +
+                          QString::number(wLinhas) + QStringLiteral(") SELECT x, printf('%0") +
+                          QString::number(wLargura) + QStringLiteral("d', x) AS texto FROM n")));
   };
   {
     TConexao_Crua c(wServidor->Porta());
@@ -776,8 +775,9 @@ TEST_F(Hostil, MemoriaDasRespostasEDosCorposNoLimite) {
     const double wPico = Status_MB(wPid, "VmHWM");
     const double wDepois = Status_MB(wPid, "VmRSS");
     ASSERT_TRUE(Zerar_Pico(wPid) || wPico > 0);
-    std::printf("3,000,000-row query refused at the 256 MiB answer limit: server peak %.1f MB, resident after %.1f MB\n",
-                wPico, wDepois);
+    std::printf(
+        "3,000,000-row query refused at the 256 MiB answer limit: server peak %.1f MB, resident after %.1f MB\n", wPico,
+        wDepois);
     EXPECT_LT(wPico, wBase + 256.0 * 1.25);
     EXPECT_LT(wDepois, wBase + 64.0);
   }
@@ -802,8 +802,8 @@ TEST_F(Hostil, MemoriaDasRespostasEDosCorposNoLimite) {
       while (wEnviado < wPedaco.size()) {
         pollfd p{wSockets[i], POLLOUT, 0};
         if (::poll(&p, 1, 2000) <= 0) break;
-        const ssize_t r = ::send(wSockets[i], wPedaco.constData() + wEnviado, size_t(wPedaco.size() - wEnviado),
-                                 MSG_NOSIGNAL);
+        const ssize_t r =
+            ::send(wSockets[i], wPedaco.constData() + wEnviado, size_t(wPedaco.size() - wEnviado), MSG_NOSIGNAL);
         if (r <= 0) break;
         wEnviado += r;
       }

@@ -15,8 +15,7 @@ class TMontagem {
   explicit TMontagem(const QString &wOpcoes) {
     wPonto = wPasta.filePath(QStringLiteral("disco"));
     QDir().mkpath(wPonto);
-    wMontada =
-        ::mount("tmpfs", QFile::encodeName(wPonto).constData(), "tmpfs", 0, wOpcoes.toLatin1().constData()) == 0;
+    wMontada = ::mount("tmpfs", QFile::encodeName(wPonto).constData(), "tmpfs", 0, wOpcoes.toLatin1().constData()) == 0;
   }
   ~TMontagem() {
     if (wMontada) ::umount2(QFile::encodeName(wPonto).constData(), MNT_DETACH);
