@@ -739,6 +739,10 @@ TEST_F(Hostil, CabecalhosInvalidosRecusados) {
 // 3,000,000-row query refused at the limit (and it goes back down after), and for 50 authenticated
 // 30 MiB bodies arriving slowly at once (bounded in all, the rest refused 503).
 TEST_F(Hostil, MemoriaDasRespostasEDosCorposNoLimite) {
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizers keep freed memory aside and add their own: the sizes measured here are not there.
+  GTEST_SKIP() << "not under the sanitizers";
+#endif
   Iniciar({QStringLiteral("--max-request"), QString::number(32 << 20)});
   const qint64 wPid = wServidor->Pid();
   const double wBase = Status_MB(wPid, "VmRSS");
