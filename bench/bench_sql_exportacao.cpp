@@ -48,7 +48,8 @@ double Exportar(int wModo, const QString &wArquivo, int wLinhas) {
     TConexao_Direta c;
     c.Configurar(wParametros);
     c.Conectar();
-    TCursor_Qt_SQL wCursor(c.Banco(), Consulta(wLinhas));
+    // as the console reads its result: in the session its scripts use
+    TCursor_Qt_SQL wCursor(c.Banco(), Consulta(wLinhas), TSessao::Partilhada);
     const QString e = Exportar_Resultado(wCursor, wArquivo, wModo, TMascaras()).wErro;
     if (!e.isEmpty()) {
       std::fprintf(stderr, "export: %s\n", qPrintable(e));
@@ -127,7 +128,7 @@ int main(int argc, char **argv) {
       QTableView v;
       v.resize(1000, 600);
       const double s0 = bench::Agora();
-      m.Abrir(std::make_unique<TCursor_Qt_SQL>(wLeitura.Banco(), Consulta(wTotal)));
+      m.Abrir(std::make_unique<TCursor_Qt_SQL>(wLeitura.Banco(), Consulta(wTotal), TSessao::Partilhada));
       v.setModel(&m);
       v.show();
       v.grab();  // painted with its first rows

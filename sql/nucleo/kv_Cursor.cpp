@@ -60,6 +60,7 @@ void TCursor_Qt_SQL::Ler_Campos(bool wMySQL) {
 }
 
 TCursor_Qt_SQL::~TCursor_Qt_SQL() {
+  Descartar_Pendente();
   if (wBloco_PG_) PQclear(wBloco_PG_);
   if (wCopiando_) Terminar_Copia(0);
   if (wCursor_) {
@@ -134,6 +135,7 @@ bool TCursor_Qt_SQL::Declarar_Partilhado(const QString &wTexto) {
 
 bool TCursor_Qt_SQL::Recomecar() {
   if (wSessao_ != TSessao::Partilhada) return false;
+  Descartar_Pendente();
   if (wBloco_PG_) PQclear(wBloco_PG_);
   wBloco_PG_ = nullptr;
   wBuscando_ = false;
@@ -153,6 +155,7 @@ bool TCursor_Qt_SQL::Recomecar() {
 
 void TCursor_Qt_SQL::Retomar(int wLinha) {
   if (wSessao_ != TSessao::Partilhada) return;
+  Descartar_Pendente();
   if (wBloco_PG_) PQclear(wBloco_PG_);
   wBloco_PG_ = nullptr;
   wBuscando_ = false;
@@ -283,12 +286,24 @@ bool TCursor_Qt_SQL::Abrir_Texto() {
   return true;
 }
 
+// Rows a FETCH of Linha_Texto asks for. The next block is asked for as soon as one arrives, so the
+// server makes it while this side converts the rows it has.
+constexpr int cBloco_Texto = 8192;
+
+void TCursor_Qt_SQL::Descartar_Pendente() {
+  if (!wPendente_) return;
+  wPendente_ = false;
+  PGconn *c = Conexao_PG(wBanco_);
+  while (PGresult *r = PQgetResult(c)) PQclear(r);
+}
+
 // A row of the cursor's FETCH blocks as a line of COPY's text format.
 bool TCursor_Qt_SQL::Linha_Buscada(const char *&wDados, int &wTamanho) {
   PGconn *c = Conexao_PG(wBanco_);
+  const QByteArray wFetch = "FETCH " + QByteArray::number(cBloco_Texto) + " FROM quadrivo_leitura";
   while (!wBloco_PG_ || wLinha_PG_ >= wNo_Bloco_PG_) {
     if (wBloco_PG_) {
-      const bool wUltimo = wNo_Bloco_PG_ < wBloco;
+      const bool wUltimo = wNo_Bloco_PG_ < cBloco_Texto;
       PQclear(wBloco_PG_);
       wBloco_PG_ = nullptr;
       if (wUltimo) {
@@ -297,9 +312,16 @@ bool TCursor_Qt_SQL::Linha_Buscada(const char *&wDados, int &wTamanho) {
         return false;
       }
     }
-    PGresult *r = PQexec(c, "FETCH " + QByteArray::number(wBloco) + " FROM quadrivo_leitura");
+    if (!wPendente_ && !PQsendQuery(c, wFetch.constData())) {
+      wBuscando_ = false;
+      wFim_ = true;
+      throw TErro_Dados(Erro_PG(PQerrorMessage(c)));
+    }
+    wPendente_ = false;
+    PGresult *r = PQgetResult(c);
+    while (PGresult *x = PQgetResult(c)) PQclear(x);  // the FETCH's end
     if (PQresultStatus(r) != PGRES_TUPLES_OK || PQnfields(r) != wCampos_.size()) {
-      const QString e = Erro_PG(PQresultErrorMessage(r));
+      const QString e = Erro_PG(r ? PQresultErrorMessage(r) : PQerrorMessage(c));
       PQclear(r);
       wBuscando_ = false;
       wFim_ = true;
@@ -308,6 +330,7 @@ bool TCursor_Qt_SQL::Linha_Buscada(const char *&wDados, int &wTamanho) {
     wBloco_PG_ = r;
     wNo_Bloco_PG_ = PQntuples(r);
     wLinha_PG_ = 0;
+    if (wNo_Bloco_PG_ == cBloco_Texto && PQsendQuery(c, wFetch.constData())) wPendente_ = true;
   }
   wLinha_Montada_.clear();
   const int n = PQnfields(wBloco_PG_);
@@ -319,24 +342,17 @@ bool TCursor_Qt_SQL::Linha_Buscada(const char *&wDados, int &wTamanho) {
     }
     const char *v = PQgetvalue(wBloco_PG_, wLinha_PG_, i);
     const int t = PQgetlength(wBloco_PG_, wLinha_PG_, i);
+    // runs without a character COPY escapes go out whole
+    int k0 = 0;
     for (int k = 0; k < t; ++k) {
-      switch (v[k]) {
-        case '\\':
-          wLinha_Montada_ += "\\\\";
-          break;
-        case '\t':
-          wLinha_Montada_ += "\\t";
-          break;
-        case '\n':
-          wLinha_Montada_ += "\\n";
-          break;
-        case '\r':
-          wLinha_Montada_ += "\\r";
-          break;
-        default:
-          wLinha_Montada_ += v[k];
-      }
+      const char x = v[k];
+      if (x != '\\' && x != '\t' && x != '\n' && x != '\r') continue;
+      wLinha_Montada_.append(v + k0, size_t(k - k0));
+      wLinha_Montada_ += '\\';
+      wLinha_Montada_ += x == '\\' ? '\\' : x == '\t' ? 't' : x == '\n' ? 'n' : 'r';
+      k0 = k + 1;
     }
+    wLinha_Montada_.append(v + k0, size_t(t - k0));
   }
   ++wLinha_PG_;
   wDados = wLinha_Montada_.data();

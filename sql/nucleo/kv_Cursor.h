@@ -89,6 +89,7 @@ class TCursor_Qt_SQL : public TCursor_Linhas {
   bool Declarar_Partilhado(const QString &wTexto);
   void Ler_Campos(bool wMySQL);
   bool Linha_Buscada(const char *&wDados, int &wTamanho);
+  void Descartar_Pendente();
   void Buscar(int wQuantas);
   QString Terminar_Copia(int wUltimo);
   void Encerrar();
@@ -108,5 +109,6 @@ class TCursor_Qt_SQL : public TCursor_Linhas {
   bool wBuscando_ = false;          // Linha_Texto over the cursor's FETCH blocks
   struct pg_result *wBloco_PG_ = nullptr;
   int wNo_Bloco_PG_ = 0, wLinha_PG_ = 0;
+  bool wPendente_ = false;  // a FETCH of Linha_Texto sent, its answer not read
   std::string wLinha_Montada_;
 };
