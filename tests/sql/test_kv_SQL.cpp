@@ -160,16 +160,10 @@ TEST_P(Console, AScriptRunsStatementByStatementAndTheFailingOneIsNamed) {
   const bool pg = GetParam() != TBack::Teste;  // on PostgreSQL, directly or through the remote server
   // A function body whose semicolons are not statement ends: dollar quoting on PostgreSQL, a
   // trigger's BEGIN ... END on the test database.
-  const TBack b = GetParam();
   const QString wCorpo =
-      b == TBack::PostgreSQL
+      pg  // through the remote server too: it reads the dollar quotes as the console does
           ? QStringLiteral(
                 "CREATE FUNCTION %1(x int) RETURNS int AS $$\nBEGIN\n  RETURN x * 2;\nEND;\n$$ LANGUAGE plpgsql;\n")
-                .arg(Tabela("dobro"))
-      : b == TBack::Remota
-          // the remote server takes one statement per request and splits at ";" outside quotes only:
-          // a body in quotes, not in dollar quotes
-          ? QStringLiteral("CREATE FUNCTION %1(x int) RETURNS int AS '\n  SELECT x * 2;\n' LANGUAGE sql;\n\n\n")
                 .arg(Tabela("dobro"))
           : QStringLiteral(
                 "CREATE TRIGGER %1 AFTER INSERT ON t1 BEGIN\n  UPDATE t1 SET nome = nome || '!' WHERE id = "
