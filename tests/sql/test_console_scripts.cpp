@@ -3,7 +3,9 @@
 // statement) and the state the database is left in.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -209,5 +211,69 @@ std::vector<TParametro_Script> Parametros() {
 INSTANTIATE_TEST_SUITE_P(Lugares, Console_Scripts, testing::ValuesIn(Parametros()), [](const auto &i) {
   return std::string(E_Remota(i.param.wLugar) ? "Remota_" : "Direta_") + i.param.wCaso.wNome;
 });
+
+}  // namespace
+
+namespace {
+
+// Directly, a query opens in the scripts' session and the export writes the grid's own rows, on
+// each system: a temporary table a script made is seen, and a result larger than the grid's first
+// block goes out whole and in order.
+class Console_Sessao : public testing::TestWithParam<TLugar> {};
+
+TEST_P(Console_Sessao, AQueryReadsTheScriptsTemporaryTableAndTheExportWritesItsRows) {
+  const TLugar l = GetParam();
+  if (qEnvironmentVariableIsEmpty(E_PG(l) ? "QUADRIVO_TEST_PG" : "QUADRIVO_TEST_MYSQL"))
+    GTEST_SKIP() << "test servers not set: source scripts/servers.sh and run servidores_iniciar";
+  struct TRestaurar {
+    TRegional r = Regional();
+    ~TRestaurar() { Definir_Regional(r); }
+  } wRegional;
+  Definir_Regional(TRegional::Pt_BR());
+  TLugar_Teste b(l);
+  b.wServicos.wEstado.wDireitos = QStringLiteral("350.SQ-350.SE-");
+  TkvSQL t(b.wServicos, b.wDados);
+  ASSERT_TRUE(t.Inicializa_Modulo());
+  auto *e = t.findChild<TEditor_SQL *>(QStringLiteral("edSQL"));
+  const auto Clicar = [&](const QString &wTexto, const char *wBotao) {
+    e->setPlainText(wTexto);
+    t.findChild<QTimer *>(QStringLiteral("Timer1"))->start();
+    auto *k = t.findChild<QToolButton *>(QLatin1String(wBotao));
+    QTRY_VERIFY_WITH_TIMEOUT(k->isEnabled(), 5000);
+    k->click();
+  };
+  const int n = 1000;  // beyond the grid's first block
+  Clicar(E_PG(l) ? QStringLiteral("CREATE TEMP TABLE temporaria AS SELECT g AS id FROM generate_series(1, %1) AS g")
+                       .arg(n)
+                 : QStringLiteral("CREATE TEMPORARY TABLE temporaria AS WITH RECURSIVE s(id) AS (SELECT 1 UNION ALL "
+                                  "SELECT id + 1 FROM s WHERE id < %1) SELECT id FROM s")
+                       .arg(n),
+         "btExec_SQL");
+  ASSERT_TRUE(b.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro).isEmpty())
+      << b.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro).join(u'\n').toStdString();
+  Clicar(QStringLiteral("SELECT id FROM temporaria ORDER BY id DESC"), "btOpen_SQL");
+  ASSERT_TRUE(b.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro).isEmpty())
+      << b.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro).join(u'\n').toStdString();
+  ASSERT_LT(t.Modelo().Linhas_Lidas(), n);
+  QTemporaryDir d;
+  const QString f = d.filePath(QStringLiteral("t.CSV"));
+  t.Gera_Arquivo(f, 7);
+  ASSERT_TRUE(b.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro).isEmpty())
+      << b.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro).join(u'\n').toStdString();
+  QByteArray wEsperado = "\"id\"\r\n";
+  for (int i = n; i >= 1; --i) wEsperado += QByteArray::number(i) + "\r\n";
+  QFile a(f);
+  ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+  EXPECT_EQ(a.readAll(), wEsperado);
+  // the grid reads on from where it stood
+  const int wAntes = t.Modelo().Linhas_Lidas();
+  t.findChild<QToolButton *>(QStringLiteral("btLast"))->click();
+  ASSERT_EQ(t.Modelo().Linhas_Lidas(), n);
+  EXPECT_EQ(t.Modelo().Linha(wAntes)[0].toInt(), n - wAntes);
+  EXPECT_EQ(t.Modelo().Linha(n - 1)[0].toInt(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lugares, Console_Sessao, testing::Values(TLugar::PostgreSQL, TLugar::MariaDB),
+                         [](const auto &i) { return E_PG(i.param) ? "PostgreSQL" : "MariaDB"; });
 
 }  // namespace
