@@ -15,6 +15,7 @@
 #include "login/kv_Autenticacao.h"
 #include "login/kv_Senhas.h"
 #include "servicos/kv_Mensagens.h"
+#include "sql/kv_SQL.h"
 #include "ui_kv_Menu.h"
 
 namespace {
@@ -140,6 +141,10 @@ void TkvMenu::Timer1Timer() {
         Desconectar_Servidores();
         Erro(wLogin.Mensagem());
         return;
+      case TFalha_Login::Chave_Diferente:
+        Aguarde(false);
+        Desconectar_Servidores();
+        return;
       case TFalha_Login::Sem_Direitos:
       case TFalha_Login::M22:
         Parar(wLogin.Mensagem());
@@ -155,6 +160,12 @@ void TkvMenu::Timer1Timer() {
     Grava_Log(wDados, *this, QStringLiteral("L"), QStringLiteral("Login usuário ") + QString::number(wEstado.wID_Usuario),
               QStringLiteral("Nome usuário: ") + wNome, true);
     ui->Texto_Aviso->setText(QString());
+  }
+
+  // What one user typed into the console is not shown to the next one.
+  if (const QString wQuem = Maiusculas_Ascii(wConexao->Nome_Usuario().trimmed()); wQuem != wUsuario_Anterior) {
+    wSQL->Esvaziar_Editor();
+    wUsuario_Anterior = wQuem;
   }
 
   try {

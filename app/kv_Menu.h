@@ -137,6 +137,7 @@ class TkvMenu : public QWidget, public TServicos, public TAcoes_Conexao {
   TTradutor_Labels wTradutor{wEstado, wDados.rm_Corvantine};  // host mode always uses the remote database
   QString wChave_Instalacao;
   bool wTroca_Pendente = false;
+  QString wUsuario_Anterior;  // the name of the last login, in ASCII upper case
 
   // Build platform (the help text names the other platforms).
   bool wWindows = false, wmacOS = false, wiOS = false, wQuarta_Plataforma = false;

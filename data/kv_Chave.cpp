@@ -77,3 +77,14 @@ TResultado<QString> Chave_Instalacao() {
     return TResultado<QString>::Falha(QStringLiteral("Não foi possível criar a pasta %1.").arg(wPasta));
   return Chave_Instalacao(wPasta);
 }
+
+QString Texto_Chave_Diferente() {
+  return QStringLiteral(
+      "Os dados gravados não puderam ser decifrados com a chave de criptografia desta instalação: a chave "
+      "desta instalação é diferente da chave da instalação que os gravou.\r\n\r\nAs estações que usam o "
+      "mesmo banco de dados ou os mesmos arquivos precisam usar a mesma chave: copie o arquivo Quadrivo.KEY da "
+      "pasta do produto da instalação que gravou os dados para a pasta do produto desta estação, ou defina a "
+      "mesma chave na variável de ambiente QUADRIVO_KEY.");
+}
+
+QString Erro_Decifrar(const QString &wErro) { return Falha_De_Chave(wErro) ? Texto_Chave_Diferente() : wErro; }

@@ -18,3 +18,10 @@ TResultado<QString> Chave_Instalacao();
 QString Gerar_Chave();
 
 inline constexpr char cArquivo_Chave[] = "Quadrivo.KEY";
+
+// What the user reads when stored data does not decrypt with this installation's key: the key differs,
+// and how installations that share a database or files share it (Quadrivo.KEY, QUADRIVO_KEY).
+QString Texto_Chave_Diferente();
+// A Decrypt error as the user reads it: Texto_Chave_Diferente for a text made under another key
+// (Falha_De_Chave), the error unchanged otherwise.
+QString Erro_Decifrar(const QString &wErro_Decrypt);

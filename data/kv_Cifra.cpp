@@ -18,6 +18,12 @@ const QString cErro_Padding =
 const QString cErro_Unicode =
     QStringLiteral("No mapping for the Unicode character exists in the target multi-byte code page");
 
+}  // namespace
+
+bool Falha_De_Chave(const QString &wErro) { return wErro == cErro_Padding || wErro == cErro_Unicode; }
+
+namespace {
+
 struct TLibera_Contexto {
   void operator()(EVP_CIPHER_CTX *wContexto) const { EVP_CIPHER_CTX_free(wContexto); }
 };

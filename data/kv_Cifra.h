@@ -43,5 +43,9 @@ class TCifra {
   bool wPossui_Chave = false;
 };
 
+// A Decrypt error of a well-formed ciphertext text (its padding or its characters do not come out):
+// the text was encrypted under another key.
+bool Falha_De_Chave(const QString &wErro_Decrypt);
+
 // wTexto without any CR or LF, as readers of files and fetched texts pass it to Decrypt.
 QString Remover_Quebras(const QString &wTexto);

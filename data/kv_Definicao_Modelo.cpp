@@ -67,7 +67,7 @@ TLeitura_Consultas Ler_Arquivo_Consultas(const QByteArray &wArquivo, TLeitor_Con
   const TLeitor_Zip &z = **wZip;
   if (!z.Possui(wEntrada_Contagem))
     return Falha(TFalha_Consultas::Sem_Contagem, QStringLiteral("O arquivo não possui a entrada \"Consultas\""));
-  const auto wContagem = z.Ler(wEntrada_Contagem);
+  const auto wContagem = z.Ler(wEntrada_Contagem, cLimite_Texto_Curto);
   if (!wContagem) return Falha(TFalha_Consultas::Entrada_Invalida, wContagem.wErro);
   const qint32 n = Ler_Inteiro(Texto_De_Entrada(*wContagem)).value_or(-1);
   // Each query takes at least one entry besides the count: a larger count is not this archive's.
@@ -85,7 +85,7 @@ TLeitura_Consultas Ler_Arquivo_Consultas(const QByteArray &wArquivo, TLeitor_Con
     auto Ler = [&](const QString &wPrefixo, auto &&Aplicar) -> bool {
       const QString wNome = wPrefixo + s;
       if (!z.Possui(wNome)) return true;
-      const auto wBytes = z.Ler(wNome);
+      const auto wBytes = z.Ler(wNome, wPrefixo == QLatin1String("Q_") ? cLimite_SQL : cLimite_Texto_Curto);
       if (!wBytes) {
         wLeitura.wErro = wBytes.wErro;
         return false;
@@ -104,6 +104,12 @@ TLeitura_Consultas Ler_Arquivo_Consultas(const QByteArray &wArquivo, TLeitor_Con
     wLeitura.wConsultas.append(c);
   }
   return wLeitura;
+}
+
+QString Texto_Excede_Instrucoes(qint64 wTamanho) {
+  return QStringLiteral("As instruções do relatório têm %1 bytes e excedem o limite de %2 bytes (1 MiB)")
+      .arg(wTamanho)
+      .arg(cLimite_Instrucoes);
 }
 
 TTabela_Memoria Nova_Tabela_Parametros() {

@@ -60,6 +60,15 @@ struct TParametro_Relatorio {
 // The type captions of the editor's type list, by value 0 to 6.
 QString Nome_Tipo_Parametro(int wTipo);
 
+// What the definition's screens hold. An archive, exchange file or stored row with a longer text is
+// refused before the text is inflated or converted, so no outside file costs more than these.
+inline constexpr qint64 cLimite_Instrucoes = qint64(1) << 20;  // the instructions, Windows-1252 bytes
+inline constexpr qint64 cLimite_SQL = qint64(4) << 20;         // the SQL of one query
+inline constexpr qint64 cLimite_Texto_Curto = 4096;            // names, descriptions, references, flags
+
+// "As instruções do relatório têm N bytes e excedem o limite de 1 MiB" for instructions of wTamanho bytes.
+QString Texto_Excede_Instrucoes(qint64 wTamanho);
+
 // An archive blob of this many bytes or less counts as absent (the editor's loader).
 inline constexpr qsizetype cLimite_Arquivo_Ausente = 10;
 inline bool Arquivo_Presente(const QByteArray &wBlob) { return wBlob.size() > cLimite_Arquivo_Ausente; }

@@ -147,7 +147,10 @@ std::optional<TDefinicao> Ler_Definicao(TFonte_Dados &wFonte, const TEstado_Logi
   d.csID = c.Como_Inteiro("csID");
   d.csDESCRICAO = c.Como_Texto("csDESCRICAO");
   d.csRESUMO = c.Como_Texto("csRESUMO");
-  d.csCOMENTARIOS = De_Ansi(c.Como_Blob("csCOMENTARIOS"));
+  const QByteArray wInstrucoes = c.Como_Blob("csCOMENTARIOS");
+  if (wInstrucoes.size() > cLimite_Instrucoes)
+    throw TErro_Dados(Texto_Excede_Instrucoes(wInstrucoes.size()));
+  d.csCOMENTARIOS = De_Ansi(wInstrucoes);
   d.csDATA_CRIACAO = Data("csDATA_CRIACAO");
   d.csDATA_ALTERACAO = Data("csDATA_ALTERACAO");
   d.csDATA_EXECUCAO = Data("csDATA_EXECUCAO");

@@ -35,10 +35,10 @@ class TEntradas {
   }
   // The whole entry; wErro gets the reader's text when it is present but cannot be read, or when
   // the entries read so far exceed the limit.
-  std::optional<QByteArray> Ler(const QString &wNome, QString &wErro) {
+  std::optional<QByteArray> Ler(const QString &wNome, QString &wErro, qint64 wLimite = cLimite_Zip) {
     const QString n = Nome(wNome);
     if (n.isEmpty()) return std::nullopt;
-    TResultado<QByteArray> r = wLeitor->Ler(n);
+    TResultado<QByteArray> r = wLeitor->Ler(n, wLimite);
     if (!r) {
       wErro = r.wErro;
       return std::nullopt;
@@ -113,8 +113,9 @@ TLeitura_MKZ Ler_MKZ(const QByteArray &wBytes) {
   if (!z) return Falha(TFalha_MKZ::Arquivo, z.wErro);
   TEntradas e(*z);
   QString wErro;
-  const auto Texto = [&](const char *wNome) -> std::optional<QString> {
-    const std::optional<QByteArray> b = e.Ler(QString::fromLatin1(wNome), wErro);
+  // Texts are held to the widths of their fields.
+  const auto Texto = [&](const char *wNome, qint64 wLimite = cLimite_Texto_Curto) -> std::optional<QString> {
+    const std::optional<QByteArray> b = e.Ler(QString::fromLatin1(wNome), wErro, wLimite);
     if (!b) return std::nullopt;
     return De_Ansi(*b);
   };
@@ -122,8 +123,8 @@ TLeitura_MKZ Ler_MKZ(const QByteArray &wBytes) {
   TDefinicao &d = r.wDefinicao;
   d.csSTATUS = true;
   d.csTESTE_OK = false;
-  d.csDESCRICAO = Texto("DESCRICAO").value_or(QStringLiteral(""));
-  d.csRESUMO = Texto("RESUMO").value_or(QStringLiteral(""));
+  d.csDESCRICAO = Texto("DESCRICAO", 128).value_or(QStringLiteral(""));
+  d.csRESUMO = Texto("RESUMO", 256).value_or(QStringLiteral(""));
   d.csDATA_INICIAL = QDateTime(Data_MKZ(Texto("DATAINICIAL").value_or(QString()), cInicio_Aberto.date()), QTime(0, 0));
   d.csDATA_FINAL = QDateTime(Data_MKZ(Texto("DATAFINAL").value_or(QString()), cFim_Aberto.date()), QTime(0, 0));
   if (const auto g = Texto("DIREITOUSO")) {
@@ -139,12 +140,12 @@ TLeitura_MKZ Ler_MKZ(const QByteArray &wBytes) {
   const std::optional<QByteArray> wPng = e.Ler(QStringLiteral("PNG"), wErro);
   if (!wPng || wPng->size() <= cLimite_Arquivo_Ausente) return Falha(TFalha_MKZ::Imagem, cMKZ_Imagem);
   d.csIMAGEM = *wPng;
-  d.csNOME = Texto("NOME").value_or(QStringLiteral(""));
+  d.csNOME = Texto("NOME", 512).value_or(QStringLiteral(""));
   if (!wErro.isEmpty()) return Falha(TFalha_MKZ::Arquivo, wErro);
   const std::optional<QByteArray> wExcel = e.Ler(QStringLiteral("EXCEL"), wErro);
   if (!wExcel) return Falha(TFalha_MKZ::Planilha, cMKZ_Planilha);
   d.csTEMPLATE = *wExcel;
-  d.csCOMENTARIOS = De_Ansi(e.Ler(QStringLiteral("COMENTARIO"), wErro).value_or(QByteArray()));
+  d.csCOMENTARIOS = De_Ansi(e.Ler(QStringLiteral("COMENTARIO"), wErro, cLimite_Instrucoes).value_or(QByteArray()));
   if (!wErro.isEmpty()) return Falha(TFalha_MKZ::Arquivo, wErro);
   const std::optional<QByteArray> wParametros = e.Ler(QStringLiteral("PARAMETROS"), wErro);
   if (!wParametros) return Falha(TFalha_MKZ::Parametros, cMKZ_Parametros);

@@ -3,6 +3,7 @@
 
 #include <QFile>
 
+#include "data/kv_Chave.h"
 #include "data/kv_Gravacao.h"
 
 namespace {
@@ -225,7 +226,7 @@ TResultado<QString> Selar_Envelope(const TCifra &wCifra, const TLista_Parametros
 TResultado<std::optional<TLista_Parametros>> Abrir_Envelope(const TCifra &wCifra, const QString &wTexto) {
   using R = TResultado<std::optional<TLista_Parametros>>;
   const auto wClaro = wCifra.Decrypt(Remover_Quebras(wTexto));
-  if (!wClaro) return R::Falha(wClaro.wErro);
+  if (!wClaro) return R::Falha(Erro_Decifrar(wClaro.wErro));
   if (wClaro->size() <= cEtiqueta_Envelope.size() || !wClaro->startsWith(cEtiqueta_Envelope))
     return R::Sucesso(std::nullopt);
   return R::Sucesso(TLista_Parametros::De_Texto(wClaro->mid(cEtiqueta_Envelope.size())));

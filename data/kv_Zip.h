@@ -31,8 +31,11 @@ class TLeitor_Zip {
   QStringList Nomes() const;
   // Exact (case-sensitive) name, as the archives of the program are written.
   bool Possui(const QString &wNome) const;
-  // The inflated bytes of the named entry; fails for a missing, damaged or oversized entry.
-  TResultado<QByteArray> Ler(const QString &wNome) const;
+  // The inflated bytes of the named entry; fails for a missing, damaged or oversized entry. An entry
+  // declared larger than wLimite fails before anything is inflated.
+  TResultado<QByteArray> Ler(const QString &wNome, qint64 wLimite = cLimite_Zip) const;
+  // The declared (inflated) size of the named entry; -1 when it has none.
+  qint64 Tamanho(const QString &wNome) const;
 
   TLeitor_Zip(const TLeitor_Zip &) = delete;
   TLeitor_Zip &operator=(const TLeitor_Zip &) = delete;

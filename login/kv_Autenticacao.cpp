@@ -1,5 +1,6 @@
 #include "login/kv_Autenticacao.h"
 
+#include "data/kv_Chave.h"
 #include "data/kv_Dados.h"
 #include "data/kv_Direitos.h"
 #include "data/kv_Tabelas.h"
@@ -15,6 +16,7 @@ QString TAutenticacao::Mensagem() const {
       return QStringLiteral("Ocorreu o erro abaixo durante a autenticação no servidor (M22):\r\n") + wDetalhe;
     case TFalha_Login::Nenhuma:
     case TFalha_Login::Sem_Direitos:
+    case TFalha_Login::Chave_Diferente:  // said by the M29 in wErros
       break;
   }
   return {};
@@ -60,7 +62,14 @@ TAutenticacao Autenticar(TDados &wDados, const TCifra &wCifra, const TEmbaralham
     if (!wUsuario.Eof()) {
       const TResultado<bool> wSenha_Confere = Confere_Senha(wCifra, wEstado.wModo_Corvantine, wEmbaralhamento,
                                                             wUsuario.Como_Texto(QStringLiteral("usSENHA")), wSenha);
-      if (!wSenha_Confere) r.wErros << wSenha_Confere.wErro;
+      if (!wSenha_Confere) {
+        r.wErros << wSenha_Confere.wErro;
+        // Not the password's fault: the user reads why, and no M20 that blames the password.
+        if (wSenha_Confere.wErro.endsWith(Texto_Chave_Diferente())) {
+          Fechar_Consulta(wWork);
+          return Falha(r, TFalha_Login::Chave_Diferente);
+        }
+      }
       wConfere = wSenha_Confere.Ok() && *wSenha_Confere;
     }
     if (!wConfere) {

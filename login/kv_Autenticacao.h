@@ -16,6 +16,7 @@ enum class TFalha_Login {
   M21,           // the account's validity date has passed or is empty
   Sem_Direitos,  // rights shorter than three characters: the login stops without a message
   M22,           // a query failed; wDetalhe holds the database's message
+  Chave_Diferente,  // the stored password was encrypted under another installation's key (M29 in wErros)
 };
 
 struct TAutenticacao {

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "data/kv_Ansi.h"
+#include "data/kv_Chave.h"
 #include "data/kv_Tabelas.h"
 
 namespace {
@@ -15,7 +16,7 @@ bool Comprimento_Base64(const QString &wTexto) { return wTexto.size() % 4 == 0; 
 TResultado<TLista_Parametros> Abrir(const TCifra &wCifra, const QString &wTexto, const QString &wErro_Cifra,
                                     const QString &wErro_Etiqueta) {
   const TResultado<QString> wPlano = wCifra.Decrypt(wTexto);
-  if (!wPlano) return TResultado<TLista_Parametros>::Falha(wErro_Cifra + wPlano.wErro);
+  if (!wPlano) return TResultado<TLista_Parametros>::Falha(wErro_Cifra + Erro_Decifrar(wPlano.wErro));
   if (wPlano->size() <= cEtiqueta_Envelope.size() || !wPlano->startsWith(cEtiqueta_Envelope))
     return TResultado<TLista_Parametros>::Falha(wErro_Etiqueta);
   return TResultado<TLista_Parametros>::Sucesso(TLista_Parametros::De_Texto(wPlano->mid(cEtiqueta_Envelope.size())));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/kv_Chave.h"
 #include "data/kv_Parametros_Conexao.h"
 
 namespace {
@@ -61,7 +62,7 @@ TResultado<TRegras_Senha> Regras_De_Blob(const TCifra &wCifra, const QByteArray 
   TRegras_Senha wRegras;
   if (wBlob.size() <= 2) return TResultado<TRegras_Senha>::Sucesso(wRegras);
   const TResultado<QString> wPlano = wCifra.Decrypt(Remover_Quebras(QString::fromLatin1(wBlob)));
-  if (!wPlano) return TResultado<TRegras_Senha>::Falha(wPlano.wErro);
+  if (!wPlano) return TResultado<TRegras_Senha>::Falha(Erro_Decifrar(wPlano.wErro));
   const TLista_Parametros wLista = TLista_Parametros::De_Texto(*wPlano);
   if (const auto wTamanho = wLista.Valor(QStringLiteral("cfg_Tamanho_Senha"))) {
     bool wOk = false;
@@ -124,7 +125,7 @@ TResultado<bool> Confere_Senha(const TCifra &wCifra, bool wHost, const TEmbaralh
   };
   if (!wHost) {
     const TResultado<QString> wPlano = wCifra.Decrypt(wArmazenada);
-    if (!wPlano) return Falha(wPlano.wErro);
+    if (!wPlano) return Falha(Erro_Decifrar(wPlano.wErro));
     return TResultado<bool>::Sucesso(*wPlano == wDigitada);
   }
   const QString wEmbaralhada = Codificar_Senha_Externa(wConstantes, Maiusculas_Ascii(wDigitada));

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QTableWidgetItem>
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
@@ -135,15 +137,41 @@ void TkvUsuarios::Alinhar_Botoes() {
   wLayout->insertWidget(wServicos.Estado().wMascaras.wBotoes_Rodape ? wLayout->count() : 0, ui->Layout1);
 }
 
+namespace {
+
+// The two pictures of a password indicator, drawn here so that they differ by colour and shape and
+// not by text alone: a green disc with a tick, a red disc with a cross.
+QPixmap Figura_Indicador(bool wOk, qreal wEscala) {
+  QPixmap p(QSize(20, 20) * wEscala);
+  p.setDevicePixelRatio(wEscala);
+  p.fill(Qt::transparent);
+  QPainter g(&p);
+  g.setRenderHint(QPainter::Antialiasing);
+  g.setPen(Qt::NoPen);
+  g.setBrush(wOk ? QColor(0x2E, 0x7D, 0x32) : QColor(0xC6, 0x28, 0x28));
+  g.drawEllipse(QRectF(1, 1, 18, 18));
+  g.setPen(QPen(Qt::white, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  if (wOk) {
+    g.drawPolyline(QPolygonF({QPointF(5.5, 10.5), QPointF(8.7, 13.6), QPointF(14.5, 6.8)}));
+  } else {
+    g.drawLine(QPointF(6.5, 6.5), QPointF(13.5, 13.5));
+    g.drawLine(QPointF(13.5, 6.5), QPointF(6.5, 13.5));
+  }
+  return p;
+}
+
+}  // namespace
+
 void TkvUsuarios::Indicador(QWidget *wImagem, bool wOk) {
   auto *wRotulo = static_cast<QLabel *>(wImagem);
   const QString wNome = wOk ? QStringLiteral("Ok") : QStringLiteral("Erro");
   wRotulo->setProperty("imagem", wNome);
-  const QIcon wIcone =
-      wOk ? QIcon::fromTheme(QStringLiteral("emblem-checked"), QIcon::fromTheme(QStringLiteral("dialog-ok")))
-          : QIcon::fromTheme(QStringLiteral("emblem-error"), QIcon::fromTheme(QStringLiteral("dialog-error")));
-  wRotulo->setPixmap(wIcone.pixmap(QSize(20, 20)));
+  wRotulo->setPixmap(Figura_Indicador(wOk, wRotulo->devicePixelRatioF()));
   wRotulo->setToolTip(wNome);
+  // The form's name is the accepted one ("Senha aceita"); a screen reader hears the state it shows.
+  if (!wRotulo->property("nome_aceito").isValid()) wRotulo->setProperty("nome_aceito", wRotulo->accessibleName());
+  const QString wAceito = wRotulo->property("nome_aceito").toString();
+  wRotulo->setAccessibleName(wOk ? wAceito : QString(wAceito).replace(QStringLiteral(" aceita"), QStringLiteral(" não aceita")));
   wRotulo->setAccessibleDescription(wNome);
 }
 
@@ -168,7 +196,7 @@ void TkvUsuarios::Atualizar_Lista(int wSelecionar) {
     const QString wTextos[] = {QString::number(u.wID), u.wNome, u.wComplemento};
     for (int c = 0; c < 3; ++c) {
       auto *wCelula = new QTableWidgetItem(wTextos[c]);
-      wCelula->setData(Qt::AccessibleTextRole, c == 0 ? u.wNome : wTextos[c]);
+      wCelula->setData(Qt::AccessibleTextRole, wTextos[c]);
       g->setItem(i, c, wCelula);
     }
     if (u.wID == wSelecionar) wLinha = i;

@@ -20,7 +20,7 @@ QList<TNo_Direito> Montar_Arvore() {
       {1, QStringLiteral("Processar comandos SQL"), QStringLiteral("350.SQ-")},
       {2, QStringLiteral("Exportar dados das consultas"), QStringLiteral("350.SE-")},
       {1, QStringLiteral("Opções especiais"), QString()},
-      {2, QStringLiteral("Acesso ao módulo de arquivos (disponível apenas no iOS)"), QStringLiteral("350.AR-")},
+      {2, QStringLiteral("Acesso ao módulo de arquivos"), QStringLiteral("350.AR-")},
       {2, QStringLiteral("Não registrar utilização (desativa o LOG de uso para este usuário)"),
        QStringLiteral("RPT.RO-")},
       {1, QStringLiteral("Cadastro de usuários"), QStringLiteral("350.US-")},

@@ -19,6 +19,7 @@
 #include "data/kv_Tabelas.h"
 #include "servicos/kv_Mensagens.h"
 #include "servicos/kv_Servicos.h"
+#include "telas/kv_Dialogo_Salvar.h"
 #include "sql/nucleo/kv_Comando_PG.h"
 #include "sql/nucleo/kv_Console.h"
 #include "sql/nucleo/kv_Exportacao.h"
@@ -153,6 +154,11 @@ void TkvSQL::Alinhar_Botoes() {
 
 void TkvSQL::Fechar_Consultas() { Fechar_Resultado(); }
 
+void TkvSQL::Esvaziar_Editor() {
+  ui->edSQL->clear();
+  Ativar_Botoes_SQL();
+}
+
 void TkvSQL::Fechar_Resultado() {
   wModelo_.Fechar();
   Fechar_Consulta(bd_SQL);
@@ -285,25 +291,23 @@ void TkvSQL::btOpen_SQLClick() {
 
 QString TkvSQL::Escolher_Arquivo(bool wSalvar, const QString &wTitulo, const QStringList &wFiltros,
                                  const QString &wExtensao, const std::function<QString(const QString &)> &wNome_Final) {
-  QFileDialog d(this, wTitulo, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-  d.setObjectName(QStringLiteral("Dialogo_Arquivo"));
-  d.setOption(QFileDialog::DontUseNativeDialog);
-  d.setOption(QFileDialog::DontConfirmOverwrite);  // asked below, for the name that is written
+  // A save asks its questions while the dialog is open: "Não" goes back to it with the name typed.
+  TDialogo_Salvar d(this, wTitulo, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
   d.setNameFilters(wFiltros);
   d.setDefaultSuffix(wExtensao);
-  d.setAcceptMode(wSalvar ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  d.setFileMode(wSalvar ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  d.setSizeGripEnabled(true);
-  if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
-  QString f = d.selectedFiles().first();
-  if (wSalvar) {
-    if (wNome_Final) f = wNome_Final(f);
-    if (QFileInfo::exists(f) &&
-        !wServicos.Confirma(
-            QStringLiteral("O arquivo %1 já existe.\r\n\r\nDeseja substituí-lo?").arg(QDir::toNativeSeparators(f))))
-      return {};
+  if (!wSalvar) {
+    d.setAcceptMode(QFileDialog::AcceptOpen);
+    d.setFileMode(QFileDialog::ExistingFile);
   }
-  return f;
+  d.setSizeGripEnabled(true);
+  d.wNome_Final = wNome_Final;
+  d.wConfirmar_Substituir = [this](const QString &f) {
+    return wServicos.Confirma(
+        QStringLiteral("O arquivo %1 já existe.\r\n\r\nDeseja substituí-lo?").arg(QDir::toNativeSeparators(f)));
+  };
+  d.wAvisar = [this](const QString &t) { wServicos.Alerta(t); };
+  if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
+  return wSalvar ? d.Arquivo() : d.selectedFiles().first();
 }
 
 void TkvSQL::btOpenClick() {

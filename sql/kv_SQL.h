@@ -32,6 +32,8 @@ class TkvSQL : public QWidget {
   QWidget *Layout_Tela() const;
   // Closes the screen's datasets (log-out).
   void Fechar_Consultas();
+  // Empties the SQL editor and its undo history (another user logs in).
+  void Esvaziar_Editor();
 
   // Prepares the screen; true when it is ready to be shown.
   bool Inicializa_Modulo();

@@ -135,6 +135,47 @@ TEST_F(Login, TestDatabaseLetsAnyoneInAsAdministrator) {
     EXPECT_TRUE(QFile::exists(QDir(wPasta).filePath(QLatin1String(wArquivo)))) << wArquivo;
 }
 
+// On the test database too: another name typed at the login starts with an empty console.
+TEST_F(Login, ConsoleDeOutroUsuarioComecaVazioNoBancoDeTeste) {
+  auto wMenu = Iniciar();
+  auto *wSQL = Filho<QPlainTextEdit>(*wMenu, "edSQL");
+  Conectar(*wMenu, QStringLiteral("ana"), QString());
+  ASSERT_TRUE(Visivel(*wMenu, "sbMenu"));
+  QTest::keyClicks(wSQL, QStringLiteral("SELECT 1"));
+  wMenu->rt_SairClick();
+  Conectar(*wMenu, QStringLiteral("bia"), QString());
+  ASSERT_TRUE(Visivel(*wMenu, "sbMenu"));
+  EXPECT_EQ(wSQL->toPlainText(), QString());
+}
+
+// The users page in the main window, under the program's style sheet, with the password indicators in
+// each state: named by what they show, and saved as pictures when QUADRIVO_CAPTURAS names a folder.
+TEST_F(Login, IndicadoresDeSenhaNaJanela) {
+  auto wMenu = Iniciar();
+  wMenu->resize(1100, 750);
+  Conectar(*wMenu, QStringLiteral("ADMIN"), QStringLiteral("Teste123"));
+  ASSERT_TRUE(Visivel(*wMenu, "sbMenu"));
+  wMenu->rt_UsuariosClick();
+  ASSERT_TRUE(Visivel(*wMenu, "Layout_Usuarios"));
+  QTest::mouseClick(Filho<QAbstractButton>(*wMenu, "btIncluir"), Qt::LeftButton);
+  auto *wSenha = Filho<QLineEdit>(*wMenu, "usSENHA");
+  auto *wConfirmacao = Filho<QLineEdit>(*wMenu, "usSENHA_CONF");
+  const auto Nomes = [&] {
+    return Filho(*wMenu, "imSENHA")->accessibleName() + u'|' + Filho(*wMenu, "imCONF")->accessibleName();
+  };
+  QTest::keyClicks(Filho<QLineEdit>(*wMenu, "usNOME"), QStringLiteral("bia"));
+  QTest::keyClicks(wSenha, QStringLiteral("abc"));
+  EXPECT_EQ(Nomes(), QStringLiteral("Senha não aceita|Confirmação não aceita"));
+  Capturar(*wMenu, QStringLiteral("usuarios_senha_erro"));
+  wSenha->clear();
+  QTest::keyClicks(wSenha, QStringLiteral("Segredo1"));
+  EXPECT_EQ(Nomes(), QStringLiteral("Senha aceita|Confirmação não aceita"));
+  Capturar(*wMenu, QStringLiteral("usuarios_senha_ok_confirmacao_erro"));
+  QTest::keyClicks(wConfirmacao, QStringLiteral("Segredo1"));
+  EXPECT_EQ(Nomes(), QStringLiteral("Senha aceita|Confirmação aceita"));
+  Capturar(*wMenu, QStringLiteral("usuarios_senha_ok"));
+}
+
 // The password typed for a session is not left on the connection screen for the next person, unless
 // "Memorizar" keeps it in the remembered-login file.
 TEST_F(Login, LogOutClearsThePasswordUnlessItIsRemembered) {
@@ -560,6 +601,34 @@ TEST_P(Login_Servidor, RefusedLogRowShowsM31OnceAndOneErrorRow) {
   ASSERT_TRUE(wLinha.next());
   EXPECT_EQ(wLinha.value(0).toString(), QStringLiteral("##Erro##"));
   EXPECT_TRUE(wLinha.value(1).toString().startsWith(wM31.trimmed())) << wLinha.value(1).toString().toStdString();
+}
+
+// The console's editor is emptied, undo history and all, when a different user logs in; the same user
+// logging in again finds what was typed.
+TEST_P(Login_Servidor, ConsoleDeOutroUsuarioComecaVazio) {
+  {
+    auto wMenu = Iniciar();
+    wDialogos.wRespostas = {true};  // the tables are created
+    Conectar(*wMenu, QStringLiteral("ana"), QStringLiteral("x"));
+    ASSERT_TRUE(Visivel(*wMenu, "sbMenu")) << wDialogos.Textos(TTipo_Dialogo::Erro).join(u'\n').toStdString();
+    wMenu->rt_SairClick();
+  }
+  const QDateTime wAmanha = QDateTime::currentDateTime().addDays(1);
+  Inserir_Usuario(1, QStringLiteral("ANA"), QStringLiteral("Segredo1"), QStringLiteral("350.SQ-"), wAmanha, false);
+  Inserir_Usuario(2, QStringLiteral("BIA"), QStringLiteral("Segredo2"), QStringLiteral("350.SQ-"), wAmanha, false);
+  auto wMenu = Iniciar();
+  auto *wSQL = Filho<QPlainTextEdit>(*wMenu, "edSQL");
+  Conectar(*wMenu, QStringLiteral("ana"), QStringLiteral("Segredo1"));
+  ASSERT_TRUE(Visivel(*wMenu, "sbMenu")) << wDialogos.Textos(TTipo_Dialogo::Erro).join(u'\n').toStdString();
+  QTest::keyClicks(wSQL, QStringLiteral("SELECT segredo FROM da_ana"));
+  wMenu->rt_SairClick();
+  Conectar(*wMenu, QStringLiteral("ANA"), QStringLiteral("Segredo1"));
+  EXPECT_EQ(wSQL->toPlainText(), QStringLiteral("SELECT segredo FROM da_ana"));
+  wMenu->rt_SairClick();
+  Conectar(*wMenu, QStringLiteral("bia"), QStringLiteral("Segredo2"));
+  ASSERT_TRUE(Visivel(*wMenu, "sbMenu")) << wDialogos.Textos(TTipo_Dialogo::Erro).join(u'\n').toStdString();
+  EXPECT_EQ(wSQL->toPlainText(), QString());
+  EXPECT_FALSE(wSQL->document()->isUndoAvailable());
 }
 
 INSTANTIATE_TEST_SUITE_P(Servidores, Login_Servidor,

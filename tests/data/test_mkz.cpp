@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <functional>
+#include <iostream>
 
 #include "dados_apoio.h"
 #include "data/kv_Ansi.h"
@@ -18,6 +19,7 @@
 #include "data/kv_Relatorios_Teste.h"
 #include "data/kv_Tabelas.h"
 #include "definicao_apoio.h"
+#include "test_support.h"
 
 using namespace teste_dados;
 
@@ -362,6 +364,49 @@ TEST(MKZ, EntradaGrandeDemaisRecusada) {
     EXPECT_EQ(r.wFalha, c.wFalha) << c.wEntrada << ": " << r.wErro.toStdString();
     if (c.wFalha == TFalha_MKZ::Arquivo) {
       EXPECT_TRUE(r.wErro.contains(QStringLiteral("tamanho"))) << r.wErro.toStdString();
+    }
+  }
+}
+
+// The texts are held to what the definition's screens hold: a 200 KiB file whose instructions inflate
+// to 200 MiB is refused by the declared size, with its reason, at a bounded cost; so is one byte past
+// a limit, and a text at its limit is read.
+TEST(MKZ, TextosAlemDoQueATelaComportaRecusados) {
+  QTemporaryDir wPasta;
+  const QString wBomba = wPasta.filePath(QStringLiteral("bomba.MKZ"));
+  QByteArray wSaida;
+  ASSERT_EQ(teste::Executar(QStringLiteral("python3"),
+                            {teste::Pasta_Fixtures() + QStringLiteral("/reports/gerar_mkz_bomba.py"), wBomba}, &wSaida),
+            0)
+      << wSaida.data();
+  ASSERT_TRUE(teste::Zerar_Pico_Memoria());
+  const qint64 wAntes = teste::Pico_Memoria_KiB();
+  const TResultado<QByteArray> b = Ler_Arquivo_MKZ(wBomba);
+  ASSERT_TRUE(b.Ok());
+  EXPECT_LT(b->size(), 300 * 1024);
+  const TLeitura_MKZ r = Ler_MKZ(*b);
+  const qint64 wPico = teste::Pico_Memoria_KiB() - wAntes;
+  std::cout << "[ bomba .MKZ ] " << b->size() << " bytes, instrucoes de 200 MiB: pico de memoria +" << wPico
+            << " KiB" << std::endl;
+  EXPECT_EQ(r.wFalha, TFalha_MKZ::Arquivo);
+  EXPECT_EQ(r.wErro, "Arquivo compactado inválido: a entrada \"COMENTARIO\" tem 200 MiB e excede o limite de 1 MiB");
+  EXPECT_LT(wPico, 16 * 1024);
+
+  const struct {
+    const char *wEntrada;
+    qint64 wLimite;
+  } wCasos[] = {{"DESCRICAO", 128}, {"RESUMO", 256}, {"NOME", 512}, {"SENHA", 4096},
+                {"DIREITOUSO", 4096}, {"COMENTARIO", cLimite_Instrucoes}};
+  for (const auto &c : wCasos) {
+    SCOPED_TRACE(c.wEntrada);
+    for (const qint64 n : {c.wLimite, c.wLimite + 1}) {
+      QList<TEntrada_Zip> e = Requeridas();
+      e << TEntrada_Zip{QString::fromLatin1(c.wEntrada), QByteArray(n, '7')};
+      const TLeitura_MKZ l = Ler_MKZ(Zip(e));
+      EXPECT_EQ(l.Ok(), n == c.wLimite) << n << ": " << l.wErro.toStdString();
+      if (!l.Ok()) {
+        EXPECT_TRUE(l.wErro.contains(QStringLiteral("excede o limite"))) << l.wErro.toStdString();
+      }
     }
   }
 }

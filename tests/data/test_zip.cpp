@@ -153,3 +153,67 @@ TEST(Zip, NamedEntries) {
   EXPECT_TRUE(Ler_Zip(*wVazio).Ok());
   EXPECT_TRUE(Ler_Zip(*wVazio)->isEmpty());
 }
+
+// The causes libzip gives reach the user's dialogs: they are said in Portuguese.
+TEST(Zip, CausasEmPortugues) {
+  const auto wBom = Gravar_Zip({{QStringLiteral("A"), QByteArray("conteúdo de teste, conteúdo de teste")}});
+  ASSERT_TRUE(wBom.Ok());
+  // The method field of the local header (offset 8) and of the central entry (offset 10): 7, unknown here.
+  QByteArray wMetodo = *wBom;
+  qToLittleEndian<quint16>(7, wMetodo.data() + wMetodo.indexOf(QByteArray("PK\x03\x04", 4)) + 8);
+  qToLittleEndian<quint16>(7, wMetodo.data() + wMetodo.indexOf(QByteArray("PK\x01\x02", 4)) + 10);
+  QByteArray wDuplicado = Gravar_Zip({{QStringLiteral("A"), QByteArray("1")}, {QStringLiteral("A"), QByteArray("2")}})
+                              .wErro.toUtf8();
+  const struct {
+    const char *wNome;
+    QString wErro;
+    QString wCausa;
+  } wCasos[] = {
+      {"not a zip", TLeitor_Zip::Abrir(QByteArray(64, 'x')).wErro, "os dados não formam um arquivo ZIP"},
+      {"method", Ler_Zip(wMetodo).wErro, "o método de compressão de uma entrada não é suportado"},
+      {"two of one name written", QString::fromUtf8(wDuplicado), "há duas entradas com o mesmo nome"},
+  };
+  for (const auto &c : wCasos) {
+    SCOPED_TRACE(c.wNome);
+    EXPECT_EQ(c.wErro, QStringLiteral("Arquivo compactado inválido: ") + c.wCausa);
+  }
+}
+
+// Two entries of one name (written by another tool): entries are found by name, the first is read.
+TEST(Zip, DuasEntradasDoMesmoNomeLeAPrimeira) {
+  QTemporaryDir wPasta;
+  const QString wCaminho = QDir(wPasta.path()).filePath(QStringLiteral("dup.zip"));
+  QByteArray wSaida;
+  ASSERT_EQ(teste::Executar(cPython,
+                            {QStringLiteral("-W"), QStringLiteral("ignore"), QStringLiteral("-c"),
+                             QStringLiteral("import zipfile, sys\n"
+                                            "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                                            "  z.writestr('DESCRICAO', 'primeira')\n"
+                                            "  z.writestr('NOME', 'n')\n"
+                                            "  z.writestr('DESCRICAO', 'segunda')\n"),
+                             wCaminho},
+                            &wSaida),
+            0)
+      << wSaida.data();
+  QFile f(wCaminho);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const auto wLeitor = TLeitor_Zip::Abrir(f.readAll());
+  ASSERT_TRUE(wLeitor.Ok()) << wLeitor.wErro.toStdString();
+  EXPECT_EQ((*wLeitor)->Nomes(), (QStringList{"DESCRICAO", "NOME", "DESCRICAO"}));
+  EXPECT_EQ((*wLeitor)->Ler(QStringLiteral("DESCRICAO")).wValor, QByteArray("primeira"));
+  EXPECT_EQ((*wLeitor)->Ler(QStringLiteral("NOME")).wValor, QByteArray("n"));
+}
+
+// A limit of the caller refuses an entry by its declared size, before anything is inflated.
+TEST(Zip, LimiteDoLeitorAntesDeDescompactar) {
+  const auto z = Gravar_Zip({{QStringLiteral("T"), QByteArray(5000, 'x')}});
+  ASSERT_TRUE(z.Ok());
+  const auto wLeitor = TLeitor_Zip::Abrir(*z);
+  ASSERT_TRUE(wLeitor.Ok());
+  EXPECT_EQ((*wLeitor)->Tamanho(QStringLiteral("T")), 5000);
+  EXPECT_EQ((*wLeitor)->Tamanho(QStringLiteral("U")), -1);
+  EXPECT_TRUE((*wLeitor)->Ler(QStringLiteral("T"), 5000).Ok());
+  const auto r = (*wLeitor)->Ler(QStringLiteral("T"), 4096);
+  ASSERT_FALSE(r.Ok());
+  EXPECT_EQ(r.wErro, "Arquivo compactado inválido: a entrada \"T\" tem 4,9 KiB e excede o limite de 4 KiB");
+}

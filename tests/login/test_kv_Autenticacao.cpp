@@ -2,10 +2,20 @@
 // stored row gives, the messages shown before it, and what a login that passes carries.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include "data/kv_Chave.h"
 #include "data/kv_Dados.h"
 #include "data/kv_Dicionario.h"
 #include "data/kv_Direitos.h"
 #include "login/kv_Autenticacao.h"
+#include "login/kv_Resolucao.h"
+#include "data/kv_Parametros_Conexao.h"
+#include "data/kv_Sistema_BD.h"
+#include "data/kv_Tabelas.h"
 #include "login/kv_Senhas.h"
 #include "test_support.h"
 
@@ -141,3 +151,104 @@ TEST_F(Autenticacao, QueryFailureIsM22WithTheDatabaseMessage) {
 }
 
 }  // namespace
+
+// Two workstations on one PostgreSQL, each product folder with the key file it made: a user saved
+// from one cannot log in from the other and is told that the installation key differs (naming
+// Quadrivo.KEY and QUADRIVO_KEY), not that the password is wrong; with the first folder's key file
+// copied into the second, the same login passes.
+TEST(Autenticacao_Duas_Pastas, ChaveDiferenteDitaNaoASenha) {
+  if (qEnvironmentVariableIsEmpty("QUADRIVO_TEST_PG"))
+    GTEST_SKIP() << "QUADRIVO_TEST_PG not set: source scripts/servers.sh and run servidores_iniciar";
+  struct TSem_Chave_Ambiente {
+    QByteArray wAntes = qgetenv("QUADRIVO_KEY");
+    TSem_Chave_Ambiente() { qunsetenv("QUADRIVO_KEY"); }
+    ~TSem_Chave_Ambiente() {
+      if (!wAntes.isNull()) qputenv("QUADRIVO_KEY", wAntes);
+    }
+  } wSem_Ambiente;
+  QTemporaryDir wPasta_A, wPasta_B;
+  const TResultado<QString> a = Chave_Instalacao(wPasta_A.path()), b = Chave_Instalacao(wPasta_B.path());
+  ASSERT_TRUE(a.Ok() && b.Ok());
+  ASSERT_NE(*a, *b);
+
+  const auto p = Parametros_Da_URL(qEnvironmentVariable("QUADRIVO_TEST_PG"));
+  ASSERT_TRUE(p);
+  TEstado_Login e;
+  e.wModo_UniDAC = true;
+  e.wSchema = QStringLiteral("aut_%1").arg(QCoreApplication::applicationPid());
+  TDados d{e};
+  d.un_Corvantine.Configurar(*p);
+  d.un_Corvantine.Conectar();
+  QSqlQuery q(d.un_Corvantine.Banco());
+  ASSERT_TRUE(q.exec("CREATE SCHEMA " + e.wSchema));
+  struct TApagar {
+    QSqlQuery &q;
+    QString s;
+    ~TApagar() { q.exec("DROP SCHEMA " + s + " CASCADE"); }
+  } wApagar{q, e.wSchema};
+  ASSERT_TRUE(Criar_Dicionario(d).Ok());
+  const TCifra wCifra_A(*a);
+  TFonte_Dados f;
+  ASSERT_TRUE(Definir_Destino(f, d).Ok());
+  Preparar_Consulta(f,
+                    {QStringLiteral("INSERT INTO ") + e.wSchema + Tabela_Usuarios(e, true) +
+                     QStringLiteral(" (usID_USUARIO, usNOME, usSENHA, usDIREITOS, usVALIDO_ATE, usFORCAR_TROCA)"),
+                     QStringLiteral("VALUES (1, 'ANA', :SENHA, :DIREITOS, :VALIDO, :FORCAR)")},
+                    {"SENHA", "DIREITOS", "VALIDO", "FORCAR"},
+                    {*wCifra_A.Encrypt(QStringLiteral("Segredo1")), *Comprimir_Direitos(QStringLiteral("350.SQ-")),
+                     TValor(QDateTime::currentDateTime().addDays(30)), false},
+                    true);
+  const auto Entrar = [&](const TCifra &c) {
+    return Autenticar(d, c, TEmbaralhamento::Da_Instalacao(), QStringLiteral("ana"), QStringLiteral("Segredo1"),
+                      QDateTime::currentDateTime());
+  };
+  const TAutenticacao r = Entrar(TCifra(*b));
+  EXPECT_EQ(r.wFalha, TFalha_Login::Chave_Diferente);
+  EXPECT_FALSE(r.wIdentificado);
+  ASSERT_EQ(r.wErros.size(), 1);
+  EXPECT_TRUE(r.wErros[0].startsWith("Ocorreu o erro abaixo durante a validação da senha (M29):")) << r.wErros[0].toStdString();
+  EXPECT_TRUE(r.wErros[0].endsWith(Texto_Chave_Diferente()));
+  for (const char *t : {"Quadrivo.KEY", "QUADRIVO_KEY", "chave"})
+    EXPECT_TRUE(r.wErros[0].contains(QLatin1String(t))) << t;
+  EXPECT_FALSE(r.wErros[0].contains(QLatin1String("padding")));
+  EXPECT_TRUE(r.Mensagem().isEmpty());  // no M20: the password is not to blame
+
+  // The README's way: the first folder's key file copied into the second.
+  ASSERT_TRUE(QFile::remove(wPasta_B.filePath(QString::fromLatin1(cArquivo_Chave))));
+  ASSERT_TRUE(QFile::copy(wPasta_A.filePath(QString::fromLatin1(cArquivo_Chave)),
+                          wPasta_B.filePath(QString::fromLatin1(cArquivo_Chave))));
+  const TResultado<QString> b2 = Chave_Instalacao(wPasta_B.path());
+  ASSERT_TRUE(b2.Ok());
+  EXPECT_EQ(*b2, *a);
+  const TAutenticacao r2 = Entrar(TCifra(*b2));
+  EXPECT_TRUE(r2.Ok()) << r2.wErros.join("|").toStdString();
+  EXPECT_EQ(r2.wID_Usuario, 1);
+}
+
+// The other stored secrets made under another key say the same: the password rules, a sealed settings
+// text (c16 and the remembered login), a definition's protection password.
+TEST(Autenticacao_Duas_Pastas, OutrosSegredosDizemOMesmo) {
+  const TCifra a(QStringLiteral("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA")), b(QStringLiteral("BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB"));
+  const TResultado<QByteArray> wRegras = Blob_De_Regras(a, TRegras_Senha{});
+  ASSERT_TRUE(wRegras.Ok());
+  EXPECT_EQ(Regras_De_Blob(b, *wRegras).wErro, Texto_Chave_Diferente());
+  TLista_Parametros l;
+  l.Adicionar(QStringLiteral("cf_Tipo_BD"), QStringLiteral("2"));
+  const TResultado<QString> wSelado = Selar_Envelope(a, l);
+  ASSERT_TRUE(wSelado.Ok());
+  EXPECT_EQ(Abrir_Envelope(b, *wSelado).wErro, Texto_Chave_Diferente());
+  // A settings copy read as the configuration file (type 10, c16).
+  QTemporaryDir wPasta;
+  QFile wArquivo(wPasta.filePath(QStringLiteral("config.txt")));
+  ASSERT_TRUE(wArquivo.open(QIODevice::WriteOnly));
+  wArquivo.write(wSelado->toLatin1());
+  wArquivo.close();
+  TLista_Parametros wEdicao;
+  wEdicao.Adicionar(cf::Tipo_BD, QStringLiteral("10"));
+  wEdicao.Adicionar(cf::Config_Disk, wArquivo.fileName());
+  const auto c = Resolver_Configuracao(wEdicao, b, [](const QString &) { return TResultado<QByteArray>::Falha("-"); });
+  EXPECT_EQ(c.wErro, QStringLiteral("Ocorreu o erro abaixo durante a decodificação dos parâmetros de acesso (c16):\r\n") +
+                         Texto_Chave_Diferente());
+  // Damaged text is still said as it is.
+  EXPECT_NE(Abrir_Envelope(b, QStringLiteral("@@@@")).wErro, Texto_Chave_Diferente());
+}

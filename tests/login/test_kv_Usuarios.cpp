@@ -643,6 +643,63 @@ TEST_P(Usuarios, ValidadeDigitadaPorInteiroSobreOCampo) {
   EXPECT_EQ(d->date(), QDate(2030, 4, 7)) << d->text().toStdString();
 }
 
+// Screen readers: each cell of the grid reads what it shows (the ID cell its ID); each indicator is
+// named by the state it shows, and its two pictures differ by colour, not by text alone; the rights
+// tree offers the files module without a platform it does not run on.
+TEST_P(Usuarios, LeitoresDeTelaOuvemOQueATelaMostra) {
+  b->Inserir(7, QStringLiteral("CAIO"), QStringLiteral("Velha7"), QStringLiteral("350.SQ-"));
+  ASSERT_TRUE(wTela->Inicializa_Modulo());
+  auto *g = Filho<QTableWidget>("gdUSUARIOS");
+  ASSERT_EQ(g->rowCount(), 1);
+  EXPECT_EQ(g->item(0, 0)->data(Qt::AccessibleTextRole).toString(), "7");
+  EXPECT_EQ(g->item(0, 1)->data(Qt::AccessibleTextRole).toString(), "CAIO");
+
+  Clicar("btIncluir");
+  const auto Nome = [&](const char *i) { return Filho(i)->accessibleName(); };
+  const auto Cor = [&](const char *i) {
+    const QImage m = Filho<QLabel>(i)->pixmap().toImage();
+    return m.pixelColor(m.width() / 2, m.height() / 2 + m.height() / 4);
+  };
+  EXPECT_EQ(Imagem("imSENHA"), "Erro");
+  EXPECT_EQ(Nome("imSENHA"), "Senha não aceita");
+  EXPECT_EQ(Nome("imCONF"), "Confirmação não aceita");
+  Capturar(QStringLiteral("usuarios_indicadores_erro"));
+  const QColor wErro = Cor("imSENHA");
+  Digitar("usSENHA", QStringLiteral("Segredo1"));
+  EXPECT_EQ(Imagem("imSENHA"), "Ok");
+  EXPECT_EQ(Nome("imSENHA"), "Senha aceita");
+  EXPECT_EQ(Nome("imCONF"), "Confirmação não aceita");
+  Capturar(QStringLiteral("usuarios_indicadores_senha_ok"));
+  Digitar("usSENHA_CONF", QStringLiteral("Segredo1"));
+  EXPECT_EQ(Nome("imCONF"), "Confirmação aceita");
+  Capturar(QStringLiteral("usuarios_indicadores_ok"));
+  const QColor wOk = Cor("imSENHA");
+  // Green against red, not two greys.
+  EXPECT_GT(wOk.green(), wOk.red() + 60) << wOk.name().toStdString();
+  EXPECT_GT(wErro.red(), wErro.green() + 60) << wErro.name().toStdString();
+  Digitar("usSENHA", QStringLiteral("x"));
+  EXPECT_EQ(Nome("imSENHA"), "Senha não aceita");
+
+  bool wAchou = false;
+  for (QTreeWidgetItemIterator it(Filho<QTreeWidget>("usDIREITOS")); *it; ++it) {
+    EXPECT_FALSE((*it)->text(0).contains(QLatin1String("iOS"))) << (*it)->text(0).toStdString();
+    wAchou = wAchou || (*it)->text(0) == QStringLiteral("Acesso ao módulo de arquivos");
+  }
+  EXPECT_TRUE(wAchou);
+}
+
+TEST_P(Usuarios, IndicadoresDaTrocaDaPropriaSenha) {
+  b->Inserir(4, QStringLiteral("DORA"), QStringLiteral("Velha1"), QStringLiteral("350.CH-"),
+             QDateTime(QDate(2100, 12, 31), QTime(0, 0)), true);
+  Estado().wDireitos = QStringLiteral("350.CH-");
+  Estado().wID_Usuario = 4;
+  ASSERT_TRUE(wTela->Inicializa_Alteracao());
+  EXPECT_EQ(Filho("imSenha_ALT")->accessibleName(), "Nova senha não aceita");
+  Digitar("usSENHA_ALT", QStringLiteral("Segredo1"));
+  EXPECT_EQ(Filho("imSenha_ALT")->accessibleName(), "Nova senha aceita");
+  Capturar(QStringLiteral("usuarios_troca_senha"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Bases, Usuarios, ::testing::Values(false, true),
                          [](const auto &i) { return i.param ? std::string("PostgreSQL") : std::string("Teste"); });
 

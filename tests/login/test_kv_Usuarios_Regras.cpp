@@ -28,7 +28,7 @@ const TNo_Esperado cNos[] = {
     {1, "Processar comandos SQL", "350.SQ-"},
     {2, "Exportar dados das consultas", "350.SE-"},
     {1, "Opções especiais", ""},
-    {2, "Acesso ao módulo de arquivos (disponível apenas no iOS)", "350.AR-"},
+    {2, "Acesso ao módulo de arquivos", "350.AR-"},
     {2, "Não registrar utilização (desativa o LOG de uso para este usuário)", "RPT.RO-"},
     {1, "Cadastro de usuários", "350.US-"},
     {2, "Incluir usuários", "350.UI-"},

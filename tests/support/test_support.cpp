@@ -41,3 +41,30 @@ int Executar(const QString &wPrograma, const QStringList &wArgumentos, QByteArra
 bool Existe_Programa(const QString &wPrograma) { return !QStandardPaths::findExecutable(wPrograma).isEmpty(); }
 
 }  // namespace teste
+
+qint64 teste::Pico_Memoria_KiB() {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray &l : f.readAll().split('\n'))
+    if (l.startsWith("VmHWM:")) return l.mid(6).trimmed().split(' ').first().toLongLong();
+  return -1;
+}
+
+bool teste::Zerar_Pico_Memoria() {
+  QFile f(QStringLiteral("/proc/self/clear_refs"));
+  return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+
+teste::TCasa_Temporaria::TCasa_Temporaria(const QString &wPasta)
+    : wHome(qgetenv("HOME")), wConfig(qgetenv("XDG_CONFIG_HOME")) {
+  qputenv("HOME", wPasta.toLocal8Bit());
+  qputenv("XDG_CONFIG_HOME", QDir(wPasta).filePath(QStringLiteral("config")).toLocal8Bit());
+}
+
+teste::TCasa_Temporaria::~TCasa_Temporaria() {
+  qputenv("HOME", wHome);
+  if (wConfig.isNull())
+    qunsetenv("XDG_CONFIG_HOME");
+  else
+    qputenv("XDG_CONFIG_HOME", wConfig);
+}

@@ -30,6 +30,24 @@ int Executar(const QString &wPrograma, const QStringList &wArgumentos, QByteArra
 // True when the program is found on PATH.
 bool Existe_Programa(const QString &wPrograma);
 
+// HOME and the user-folder settings (XDG_CONFIG_HOME) moved into wPasta while the object lives, put
+// back however the test ends: the platform's documents folder is then wPasta/Documents.
+class TCasa_Temporaria {
+ public:
+  explicit TCasa_Temporaria(const QString &wPasta);
+  ~TCasa_Temporaria();
+  TCasa_Temporaria(const TCasa_Temporaria &) = delete;
+  TCasa_Temporaria &operator=(const TCasa_Temporaria &) = delete;
+
+ private:
+  QByteArray wHome, wConfig;
+};
+
+// Peak resident memory of this process (VmHWM of /proc/self/status) in KiB, -1 when unknown; and its
+// reset to the memory resident now (Linux' clear_refs), so that a test measures the peak of its own step.
+qint64 Pico_Memoria_KiB();
+bool Zerar_Pico_Memoria();
+
 // Every row of an open query of the data layer, from where it stands, each value as the query reads it.
 template <class TConsulta_Aberta>
 QList<QVariantList> Ler_Linhas(TConsulta_Aberta &c) {
