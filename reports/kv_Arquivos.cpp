@@ -61,7 +61,9 @@ const QList<TModo_Arquivos> &Modos() {
     }
     l << M(9, QStringLiteral("Arquivos salvos neste dispositivo"), {}, R::Menu, QStringLiteral("350.AR"),
            cLer_Arquivos.arg(QLatin1String("A06")));
-    l.back().wShare = l.back().wApagar = true;
+    // Sharing is done by the desktop's own file manager: the share button has nothing to do here and
+  // stays hidden.
+  l.back().wApagar = true;
     l << M(10, wTitulo_TXT, wTextos, R::Definicao, wCG, cLer_Arquivos.arg(QLatin1String("A05")));
     l.back().wSelecionar = true;
     l << M(11, wTitulo_Salvar_TXT, wTextos, R::Definicao, wCG, wA08);
@@ -115,7 +117,8 @@ TResultado<QStringList> Listar_Arquivos(const QString &wPasta, const TModo_Arqui
 }
 
 QString Caminho_Documento(const QString &wPasta, const QString &wEntrada) {
-  if (wEntrada.isEmpty() || wEntrada.contains(u'\\') || QDir::isAbsolutePath(wEntrada)) return {};
+  // "/" alone separates names here; a "\\" is a character of a file name like any other.
+  if (wEntrada.isEmpty() || QDir::isAbsolutePath(wEntrada)) return {};
   for (const QString &wParte : wEntrada.split(u'/'))
     if (wParte.isEmpty() || wParte == QLatin1String(".") || wParte == QLatin1String("..")) return {};
   return QDir(wPasta).filePath(wEntrada);
@@ -162,6 +165,7 @@ TkvArquivos::TkvArquivos(TServicos &wServicos, QWidget *parent)
   connect(ui->btSalvar, &QToolButton::clicked, this, &TkvArquivos::btSalvarClick);
   connect(ui->btShare, &QToolButton::clicked, this, &TkvArquivos::btShareClick);
   connect(ui->Lista_Arquivos, &QListWidget::itemClicked, this, &TkvArquivos::Lista_ArquivosItemClick);
+  connect(ui->Lista_Arquivos, &QListWidget::itemDoubleClicked, this, &TkvArquivos::Lista_ArquivosItemDoubleClick);
 }
 
 TkvArquivos::~TkvArquivos() = default;
@@ -264,6 +268,25 @@ void TkvArquivos::bt_VoltarClick() { Voltar(Modo_Arquivos(wModo_Arquivos)->wReto
 
 void TkvArquivos::Lista_ArquivosItemClick(QListWidgetItem *wItem) {
   if (wItem && ui->Ly_Salvar->isVisible()) ui->edNOME->setText(wItem->text());
+}
+
+// A double click does what the mode's main button does with that file: use it, or save under its name
+// (asking before it is replaced); where files can only be deleted, it says how.
+void TkvArquivos::Lista_ArquivosItemDoubleClick(QListWidgetItem *wItem) {
+  if (!wItem) return;
+  const TModo_Arquivos &m = *Modo_Arquivos(wModo_Arquivos);
+  ui->Lista_Arquivos->setCurrentItem(wItem);
+  wItem->setSelected(true);
+  if (m.wSelecionar) {
+    btSelecionarClick();
+  } else if (m.wSalvar) {
+    ui->edNOME->setText(wItem->text());
+    btSalvarClick();
+  } else {
+    wServicos.Informacao(
+        QStringLiteral("Nesta tela os arquivos podem apenas ser eliminados: selecione o arquivo e pressione o botão "
+                       "\"Apagar\"."));
+  }
 }
 
 namespace {

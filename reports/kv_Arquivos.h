@@ -107,6 +107,7 @@ class TkvArquivos : public QWidget {
   void bt_VoltarClick();
   void btShareClick() {}
   void Lista_ArquivosItemClick(QListWidgetItem *wItem);
+  void Lista_ArquivosItemDoubleClick(QListWidgetItem *wItem);
 
  protected:
   bool eventFilter(QObject *wObjeto, QEvent *wEvento) override;

@@ -210,8 +210,19 @@ void TkvDefinicao::Carregar_Itens() {
     // The rows are drawn: screen readers get the name and the summary shown.
     i->setData(Qt::AccessibleTextRole, i->data(cPapel_Nome));
     i->setData(Qt::AccessibleDescriptionRole, i->data(cPapel_Resumo));
+    // Kept at the size it is drawn (the list may hold many rows); a picture too large to decode shows
+    // the missing-picture icon, not an empty space.
     QPixmap wIcone;
-    if (!c.Nulo(QStringLiteral("csIMAGEM"))) wIcone.loadFromData(c.Como_Blob(QStringLiteral("csIMAGEM")));
+    if (!c.Nulo(QStringLiteral("csIMAGEM"))) {
+      const QByteArray b = c.Como_Blob(QStringLiteral("csIMAGEM"));
+      const QSize wArea(cLargura_Icone * wwLayoutGrid1->devicePixelRatioF(),
+                        (cAltura_Linha - 8) * wwLayoutGrid1->devicePixelRatioF());
+      wIcone = QPixmap::fromImage(Icone_Reduzido(b, wArea));
+      if (wIcone.isNull() && b.size() > cLimite_Arquivo_Ausente && b != Icone_Vazio())
+        wIcone = QIcon::fromTheme(QStringLiteral("image-missing"),
+                                  wwLayoutGrid1->style()->standardIcon(QStyle::SP_MessageBoxWarning))
+                      .pixmap(QSize(48, 48));
+    }
     i->setData(Qt::DecorationRole, wIcone);
     i->setSizeHint(QSize(0, cAltura_Linha));
   }

@@ -6,6 +6,7 @@
 // definition live in kv_Catalogo.h, the editor's checks in kv_Definicao_Regras.h, the row in
 // kv_Definicao_Tabela.h; this class wires widgets (the editor's half is kv_Definicao_Editor.cpp).
 #include <QHash>
+#include <QImage>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -45,6 +46,14 @@ using TIniciar_Relatorio = std::function<TInicio_Relatorio(const TPartes_Relator
 
 // The placeholder of a missing icon ("Vazio"): a transparent 256 x 256 PNG.
 const QByteArray &Icone_Vazio();
+
+// Icons: a picture of more pixels than this is not decoded (4096 x 4096 costs 64 MiB while it is read);
+// one chosen from a file is kept at most cLado_Icone pixels on its longer side.
+inline constexpr qint64 cMaximo_Pixels_Icone = qint64(4096) * 4096;
+inline constexpr int cLado_Icone = 256;
+// The PNG wPng decoded to fit wTamanho (aspect kept, never enlarged), so that what is kept is what is
+// drawn. Null when it is no PNG, or its picture is larger than cMaximo_Pixels_Icone.
+QImage Icone_Reduzido(const QByteArray &wPng, QSize wTamanho);
 
 class TkvDefinicao : public QWidget {
   Q_OBJECT
@@ -187,6 +196,7 @@ class TkvDefinicao : public QWidget {
   void Criar_Editor();
   void Mostrar_Editor();
   void Mostrar_Lista();
+  void Definir_Grupo_Uso(int wGrupo);
   void Remover_Abas();
   void edReferenciaExit(QLineEdit *wCampo);
   bool Carregar_Campos(int wConsulta);
@@ -224,4 +234,5 @@ class TkvDefinicao : public QWidget {
   QHash<int, TControles_Aba> wControles;  // by tab id
   TModelo_Parametros *wModelo = nullptr;
   bool wCarregando = false;
+  bool wParametros_Danificados = false;  // the stored parameter archive could not be read
 };

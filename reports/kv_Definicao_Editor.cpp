@@ -21,13 +21,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "data/kv_Ansi.h"
+#include "data/kv_Chave.h"
 #include "data/kv_Cifra.h"
 #include "data/kv_Dados.h"
 #include "data/kv_Direitos.h"
@@ -38,6 +38,7 @@
 #include "reports/kv_Definicao.h"
 #include "reports/kv_Definicao_Parametros.h"
 #include "reports/kv_Memo_SQL.h"
+#include "reports/kv_Relatorio.h"
 #include "telas/kv_Digitar_Data.h"
 #include "servicos/kv_Servicos.h"
 #include "ui_kv_Definicao.h"
@@ -49,6 +50,8 @@ const QString cTestado = QStringLiteral("Ok");
 const QString cTestar = QStringLiteral("Testar");
 const QString cXLS_Recusado =
     QStringLiteral("Templates no formato .XLS não são suportados; salve a planilha no formato .XLSX.");
+const QString cParametros_Danificados =
+    QStringLiteral("A relação de parâmetros gravada nesta definição está danificada e não pôde ser lida.");
 constexpr qint64 cLimite_Template = qint64(256) * 1024 * 1024;
 
 QString Com_Mensagem(const QString &wTexto, const std::exception &x) {
@@ -81,8 +84,8 @@ const QByteArray &Icone_Vazio() {
 
 void TkvDefinicao::Criar_Editor() {
   Ui::TkvDefinicao &u = *ui;
-  u.edDIREITO_USO->addItem(QStringLiteral("Pode ser executado por qualquer usuário"));
-  for (int n = 1; n <= 50; ++n) u.edDIREITO_USO->addItem(QStringLiteral("Usuários do grupo %1").arg(n));
+  u.edDIREITO_USO->addItem(QStringLiteral("Pode ser executado por qualquer usuário"), 0);
+  for (int n = 1; n <= 50; ++n) u.edDIREITO_USO->addItem(QStringLiteral("Usuários do grupo %1").arg(n), n);
   for (QDateEdit *d : {u.edDATA_INICIAL, u.edDATA_FINAL}) {
     // The user's short date, always with four-digit years (validity runs to 2100).
     QString f = Regional().wFormato_Data_Curta;
@@ -212,15 +215,28 @@ void TkvDefinicao::Marcar_Nao_Testado() {
   Marcar_Alterado();
 }
 
+// A stored group outside 0..50 (an imported file's) gets an item of its own at the end of the list,
+// so that it is saved unchanged unless the user picks one of the listed groups.
+void TkvDefinicao::Definir_Grupo_Uso(int wGrupo) {
+  QComboBox *c = ui->edDIREITO_USO;
+  while (c->count() > 51) c->removeItem(c->count() - 1);
+  if (wGrupo < 0 || wGrupo > 50)
+    c->addItem(QStringLiteral("Grupo %1 (fora da lista: nenhum usuário pode executar)").arg(wGrupo), wGrupo);
+  c->setCurrentIndex(c->findData(wGrupo));
+}
+
 QLabel *TkvDefinicao::edIMAGEM_() const { return ui->edIMAGEM; }
 
 void TkvDefinicao::Definir_Icone(const QByteArray &wPng) {
   wIcone = wPng;
   QPixmap p;
-  if (!wPng.isNull() && wPng != Icone_Vazio()) p.loadFromData(wPng);
+  if (!wPng.isNull() && wPng != Icone_Vazio())
+    p = QPixmap::fromImage(Icone_Reduzido(wPng, ui->edIMAGEM->size().expandedTo(QSize(cLado_Icone, cLado_Icone))));
   if (p.isNull()) {
     ui->edIMAGEM->setPixmap(QPixmap());
-    ui->edIMAGEM->setText(QStringLiteral("(sem ícone)"));
+    ui->edIMAGEM->setText(wPng.size() > cLimite_Arquivo_Ausente && wPng != Icone_Vazio()
+                              ? QStringLiteral("(ícone grande demais ou danificado)")
+                              : QStringLiteral("(sem ícone)"));
   } else {
     ui->edIMAGEM->setPixmap(p.scaled(ui->edIMAGEM->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
   }
@@ -413,7 +429,7 @@ void TkvDefinicao::Limpar_Campos() {
   u.edRESUMO->clear();
   u.edDATA_INICIAL->setDate(QDate(2000, 1, 1));
   u.edDATA_FINAL->setDate(QDate(2100, 12, 31));
-  u.edDIREITO_USO->setCurrentIndex(0);
+  Definir_Grupo_Uso(0);
   u.edSENHA->clear();
   u.edSENHA_CONF->clear();
   Definir_Icone(Icone_Vazio());
@@ -426,6 +442,7 @@ void TkvDefinicao::Limpar_Campos() {
   Definir_Estado_Teste(cTestado);
   u.btpSalvar->setEnabled(false);
   wModelo->Definir_Linhas({});
+  wParametros_Danificados = false;
 }
 
 bool TkvDefinicao::Valida_Senha_Relatorio(const QString &wSenha_Gravada) {
@@ -444,6 +461,11 @@ bool TkvDefinicao::Valida_Senha_Relatorio(const QString &wSenha_Gravada) {
   const TResultado<QString> wPlano =
       wCifra_ ? wCifra_->Decrypt(Remover_Quebras(wSenha_Gravada)) : TResultado<QString>::Falha(QString());
   if (wPlano && *wPlano == *r) return true;
+  // Set on an installation of another key (an imported file): no password can match here.
+  if (!wPlano && Falha_De_Chave(wPlano.wErro)) {
+    wServicos.Alerta(Texto_Chave_Diferente());
+    return false;
+  }
   wServicos.Alerta(QStringLiteral("A senha informada não está correta"));
   return false;
 }
@@ -473,11 +495,11 @@ bool TkvDefinicao::Carregar_Campos(int wConsulta) {
   u.edDESCRICAO->setText(d->csDESCRICAO);
   u.edRESUMO->setText(d->csRESUMO);
   u.edCOMENTARIOS->setPlainText(Texto_Memo(d->csCOMENTARIOS));
-  u.edDIREITO_USO->setCurrentIndex(std::clamp(d->csDIREITO_USO, 0, 50));
+  Definir_Grupo_Uso(d->csDIREITO_USO);
   QString wSenha;
   if (!d->csSENHA.isEmpty()) {
     const TResultado<QString> p = wCifra_->Decrypt(Remover_Quebras(d->csSENHA));
-    if (!p) throw TErro_Dados(p.wErro);
+    if (!p) throw TErro_Dados(Erro_Decifrar(p.wErro));
     wSenha = *p;
   }
   u.edSENHA->setText(wSenha);
@@ -526,8 +548,18 @@ bool TkvDefinicao::Carregar_Campos(int wConsulta) {
   if (ui->pg_SQLs->count() > 0) ui->pg_SQLs->setCurrentIndex(0);
 
   QList<TParametro_Relatorio> wParametros;
-  if (Arquivo_Presente(d->csPARAMETROS))
-    if (auto p = Ler_Arquivo_Parametros(d->csPARAMETROS)) wParametros = *p;
+  wParametros_Danificados = false;
+  if (Arquivo_Presente(d->csPARAMETROS)) {
+    if (auto p = Ler_Arquivo_Parametros(d->csPARAMETROS)) {
+      wParametros = *p;
+    } else {
+      // The grid opens empty; a save asks before the stored archive is replaced.
+      wParametros_Danificados = true;
+      wServicos.Alerta(cParametros_Danificados + QStringLiteral("\r\n\r\n") + p.wErro +
+                       QStringLiteral("\r\n\r\nA grade de parâmetros foi aberta vazia; a relação gravada só será "
+                                      "substituída ao salvar com a sua confirmação."));
+    }
+  }
   wModelo->Definir_Linhas(wParametros);
   if (!wParametros.isEmpty()) u.gdParametros->setCurrentIndex(wModelo->index(0, 0));
 
@@ -611,6 +643,11 @@ void TkvDefinicao::btGravarClick() {
     wServicos.Alerta(*wAviso);
     return;
   }
+  // Instructions the editor could not open again are not stored.
+  if (const qsizetype n = Texto_Gravado(u.edCOMENTARIOS->toPlainText()).size(); n > cLimite_Instrucoes) {
+    wServicos.Alerta(Texto_Excede_Instrucoes(n));
+    return;
+  }
   if (Aviso_Sem_Template(c)) wServicos.Alerta(cSem_Template_Inativa);
   if (c.wNome_Template.isEmpty()) u.edINATIVO->setChecked(true);
 
@@ -625,13 +662,17 @@ void TkvDefinicao::btGravarClick() {
     d.csTEMPLATE = *t;
   }
   if (!Valida_Parametros(true) || !Valida_Querys(d.csQUERYS, true) || !Retorna_Parametros(d.csPARAMETROS)) return;
+  if (wParametros_Danificados &&
+      !wServicos.Confirma(cParametros_Danificados +
+                          QStringLiteral("\r\n\r\nDeseja substituí-la pelos parâmetros que estão na grade?")))
+    return;
 
   try {
     d.csID = wID_Definicao;
     d.csDESCRICAO = c.wNome;
     d.csRESUMO = u.edRESUMO->text();
     d.csCOMENTARIOS = u.edCOMENTARIOS->toPlainText();
-    d.csDIREITO_USO = u.edDIREITO_USO->currentIndex();
+    d.csDIREITO_USO = u.edDIREITO_USO->currentData().toInt();
     d.csNOME = u.edTEMPLATE->text();
     d.csSTATUS = u.edAtivo->isChecked();
     d.csTESTE_OK = wTestado;
@@ -651,6 +692,7 @@ void TkvDefinicao::btGravarClick() {
     wServicos.Erro(Com_Mensagem(QStringLiteral("Ocorreu o erro abaixo durante a gravação da consulta (d11):"), x));
     return;
   }
+  wParametros_Danificados = false;
   if (wTestado) Definir_Estado_Teste(QStringLiteral("OK"));
   Definir_Tag_Gravar(0);
   try {
@@ -680,7 +722,8 @@ void TkvDefinicao::btCancelarClick() {
 
 QString TkvDefinicao::Escolher_Abrir(const QString &wTitulo, const QString &wFiltro, const QString &wExtensao) {
   if (wDialogo_Abrir) return wDialogo_Abrir(wTitulo, wFiltro, wExtensao);
-  QFileDialog d(this, wTitulo, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), wFiltro);
+  // The documents folder when there is one, else the home folder: never a folder's name as the file name.
+  QFileDialog d(this, wTitulo, Pasta_Proposta(QString()), wFiltro);
   d.setAcceptMode(QFileDialog::AcceptOpen);
   d.setFileMode(QFileDialog::ExistingFile);
   d.setDefaultSuffix(wExtensao);
@@ -691,7 +734,7 @@ QString TkvDefinicao::Escolher_Abrir(const QString &wTitulo, const QString &wFil
 QString TkvDefinicao::Escolher_Salvar(const QString &wTitulo, const QString &wFiltro, const QString &wExtensao,
                                       const QString &wProposto) {
   if (wDialogo_Salvar) return wDialogo_Salvar(wTitulo, wFiltro, wExtensao, wProposto);
-  QFileDialog d(this, wTitulo, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), wFiltro);
+  QFileDialog d(this, wTitulo, Pasta_Proposta(QString()), wFiltro);
   d.setAcceptMode(QFileDialog::AcceptSave);
   d.setDefaultSuffix(wExtensao);
   d.setOption(QFileDialog::DontConfirmOverwrite, true);  // asked once the extension is fixed

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
@@ -16,6 +17,22 @@
 #include "reports/kv_Definicao.h"
 #include "servicos/kv_Servicos.h"
 #include "ui_kv_Definicao.h"
+
+namespace {
+
+}  // namespace
+
+QImage Icone_Reduzido(const QByteArray &wPng, QSize wTamanho) {
+  QBuffer b;
+  b.setData(wPng);
+  b.open(QIODevice::ReadOnly);
+  QImageReader r(&b, "PNG");
+  const QSize s = r.size();  // from the header, nothing decoded yet
+  if (!s.isValid() || s.isEmpty() || qint64(s.width()) * s.height() > cMaximo_Pixels_Icone) return {};
+  if (s.width() > wTamanho.width() || s.height() > wTamanho.height())
+    r.setScaledSize(s.scaled(wTamanho, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+  return r.read();
+}
 
 namespace {
 
@@ -75,12 +92,41 @@ void TkvDefinicao::btAbrirClick() {
   QFile a(f);
   QString wFalha;
   QByteArray wBytes;
-  if (!a.open(QIODevice::ReadOnly))
+  QSize wTamanho;
+  if (!a.open(QIODevice::ReadOnly)) {
     wFalha = a.errorString();
-  else if (a.size() > cLimite_Zip)
+  } else if (a.size() > cLimite_Zip) {
     wFalha = QStringLiteral("O arquivo excede 256 MiB");
-  else if (wBytes = a.readAll(); QImage::fromData(wBytes, "PNG").isNull())
+  } else {
+    wBytes = a.readAll();
+    QBuffer b(&wBytes);
+    b.open(QIODevice::ReadOnly);
+    wTamanho = QImageReader(&b, "PNG").size();
+    if (!wTamanho.isValid() || wTamanho.isEmpty())
+      wFalha = QStringLiteral("O arquivo não contém uma imagem PNG válida");
+    else if (qint64(wTamanho.width()) * wTamanho.height() > cMaximo_Pixels_Icone)
+      wFalha = QStringLiteral("A imagem tem %1 x %2 pixels; um ícone pode ter no máximo 4096 x 4096 pixels (o "
+                              "ícone é mostrado com %3 x %3 pixels ou menos)")
+                   .arg(wTamanho.width())
+                   .arg(wTamanho.height())
+                   .arg(cLado_Icone);
+  }
+  // A picture larger than an icon is kept at the icon's size, and the user is told.
+  QString wReduzida;
+  if (wFalha.isEmpty() && (wTamanho.width() > cLado_Icone || wTamanho.height() > cLado_Icone)) {
+    const QImage i = Icone_Reduzido(wBytes, QSize(cLado_Icone, cLado_Icone));
+    wBytes = i.isNull() ? QByteArray() : Como_Png(i);
+    if (wBytes.isEmpty())
+      wFalha = QStringLiteral("O arquivo não contém uma imagem PNG válida");
+    else
+      wReduzida = QStringLiteral("A imagem de %1 x %2 pixels foi reduzida para %3 x %4 pixels, o tamanho de um ícone.")
+                      .arg(wTamanho.width())
+                      .arg(wTamanho.height())
+                      .arg(i.width())
+                      .arg(i.height());
+  } else if (wFalha.isEmpty() && QImage::fromData(wBytes, "PNG").isNull()) {
     wFalha = QStringLiteral("O arquivo não contém uma imagem PNG válida");
+  }
   if (!wFalha.isEmpty()) {
     wServicos.Erro(QStringLiteral("Ocorreu o erro abaixo durante a leitura do arquivo de imagem (d01):\r\n\r\n") +
                    wFalha);
@@ -88,6 +134,7 @@ void TkvDefinicao::btAbrirClick() {
   }
   Definir_Icone(wBytes);
   Marcar_Alterado();
+  if (!wReduzida.isEmpty()) wServicos.Informacao(wReduzida);
 }
 
 void TkvDefinicao::btBibliotecaClick() {

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <algorithm>
@@ -254,4 +255,17 @@ void TDelegado_Parametros::setModelData(QWidget *e, QAbstractItemModel *wModelo,
     wModelo->setData(i, m->toPlainText(), Qt::EditRole);
   else
     QStyledItemDelegate::setModelData(e, wModelo, i);
+}
+
+bool TDelegado_Parametros::eventFilter(QObject *wObjeto, QEvent *wEvento) {
+  auto *m = qobject_cast<QPlainTextEdit *>(wObjeto);
+  if (m && wEvento->type() == QEvent::KeyPress) {
+    const int k = static_cast<QKeyEvent *>(wEvento)->key();
+    if (k == Qt::Key_Tab || k == Qt::Key_Backtab) {
+      emit commitData(m);
+      emit closeEditor(m, k == Qt::Key_Tab ? EditNextItem : EditPreviousItem);
+      return true;
+    }
+  }
+  return QStyledItemDelegate::eventFilter(wObjeto, wEvento);
 }

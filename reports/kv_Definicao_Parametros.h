@@ -66,4 +66,8 @@ class TDelegado_Parametros : public QStyledItemDelegate {
   QWidget *createEditor(QWidget *wPai, const QStyleOptionViewItem &o, const QModelIndex &i) const override;
   void setEditorData(QWidget *e, const QModelIndex &i) const override;
   void setModelData(QWidget *e, QAbstractItemModel *m, const QModelIndex &i) const override;
+
+ protected:
+  // Tab and Shift+Tab in the memo cells move to the next and previous cell, as in every other cell.
+  bool eventFilter(QObject *wObjeto, QEvent *wEvento) override;
 };

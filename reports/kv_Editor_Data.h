@@ -4,6 +4,8 @@
 // short date does with years. It may be empty: the empty date is the zero date 30/12/1899, shown as
 // a blank; Delete empties it, and typing or the calendar fills it again.
 #include <QDate>
+#include <array>
+#include <optional>
 #include <QDateEdit>
 
 #include "data/kv_Regional.h"
@@ -18,6 +20,16 @@ class TEditor_Data : public QDateEdit {
   // Shows wData; an invalid date (or the zero date) empties the editor.
   void Definir_Data(QDate wData);
   bool Vazia() const { return date() == minimumDate(); }
+  // The date typed in full since the field was entered, as it was typed ("31/02/2026"), when no day of
+  // the calendar has it: the picker itself shows the nearest day (28/02/2026). Empty otherwise.
+  QString Data_Impossivel() const;
+
+ private:
+  // Day, month and year typed since the first section (the field's own for a part not typed); nullopt
+  // when nothing was typed in full or the year is not complete.
+  std::optional<std::array<int, 3>> Partes_Digitadas() const;
+
+ public:
 
  protected:
   void keyPressEvent(QKeyEvent *wEvento) override;
@@ -25,4 +37,8 @@ class TEditor_Data : public QDateEdit {
 
  private:
   bool wAvancou = false;  // the last digit filled its section and the cursor moved on
+  TOrdem_Data wOrdem;
+  QString wDigitado;      // digits and separators typed from the first section on
+  bool wDigitando = false;
+  Section wSecao_Digito = NoSection;  // the section the last digit went into
 };

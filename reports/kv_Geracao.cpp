@@ -174,6 +174,21 @@ TResultado<QString> Retorno_Lista(const QString &wTexto, const QString &wValores
   return TResultado<QString>::Sucesso(k < R.size() ? R[k] : R.first());
 }
 
+TResultado<QString> Retorno_Lista(qsizetype wPosicao, const QString &wValores_Lista, const QString &wResultado_Lista) {
+  const QStringList L = Linhas_Texto(wValores_Lista), R = Linhas_Texto(wResultado_Lista);
+  if (R.isEmpty()) return TResultado<QString>::Falha(QStringLiteral("A lista de retorno do parâmetro está vazia"));
+  const bool wNa_Lista = wPosicao >= 0 && wPosicao < L.size();
+  return TResultado<QString>::Sucesso(wNa_Lista && wPosicao < R.size() ? R[wPosicao] : R.first());
+}
+
+QVariant Valor_Escolha_Lista(const QString &wTexto, qsizetype wPosicao) {
+  // Read as its text by toString(), as the checks and the template read a list's value.
+  static const bool wRegistrado =
+      QMetaType::registerConverter<TEscolha_Lista, QString>([](const TEscolha_Lista &e) { return e.wTexto; });
+  Q_UNUSED(wRegistrado);
+  return QVariant::fromValue(TEscolha_Lista{wTexto, wPosicao});
+}
+
 namespace {
 
 // The value a field binds by its type.
@@ -190,7 +205,10 @@ TValor Valor_Ligacao(const TDados_Grid &g, const QVariant &v, const TParametro &
     case wTipo_Caixa:
       return TValor(v.toBool());
     case wTipo_Lista: {
-      const TResultado<QString> r = Retorno_Lista(v.toString(), g.Valores_Lista, g.Resultado_Lista);
+      const TResultado<QString> r =
+          v.metaType() == QMetaType::fromType<TEscolha_Lista>()
+              ? Retorno_Lista(v.value<TEscolha_Lista>().wPosicao, g.Valores_Lista, g.Resultado_Lista)
+              : Retorno_Lista(v.toString(), g.Valores_Lista, g.Resultado_Lista);
       if (!r) throw TErro_Dados(r.wErro);
       if (P.wTipo == TTipo_Campo::Inteiro) {
         bool ok = false;

@@ -72,6 +72,16 @@ std::optional<TFalha_Validacao> Validar_Parametros(const QList<TDados_Grid> &wGr
 // first returned line when wTexto is not among the shown lines). Fails when there is no returned line.
 TResultado<QString> Retorno_Lista(const QString &wTexto, const QString &wValores_Lista,
                                   const QString &wResultado_Lista);
+// The same for the shown line at wPosicao (0-based; outside the lines: the first returned line).
+TResultado<QString> Retorno_Lista(qsizetype wPosicao, const QString &wValores_Lista, const QString &wResultado_Lista);
+
+// The value of a fixed-list field as the runner gives it: the shown text and its position, so that two
+// lines of one caption give their own returned lines. Reads as its text wherever a text is asked for.
+struct TEscolha_Lista {
+  QString wTexto;
+  qsizetype wPosicao = -1;
+};
+QVariant Valor_Escolha_Lista(const QString &wTexto, qsizetype wPosicao);
 
 // Binds every SQL parameter of wConsulta from the fields whose Nome matches (upper-cased), in two
 // passes over the fields in screen order: first those whose Consulta is wNome_Consulta, then every one

@@ -212,6 +212,8 @@ bool TkvRelatorio::Prepara_Tela(const QByteArray &pcsTEMPLATE, const QByteArray 
   // Stage 1: the definition. A template or archive that cannot be read stops the preparation.
   const TResultado<TArquivos_Relatorio> a = Ler_Arquivos_Relatorio(pcsQUERYS, pcsPARAMETROS);
   QString wFalha = a ? QString() : a.wErro;
+  if (wFalha.isEmpty() && pcsCOMENTARIOS.size() > cLimite_Instrucoes)
+    wFalha = Texto_Excede_Instrucoes(pcsCOMENTARIOS.size());
   std::unique_ptr<wb::TPasta_Trabalho> wModelo;
   if (wFalha.isEmpty()) {
     auto t = wb::TPasta_Trabalho::Abrir(pcsTEMPLATE);
@@ -406,7 +408,11 @@ QList<QVariant> TkvRelatorio::Valores() const {
     } else if (auto *c = qobject_cast<QCheckBox *>(e)) {
       v << c->isChecked();
     } else if (auto *c = qobject_cast<QComboBox *>(e)) {
-      v << c->currentText();
+      // A fixed list's line is known by its position: two lines may show one caption.
+      if (g.Tipo == wTipo_Lista && c->currentIndex() >= 0)
+        v << Valor_Escolha_Lista(c->currentText(), c->currentIndex());
+      else
+        v << c->currentText();
     } else if (auto *d = qobject_cast<TEditor_Data *>(e)) {
       v << QVariant(d->Data());
     } else if (auto *l = qobject_cast<QLineEdit *>(e)) {
@@ -436,6 +442,12 @@ std::optional<TFalha_Validacao> TkvRelatorio::Validar_Entradas(const QList<QVari
          (g.Tipo == wTipo_Numero && !Ler_Numero(l->text(), wFormato_Limites))))
       return TFalha_Validacao{j, QStringLiteral("O valor informado para o parâmetro \"") + g.Descricao +
                                      QStringLiteral("\" não é um número válido")};
+    // A day that does not exist is refused as typed, never moved to another day.
+    if (auto *d = qobject_cast<TEditor_Data *>(wEditores[j]); d && !d->Data_Impossivel().isEmpty())
+      return TFalha_Validacao{j, QStringLiteral("Informe uma data") + QStringLiteral("\r\n\r\n\"") +
+                                     d->Data_Impossivel() +
+                                     QStringLiteral("\" não é uma data válida para o parâmetro \"") + g.Descricao +
+                                     u'"'};
     if (auto f = Validar_Campo(g, wValores[j], j, wFormato_Limites)) return f;
   }
   return std::nullopt;

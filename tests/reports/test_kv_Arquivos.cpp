@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include "reports/kv_Arquivos.h"
@@ -153,7 +154,7 @@ TEST_F(Arquivos, EachModeTitleControlsFilesAndWayBack) {
       {8, wT5, {0, 1, 0, 1, 0, 0}, {QStringLiteral("f.html"), QStringLiteral("g.HTML")}, "Layout_SQL"},
       {9,
        QStringLiteral("Arquivos salvos neste dispositivo"),
-       {0, 0, 0, 0, 1, 1},
+       {0, 0, 0, 0, 1, 0},
        {QStringLiteral("a.xlsx"), QStringLiteral("B.XLS"), QStringLiteral("c.txt"), QStringLiteral("d.SQL"),
         QStringLiteral("e.csv"), QStringLiteral("f.html"), QStringLiteral("g.HTML"), QStringLiteral("h.pdf"),
         QStringLiteral("sub/deep/j.XLSX"), QStringLiteral("sub/i.sql")},
@@ -646,6 +647,66 @@ TEST_F(Arquivos, CommandsCheckTheRightOfTheirMode) {
   }
 }
 
+// A file the list shows can be deleted, whatever character its name holds ("\\" separates nothing here).
+TEST_F(Arquivos, ArquivoComBarraInvertidaApagado) {
+  Criar(QStringLiteral("barra\\invertida.txt"));
+  ASSERT_TRUE(Listar(9));
+  ASSERT_TRUE(t_->Entradas().contains(QStringLiteral("barra\\invertida.txt")));
+  Selecionar(QStringLiteral("barra\\invertida.txt"));
+  s.wDialogos.wRespostas = {true};
+  t_->btApagarClick();
+  EXPECT_TRUE(Textos(TTipo_Dialogo::Erro).isEmpty()) << Textos(TTipo_Dialogo::Erro).join("|").toStdString();
+  EXPECT_FALSE(QFileInfo::exists(Doc(QStringLiteral("barra\\invertida.txt"))));
+  EXPECT_FALSE(t_->Entradas().contains(QStringLiteral("barra\\invertida.txt")));
+  EXPECT_TRUE(QFileInfo::exists(Doc(QStringLiteral("c.txt"))));
+}
+
+// A double click does what the mode's button does with that file; where there is nothing but delete
+// it says how; the share button, which has nothing to do here, is never shown.
+TEST_F(Arquivos, DuploCliqueFazOQueOBotaoFaz) {
+  QStringList wCarregados, wSalvos;
+  t_->wAcoes.Carregar_Script_SQL = [&](const QString &f) {
+    wCarregados << QFileInfo(f).fileName();
+    return TStatus();
+  };
+  t_->wAcoes.Salvar_Script_SQL = [&](const QString &f) {
+    wSalvos << QFileInfo(f).fileName();
+    return TStatus();
+  };
+  const auto Duplo = [&](const QString &wEntrada) {
+    auto *l = Filho<QListWidget>("Lista_Arquivos");
+    const auto wItens = l->findItems(wEntrada, Qt::MatchExactly);
+    ASSERT_EQ(wItens.size(), 1);
+    QListWidget *v = l;
+    const QRect r = v->visualItemRect(wItens[0]);
+    // The first click of the two presses the item; the second is the double click.
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, r.center());
+  };
+  Limpar();
+  ASSERT_TRUE(Listar(3));
+  Duplo(QStringLiteral("d.SQL"));
+  EXPECT_EQ(wCarregados, QStringList{"d.SQL"});
+  EXPECT_EQ(wRetornos, QStringList{"Layout_SQL"});
+  Limpar();
+  ASSERT_TRUE(Listar(4));
+  s.wDialogos.wRespostas = {false};  // "Não" to replacing: nothing written
+  Duplo(QStringLiteral("c.txt"));
+  EXPECT_EQ(Textos(TTipo_Dialogo::Confirmacao).size(), 1);
+  EXPECT_TRUE(wSalvos.isEmpty());
+  s.wDialogos.wRespostas = {true};
+  Duplo(QStringLiteral("c.txt"));
+  EXPECT_EQ(wSalvos, QStringList{"c.txt"});
+  Limpar();
+  ASSERT_TRUE(Listar(9));
+  EXPECT_FALSE(Filho("btShare")->isVisible());
+  Duplo(QStringLiteral("h.pdf"));
+  EXPECT_EQ(Textos(TTipo_Dialogo::Informacao),
+            QStringList{"Nesta tela os arquivos podem apenas ser eliminados: selecione o arquivo e pressione o botão "
+                        "\"Apagar\"."});
+  EXPECT_TRUE(QFileInfo::exists(Doc(QStringLiteral("h.pdf"))));
+}
+
 TEST(Arquivos_Nomes, PathsStayInsideTheFolder) {
   const struct {
     QString wEntrada;
@@ -656,7 +717,7 @@ TEST(Arquivos_Nomes, PathsStayInsideTheFolder) {
       {QStringLiteral("../a.sql"), false},
       {QStringLiteral("sub/../../a"), false},
       {QStringLiteral("/etc/passwd"), false},
-      {QStringLiteral("a\\b"), false},
+      {QStringLiteral("a\\b"), true},  // a file name of its own: "\\" separates nothing here
       {QStringLiteral("sub//a"), false},
       {QStringLiteral("./a"), false},
       {QString(), false},

@@ -5,13 +5,17 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QImage>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "data/kv_Regional.h"
 #include "data/kv_Zip.h"
 #include "editor_apoio.h"
+#include "test_support.h"
 #include "reports/kv_Definicao_Parametros.h"
 
 namespace {
@@ -445,4 +449,77 @@ TEST(Editor_Regional, ValidadeDigitadaSobreOCampo) {
     EXPECT_EQ(f->date(), c.wData) << f->text().toStdString();
   }
   Definir_Regional(TRegional::Pt_BR());
+}
+
+// Tab and Shift+Tab in the grid's memo cells move to the next and the previous cell, with the text
+// typed kept, as in every other cell; no tab character is typed.
+TEST(Editor_Grade, TabNasCelulasDeListaMudaDeCelula) {
+  Definir_Regional(TRegional::Pt_BR());
+  TEditor e(false);
+  e.wTela->btIncluirClick();
+  e.wTela->show();
+  e.W<QTabWidget>("pg_Template")->setCurrentIndex(2);
+  QApplication::processEvents();
+  TModelo_Parametros *m = e.wTela->Modelo_Parametros();
+  QTableView *g = e.W<QTableView>("gdParametros");
+  const int r = m->Incluir();
+  const QModelIndex v = m->index(r, TModelo_Parametros::cValores_Lista);
+  g->setCurrentIndex(v);
+  g->edit(v);
+  auto *wMemo = qobject_cast<QPlainTextEdit *>(g->indexWidget(v));
+  ASSERT_NE(wMemo, nullptr);
+  QTest::keyClicks(wMemo, "Sim");
+  QTest::keyClick(wMemo, Qt::Key_Return);
+  QTest::keyClicks(wMemo, "Talvez");
+  QTest::keyClick(wMemo, Qt::Key_Tab);
+  EXPECT_EQ(e.wTela->Parametros()[r].Valores_Lista, "Sim\nTalvez");
+  EXPECT_EQ(g->currentIndex().column(), int(TModelo_Parametros::cResultado_Lista));
+  auto *wRetorno = qobject_cast<QPlainTextEdit *>(g->indexWidget(g->currentIndex()));
+  ASSERT_NE(wRetorno, nullptr);
+  QTest::keyClicks(wRetorno, "S");
+  QTest::keyClick(wRetorno, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(e.wTela->Parametros()[r].Resultado_Lista, "S");
+  EXPECT_EQ(g->currentIndex().column(), int(TModelo_Parametros::cValores_Lista));
+  EXPECT_FALSE(e.wTela->Parametros()[r].Valores_Lista.contains(u'\t'));
+  EXPECT_FALSE(e.wTela->Parametros()[r].Resultado_Lista.contains(u'\t'));
+}
+
+// The template and script save dialogs open in the documents folder when there is one, else in the
+// home folder, with no folder's name proposed as the file name.
+TEST(Editor_Regional, DialogosPropoemPastaENaoONomeDela) {
+  Definir_Regional(TRegional::Pt_BR());
+  QTemporaryDir wCasa_Teste;
+  const teste::TCasa_Temporaria wCasa(wCasa_Teste.path());
+  TEditor e(false);
+  e.wTela->btIncluirClick();
+  e.wTela->wDialogo_Salvar = nullptr;
+  e.wTela->wDialogo_Abrir = nullptr;
+  e.W<QTabWidget>("pg_Template")->setCurrentIndex(1);
+  for (bool wDocumentos : {false, true}) {
+    if (wDocumentos) {
+      ASSERT_TRUE(QDir(wCasa_Teste.path()).mkpath("Documents"));
+    }
+    const QString wEsperada = wDocumentos ? wCasa_Teste.filePath("Documents") : QDir(wCasa_Teste.path()).absolutePath();
+    for (const char *wComando : {"btSave", "btOpen"}) {
+      SCOPED_TRACE(std::string(wComando) + (wDocumentos ? " com Documents" : " sem Documents"));
+      QString wPasta_Vista, wNome_Visto = "?";
+      QTimer wEspera;
+      QObject::connect(&wEspera, &QTimer::timeout, [&] {
+        auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!d) return;
+        wPasta_Vista = d->directory().absolutePath();
+        if (auto *n = d->findChild<QLineEdit *>("fileNameEdit")) wNome_Visto = n->text();
+        d->reject();
+      });
+      wEspera.start(20);
+      if (QString(wComando) == "btSave")
+        e.wTela->btSaveClick();
+      else
+        e.wTela->btOpenClick();
+      wEspera.stop();
+      EXPECT_EQ(wPasta_Vista, wEsperada);
+      EXPECT_EQ(wNome_Visto, QString());
+    }
+  }
+  EXPECT_TRUE(QDir(wCasa_Teste.path()).entryList(QDir::Files).isEmpty());
 }

@@ -358,6 +358,89 @@ TEST_P(Gravacao_Editor, ExclusaoPerguntaComONomeTraduzido) {
   Renomear_Tabela("KZ4_REPORTS_FORA", "KZ4_REPORTS");
 }
 
+// A stored group the list cannot show (an imported -3 or 51 lists the report for nobody) is saved
+// unchanged when the user leaves it; a listed group picked instead replaces it.
+TEST_P(Gravacao_Editor, GrupoDeUsoForaDaListaFicaAoSalvar) {
+  const auto c = [](const char *n, const QVariant &v) { return TColuna_Valor{QString::fromLatin1(n), v}; };
+  int wID = 10;
+  for (const int wGrupo : {-3, 51, 0, 7, 50}) {
+    SCOPED_TRACE(wGrupo);
+    e->wBase.Inserir(Linha(++wID, QStringLiteral("Grupo %1").arg(wGrupo), {c("csDIREITO_USO", wGrupo)}));
+    e->Limpar_Dialogos();
+    e->wTela->Fechar_Consultas();  // the list is read again
+    ASSERT_TRUE(e->wTela->Inicializa_Modulo(false));
+    ASSERT_TRUE(e->Alterar(wID));
+    auto *g = e->W<QComboBox>("edDIREITO_USO");
+    EXPECT_EQ(g->currentData().toInt(), wGrupo);
+    EXPECT_EQ(e->wTela->Tag_Gravar(), 0);
+    e->wTela->btGravarClick();
+    ASSERT_EQ(e->Textos(TTipo_Dialogo::Informacao), QStringList{cSalvo_Definicao})
+        << e->Textos(TTipo_Dialogo::Erro).join("|").toStdString();
+    EXPECT_EQ(Linha_Gravada(wID)->csDIREITO_USO, wGrupo);
+    // Picking a listed group replaces it; the stored group's own entry is gone from the next load.
+    g->setCurrentIndex(3);
+    e->wTela->btGravarClick();
+    EXPECT_EQ(Linha_Gravada(wID)->csDIREITO_USO, 3);
+    e->wTela->btCancelarClick();
+    e->wTela->btIncluirClick();
+    EXPECT_EQ(g->count(), 51);
+    EXPECT_EQ(g->currentData().toInt(), 0);
+    e->wTela->btCancelarClick();
+  }
+}
+
+// Instructions past what the editor holds: a stored row with them is not opened (d12 with the reason),
+// and the editor does not store them.
+TEST_P(Gravacao_Editor, InstrucoesAlemDoLimiteRecusadas) {
+  const auto c = [](const char *n, const QVariant &v) { return TColuna_Valor{QString::fromLatin1(n), v}; };
+  e->wBase.Inserir(Linha(6, QStringLiteral("Longa"), {c("csCOMENTARIOS", QByteArray(cLimite_Instrucoes + 1, 'x'))}));
+  e->wTela->Fechar_Consultas();
+  ASSERT_TRUE(e->wTela->Inicializa_Modulo(false));
+  EXPECT_FALSE(e->Alterar(6));
+  EXPECT_EQ(e->Textos(TTipo_Dialogo::Erro),
+            QStringList{QStringLiteral("Ocorreu o erro abaixo durante a preparação dos dados (d12):\r\n\r\n") +
+                        Texto_Excede_Instrucoes(cLimite_Instrucoes + 1)});
+  e->Limpar_Dialogos();
+  e->wTela->btIncluirClick();
+  e->W<QLineEdit>("edDESCRICAO")->setText(QStringLiteral("Nova"));
+  e->W<QPlainTextEdit>("edCOMENTARIOS")->setPlainText(QString(cLimite_Instrucoes + 1, u'y'));
+  e->wTela->btGravarClick();
+  EXPECT_EQ(e->Textos(TTipo_Dialogo::Alerta), QStringList{Texto_Excede_Instrucoes(cLimite_Instrucoes + 1)});
+  EXPECT_TRUE(e->Textos(TTipo_Dialogo::Informacao).isEmpty());
+}
+
+// A parameter archive that cannot be read is said on opening; a save does not replace it with the
+// empty grid unless the user says yes.
+TEST_P(Gravacao_Editor, ParametrosDanificadosAvisadosENaoSubstituidos) {
+  const auto c = [](const char *n, const QVariant &v) { return TColuna_Valor{QString::fromLatin1(n), v}; };
+  const QByteArray wDanificado = QByteArray("PK\x03\x04 danificado, nada de um arquivo ZIP");
+  e->wBase.Inserir(Linha(5, QStringLiteral("Danificada"), {c("csPARAMETROS", wDanificado)}));
+  e->wTela->Fechar_Consultas();  // the list is read again
+  ASSERT_TRUE(e->wTela->Inicializa_Modulo(false));
+  ASSERT_TRUE(e->Alterar(5));
+  const QStringList a = e->Textos(TTipo_Dialogo::Alerta);
+  ASSERT_EQ(a.size(), 1);
+  EXPECT_TRUE(a[0].startsWith("A relação de parâmetros gravada nesta definição está danificada")) << a[0].toStdString();
+  EXPECT_TRUE(e->wTela->Parametros().isEmpty());
+  // "Não": nothing written.
+  e->Limpar_Dialogos();
+  e->Servicos().wDialogos.wRespostas = {false};
+  e->wTela->btGravarClick();
+  EXPECT_EQ(e->Textos(TTipo_Dialogo::Confirmacao).size(), 1);
+  EXPECT_TRUE(e->Textos(TTipo_Dialogo::Informacao).isEmpty());
+  EXPECT_EQ(Linha_Gravada(5)->csPARAMETROS, wDanificado);
+  // "Sim": the grid's parameters replace it, and the next save asks no more.
+  e->Limpar_Dialogos();
+  e->Servicos().wDialogos.wRespostas = {true};
+  e->wTela->btGravarClick();
+  EXPECT_EQ(e->Textos(TTipo_Dialogo::Informacao), QStringList{cSalvo_Definicao});
+  EXPECT_NE(Linha_Gravada(5)->csPARAMETROS, wDanificado);
+  EXPECT_TRUE(Ler_Arquivo_Parametros(Linha_Gravada(5)->csPARAMETROS).Ok());
+  e->Limpar_Dialogos();
+  e->wTela->btGravarClick();
+  EXPECT_TRUE(e->Textos(TTipo_Dialogo::Confirmacao).isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Bases, Gravacao_Editor, ::testing::Values(false, true),
                          [](const auto &i) { return i.param ? "PostgreSQL" : "Teste"; });
 

@@ -6,13 +6,19 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QFile>
+#include <QIcon>
 #include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QListWidget>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <functional>
+#include <iostream>
 
 #include "editor_apoio.h"
 #include "reports/kv_Imagens.h"
+#include "test_support.h"
 
 namespace {
 
@@ -206,3 +212,103 @@ TEST(Editor_Icone, BotoesAoLadoDaImagemEmOrdem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A one-colour PNG of any size that costs little to make: 1-bit grey rows, deflated by zlib.
+QByteArray Png_Grande(int wLargura, int wAltura) {
+  const auto Be32 = [](QByteArray &b, quint32 v) {
+    for (int i = 3; i >= 0; --i) b.append(char((v >> (8 * i)) & 0xFF));
+  };
+  const auto Crc = [](const QByteArray &b) {
+    quint32 c = 0xFFFFFFFFu;
+    for (const char x : b) {
+      c ^= uchar(x);
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return c ^ 0xFFFFFFFFu;
+  };
+  const auto Bloco = [&](QByteArray &png, const char *wTipo, const QByteArray &wDados) {
+    Be32(png, quint32(wDados.size()));
+    const QByteArray t = QByteArray(wTipo) + wDados;
+    png += t;
+    Be32(png, Crc(t));
+  };
+  QByteArray wCabecalho;
+  Be32(wCabecalho, quint32(wLargura));
+  Be32(wCabecalho, quint32(wAltura));
+  wCabecalho += QByteArray("\x01\x00\x00\x00\x00", 5);  // 1 bit, grey, deflate, no filter, no interlace
+  const QByteArray wLinhas(qsizetype(wAltura) * (1 + (wLargura + 7) / 8), '\0');
+  QByteArray png("\x89PNG\r\n\x1a\n", 8);
+  Bloco(png, "IHDR", wCabecalho);
+  Bloco(png, "IDAT", qCompress(wLinhas, 9).mid(4));  // qCompress: a zlib stream after its own length
+  Bloco(png, "IEND", {});
+  return png;
+}
+
+}  // namespace
+
+// Rows keep an icon at the size it is drawn: a 2000 x 1000 picture is held as 60 x 30, and a
+// 5600 x 5600 one of a few KiB (past what an icon may be) is not decoded at all: its row shows the
+// missing-picture icon, and the list costs no more memory than without it.
+TEST(Editor_Icone, LinhasGuardamOIconeNoTamanhoDesenhado) {
+  const QByteArray wEnorme = Png_Grande(5600, 5600);
+  QBuffer wLeitura;
+  wLeitura.setData(wEnorme);
+  ASSERT_EQ(QImageReader(&wLeitura, "PNG").size(), QSize(5600, 5600));
+  ASSERT_LT(wEnorme.size(), 16 * 1024);
+  TEditor e(false);
+  const auto c = [](const char *n, const QVariant &v) { return TColuna_Valor{QString::fromLatin1(n), v}; };
+  QImage wLargo_Imagem(2000, 1000, QImage::Format_RGB32);
+  wLargo_Imagem.fill(0xFF2E7D32);
+  e.wBase.Inserir(teste_base::Linha(1, QStringLiteral("Largo"), {c("csIMAGEM", Png(wLargo_Imagem))}));
+  e.wBase.Inserir(teste_base::Linha(2, QStringLiteral("Enorme"), {c("csIMAGEM", wEnorme)}));
+  ASSERT_TRUE(teste::Zerar_Pico_Memoria());
+  const qint64 wAntes = teste::Pico_Memoria_KiB();
+  ASSERT_TRUE(e.Abrir_Lista());
+  const qint64 wPico = teste::Pico_Memoria_KiB() - wAntes;
+  std::cout << "[ icone 5600x5600 ] PNG de " << wEnorme.size() << " bytes: pico de memoria da lista +" << wPico
+            << " KiB" << std::endl;
+  EXPECT_LT(wPico, 20 * 1024);
+  ASSERT_EQ(e.wTela->Lista()->count(), 2);
+  const auto Icone_Da_Linha = [&](int csID) {
+    const int n = int(e.wTela->Ids_Listados().indexOf(csID));
+    EXPECT_GE(n, 0);
+    return n < 0 ? QPixmap() : e.wTela->Lista()->item(n)->data(Qt::DecorationRole).value<QPixmap>();
+  };
+  EXPECT_EQ(Icone_Da_Linha(1).size(), QSize(60, 30));
+  const QPixmap wFalta = Icone_Da_Linha(2);
+  EXPECT_FALSE(wFalta.isNull());
+  EXPECT_LE(wFalta.width(), 60);
+  EXPECT_LE(wFalta.height(), 82);
+  // The editor says why the picture does not show.
+  ASSERT_TRUE(e.Alterar(2));
+  EXPECT_EQ(e.W<QLabel>("edIMAGEM")->text(), "(ícone grande demais ou danificado)");
+}
+
+// The PNG button keeps a large picture at the icon's size and says so; one past what an icon may be
+// is refused with its size, before it is decoded.
+TEST(Editor_Icone, PngGrandeReduzidoOuRecusado) {
+  TEditor e(false);
+  e.wTela->btIncluirClick();
+  QTemporaryDir t;
+  e.wAbrir = {t.filePath("grande.PNG"), t.filePath("enorme.PNG")};
+  QImage g(1024, 512, QImage::Format_ARGB32);
+  g.fill(0xFF3366CC);
+  Gravar(t, "grande.PNG", Png(g));
+  Gravar(t, "enorme.PNG", Png_Grande(5600, 5600));
+  e.W<QPushButton>("btAbrir")->click();
+  EXPECT_EQ(QImage::fromData(e.wTela->Icone(), "PNG").size(), QSize(256, 128));
+  EXPECT_EQ(e.Textos(TTipo_Dialogo::Informacao),
+            QStringList{"A imagem de 1024 x 512 pixels foi reduzida para 256 x 128 pixels, o tamanho de um ícone."});
+  const QByteArray wAntes = e.wTela->Icone();
+  ASSERT_TRUE(teste::Zerar_Pico_Memoria());
+  const qint64 wInicio = teste::Pico_Memoria_KiB();
+  e.W<QPushButton>("btAbrir")->click();
+  EXPECT_LT(teste::Pico_Memoria_KiB() - wInicio, 20 * 1024);
+  EXPECT_EQ(e.wTela->Icone(), wAntes);
+  EXPECT_EQ(e.Textos(TTipo_Dialogo::Erro),
+            QStringList{"Ocorreu o erro abaixo durante a leitura do arquivo de imagem (d01):\r\n\r\nA imagem tem 5600 x "
+                        "5600 pixels; um ícone pode ter no máximo 4096 x 4096 pixels (o ícone é mostrado com 256 x 256 "
+                        "pixels ou menos)"});
+}

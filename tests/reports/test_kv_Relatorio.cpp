@@ -24,6 +24,7 @@
 #include "data/kv_Versao.h"
 #include "data/kv_Zip.h"
 #include "relatorio_apoio.h"
+#include "test_support.h"
 #include "reports/kv_Editor_Data.h"
 #include "reports/kv_Previsualizador.h"
 #include "workbook/model/wb_Pasta.h"
@@ -994,19 +995,8 @@ TEST_F(Relatorio, DialogoDeSalvarPropoePastaENomeVazio) {
   Clicar(*a.wTela, "btExecutar");
   ASSERT_NE(a.wTela->Resultado(), nullptr);
   a.wTela->wDialogo_Salvar = nullptr;
-  // HOME and the user-folder settings of a home of this test's own, put back however the test ends.
-  struct TAmbiente_Casa {
-    QByteArray wHome = qgetenv("HOME"), wConfig = qgetenv("XDG_CONFIG_HOME");
-    ~TAmbiente_Casa() {
-      qputenv("HOME", wHome);
-      if (wConfig.isNull())
-        qunsetenv("XDG_CONFIG_HOME");
-      else
-        qputenv("XDG_CONFIG_HOME", wConfig);
-    }
-  } wCasa;
-  qputenv("HOME", wPasta.path().toLocal8Bit());
-  qputenv("XDG_CONFIG_HOME", wPasta.filePath("config").toLocal8Bit());
+  // A home of this test's own, put back however the test ends.
+  const teste::TCasa_Temporaria wCasa(wPasta.path());
   for (bool wDocumentos : {false, true}) {
     if (wDocumentos) {
       ASSERT_TRUE(QDir(wPasta.path()).mkpath("Documents"));
@@ -1111,4 +1101,80 @@ TEST_F(Relatorio, TotaisDeUmPeriodoVazioSaoZero) {
       EXPECT_EQ(x[2], "0") << l.toStdString();
     }
   }
+}
+
+namespace {
+
+// A list whose options repeat a caption, and the query that shows the value bound.
+TPartes Partes_Lista_Repetida() {
+  TParametro_Relatorio l;
+  l.Sequencia = 1, l.Nome = "L", l.Descricao = "Ordem", l.Tipo = 5;
+  l.Valores_Lista = "Por número\r\nPor número\r\nPor valor", l.Resultado_Lista = "N\r\nX\r\nV";
+  TParametro_Relatorio ti;
+  ti.Sequencia = 2, ti.Nome = "Titulo", ti.Descricao = "Título", ti.Valor_Inicial = "x", ti.Tamanho = 10;
+  TConsultas q{"Q", {}, "SELECT CAST(:L AS VARCHAR(10)) N, 'x' T", true, false, "=$3:$3"};
+  return Partes(Fixture("quatro_folhas.xlsx"), {q}, {l, ti});
+}
+
+}  // namespace
+
+// Options of one caption: the line picked passes the returned line of its own position.
+TEST_F(Relatorio, ListaComLegendaRepetidaPassaALinhaEscolhida) {
+  const TPartes x = Partes_Lista_Repetida();
+  for (int i : {0, 1, 2}) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(Preparar(a, x));
+    qobject_cast<QComboBox *>(a.wTela->Editor("Campo_0"))->setCurrentIndex(i);
+    Clicar(*a.wTela, "btExecutar");
+    ASSERT_NE(a.wTela->Resultado(), nullptr) << a.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro).join("|").toStdString();
+    EXPECT_EQ(Celula(*a.wTela->Resultado(), 0, 3, 1).toString(), QStringList({"N", "X", "V"})[i]);
+  }
+}
+
+TEST_F(RelatorioPostgreSQL, ListaComLegendaRepetidaPassaALinhaEscolhida) {
+  const TPartes x = Partes_Lista_Repetida();
+  ASSERT_TRUE(t->Prepara_Tela(x.wTemplate, x.wQuerys, x.wParametros, x.wComentarios, -1));
+  qobject_cast<QComboBox *>(t->Editor("Campo_0"))->setCurrentIndex(1);
+  t->btExecutarClick();
+  ASSERT_NE(t->Resultado(), nullptr) << s.wDialogos.Textos(TTipo_Dialogo::Erro).join("|").toStdString();
+  EXPECT_EQ(Celula(*t->Resultado(), 0, 3, 1).toString(), "X");
+}
+
+// An impossible day typed in full is refused with the date message and the report does not run;
+// the picker's own nearest day is not taken for it. A real day typed then runs.
+TEST_F(Relatorio, DataImpossivelDigitadaRecusada) {
+  TParametro_Relatorio d;
+  d.Sequencia = 1, d.Nome = "D", d.Descricao = "Dia", d.Tipo = 1;
+  TParametro_Relatorio ti;
+  ti.Sequencia = 2, ti.Nome = "Titulo", ti.Descricao = "Título", ti.Valor_Inicial = "x", ti.Tamanho = 10;
+  TConsultas q{"Q", {}, "SELECT 1 N, 'x' T", true, false, "=$3:$3"};
+  ASSERT_TRUE(Preparar(a, Partes(Fixture("quatro_folhas.xlsx"), {q}, {d, ti})));
+  for (const char *wImpossivel : {"31/02/2026", "29/02/2027", "31/04/2026", "31022026"}) {
+    SCOPED_TRACE(wImpossivel);
+    a.wServicos.wDialogos.wVistos.clear();
+    Digitar(*a.wTela, "Campo_0", QString::fromLatin1(wImpossivel));
+    Clicar(*a.wTela, "btExecutar");
+    const QStringList wAvisos = a.wServicos.wDialogos.Textos(TTipo_Dialogo::Alerta);
+    ASSERT_EQ(wAvisos.size(), 1);
+    EXPECT_EQ(wAvisos[0], QStringLiteral("Informe uma data\r\n\r\n\"%1\" não é uma data válida para o parâmetro \"Dia\"")
+                              .arg(QString::fromLatin1(wImpossivel)));
+    EXPECT_EQ(a.wTela->Resultado(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), a.wTela->Editor("Campo_0"));
+  }
+  a.wServicos.wDialogos.wVistos.clear();
+  Digitar(*a.wTela, "Campo_0", QStringLiteral("29/02/2028"));
+  EXPECT_EQ(Data_Editor(*a.wTela, "Campo_0"), QDate(2028, 2, 29));
+  Clicar(*a.wTela, "btExecutar");
+  EXPECT_TRUE(a.wServicos.wDialogos.Textos(TTipo_Dialogo::Alerta).isEmpty());
+  EXPECT_NE(a.wTela->Resultado(), nullptr);
+}
+
+// Instructions past what the screen holds stop the preparation with R02 and the reason.
+TEST_F(Relatorio, InstrucoesAlemDoLimiteR02) {
+  TPartes x = Partes(Relatorios_Teste()[0]);
+  x.wComentarios = QByteArray(cLimite_Instrucoes + 1, 'x');
+  EXPECT_FALSE(Preparar(a, x));
+  EXPECT_EQ(a.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro),
+            QStringList{QStringLiteral("Ocorreu o erro abaixo durante inicialização da consulta (R02):\r\n") +
+                        Texto_Excede_Instrucoes(cLimite_Instrucoes + 1)});
 }
