@@ -258,9 +258,22 @@ TEST_P(Console, AQueryOpensNavigatesAndExportsInEachFormat) {
                 "3,\"tr\xEAs\",\"-2,25\",19991231" + h + "\r\n");
   EXPECT_TRUE(Ler(wPasta.filePath(QStringLiteral("itens.HTML"))).contains("<td>dois &quot;2&quot;</td>"));
 
-  // Replacing a file asks first; No leaves it.
+  // Replacing a file asks first; "Não" goes back to the dialog with the name, and a cancel leaves the file.
   const QByteArray wAntes = Ler(wPasta.filePath(QStringLiteral("itens.CSV")));
-  Clicar_Com_Arquivo("btCSV", wPasta.filePath(QStringLiteral("itens.CSV")));
+  bool wAinda_Aberto = false;
+  QString wNome_Mantido;
+  QTimer::singleShot(0, [&] {
+    auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    if (!d) return;
+    d->selectFile(wPasta.filePath(QStringLiteral("itens.CSV")));
+    QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+    wAinda_Aberto = d->isVisible();
+    if (auto *n = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) wNome_Mantido = n->text();
+    d->reject();
+  });
+  Clicar("btCSV");
+  EXPECT_TRUE(wAinda_Aberto);
+  EXPECT_EQ(wNome_Mantido, QStringLiteral("itens.CSV"));
   ASSERT_FALSE(Dialogos().Textos(TTipo_Dialogo::Confirmacao).isEmpty());
   EXPECT_TRUE(Dialogos().Textos(TTipo_Dialogo::Confirmacao).last().contains(QStringLiteral("já existe")));
   EXPECT_EQ(Ler(wPasta.filePath(QStringLiteral("itens.CSV"))), wAntes);
