@@ -1,4 +1,5 @@
 #include "data/kv_Banco_Teste.h"
+#include "data/kv_Consulta.h"
 
 #include <sqlite3.h>
 
@@ -10,7 +11,9 @@
 QDateTime Data_Juliana(double wDia) {
   const double wInteiro = std::floor(wDia + 0.5);
   const qint64 wMs = qRound64((wDia + 0.5 - wInteiro) * 86400000.0);
-  return QDateTime(QDate::fromJulianDay(qint64(wInteiro)), QTime(0, 0)).addMSecs(wMs);
+  // the fields, not local time plus milliseconds, which a daylight-saving gap would shift
+  const QDate wData = QDate::fromJulianDay(qint64(wInteiro) + wMs / 86400000);
+  return Data_Hora_Civil(wData, QTime::fromMSecsSinceStartOfDay(int(wMs % 86400000)));
 }
 
 namespace {
@@ -41,7 +44,7 @@ void Vincular(sqlite3 *wBanco, sqlite3_stmt *wComando, int wPosicao, const TPara
         rc = sqlite3_bind_int(wComando, wPosicao, v.toBool() ? 1 : 0);
         break;
       case TTipo_Campo::Data_Hora: {
-        const QByteArray wTexto = Texto_Data_Hora(v.toDateTime()).toUtf8();
+        const QByteArray wTexto = Texto_Data_Hora(Como_Civil(v)).toUtf8();
         rc = sqlite3_bind_text(wComando, wPosicao, wTexto.constData(), int(wTexto.size()), SQLITE_TRANSIENT);
         break;
       }

@@ -1,12 +1,15 @@
 #include "data/kv_Conexao_Direta.h"
 
 #include <QAtomicInt>
+#include <optional>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QTimeZone>
+#include <libpq-fe.h>
 
 #include "data/kv_Tabelas.h"
 
@@ -27,6 +30,11 @@ QString Texto_Erro_Qt_SQL(const QSqlError &wErro) {
   if (!d.isEmpty() && !s.contains(d)) s = d + QStringLiteral(": ") + s;
   return s;
 }
+
+namespace {
+constexpr int cMySQL_Bit = 16, cMySQL_Time = 11;
+constexpr int cOid_Money = 790, cOid_Uuid = 2950, cOid_Interval = 1186;
+}  // namespace
 
 TCampo Campo_Qt_SQL(const QSqlField &f, bool wMySQL) {
   TCampo c;
@@ -70,11 +78,121 @@ TCampo Campo_Qt_SQL(const QSqlField &f, bool wMySQL) {
       c.wTipo = TTipo_Campo::Texto;
       break;
   }
+  // MySQL's BIT(n), which the driver gives as the raw bytes in a text, is a number: BIT(1) a Boolean
+  if (wMySQL && f.typeID() == cMySQL_Bit)
+    c.wTipo = f.length() == 1 ? TTipo_Campo::Booleano : TTipo_Campo::Inteiro_Grande;
   if (c.wTipo == TTipo_Campo::Texto || c.wTipo == TTipo_Campo::Decimal) c.wTamanho = qMax(0, f.length());
-  // MySQL gives a text's length in bytes of the connection's character set (utf8mb4: 4 per character)
-  if (wMySQL && c.wTipo == TTipo_Campo::Texto) c.wTamanho /= 4;
+  // MySQL gives a text's length in bytes of the connection's character set (utf8mb4: 4 per character);
+  // a TIME that comes as text ("-838:59:59") has its length in characters already
+  if (wMySQL && c.wTipo == TTipo_Campo::Texto && f.typeID() != cMySQL_Time) c.wTamanho /= 4;
+  // PostgreSQL types whose driver length is their binary size: the length of their longest text
+  if (!wMySQL && c.wTipo == TTipo_Campo::Texto) {
+    if (f.typeID() == cOid_Money) c.wTamanho = 27;          // -$92,233,720,368,547,758.08
+    if (f.typeID() == cOid_Uuid) c.wTamanho = 36;           // 8-4-4-4-12 hexadecimal digits
+    if (f.typeID() == cOid_Interval) c.wTamanho = 66;       // -178956970 years -8 mons ... :54.775808
+  }
   if (c.wTipo == TTipo_Campo::Decimal) c.wDecimais = qMax(0, f.precision());
+  c.wTipo_Banco = f.typeID() > 0 ? f.typeID() : 0;
   return c;
+}
+
+namespace {
+
+// PostgreSQL's type OIDs read from their text.
+constexpr unsigned cOid_Date = 1082, cOid_Time = 1083, cOid_Timestamp = 1114, cOid_Timestamptz = 1184;
+
+bool Tipo_Handle(const QVariant &v, const char *wStruct, const char *wTypedef) {
+  return v.isValid() && (qstrcmp(v.typeName(), wStruct) == 0 || qstrcmp(v.typeName(), wTypedef) == 0);
+}
+
+// The text of a field of the current row from libpq's result behind the query; null when the
+// driver is not PostgreSQL's.
+const char *Texto_PG(const QSqlQuery &q, int wIndice, int &wTamanho) {
+  const QSqlResult *r = q.result();
+  if (!r) return nullptr;
+  const QVariant v = r->handle();
+  if (!Tipo_Handle(v, "pg_result*", "PGresult*")) return nullptr;
+  const PGresult *p = *static_cast<const PGresult *const *>(v.constData());
+  if (!p || wIndice >= PQnfields(p) || PQfformat(p, wIndice) != 0) return nullptr;
+  // a forward-only query holds one row per result (single-row mode), else the result holds them all
+  const int n = PQntuples(p);
+  const int wLinha = n == 1 ? 0 : q.at();
+  if (wLinha < 0 || wLinha >= n || PQgetisnull(p, wLinha, wIndice)) return nullptr;
+  wTamanho = PQgetlength(p, wLinha, wIndice);
+  return PQgetvalue(p, wLinha, wIndice);
+}
+
+// An offset "+HH", "+HH:MM" or "+HH:MM:SS" in seconds.
+std::optional<int> Deslocamento(QStringView s) {
+  if (s.size() < 3 || (s[0] != u'+' && s[0] != u'-')) return std::nullopt;
+  int wTotal = 0, wPartes = 0;
+  for (qsizetype i = 1; i < s.size(); i += 3, ++wPartes) {
+    if (i + 2 > s.size() || !s[i].isDigit() || !s[i + 1].isDigit()) return std::nullopt;
+    if (i + 2 < s.size() && s[i + 2] != u':') return std::nullopt;
+    const int v = s[i].digitValue() * 10 + s[i + 1].digitValue();
+    wTotal += wPartes == 0 ? v * 3600 : wPartes == 1 ? v * 60 : v;
+  }
+  if (wPartes > 3) return std::nullopt;
+  return s[0] == u'-' ? -wTotal : wTotal;
+}
+
+}  // namespace
+
+QVariant Valor_Texto_PG(const QByteArray &wTexto, unsigned wOid) {
+  const QString t = QString::fromUtf8(wTexto);
+  switch (wOid) {
+    case cOid_Date:
+    case cOid_Timestamp: {
+      const QDateTime d = t.size() >= 10 && t.size() <= 29 && t[4] == u'-' ? Ler_Data_Hora(t) : QDateTime();
+      if (d.isValid()) return d;
+      return t;
+    }
+    case cOid_Time: {
+      const QDateTime d = Ler_Data_Hora(QStringLiteral("1899-12-30 ") + t);
+      if (d.isValid() && d.date() == QDate(1899, 12, 30) && t.size() >= 8 && t[2] == u':') return d;
+      return t;
+    }
+    case cOid_Timestamptz: {
+      // "yyyy-MM-dd HH:mm:ss[.ffffff]" and the offset
+      qsizetype k = 19;
+      if (t.size() > 19 && t[19] == u'.') {
+        k = 20;
+        while (k < t.size() && t[k].isDigit()) ++k;
+      }
+      const QDateTime d = t.size() > k && t[4] == u'-' ? Ler_Data_Hora(t.left(k)) : QDateTime();
+      const std::optional<int> o = t.size() > k ? Deslocamento(QStringView(t).mid(k)) : std::nullopt;
+      if (!d.isValid() || !o) return t;
+      const QDateTime wInstante(d.date(), d.time(), Qt::OffsetFromUTC, *o);
+      const QDateTime wLocal = Civil(wInstante);
+      if (!wLocal.isValid() || wLocal.date().year() < 1 || wLocal.date().year() > 9999) return t;
+      return wLocal;
+    }
+    default:
+      return {};
+  }
+}
+
+QVariant Valor_Qt_SQL(const QSqlQuery &q, int i, const TCampo &c) {
+  if (q.isNull(i)) return {};
+  if (c.wTipo_Banco == cMySQL_Bit && (c.wTipo == TTipo_Campo::Booleano || c.wTipo == TTipo_Campo::Inteiro_Grande)) {
+    const QVariant v = q.value(i);
+    if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray)
+      return Valor_Do_Campo(v.typeId() == QMetaType::QString ? v.toString().toLatin1() : v.toByteArray(), c.wTipo);
+  }
+  if (c.wTipo == TTipo_Campo::Data_Hora && c.wTipo_Banco > 0) {
+    int n = 0;
+    if (const char *t = Texto_PG(q, i, n)) {
+      const QVariant v = Valor_Texto_PG(QByteArray::fromRawData(t, n), unsigned(c.wTipo_Banco));
+      if (v.isValid()) return v;
+    }
+  }
+  return Valor_Do_Campo(q.value(i), c.wTipo);
+}
+
+QVariant Valor_Para_Qt_SQL(const TParametro &p, bool wODBC) {
+  QVariant v = Valor_Para_Enviar(p);
+  if (!wODBC && v.metaType().id() == QMetaType::QDateTime) return Texto_Data_Hora(v.toDateTime());
+  return v;
 }
 
 namespace {
@@ -99,11 +217,13 @@ class TConsulta_Direta : public TConsulta {
 TResultado_Comando Executar_Qt_SQL(QSqlDatabase &wBanco, const QString &wTexto, const QList<TParametro> &wValores) {
   QSqlQuery q(wBanco);
   q.setForwardOnly(true);
+  q.setNumericalPrecisionPolicy(QSql::HighPrecision);  // decimals as the server's digits (Decimal_Do_Texto)
   if (wValores.isEmpty()) {
     if (!q.exec(wTexto)) throw TErro_Dados(Texto_Erro(q.lastError()));
   } else {
     if (!q.prepare(wTexto)) throw TErro_Dados(Texto_Erro(q.lastError()));
-    for (const TParametro &p : wValores) q.addBindValue(Valor_Para_Enviar(p));
+    const bool wODBC = wBanco.driverName() == u"QODBC";
+    for (const TParametro &p : wValores) q.addBindValue(Valor_Para_Qt_SQL(p, wODBC));
     if (!q.exec()) throw TErro_Dados(Texto_Erro(q.lastError()));
   }
   TResultado_Comando r;
@@ -117,7 +237,7 @@ TResultado_Comando Executar_Qt_SQL(QSqlDatabase &wBanco, const QString &wTexto, 
       QList<QVariant> wLinha;
       wLinha.reserve(r.wCampos.size());
       for (int i = 0; i < r.wCampos.size(); ++i)
-        wLinha.append(q.isNull(i) ? QVariant() : Valor_Do_Campo(q.value(i), r.wCampos.at(i).wTipo));
+        wLinha.append(Valor_Qt_SQL(q, i, r.wCampos.at(i)));
       r.wLinhas.append(std::move(wLinha));
     }
     if (q.lastError().isValid()) throw TErro_Dados(Texto_Erro(q.lastError()));

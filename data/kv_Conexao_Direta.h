@@ -43,5 +43,19 @@ class QSqlField;
 class QSqlError;
 // A field of a Qt SQL result as the data layer types it (wMySQL: the driver is MySQL/MariaDB).
 TCampo Campo_Qt_SQL(const QSqlField &wCampo, bool wMySQL);
+class QSqlQuery;
+// The value of field wIndice of the current row of q, as Valor_Do_Campo types it; on PostgreSQL the
+// dates, times and date-times are read from the server's own text (Valor_Texto_PG), not from the
+// driver's local date-times, which a daylight-saving gap voids and a fraction of .9995 s carries on.
+QVariant Valor_Qt_SQL(const QSqlQuery &q, int wIndice, const TCampo &wCampo);
+// A PostgreSQL value of the type wOid (date, time, timestamp, timestamptz) from its text: a civil
+// date-time (kv_Valor.h) cut to milliseconds, an instant with its offset as its local wall time;
+// a text no date-time holds (infinity, a BC date, a year past 9999, 24:00) as the text itself.
+// Empty (invalid) for other types.
+QVariant Valor_Texto_PG(const QByteArray &wTexto, unsigned wOid);
+// The payload the Qt SQL drivers bind for a parameter: a civil date-time goes as its text, which the
+// server reads in the column's own type (the PostgreSQL driver would shift it to the local zone).
+QVariant Valor_Para_Qt_SQL(const TParametro &wParametro, bool wODBC);
+
 // The message of a Qt SQL error: the database's text, with the driver's in front when it adds to it.
 QString Texto_Erro_Qt_SQL(const QSqlError &wErro);

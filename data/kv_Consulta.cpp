@@ -1,5 +1,7 @@
 #include "data/kv_Consulta.h"
 
+#include <QLocale>
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -112,7 +114,7 @@ void TConsulta::Atribuir_Valor(const QString &wNome, const TValor &wValor) {
       return;
     }
     case varDate: {
-      const QDateTime wData = v.metaType().id() == QMetaType::QString ? Ler_Data_Hora(v.toString()) : v.toDateTime();
+      const QDateTime wData = v.metaType().id() == QMetaType::QString ? Ler_Data_Hora(v.toString()) : Como_Civil(v);
       if (!wData.isValid()) Falha_Conversao(wNome, v, "data e hora");
       wParametro.wTipo = TTipo_Campo::Data_Hora;
       wParametro.wValor = wData;
@@ -152,7 +154,7 @@ void TConsulta::Atribuir_Valor(const QString &wNome, const TValor &wValor) {
       wParametro.wValor = v.toDouble();
       break;
     case TTipo_Campo::Data_Hora:
-      wParametro.wValor = v.toDateTime();
+      wParametro.wValor = Como_Civil(v);
       break;
     case TTipo_Campo::Texto:
       wParametro.wValor = v.toString();
@@ -308,7 +310,7 @@ bool TConsulta::Como_Booleano(const QString &wCampo) const {
 QDateTime TConsulta::Como_Data_Hora(const QString &wCampo) const {
   const QVariant v = Valor(wCampo);
   if (!v.isValid()) return Data_Hora_Zero();
-  QDateTime wData = v.metaType().id() == QMetaType::QString ? Ler_Data_Hora(v.toString()) : v.toDateTime();
+  QDateTime wData = v.metaType().id() == QMetaType::QString ? Ler_Data_Hora(v.toString()) : Como_Civil(v);
   if (!wData.isValid())
     throw TErro_Dados(QStringLiteral("'%1' não é uma data e hora válida (%2)").arg(v.toString(), wCampo));
   return wData;
@@ -340,7 +342,7 @@ QVariant Valor_Para_Enviar(const TParametro &p) {
     case TTipo_Campo::Booleano:
       return v.toBool();
     case TTipo_Campo::Data_Hora:
-      return v.toDateTime();
+      return Como_Civil(v);
     case TTipo_Campo::Blob: {
       const QByteArray b = v.toByteArray();
       return b.isNull() ? QByteArray("", 0) : b;
@@ -356,6 +358,15 @@ QVariant Valor_Para_Enviar(const TParametro &p) {
 QVariant Valor_Do_Campo(const QVariant &v, TTipo_Campo wTipo) {
   if (!v.isValid() || v.isNull()) return QVariant();
   const int wId = v.metaType().id();
+  if (wId == QMetaType::QByteArray &&
+      (wTipo == TTipo_Campo::Booleano || wTipo == TTipo_Campo::Inteiro || wTipo == TTipo_Campo::Inteiro_Grande)) {
+    // MySQL's BIT(n): the bytes of a big-endian number
+    const QByteArray b = v.toByteArray();
+    quint64 n = 0;
+    for (char c : b) n = (n << 8) | quint8(c);
+    if (wTipo == TTipo_Campo::Booleano) return n != 0;
+    return qint64(n);
+  }
   switch (wTipo) {
     case TTipo_Campo::Booleano:
       return v.toBool();
@@ -365,18 +376,25 @@ QVariant Valor_Do_Campo(const QVariant &v, TTipo_Campo wTipo) {
       return i;
     }
     case TTipo_Campo::Inteiro_Grande:
+      // an unsigned value past the signed range keeps its digits
+      if ((wId == QMetaType::ULongLong || wId == QMetaType::ULong) &&
+          v.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+        return QString::number(v.toULongLong());
       return v.toLongLong();
     case TTipo_Campo::Real:
     case TTipo_Campo::Decimal:
+      if (wId == QMetaType::QString) return Decimal_Do_Texto(v.toString());
       return v.toDouble();
     case TTipo_Campo::Data_Hora:
-      if (wId == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
-      if (wId == QMetaType::QTime) return QDateTime(Data_Hora_Zero().date(), v.toTime());
       if (wId == QMetaType::QString) {
+        // a text the date forms do not cover (infinity, a BC date, a year past 9999) stays as written
         const QDateTime d = Ler_Data_Hora(v.toString());
         return d.isValid() ? QVariant(d) : v;
       }
-      return v.toDateTime();
+      {
+        const QDateTime d = Como_Civil(v);
+        return d.isValid() ? QVariant(d) : QVariant();
+      }
     case TTipo_Campo::Blob: {
       const QByteArray b = wId == QMetaType::QString ? v.toString().toUtf8() : v.toByteArray();
       return b.isNull() ? QByteArray("", 0) : b;
@@ -423,7 +441,18 @@ namespace {
 // dates reads each one without trying formats. Anything else, or a value out of range, gives nothing
 // and goes through the general reader.
 std::optional<QDateTime> Data_Hora_Rapida(QStringView s) {
-  const qsizetype n = s.size();
+  qsizetype n = s.size();
+  // a fraction of 1 to 9 digits is cut to milliseconds, never rounded: .999999 stays in its second
+  int wFracao = -1;
+  if (n >= 21 && n <= 29 && s[19] == u'.') {
+    wFracao = 0;
+    for (qsizetype i = 20; i < n; ++i) {
+      if (s[i] < u'0' || s[i] > u'9') return std::nullopt;
+      if (i < 23) wFracao = wFracao * 10 + int(s[i].unicode() - u'0');
+    }
+    for (qsizetype i = n; i < 23; ++i) wFracao *= 10;
+    n = 19;
+  }
   if (n != 10 && n != 16 && n != 19 && n != 23) return std::nullopt;
   auto D = [&](qsizetype i) { return s[i] >= u'0' && s[i] <= u'9' ? int(s[i].unicode() - u'0') : -1; };
   auto Numero = [&](qsizetype i, int k) {
@@ -451,11 +480,12 @@ std::optional<QDateTime> Data_Hora_Rapida(QStringView s) {
       ms = Numero(20, 3);
     }
   }
+  if (wFracao >= 0) ms = wFracao;
   if (a < 0 || m < 0 || d < 0 || h < 0 || mi < 0 || se < 0 || ms < 0) return std::nullopt;
   const QDate wDia(a, m, d);
   const QTime wHora(h, mi, se, ms);
-  if (!wDia.isValid() || !wHora.isValid()) return std::nullopt;
-  return QDateTime(wDia, wHora);
+  if (a == 0 || !wDia.isValid() || !wHora.isValid()) return std::nullopt;
+  return Data_Hora_Civil(wDia, wHora);
 }
 
 }  // namespace
@@ -465,13 +495,62 @@ QDateTime Ler_Data_Hora(const QString &wTexto) {
   if (const std::optional<QDateTime> r = Data_Hora_Rapida(s)) return *r;
   static const char *const wFormatos[] = {"yyyy-MM-dd HH:mm:ss.zzz",   "yyyy-MM-dd HH:mm:ss",   "yyyy-MM-dd HH:mm",
                                           "yyyy-MM-dd'T'HH:mm:ss.zzz", "yyyy-MM-dd'T'HH:mm:ss", "yyyy-MM-dd"};
+  // read as local, a value inside a gap is invalid but keeps its fields: they are the civil value
   for (const char *wFormato : wFormatos) {
     const QDateTime wData = QDateTime::fromString(s, QString::fromLatin1(wFormato));
-    if (wData.isValid()) return wData;
+    if (wData.date().isValid() && wData.time().isValid()) return Civil(wData);
   }
-  QDateTime wData = QDateTime::fromString(s, Qt::ISODateWithMs);
-  if (wData.isValid() && wData.timeSpec() != Qt::LocalTime) wData = wData.toLocalTime();
-  return wData;
+  const QDateTime wData = QDateTime::fromString(s, Qt::ISODateWithMs);
+  if (!wData.date().isValid() || !wData.time().isValid()) return QDateTime();
+  return Civil(wData);
 }
 
-QDateTime Data_Hora_Zero() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0)); }
+namespace {
+
+// A decimal text without sign, leading zeros of its integer part or trailing zeros of its fraction.
+QString Decimal_Normal(QString s) {
+  if (s.startsWith(u'+') || s.startsWith(u'-')) s.remove(0, 1);
+  if (s.contains(u'.')) {
+    while (s.endsWith(u'0')) s.chop(1);
+    if (s.endsWith(u'.')) s.chop(1);
+  }
+  qsizetype i = 0;
+  while (i + 1 < s.size() && s[i] == u'0' && s[i + 1] != u'.') ++i;
+  return s.mid(i);
+}
+
+}  // namespace
+
+QVariant Decimal_Do_Texto(const QString &wTexto) {
+  const QString t = wTexto.trimmed();
+  if (t == u"NaN") return std::numeric_limits<double>::quiet_NaN();
+  if (t == u"Infinity" || t == u"inf") return std::numeric_limits<double>::infinity();
+  if (t == u"-Infinity" || t == u"-inf") return -std::numeric_limits<double>::infinity();
+  bool ok = false;
+  const double d = t.toDouble(&ok);
+  if (!ok) return wTexto;
+  // digits only: an exponent form is the database's own double text
+  bool wDigitos = true;
+  for (QChar c : t)
+    if (!(c.isDigit() || c == u'.' || c == u'-' || c == u'+')) wDigitos = false;
+  if (!wDigitos) return d;
+  if (Decimal_Normal(QString::number(std::fabs(d), 'f', QLocale::FloatingPointShortest)) == Decimal_Normal(t)) return d;
+  return t;
+}
+
+QDateTime Data_Hora_Zero() { return Data_Hora_Civil(QDate(1899, 12, 30)); }
+
+QDateTime Como_Civil(const QVariant &v) {
+  switch (v.metaType().id()) {
+    case QMetaType::QDate:
+      return v.toDate().isValid() ? Data_Hora_Civil(v.toDate()) : QDateTime();
+    case QMetaType::QTime:
+      return v.toTime().isValid() ? Data_Hora_Civil(QDate(1899, 12, 30), v.toTime()) : QDateTime();
+    case QMetaType::QDateTime:
+      return Civil(v.toDateTime());
+    case QMetaType::QString:
+      return Ler_Data_Hora(v.toString());
+    default:
+      return Civil(v.toDateTime());
+  }
+}

@@ -22,10 +22,14 @@ struct TCampo {
   int wTamanho = 0;         // characters of a text field, precision of a decimal; 0 when unknown
   int wDecimais = 0;        // scale of a decimal
   QString wTipo_Declarado;  // the database's own name of the type, when it gives one
+  int wTipo_Banco = 0;      // the server's code of the type (PostgreSQL's OID, MySQL's field type); 0 unknown
 };
 
 // A parameter as it will be bound. An invalid wValor is NULL. Field values of a result use the same
-// payloads: int or qint64, double, QString, bool, QDateTime, QByteArray.
+// payloads: int or qint64, double, QString, bool, QDateTime, QByteArray. A decimal a double would
+// change, and an unsigned integer past 2^63 - 1, are the database's digits in a QString. A date, time or date-time is a
+// civil QDateTime (Data_Hora_Civil in kv_Valor.h: its fields are the value); a time alone stands on
+// 30 December 1899.
 struct TParametro {
   QString wNome;
   TTipo_Campo wTipo = TTipo_Campo::Desconhecido;
@@ -155,8 +159,14 @@ QVariant Valor_Do_Campo(const QVariant &wValor, TTipo_Campo wTipo);
 QString Nome_Tipo_Campo(TTipo_Campo wTipo);
 // "yyyy-MM-dd HH:mm:ss" with ".zzz" when the milliseconds are not 0: the text form of a date-time.
 QString Texto_Data_Hora(const QDateTime &wData);
-// Reads the text form (also "T" as separator, a date alone, an ISO text with an offset); invalid
-// when the text is none of these.
+// Reads the text form (also "T" as separator, a date alone, an ISO text with an offset, a fraction
+// of up to 9 digits cut to milliseconds) as a civil date-time; an instant with an offset gives its
+// local wall time. Invalid when the text is none of these.
 QDateTime Ler_Data_Hora(const QString &wTexto);
 // The date-time read for NULL (30 December 1899, 00:00).
 QDateTime Data_Hora_Zero();
+// A decimal's digits as the database gives them: a double when the double's shortest text is the
+// same number (NaN and infinities too), else the text itself, which no double would hold.
+QVariant Decimal_Do_Texto(const QString &wTexto);
+// A date, time, date-time or its text as a civil date-time; invalid when it is none of these.
+QDateTime Como_Civil(const QVariant &wValor);

@@ -1,4 +1,5 @@
 #include "data/kv_Tabela.h"
+#include "data/kv_Consulta.h"
 
 bool Tipo_Suportado(quint16 wTipo) {
   switch (wTipo) {
@@ -46,8 +47,7 @@ QVariant Converter_Valor(quint16 wTipo, const QVariant &wValor) {
       return wOk ? QVariant(v) : QVariant();
     }
     case ftDateTime: {
-      if (wValor.typeId() == QMetaType::QDate) return QVariant(wValor.toDate().startOfDay());
-      const QDateTime v = wValor.toDateTime();
+      const QDateTime v = Como_Civil(wValor);
       return v.isValid() ? QVariant(v) : QVariant();
     }
     case ftBlob:

@@ -1,5 +1,6 @@
 // Binary stream of the in-memory table (read and written) and its XML form (read).
 #include "data/kv_Tabela_Stream.h"
+#include "data/kv_Consulta.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -81,7 +82,7 @@ void Anexar_Valor_Stream(QByteArray &wSaida, quint16 wTipo, const QVariant &wVal
       Anexar_Double(wSaida, wValor.toDouble());
       break;
     case ftDateTime: {
-      const QDateTime d = wValor.toDateTime();
+      const QDateTime d = Como_Civil(wValor);
       if (d.isValid()) Anexar_Double(wSaida, Data_Para_Stream(d));
       break;
     }
@@ -301,8 +302,8 @@ QDateTime Data_De_Stream(double wValor) {
   if (wArredondado < double(cMs_Dia_Stream) || wArredondado >= double(3652060) * cMs_Dia_Stream) return {};
   const qint64 wMs = qint64(wArredondado);
   const qint64 wDias = wMs / cMs_Dia_Stream;
-  return QDateTime(QDate::fromJulianDay(wDias + cDia_Juliano_Stream),
-                   QTime::fromMSecsSinceStartOfDay(int(wMs % cMs_Dia_Stream)));
+  return Data_Hora_Civil(QDate::fromJulianDay(wDias + cDia_Juliano_Stream),
+                         QTime::fromMSecsSinceStartOfDay(int(wMs % cMs_Dia_Stream)));
 }
 
 QByteArray Salvar_Tabela(const TTabela_Memoria &wTabela, bool wStoreFields) {

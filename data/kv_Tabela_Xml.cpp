@@ -3,6 +3,7 @@
 //     <s:AttributeType name="c1" rs:name="Field"><s:datatype dt:type="string" dt:maxLength="20"/></s:AttributeType>
 //   </s:ElementType></s:Schema><rs:data><z:row c1="value"/></rs:data></xml>
 #include "data/kv_Tabela_Xml.h"
+#include "data/kv_Consulta.h"
 
 #include <QHash>
 #include <QTime>
@@ -92,7 +93,7 @@ std::optional<QDateTime> Data(const QString &wTexto) {
     wHora = QTime::fromString(wParte_Hora.left(8), QStringLiteral("HH:mm:ss"));
     if (!wHora.isValid()) return std::nullopt;
   }
-  return QDateTime(wDia, wHora);
+  return Data_Hora_Civil(wDia, wHora);
 }
 
 std::optional<QByteArray> Hexadecimal(const QString &wTexto) {

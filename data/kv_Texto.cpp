@@ -2,6 +2,7 @@
 #include "data/kv_Texto.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QStringList>
 #include <cmath>
 
@@ -84,15 +85,50 @@ TSecao Ler_Secao(const QString &wTexto) {
   return s;
 }
 
-// |wValor| rounded to the section's decimals, as integer and fraction digits.
-void Digitos(double wAbsoluto, int wDecimais, QString &wInteiros, QString &wFracao) {
-  const QString wTexto = QString::number(wAbsoluto, 'f', wDecimais);
-  const qsizetype wPonto = wTexto.indexOf(u'.');
-  wInteiros = wPonto < 0 ? wTexto : wTexto.left(wPonto);
-  wFracao = wPonto < 0 ? QString() : wTexto.mid(wPonto + 1);
+// The digits of a decimal text without sign ("123.4567"), rounded half away from zero to wDecimais
+// fraction digits, as integer and fraction digits (no leading zeros in the integer part).
+void Digitos_Texto(QStringView t, int wDecimais, QString &wInteiros, QString &wFracao) {
+  const qsizetype wPonto = t.indexOf(u'.');
+  wInteiros = (wPonto < 0 ? t : t.left(wPonto)).toString();
+  wFracao = wPonto < 0 ? QString() : t.mid(wPonto + 1).toString();
+  const bool wSobe = wFracao.size() > wDecimais && wFracao[wDecimais] >= u'5';
+  if (wFracao.size() > wDecimais) wFracao.truncate(wDecimais);
+  while (wFracao.size() < wDecimais) wFracao.append(u'0');
+  if (wSobe) {
+    // carry from the last kept digit leftwards
+    bool wVai = true;
+    for (qsizetype i = wFracao.size() - 1; wVai && i >= 0; --i) {
+      if (wFracao[i] == u'9') {
+        wFracao[i] = u'0';
+      } else {
+        wFracao[i] = QChar(wFracao[i].unicode() + 1);
+        wVai = false;
+      }
+    }
+    for (qsizetype i = wInteiros.size() - 1; wVai && i >= 0; --i) {
+      if (wInteiros[i] == u'9') {
+        wInteiros[i] = u'0';
+      } else {
+        wInteiros[i] = QChar(wInteiros[i].unicode() + 1);
+        wVai = false;
+      }
+    }
+    if (wVai) wInteiros.prepend(u'1');
+  }
   qsizetype wZeros = 0;
   while (wZeros < wInteiros.size() && wInteiros[wZeros] == u'0') ++wZeros;
   wInteiros.remove(0, wZeros);
+}
+
+// |wValor| rounded to the section's decimals, as integer and fraction digits. A double whose shortest
+// text that reads back to it fits the decimals is that text (11.11 at 15 decimals is 11.11, not the
+// binary value's 11.109999999999999); one that must be rounded is rounded from its binary value.
+void Digitos(double wAbsoluto, int wDecimais, QString &wInteiros, QString &wFracao) {
+  const QString wCurto = QString::number(wAbsoluto, 'f', QLocale::FloatingPointShortest);
+  const qsizetype wPonto = wCurto.indexOf(u'.');
+  const qsizetype wCasas = wPonto < 0 ? 0 : wCurto.size() - wPonto - 1;
+  Digitos_Texto(wCasas <= wDecimais ? wCurto : QString::number(wAbsoluto, 'f', wDecimais), wDecimais, wInteiros,
+                wFracao);
 }
 
 bool E_Zero(const QString &wInteiros, const QString &wFracao) {
@@ -198,29 +234,70 @@ QString Filtrar_Caracteres(const QString &wTexto, const QString &wExtras, const 
   return wResultado;
 }
 
-QString Formatar_Numero(double wValor, const QString &wMascara, QChar wDecimal, QChar wMilhar) {
-  if (std::isnan(wValor)) return QStringLiteral("NAN");
-  if (std::isinf(wValor)) return wValor < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+namespace {
+
+// The mask over a value given by its sign and a maker of its digits at a number of decimals.
+template <class F>
+QString Formatar_Com_Digitos(bool wNegativo, F &&Fazer_Digitos, const QString &wMascara, QChar wDecimal, QChar wMilhar) {
   const TMascara_Lida &m = Mascara_Lida(wMascara);
   const QStringList &wSecoes = m.wTextos;
   const TSecao &wPositiva = m.wSecoes[0];
   QString wInteiros, wFracao;
-  if (wValor < 0) {
+  if (wNegativo) {
     const bool wPropria = wSecoes.size() >= 2 && !wSecoes[1].isEmpty();
     const TSecao &wNegativa = wPropria ? m.wSecoes[1] : wPositiva;
-    Digitos(-wValor, wNegativa.Digitos_Fracao(), wInteiros, wFracao);
+    Fazer_Digitos(wNegativa.Digitos_Fracao(), wInteiros, wFracao);
     if (!E_Zero(wInteiros, wFracao)) {
       const QString wTexto = Aplicar_Secao(wNegativa, wInteiros, wFracao, wDecimal, wMilhar);
       return wPropria ? wTexto : u'-' + wTexto;
     }
   } else {
-    Digitos(wValor, wPositiva.Digitos_Fracao(), wInteiros, wFracao);
+    Fazer_Digitos(wPositiva.Digitos_Fracao(), wInteiros, wFracao);
     if (!E_Zero(wInteiros, wFracao)) return Aplicar_Secao(wPositiva, wInteiros, wFracao, wDecimal, wMilhar);
   }
-  // Zero, or rounded to zero: the third section when there is one, else the first.
   const TSecao &wZero = (wSecoes.size() >= 3 && !wSecoes[2].isEmpty()) ? m.wSecoes[2] : wPositiva;
   Digitos(0, wZero.Digitos_Fracao(), wInteiros, wFracao);
   return Aplicar_Secao(wZero, wInteiros, wFracao, wDecimal, wMilhar);
+}
+
+}  // namespace
+
+bool Texto_Decimal(QStringView t) {
+  qsizetype i = t.startsWith(u'-') || t.startsWith(u'+') ? 1 : 0;
+  bool wDigito = false, wPonto = false;
+  for (; i < t.size(); ++i) {
+    if (t[i] >= u'0' && t[i] <= u'9')
+      wDigito = true;
+    else if (t[i] == u'.' && !wPonto)
+      wPonto = true;
+    else
+      return false;
+  }
+  return wDigito;
+}
+
+QString Formatar_Numero_Texto(const QString &wTexto, const QString &wMascara, QChar wDecimal, QChar wMilhar) {
+  if (!Texto_Decimal(wTexto)) return wTexto;
+  const bool wNegativo = wTexto.startsWith(u'-');
+  const QStringView wAbsoluto = QStringView(wTexto).mid(wNegativo || wTexto.startsWith(u'+') ? 1 : 0);
+  return Formatar_Com_Digitos(
+      wNegativo, [&](int n, QString &i, QString &f) { Digitos_Texto(wAbsoluto, n, i, f); }, wMascara, wDecimal,
+      wMilhar);
+}
+
+QString Formatar_Real_Texto(const QString &wTexto, const QString &wMascara, const QString &wDecimal,
+                            const QString &wMilhar) {
+  const QChar wSep_Decimal = wDecimal.isEmpty() ? Regional().wSeparador_Decimal : wDecimal[0];
+  const QChar wSep_Milhar = wMilhar.isEmpty() ? QChar() : wMilhar[0];
+  return Preencher(Formatar_Numero_Texto(wTexto, wMascara, wSep_Decimal, wSep_Milhar), wMascara);
+}
+
+QString Formatar_Numero(double wValor, const QString &wMascara, QChar wDecimal, QChar wMilhar) {
+  if (std::isnan(wValor)) return QStringLiteral("NAN");
+  if (std::isinf(wValor)) return wValor < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+  return Formatar_Com_Digitos(
+      wValor < 0, [&](int n, QString &i, QString &f) { Digitos(std::fabs(wValor), n, i, f); }, wMascara, wDecimal,
+      wMilhar);
 }
 
 QString Formatar_Real(double wValor, const QString &wMascara, const QString &wDecimal, const QString &wMilhar) {

@@ -8,6 +8,31 @@
 #include <QVariant>
 #include <stdexcept>
 
+// A date or a date-time without a zone is a civil value: its date() and time() are the value, and
+// every reader takes them, never the instant. It is held as a local QDateTime, and where the local
+// zone has no such wall time (a midnight or hour inside a daylight-saving gap, which Qt marks
+// invalid) as the same fields in Qt::UTC, which no zone can shift or void. A date-time with a zone
+// is an instant: it is read as the wall time of the local zone, which an instant always has.
+inline QDateTime Data_Hora_Civil(const QDate &wData, const QTime &wHora = QTime(0, 0)) {
+  QDateTime wLocal(wData, wHora);
+  if (wLocal.isValid() || !wData.isValid() || !wHora.isValid()) return wLocal;
+  return QDateTime(wData, wHora, Qt::UTC);
+}
+// The civil form of a date-time: the fields of a local or UTC one as they stand (also inside a gap,
+// where Qt keeps them), an instant with an offset as the local wall time of that instant.
+inline QDateTime Civil(const QDateTime &wData) {
+  switch (wData.timeSpec()) {
+    case Qt::UTC:
+    case Qt::LocalTime:
+      return wData.date().isValid() ? Data_Hora_Civil(wData.date(), wData.time().isValid() ? wData.time() : QTime(0, 0))
+                                    : QDateTime();
+    default: {
+      const QDateTime wLocal = wData.toLocalTime();
+      return Data_Hora_Civil(wLocal.date(), wLocal.time());
+    }
+  }
+}
+
 // Kind codes: those of the COM VARIANT type, plus 256 (8-bit string) and 258 (Unicode string).
 enum TTipo_Valor : int {
   varEmpty = 0,
@@ -44,8 +69,8 @@ class TValor {
   TValor(bool wValor) : wTipo_(varBoolean), wValor_(wValor) {}
   TValor(const QString &wValor) : wTipo_(varUString), wValor_(wValor) {}
   TValor(const char *wValor) : wTipo_(varUString), wValor_(QString::fromUtf8(wValor)) {}
-  TValor(const QDateTime &wValor) : wTipo_(varDate), wValor_(wValor) {}
-  TValor(const QDate &wValor) : wTipo_(varDate), wValor_(QDateTime(wValor, QTime(0, 0))) {}
+  TValor(const QDateTime &wValor) : wTipo_(varDate), wValor_(Civil(wValor)) {}
+  TValor(const QDate &wValor) : wTipo_(varDate), wValor_(Data_Hora_Civil(wValor)) {}
   // A byte array is an array of bytes (kind 0x2011): assigned as it is, so it binds as a blob.
   TValor(const QByteArray &wValor) : wTipo_(varArray | varByte), wValor_(wValor) {}
 

@@ -81,7 +81,11 @@ QJsonValue Bruto_Para_Json(const QVariant &wValor, TTipo wTipo) {
     case TTipo::Hora:
       return wValor.toTime().toString(wFormato_Hora);
     case TTipo::Data_Hora:
-      return wValor.toDateTime().toString(wFormato_Data_Hora);
+    {
+      // the fields as they stand: a local date-time inside a gap is invalid to Qt but keeps them
+      const QDateTime wDH = wValor.toDateTime();
+      return wDH.date().toString(wFormato_Data) + QLatin1Char('T') + wDH.time().toString(wFormato_Hora);
+    }
     case TTipo::Blob:
       return QString::fromLatin1(wValor.toByteArray().toBase64());
   }
@@ -121,8 +125,11 @@ QDateTime Data_Hora_De_Texto(QString wTexto) {
   if (wTexto.size() > 10 && wTexto.at(10) == QLatin1Char(' ')) wTexto[10] = QLatin1Char('T');
   QDateTime wDH = QDateTime::fromString(wTexto, wFormato_Data_Hora);
   if (!wDH.isValid()) wDH = QDateTime::fromString(wTexto, Qt::ISODateWithMs);
-  if (wDH.isValid() && wDH.timeSpec() != Qt::LocalTime) wDH = QDateTime(wDH.date(), wDH.time());
-  return wDH;
+  // the fields are the value: local where the zone has that wall time, else (inside a
+  // daylight-saving gap, which Qt marks invalid) the same fields in UTC
+  if (!wDH.date().isValid() || !wDH.time().isValid()) return QDateTime();
+  const QDateTime wLocal(wDH.date(), wDH.time());
+  return wLocal.isValid() ? wLocal : QDateTime(wDH.date(), wDH.time(), Qt::UTC);
 }
 
 QTime Hora_De_Texto(const QString &wTexto) {

@@ -283,9 +283,9 @@ class TFonte_Consulta : public wb::TFonte_Registros {
       case QMetaType::Float:
         return wb::TValor_Relatorio::Numero(v.toDouble());
       case QMetaType::QDateTime:
-        return wb::TValor_Relatorio::Data_Hora(v.toDateTime());
       case QMetaType::QDate:
-        return wb::TValor_Relatorio::Data_Hora(QDateTime(v.toDate(), QTime(0, 0)));
+      case QMetaType::QTime:
+        return wb::TValor_Relatorio::Data_Hora(Como_Civil(v));
       default:
         break;
     }

@@ -161,7 +161,7 @@ QVariant Valor_No_Tipo(const QVariant &wValor, TTipo wTipo) {
         QString wErro;
         if (auto wDH = Valor_De_Json(QJsonValue(wValor.toString()), TTipo::Data_Hora, &wErro)) return *wDH;
       }
-      if (wProprio == TTipo::Data) return QVariant(QDateTime(wValor.toDate(), QTime(0, 0)));
+      if (wProprio == TTipo::Data) return QVariant(QDateTime(wValor.toDate(), QTime(0, 0), Qt::UTC));
       break;
     case TTipo::Data:
     case TTipo::Hora:
@@ -448,7 +448,16 @@ QSqlQuery *TBanco::Rodar(const TPedido &wPedido, QString *wErro) {
       wAchada = wPreparadas.emplace(wPedido.wSQL, std::move(wNova_Consulta)).first;
     }
     QSqlQuery &wConsulta = *wAchada->second;
-    for (qsizetype i = 0; i < wPedido.wParametros.size(); ++i) wConsulta.bindValue(int(i), wPedido.wParametros.at(i));
+    for (qsizetype i = 0; i < wPedido.wParametros.size(); ++i) {
+      const QVariant &v = wPedido.wParametros.at(i);
+      // a date-time without a zone goes to a server as its fields' text, which it reads in the column's
+      // type (the PostgreSQL driver would shift a date-time to the local zone)
+      if (!wDestino.SQLite() && v.typeId() == QMetaType::QDateTime && !v.isNull())
+        wConsulta.bindValue(int(i), v.toDateTime().date().toString(QStringLiteral("yyyy-MM-dd ")) +
+                                        v.toDateTime().time().toString(QStringLiteral("HH:mm:ss.zzz")));
+      else
+        wConsulta.bindValue(int(i), v);
+    }
     if (wConsulta.exec()) return &wConsulta;
     Falhou(wConsulta);
     // A statement kept from before may have gone stale (its table changed): prepare it once more. A

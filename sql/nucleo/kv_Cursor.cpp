@@ -40,6 +40,7 @@ bool E_Consulta(const QString &wTexto) {
 
 TCursor_Qt_SQL::TCursor_Qt_SQL(const QSqlDatabase &wBanco, const QString &wTexto, TSessao wSessao)
     : wBanco_(wBanco), wQuery_(wBanco), wSessao_(wSessao) {
+  wQuery_.setNumericalPrecisionPolicy(QSql::HighPrecision);  // decimals as the server's digits
   const bool wPG = wBanco.driver() && wBanco.driver()->dbmsType() == QSqlDriver::PostgreSQL;
   if (wPG && E_Consulta(wTexto) &&
       (wSessao == TSessao::Partilhada ? Declarar_Partilhado(wTexto) : Declarar(wTexto)))
@@ -210,7 +211,7 @@ bool TCursor_Qt_SQL::Proxima(QList<QVariant> &wLinha) {
   const int n = int(wCampos_.size());
   wLinha.resize(n);
   for (int i = 0; i < n; ++i)
-    wLinha[i] = wQuery_.isNull(i) ? QVariant() : Valor_Do_Campo(wQuery_.value(i), wCampos_.at(i).wTipo);
+    wLinha[i] = Valor_Qt_SQL(wQuery_, i, wCampos_.at(i));
   return true;
 }
 

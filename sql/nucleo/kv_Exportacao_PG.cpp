@@ -74,24 +74,20 @@ QVariant Valor_Driver(TForma f, TTipo_Campo wTipo, const char *t, int n) {
       v = n > 0 && t[0] == 't';
       break;
     case TForma::Numero:
-      if (s == u"Infinity")
-        v = qInf();
-      else if (s == u"-Infinity")
-        v = -qInf();
-      else if (s == u"NaN")
-        v = qQNaN();
-      else
-        v = s.toDouble();
+      v = Decimal_Do_Texto(s);  // as the driver's decimals: a double where it holds them, else the digits
       break;
     case TForma::Data:
-      v = QDate::fromString(s, Qt::ISODate);
+    case TForma::Data_Hora: {
+      // a text no date holds (infinity, a BC date, a year past 9999) goes on as it is
+      const QDateTime d = Ler_Data_Hora(s);
+      v = d.isValid() ? QVariant(d) : QVariant(s);
       break;
-    case TForma::Hora:
-      v = QTime::fromString(s, Qt::ISODate);
+    }
+    case TForma::Hora: {
+      const QDateTime d = Ler_Data_Hora(QStringLiteral("1899-12-30 ") + s);
+      v = d.isValid() && d.date() == QDate(1899, 12, 30) ? QVariant(d) : QVariant(s);  // 24:00:00 as written
       break;
-    case TForma::Data_Hora:
-      v = QDateTime::fromString(s, Qt::ISODate);
-      break;
+    }
   }
   return Valor_Do_Campo(v, wTipo);
 }
@@ -159,12 +155,7 @@ bool Ler_Hora(const char *t, int n, TCampos_Data &d) {
     wMicro = wMicro * 10 + (t[k] - '0');
   }
   for (; k < 15; ++k) wMicro *= 10;
-  int ms = wMicro / 1000;
-  const int wResto = wMicro % 1000;
-  if (wResto == 500) return false;
-  if (wResto > 500) ++ms;
-  if (ms >= 1000) return false;
-  d.wMilis = ms;
+  d.wMilis = wMicro / 1000;  // cut, never rounded: a fraction stays in its second
   return true;
 }
 
@@ -181,6 +172,7 @@ struct TColuna_PG {
   QString wMascara;           // date classes
   QList<TPeca_Bytes> wPecas;  // its pieces
   bool wNumerica = true;      // no month or day names: written here
+  bool wDecimal = false;      // numeric: its digits, where a double would change them, as they stand
 };
 
 }  // namespace
@@ -190,7 +182,6 @@ struct TCSV_PG::TDados {
   TPeca_Geral wGeral;
   QByteArray wSep, wAspas;
   char wDecimal = ',';
-  bool wFuso_Fixo = true;  // the local time zone has no transitions: local times are as written
   int wZero_Ano = 0, wZero_Mes = 0, wZero_Dia = 0;      // the date a time alone is given
   mutable std::string wTemp;                            // a piece being put together
   mutable std::string wCampo;                           // a field without COPY's escapes
@@ -349,14 +340,19 @@ struct TCSV_PG::TDados {
     if (std::isnan(d)) return Protegido("NAN", 3, o);
     if (std::isinf(d)) return d < 0 ? Protegido("-INF", 4, o) : Protegido("INF", 3, o);
     const double a = std::fabs(d);
-    // Past 15 integer digits, and at an exact half in the 12th place, the general formatter's
-    // own rounding decides.
-    if (!(a < 1e15)) return Geral(i, t, n, o);
-    const double q = a * 4096.0;  // an odd whole number: a half in the 12th place
-    if (q == std::floor(q) && (static_cast<qint64>(q) & 1)) return Geral(i, t, n, o);
+    // Past 15 integer digits, a decimal whose digits a double would change, and an exact half in
+    // the 12th place: the general formatter decides.
+    if (!(a < 1e15) || wColunas[i].wDecimal) return Geral(i, t, n, o);
     char b[40];
-    const auto e = std::to_chars(b, b + sizeof b, a, std::chars_format::fixed, 11);
-    if (e.ec != std::errc()) return Geral(i, t, n, o);
+    // the shortest digits that read back to the double, when they fit the 11 places
+    auto e = std::to_chars(b, b + sizeof b, a, std::chars_format::fixed);
+    const char *wPonto_Curto = e.ec == std::errc() ? static_cast<const char *>(std::memchr(b, '.', size_t(e.ptr - b))) : nullptr;
+    if (e.ec != std::errc() || (wPonto_Curto && e.ptr - wPonto_Curto - 1 > 11)) {
+      const double q = a * 4096.0;  // an odd whole number: a half in the 12th place
+      if (q == std::floor(q) && (static_cast<qint64>(q) & 1)) return Geral(i, t, n, o);
+      e = std::to_chars(b, b + sizeof b, a, std::chars_format::fixed, 11);
+      if (e.ec != std::errc()) return Geral(i, t, n, o);
+    }
     char *p = static_cast<char *>(std::memchr(b, '.', size_t(e.ptr - b)));
     char *f = e.ptr;
     if (p) {
@@ -382,8 +378,8 @@ struct TCSV_PG::TDados {
   void Data(int i, const char *t, int n, TLinha &o) const {
     const TColuna_PG &c = wColunas[i];
     TCampos_Data d;
-    bool ok = wFuso_Fixo;
-    if (ok) switch (c.wForma) {
+    bool ok = true;
+    switch (c.wForma) {
         case TForma::Data:
           ok = n == 10 && Ler_Data(t, n, d);
           break;
@@ -401,7 +397,7 @@ struct TCSV_PG::TDados {
       d.wDia = wZero_Dia;
     }
     if (!c.wNumerica) {
-      const QDateTime x(QDate(d.wAno, d.wMes, d.wDia), QTime(d.wHora, d.wMinuto, d.wSegundo, d.wMilis));
+      const QDateTime x = Data_Hora_Civil(QDate(d.wAno, d.wMes, d.wDia), QTime(d.wHora, d.wMinuto, d.wSegundo, d.wMilis));
       const QByteArray b = Para_Ansi(Formatar_Data_Hora(x, c.wMascara));
       return Protegido(b.constData(), b.size(), o);
     }
@@ -466,9 +462,6 @@ std::unique_ptr<TCSV_PG> TCSV_PG::Criar(const QList<TCampo> &wCampos, const QLis
   d->wSep = Para_Ansi(m.wCSV_Sep_Campos);
   d->wAspas = Para_Ansi(m.wCSV_Sep_Textos);
   d->wDecimal = Para_Ansi(QString(r.wSeparador_Decimal)).at(0);
-  // (hasTransitions is true for a zone file of UTC too: look for an actual transition)
-  d->wFuso_Fixo =
-      !QTimeZone::systemTimeZone().nextTransition(QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC)).atUtc.isValid();
   const QDate wZero = Data_Hora_Zero().date();
   d->wZero_Ano = wZero.year();
   d->wZero_Mes = wZero.month();
@@ -477,7 +470,7 @@ std::unique_ptr<TCSV_PG> TCSV_PG::Criar(const QList<TCampo> &wCampos, const QLis
   for (int i = 0; i < wCampos.size(); ++i) {
     const TClasse_Campo k = Classe_Campo(wCampos[i]);
     bool wConhecida;
-    TColuna_PG c{Forma(k, wTipos[i], wConhecida), wCampos[i].wTipo, {}, {}, true};
+    TColuna_PG c{Forma(k, wTipos[i], wConhecida), wCampos[i].wTipo, {}, {}, true, wTipos[i] == 1700};
     if (!wConhecida) return nullptr;
     if (c.wForma == TForma::Data || c.wForma == TForma::Hora || c.wForma == TForma::Data_Hora) {
       c.wMascara = c.wForma == TForma::Data ? m.wCSV_Data : c.wForma == TForma::Hora ? m.wCSV_Hora : m.wCSV_Data_Hora;

@@ -1,5 +1,7 @@
 #pragma once
 // Helpers shared by the test programs.
+#include <ctime>
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -59,5 +61,28 @@ QList<QVariantList> Ler_Linhas(TConsulta_Aberta &c) {
   }
   return wLinhas;
 }
+
+// The process's local time zone set to wZona while it lives (TZ and tzset), then put back: the
+// zones whose daylight-saving gaps void a local midnight or hour (America/Sao_Paulo, Europe/Berlin).
+class TFuso_Local {
+ public:
+  explicit TFuso_Local(const char *wZona) : wAnterior_(qgetenv("TZ")), wTinha_(qEnvironmentVariableIsSet("TZ")) {
+    qputenv("TZ", wZona);
+    ::tzset();
+  }
+  ~TFuso_Local() {
+    if (wTinha_)
+      qputenv("TZ", wAnterior_);
+    else
+      qunsetenv("TZ");
+    ::tzset();
+  }
+  TFuso_Local(const TFuso_Local &) = delete;
+  TFuso_Local &operator=(const TFuso_Local &) = delete;
+
+ private:
+  QByteArray wAnterior_;
+  bool wTinha_;
+};
 
 }  // namespace teste
