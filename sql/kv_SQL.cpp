@@ -449,17 +449,18 @@ void TkvSQL::Exportar(int wModo) {
   Gera_Arquivo(f, wModo);
 }
 
-TStatus TkvSQL::Exportar_Aberto(const QString &wArquivo, int wModo) {
+TStatus TkvSQL::Exportar_Aberto(const QString &wArquivo, int wModo, TAvisos_Exportacao *wAvisos) {
   // The rows of the grid's own result, read again from its first: the query does not run again.
   if (auto *c = dynamic_cast<TCursor_Qt_SQL *>(wModelo_.Cursor())) {
     if (!c->Recomecar()) throw TErro_Dados(QStringLiteral("O resultado não pode ser lido de novo"));
-    const TStatus e = Exportar_Resultado(*c, wArquivo, wModo, wServicos.Estado().wMascaras);
+    const TStatus e =
+        Exportar_Resultado(*c, wArquivo, wModo, wServicos.Estado().wMascaras, QDateTime::currentDateTime(), wAvisos);
     c->Retomar(wModelo_.Linhas_Lidas());  // the grid reads on where it stood
     return e;
   }
   if (!Consulta_Ativa(bd_SQL)) throw TErro_Dados(QStringLiteral("Não há consulta aberta"));
   TCursor_Consulta c(*bd_SQL.Consulta());
-  return Exportar_Resultado(c, wArquivo, wModo, wServicos.Estado().wMascaras);
+  return Exportar_Resultado(c, wArquivo, wModo, wServicos.Estado().wMascaras, QDateTime::currentDateTime(), wAvisos);
 }
 
 void TkvSQL::Gera_Arquivo(const QString &wArquivo, int wModo) {
@@ -472,8 +473,9 @@ void TkvSQL::Gera_Arquivo(const QString &wArquivo, int wModo) {
   wServicos.Aguarde(true);
   const QString wFinal = Arquivo_Exportacao(wArquivo, wModo);
   TStatus wErro;
+  TAvisos_Exportacao wAvisos;
   try {
-    wErro = Exportar_Aberto(wFinal, wModo);
+    wErro = Exportar_Aberto(wFinal, wModo, &wAvisos);
   } catch (const std::exception &e) {
     wErro = TStatus::Falha(QString::fromUtf8(e.what()), TTipo_Erro::Banco);
   }
@@ -484,8 +486,13 @@ void TkvSQL::Gera_Arquivo(const QString &wArquivo, int wModo) {
   }
   Grava_Log(wDados, wServicos, QStringLiteral("S"), QStringLiteral("Exportar dados"),
             QStringLiteral("Arquivo gerado: ") + wFinal, true);
+  // what went out in another form than the value's own is named, never changed silently
+  const QString wNao_Exatos = wAvisos.Vazio() ? QString()
+                                              : cDuas_Linhas +
+                                                    QStringLiteral("Valores gravados em outra forma:\r\n") +
+                                                    wAvisos.Texto();
   wServicos.Informacao(QStringLiteral("Arquivo salvo com sucesso.") + cDuas_Linhas +
-                       QStringLiteral("Nome do arquivo gerado:\r\n") + QDir::toNativeSeparators(wFinal));
+                       QStringLiteral("Nome do arquivo gerado:\r\n") + QDir::toNativeSeparators(wFinal) + wNao_Exatos);
   wServicos.Aguarde(false);
 }
 

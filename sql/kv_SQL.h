@@ -11,6 +11,7 @@
 
 #include "base/kv_Resultado.h"
 #include "data/kv_Consulta.h"
+#include "sql/nucleo/kv_Exportacao.h"
 #include "sql/nucleo/kv_Modelo_Resultado.h"
 
 class TServicos;
@@ -86,8 +87,9 @@ class TkvSQL : public QWidget {
   QString Escolher_Arquivo(bool wSalvar, const QString &wTitulo, const QStringList &wFiltros, const QString &wExtensao,
                            const std::function<QString(const QString &)> &wNome_Final = {});
   void Alinhar_Botoes();
-  // Writes every row of the open result to the file; raises TErro_Dados when there is none.
-  TStatus Exportar_Aberto(const QString &wArquivo, int wModo);
+  // Writes every row of the open result to the file; raises TErro_Dados when there is none. wAvisos
+  // gathers what went out in another form than the value's own.
+  TStatus Exportar_Aberto(const QString &wArquivo, int wModo, TAvisos_Exportacao *wAvisos);
 
   TServicos &wServicos;
   TDados &wDados;

@@ -79,17 +79,15 @@ QString Maiusculas(const QString &s) { return s.toUpper(); }
 }  // namespace
 
 QDateTime Valor_Data_Hora(const QVariant &v) {
-  if (v.metaType().id() == QMetaType::QDateTime) return v.toDateTime();
-  if (v.metaType().id() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
-  if (v.metaType().id() == QMetaType::QTime) return QDateTime(Data_Hora_Zero().date(), v.toTime());
-  if (v.metaType().id() == QMetaType::QString) {
+  if (v.metaType().id() != QMetaType::QString) return Como_Civil(v);
+  {
     const QString t = v.toString();
     const QDateTime d = Ler_Data_Hora(t);
     if (d.isValid()) return d;
     // a time alone, as the test database keeps a TIME column
     for (const char *f : {"HH:mm:ss.zzz", "HH:mm:ss", "HH:mm"}) {
       const QTime h = QTime::fromString(t.trimmed(), QLatin1String(f));
-      if (h.isValid()) return QDateTime(Data_Hora_Zero().date(), h);
+      if (h.isValid()) return Data_Hora_Civil(Data_Hora_Zero().date(), h);
     }
   }
   return {};
@@ -98,6 +96,14 @@ QDateTime Valor_Data_Hora(const QVariant &v) {
 namespace {
 
 QDateTime Como_Data(const QVariant &v) { return Valor_Data_Hora(v); }
+
+// A number that came as the database's digits (a decimal a double would change, an unsigned past
+// 2^63 - 1): written as they stand, the decimal point the regional one.
+bool Digitos_Do_Banco(const QVariant &v) { return v.metaType().id() == QMetaType::QString; }
+QString Com_Decimal(QString s, QChar wDecimal) {
+  if (wDecimal != u'.') s.replace(u'.', wDecimal);
+  return s;
+}
 
 qint64 Como_Inteiro(const QVariant &v) {
   if (v.metaType().id() == QMetaType::Double || v.metaType().id() == QMetaType::Float) {
@@ -108,11 +114,15 @@ qint64 Como_Inteiro(const QVariant &v) {
   return v.toLongLong();
 }
 
+// Texts declared longer than this go out as memos.
+constexpr int cLimite_Memo = 8000;
+
 // The field's width in the fixed-width text (0 for a text whose length is not declared: a memo).
 int Largura(const TCampo &c, TClasse_Campo k, const TMascaras &m, const QDateTime &wAgora) {
   switch (k) {
     case TClasse_Campo::Texto:
-      return c.wTamanho > 0 ? c.wTamanho + 1 : 0;
+      // a text declared wider than a memo's threshold (TEXT, MEDIUMTEXT) is a memo: written whole
+      return c.wTamanho > 0 && c.wTamanho <= cLimite_Memo ? c.wTamanho + 1 : 0;
     case TClasse_Campo::Inteiro:
       return int(m.wTXT_Inteiro.size());
     case TClasse_Campo::Booleano:
@@ -137,6 +147,22 @@ QString Em_Uma_Linha(QString s) {
   s.replace(u'\r', u' ');
   s.replace(u'\n', u' ');
   return s;
+}
+
+// A text as the fixed-width record writes it: on one line, and a character Windows-1252 lacks that
+// takes two UTF-16 units (an emoji) as the one "?" it is written as, so widths count what is written.
+QString Como_Escrito(const QString &s) {
+  bool wMudar = false;
+  for (QChar c : s)
+    if (c.isSurrogate() || c == u'\r' || c == u'\n') {
+      wMudar = true;
+      break;
+    }
+  if (!wMudar) return s;
+  QString r = Em_Uma_Linha(s);
+  for (qsizetype i = 0; i + 1 < r.size(); ++i)
+    if (r[i].isHighSurrogate() && r[i + 1].isLowSurrogate()) r.replace(i, 2, u'?');
+  return r;
 }
 
 struct TColuna {
@@ -209,12 +235,14 @@ class TEscritor_Texto {
     if (!v.isValid()) return QString(k.wLargura, u' ');
     switch (k.wClasse) {
       case TClasse_Campo::Texto:
-        return k.wLargura > 0 ? Ajustar_Texto(v.toString(), k.wLargura) : Em_Uma_Linha(v.toString());
+        return k.wLargura > 0 ? Ajustar_Texto(Como_Escrito(v.toString()), k.wLargura) : Em_Uma_Linha(v.toString());
       case TClasse_Campo::Inteiro:
+        if (Digitos_Do_Banco(v)) return Formatar_Real_Texto(v.toString(), m_.wTXT_Inteiro, m_.wTXT_Decimal, m_.wTXT_Milhar);
         return Formatar_Inteiro(Como_Inteiro(v), m_.wTXT_Inteiro, m_.wTXT_Decimal, m_.wTXT_Milhar);
       case TClasse_Campo::Booleano:
         return v.toBool() ? QStringLiteral("TRUE ") : QStringLiteral("FALSE");
       case TClasse_Campo::Numero:
+        if (Digitos_Do_Banco(v)) return Formatar_Real_Texto(v.toString(), m_.wTXT_Float, m_.wTXT_Decimal, m_.wTXT_Milhar);
         return Formatar_Real(v.toDouble(), m_.wTXT_Float, m_.wTXT_Decimal, m_.wTXT_Milhar);
       case TClasse_Campo::Data:
         return Data(k, v, m_.wTXT_Data);
@@ -234,10 +262,12 @@ class TEscritor_Texto {
       case TClasse_Campo::Texto:
         return Entre_Aspas(v.toString());
       case TClasse_Campo::Inteiro:
+        if (Digitos_Do_Banco(v)) return Protegido(v.toString());
         return Protegido(QString::number(Como_Inteiro(v)));
       case TClasse_Campo::Booleano:
         return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
       case TClasse_Campo::Numero:
+        if (Digitos_Do_Banco(v)) return Protegido(Com_Decimal(v.toString(), wDecimal_Regional_));
         return Protegido(
             Formatar_Numero(v.toDouble(), QStringLiteral("###############0.###########"), wDecimal_Regional_, QChar()));
       case TClasse_Campo::Data:
@@ -298,9 +328,11 @@ QString Celula_HTML(TClasse_Campo k, const QVariant &v, bool &wDireita) {
   switch (k) {
     case TClasse_Campo::Inteiro:
       wDireita = true;
+      if (Digitos_Do_Banco(v)) return Escapar_HTML(v.toString());
       return QString::number(Como_Inteiro(v));
     case TClasse_Campo::Numero:
       wDireita = true;
+      if (Digitos_Do_Banco(v)) return Escapar_HTML(Com_Decimal(v.toString(), Regional().wSeparador_Decimal));
       return Formatar_Numero(v.toDouble(), QStringLiteral("0.##########"), Regional().wSeparador_Decimal, QChar());
     case TClasse_Campo::Booleano:
       return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
@@ -525,6 +557,22 @@ QString Arquivo_Exportacao(const QString &wArquivo, int wModo) {
 
 namespace {
 
+bool So_Ascii(QStringView s) {
+  for (QChar c : s)
+    if (c.unicode() >= 0x80) return false;
+  return true;
+}
+
+// The text fields of a line that hold characters Windows-1252 lacks.
+void Anotar_Fora_Ansi(const QList<TCampo> &wCampos, const QList<QVariant> &wLinha, TAvisos_Exportacao &wAvisos) {
+  for (int i = 0; i < wCampos.size() && i < wLinha.size(); ++i) {
+    if (Classe_Campo(wCampos[i]) != TClasse_Campo::Texto || !wLinha[i].isValid()) continue;
+    const QString s = wLinha[i].toString();
+    if (So_Ascii(s)) continue;
+    if (De_Ansi(Para_Ansi(s)) != s) wAvisos.Anotar(TAvisos_Exportacao::Fora_Do_Windows_1252, wCampos[i].wNome);
+  }
+}
+
 // A PostgreSQL query read through a server-side cursor goes out from the server's text (its COPY), without
 // the driver's typed values; false (nothing read) where that cannot be done.
 bool CSV_Do_Servidor(TCursor_Linhas &wCursor, const TEscritor_Texto &wEscritor, const TMascaras &m, TSaida &wSaida) {
@@ -553,7 +601,7 @@ bool CSV_Do_Servidor(TCursor_Linhas &wCursor, const TEscritor_Texto &wEscritor, 
 }  // namespace
 
 TStatus Exportar_Texto(TCursor_Linhas &wCursor, const QString &wArquivo, bool wCSV, const TMascaras &wMascaras,
-                       const QDateTime &wAgora) {
+                       const QDateTime &wAgora, TAvisos_Exportacao *wAvisos) {
   TSaida wSaida(wArquivo);
   if (TStatus e = wSaida.Abrir(); !e) return e;
   try {
@@ -563,8 +611,10 @@ TStatus Exportar_Texto(TCursor_Linhas &wCursor, const QString &wArquivo, bool wC
     if (wCSV && CSV_Do_Servidor(wCursor, wEscritor, wMascaras, wSaida)) return wSaida.Fechar();
     QList<QVariant> wLinha;
     QString wTexto;
+    const QList<TCampo> &wCampos = wCursor.Campos();
     while (wCursor.Proxima(wLinha)) {
       wEscritor.Linha(wLinha, wTexto);
+      if (wAvisos && !So_Ascii(wTexto)) Anotar_Fora_Ansi(wCampos, wLinha, *wAvisos);
       wSaida.Escrever_Ansi(wTexto);
     }
   } catch (const TErro_Dados &e) {
@@ -617,16 +667,47 @@ double Serial_Planilha(const QDateTime &wData) {
   return double(d) + double(wData.time().msecsSinceStartOfDay()) / 86400000.0;
 }
 
+void TAvisos_Exportacao::Anotar(TTipo wTipo, const QString &wColuna) {
+  for (TItem &i : wItens_)
+    if (i.wTipo == wTipo && i.wColuna == wColuna) {
+      ++i.wQuantos;
+      return;
+    }
+  wItens_.append({wTipo, wColuna, 1});
+}
+
+QString TAvisos_Exportacao::Texto() const {
+  QStringList l;
+  for (const TItem &i : wItens_) {
+    const QString n = QString::number(i.wQuantos);
+    switch (i.wTipo) {
+      case Texto_Cortado:
+        l << QStringLiteral("Coluna \"%1\": %2 texto(s) cortado(s) em 32.767 caracteres, o máximo de uma célula")
+                 .arg(i.wColuna, n);
+        break;
+      case Fora_Do_Windows_1252:
+        l << QStringLiteral("Coluna \"%1\": %2 texto(s) com caracteres que o Windows-1252 não tem, gravados como \"?\"")
+                 .arg(i.wColuna, n);
+        break;
+      case Numero_Como_Texto:
+        l << QStringLiteral("Coluna \"%1\": %2 número(s) gravado(s) como texto, que um número da planilha mudaria")
+                 .arg(i.wColuna, n);
+        break;
+    }
+  }
+  return l.join(QStringLiteral("\r\n"));
+}
+
 TStatus Exportar_Resultado(TCursor_Linhas &wCursor, const QString &wArquivo, int wModo, const TMascaras &wMascaras,
-                           const QDateTime &wAgora) {
+                           const QDateTime &wAgora, TAvisos_Exportacao *wAvisos) {
   switch (wModo) {
     case mdPlanilha:
-      if (QFileInfo(wArquivo).suffix().toUpper() == u"XLS") return Exportar_Xls(wCursor, wArquivo);
-      return Exportar_Xlsx(wCursor, wArquivo);
+      if (QFileInfo(wArquivo).suffix().toUpper() == u"XLS") return Exportar_Xls(wCursor, wArquivo, 65536, wAvisos);
+      return Exportar_Xlsx(wCursor, wArquivo, wAvisos);
     case mdTexto:
-      return Exportar_Texto(wCursor, wArquivo, false, wMascaras, wAgora);
+      return Exportar_Texto(wCursor, wArquivo, false, wMascaras, wAgora, wAvisos);
     case mdCSV:
-      return Exportar_Texto(wCursor, wArquivo, true, wMascaras, wAgora);
+      return Exportar_Texto(wCursor, wArquivo, true, wMascaras, wAgora, wAvisos);
     case mdHTML:
       return Exportar_HTML(wCursor, wArquivo);
   }

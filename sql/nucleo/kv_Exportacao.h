@@ -6,6 +6,7 @@
 // renamed over the target at the end, so memory does not grow with the rows and a failed export
 // leaves an existing file as it was. No dialogs: errors come back as text.
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include "base/kv_Resultado.h"
@@ -24,6 +25,26 @@ TClasse_Campo Classe_Campo(const TCampo &wCampo);
 // regional separators, quoted text copied as it stands, other characters copied.
 QString Formatar_Data_Hora(const QDateTime &wData, const QString &wMascara);
 
+// What an export wrote in another form than the value's own, counted by column, for the message
+// after the export: a text cut at the 32,767 characters of a workbook cell, a text with characters
+// that Windows-1252 lacks (written as "?"), a number written as text because a double would change it.
+class TAvisos_Exportacao {
+ public:
+  enum TTipo { Texto_Cortado, Fora_Do_Windows_1252, Numero_Como_Texto };
+  void Anotar(TTipo wTipo, const QString &wColuna);
+  bool Vazio() const { return wItens_.isEmpty(); }
+  // One line per column and kind ("" when empty).
+  QString Texto() const;
+
+ private:
+  struct TItem {
+    TTipo wTipo;
+    QString wColuna;
+    qint64 wQuantos;
+  };
+  QList<TItem> wItens_;
+};
+
 // The modes of Gera_Arquivo.
 enum TModo_Exportacao : int { mdPlanilha = 5, mdTexto = 6, mdCSV = 7, mdHTML = 8 };
 bool Modo_Exportacao_Valido(int wModo);
@@ -37,15 +58,18 @@ QString Arquivo_Exportacao(const QString &wArquivo, int wModo);
 // of the text export. Replaces an existing file only when everything was written. The CSV of a
 // PostgreSQL server-side cursor (TCursor_Qt_SQL) is written from the server's text of the values,
 // with the same bytes.
+// wAvisos, when given, gathers what went out in another form than the value's own.
 TStatus Exportar_Resultado(TCursor_Linhas &wCursor, const QString &wArquivo, int wModo, const TMascaras &wMascaras,
-                           const QDateTime &wAgora = QDateTime::currentDateTime());
+                           const QDateTime &wAgora = QDateTime::currentDateTime(),
+                           TAvisos_Exportacao *wAvisos = nullptr);
 
 // The parts of the export, for Exportar_Resultado and its tests.
 TStatus Exportar_Texto(TCursor_Linhas &wCursor, const QString &wArquivo, bool wCSV, const TMascaras &wMascaras,
-                       const QDateTime &wAgora);
+                       const QDateTime &wAgora, TAvisos_Exportacao *wAvisos = nullptr);
 TStatus Exportar_HTML(TCursor_Linhas &wCursor, const QString &wArquivo);
-TStatus Exportar_Xlsx(TCursor_Linhas &wCursor, const QString &wArquivo);
-TStatus Exportar_Xls(TCursor_Linhas &wCursor, const QString &wArquivo, int wLinhas_Por_Folha = 65536);
+TStatus Exportar_Xlsx(TCursor_Linhas &wCursor, const QString &wArquivo, TAvisos_Exportacao *wAvisos = nullptr);
+TStatus Exportar_Xls(TCursor_Linhas &wCursor, const QString &wArquivo, int wLinhas_Por_Folha = 65536,
+                     TAvisos_Exportacao *wAvisos = nullptr);
 
 // A value of a date class as a date-time (a text read as a date-time, a date or a time alone);
 // invalid when it is none of these.

@@ -4,11 +4,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "sql/nucleo/kv_Cursor.h"
 #include "sql/nucleo/kv_Exportacao.h"
@@ -17,23 +19,28 @@
 namespace {
 
 constexpr qint64 cMaior_Inteiro_Exato = qint64(1) << 53;  // a double holds every whole number up to here
-constexpr qsizetype cMaximo_Texto = 32767;                // characters of a cell
+
+// A number a workbook cell would not hold as it stands goes out as text: a decimal's digits that a
+// double would change, NaN and the infinities (which the formats have no number for), and a double
+// whose 16-digit text in the .xlsx would read back as an infinity (±DBL_MAX), in its shortest text.
+std::optional<QString> Numero_Como_Texto(const QVariant &v) {
+  if (v.metaType().id() == QMetaType::QString) return v.toString();
+  const double d = v.toDouble();
+  if (std::isnan(d)) return QStringLiteral("NaN");
+  if (std::isinf(d)) return d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+  if (std::fabs(d) > 1.797693134862315e308) return QString::number(d, 'g', QLocale::FloatingPointShortest);
+  return std::nullopt;
+}
 
 QString Erro_Xlsx(lxw_error e) { return QString::fromUtf8(lxw_strerror(e)); }
 
-// A line break inside a cell is LF alone, as spreadsheets keep it.
-QString Texto_Celula(const QVariant &v) {
-  QString s = v.toString();
-  if (s.contains(u'\r')) {
-    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    s.replace(u'\r', u'\n');
-  }
-  return s;
-}
+// A text goes into its cell as it stands, CR LF and all, up to what a cell holds.
+QString Texto_Celula(const QVariant &v) { return Texto_Celula_Cortado(v.toString()); }
+constexpr qsizetype cMaximo_Celula = 32767;
 
 }  // namespace
 
-TStatus Exportar_Xlsx(TCursor_Linhas &wCursor, const QString &wArquivo) {
+TStatus Exportar_Xlsx(TCursor_Linhas &wCursor, const QString &wArquivo, TAvisos_Exportacao *wAvisos) {
   const QFileInfo wInfo(wArquivo);
   QTemporaryFile wTemporario(wInfo.absolutePath() + QStringLiteral("/.quadrivo-XXXXXX.xlsx"));
   if (!wTemporario.open()) return TStatus::Falha(wTemporario.errorString(), TTipo_Erro::Arquivo);
@@ -65,6 +72,9 @@ TStatus Exportar_Xlsx(TCursor_Linhas &wCursor, const QString &wArquivo) {
     lxw_worksheet *ws = nullptr;
     lxw_row_t wLinha_Folha = LXW_ROW_MAX;
     QList<QVariant> wLinha;
+    auto Anotar = [&](TAvisos_Exportacao::TTipo t, int j) {
+      if (wAvisos) wAvisos->Anotar(t, wCursor.Campos()[j].wNome);
+    };
     auto Conferir = [](lxw_error e) {
       if (e != LXW_NO_ERROR) throw TErro_Dados(Erro_Xlsx(e));
     };
@@ -81,15 +91,26 @@ TStatus Exportar_Xlsx(TCursor_Linhas &wCursor, const QString &wArquivo) {
         const lxw_col_t c = lxw_col_t(j);
         switch (wClasses[j]) {
           case TClasse_Campo::Inteiro: {
+            if (v.metaType().id() == QMetaType::QString) {  // an unsigned past 2^63 - 1, as its digits
+              Conferir(worksheet_write_string(ws, wLinha_Folha, c, v.toString().toUtf8().constData(), nullptr));
+              Anotar(TAvisos_Exportacao::Numero_Como_Texto, j);
+              break;
+            }
             const qint64 i = v.toLongLong();
-            if (i > -cMaior_Inteiro_Exato && i < cMaior_Inteiro_Exato)
+            if (i > -cMaior_Inteiro_Exato && i < cMaior_Inteiro_Exato) {
               Conferir(worksheet_write_number(ws, wLinha_Folha, c, double(i), nullptr));
-            else  // kept whole as text rather than rounded to a double
+            } else {  // kept whole as text rather than rounded to a double
               Conferir(worksheet_write_string(ws, wLinha_Folha, c, QByteArray::number(i).constData(), nullptr));
+              Anotar(TAvisos_Exportacao::Numero_Como_Texto, j);
+            }
             break;
           }
           case TClasse_Campo::Numero:
-            Conferir(worksheet_write_number(ws, wLinha_Folha, c, v.toDouble(), nullptr));
+            if (const std::optional<QString> t = Numero_Como_Texto(v)) {
+              Conferir(worksheet_write_string(ws, wLinha_Folha, c, t->toUtf8().constData(), nullptr));
+              Anotar(TAvisos_Exportacao::Numero_Como_Texto, j);
+            } else
+              Conferir(worksheet_write_number(ws, wLinha_Folha, c, v.toDouble(), nullptr));
             break;
           case TClasse_Campo::Booleano:
             Conferir(worksheet_write_boolean(ws, wLinha_Folha, c, v.toBool(), nullptr));
@@ -113,7 +134,9 @@ TStatus Exportar_Xlsx(TCursor_Linhas &wCursor, const QString &wArquivo) {
           case TClasse_Campo::Texto:
           case TClasse_Campo::Nenhuma: {
             if (v.metaType().id() == QMetaType::QByteArray) break;  // blobs have no cell form
-            const QByteArray t = Texto_Celula(v).left(cMaximo_Texto).toUtf8();
+            const QString wTexto = v.toString();
+            if (wTexto.size() > cMaximo_Celula) Anotar(TAvisos_Exportacao::Texto_Cortado, j);
+            const QByteArray t = Texto_Celula_Cortado(wTexto).toUtf8();
             Conferir(worksheet_write_string(ws, wLinha_Folha, c, t.constData(), nullptr));
             break;
           }
@@ -144,8 +167,12 @@ TStatus Exportar_Xlsx(TCursor_Linhas &wCursor, const QString &wArquivo) {
   return {};
 }
 
-TStatus Exportar_Xls(TCursor_Linhas &wCursor, const QString &wArquivo, int wLinhas_Por_Folha) {
+TStatus Exportar_Xls(TCursor_Linhas &wCursor, const QString &wArquivo, int wLinhas_Por_Folha,
+                     TAvisos_Exportacao *wAvisos) {
   TEscritor_Xls x(wLinhas_Por_Folha);
+  auto Anotar = [&](TAvisos_Exportacao::TTipo t, int j) {
+    if (wAvisos) wAvisos->Anotar(t, wCursor.Campos()[j].wNome);
+  };
   if (TStatus e = x.Iniciar(); !e) return e;
   try {
     QList<TClasse_Campo> wClasses;
@@ -163,15 +190,26 @@ TStatus Exportar_Xls(TCursor_Linhas &wCursor, const QString &wArquivo, int wLinh
         if (!v.isValid()) continue;
         switch (wClasses[j]) {
           case TClasse_Campo::Inteiro: {
+            if (v.metaType().id() == QMetaType::QString) {
+              x.Texto(j, v.toString());
+              Anotar(TAvisos_Exportacao::Numero_Como_Texto, j);
+              break;
+            }
             const qint64 i = v.toLongLong();
-            if (i > -cMaior_Inteiro_Exato && i < cMaior_Inteiro_Exato)
+            if (i > -cMaior_Inteiro_Exato && i < cMaior_Inteiro_Exato) {
               x.Numero(j, double(i));
-            else
+            } else {
               x.Texto(j, QString::number(i));
+              Anotar(TAvisos_Exportacao::Numero_Como_Texto, j);
+            }
             break;
           }
           case TClasse_Campo::Numero:
-            x.Numero(j, v.toDouble());
+            if (const std::optional<QString> t = Numero_Como_Texto(v)) {
+              x.Texto(j, *t);
+              Anotar(TAvisos_Exportacao::Numero_Como_Texto, j);
+            } else
+              x.Numero(j, v.toDouble());
             break;
           case TClasse_Campo::Booleano:
             x.Booleano(j, v.toBool());
@@ -194,7 +232,9 @@ TStatus Exportar_Xls(TCursor_Linhas &wCursor, const QString &wArquivo, int wLinh
           }
           case TClasse_Campo::Texto:
           case TClasse_Campo::Nenhuma:
-            if (v.metaType().id() != QMetaType::QByteArray) x.Texto(j, Texto_Celula(v));
+            if (v.metaType().id() == QMetaType::QByteArray) break;
+            if (v.toString().size() > cMaximo_Celula) Anotar(TAvisos_Exportacao::Texto_Cortado, j);
+            x.Texto(j, Texto_Celula(v));
             break;
         }
       }

@@ -84,8 +84,13 @@ QString TModelo_Resultado::Texto_Celula(const TCampo &c, const QVariant &v) {
   if (!v.isValid()) return {};
   switch (Classe_Campo(c)) {
     case TClasse_Campo::Inteiro:
+      if (v.metaType().id() == QMetaType::QString) return v.toString();  // an unsigned past 2^63 - 1
       return QString::number(v.toLongLong());
     case TClasse_Campo::Numero:
+      if (v.metaType().id() == QMetaType::QString) {  // a decimal's digits, which a double would change
+        QString s = v.toString();
+        return s.replace(u'.', Regional().wSeparador_Decimal);
+      }
       return Formatar_Numero(v.toDouble(), QStringLiteral("0.###############"), Regional().wSeparador_Decimal, QChar());
     case TClasse_Campo::Booleano:
       return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");

@@ -261,7 +261,7 @@ void TEscritor_Xls::Booleano(int wColuna, bool wValor) {
 
 void TEscritor_Xls::Texto(int wColuna, const QString &wValor) {
   QByteArray b;
-  U32(b, Nova_String(wValor.left(32767)));
+  U32(b, Nova_String(Texto_Celula_Cortado(wValor)));
   Celula(0x00FD, wColuna, 15, b);  // LABELSST
 }
 
@@ -288,7 +288,16 @@ quint32 TEscritor_Xls::Nova_String(const QString &s) {
       U8(wSST_Registro_, c ? 0 : 1);
       wCabem = (cMaximo_Dados - 1) / wLargura;
     }
-    const qsizetype n = qMin(wCabem, s.size() - i);
+    qsizetype n = qMin(wCabem, s.size() - i);
+    // a character of two UTF-16 units (an emoji) never splits between records
+    if (n < s.size() - i && s[i + n - 1].isHighSurrogate()) {
+      if (n == 1) {
+        Fechar_Registro_SST();
+        U8(wSST_Registro_, c ? 0 : 1);
+        continue;
+      }
+      --n;
+    }
     for (qsizetype k = i; k < i + n; ++k) {
       if (c)
         U8(wSST_Registro_, quint8(s[k].unicode()));

@@ -11,6 +11,14 @@
 
 #include "base/kv_Resultado.h"
 
+// The most a workbook cell holds: 32,767 UTF-16 units, cut before a character of two units (an
+// emoji) rather than through it.
+inline QString Texto_Celula_Cortado(const QString &wTexto) {
+  constexpr qsizetype cMaximo = 32767;
+  if (wTexto.size() <= cMaximo) return wTexto;
+  return wTexto.left(wTexto[cMaximo - 1].isHighSurrogate() ? cMaximo - 1 : cMaximo);
+}
+
 class TEscritor_Xls {
  public:
   static constexpr int cMaximo_Linhas = 65536;

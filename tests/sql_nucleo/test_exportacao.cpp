@@ -328,7 +328,7 @@ QJsonArray Linhas_Esperadas() {
   return QJsonArray{
       QJsonArray{_, S(QStringLiteral("Ana")), N(1234567), N(5000000000.0), B(true), N(1234.5), N(0.25), N(7),
                  D("2026-03-05T00:00:00"), H("06:07:08"), D("2026-03-05T06:07:08"),
-                 S(QStringLiteral("primeira\nsegunda"))},  // a line break in a cell is LF
+                 S(QStringLiteral("primeira\r\nsegunda"))},  // a CR LF in a cell stays as it is
       QJsonArray{_, S(QStringLiteral("Zé \"x\", y; <b>&amp;")), N(-3), S(QStringLiteral("9223372036854775807")),
                  B(false), N(-0.001), N(1.5), N(-128), D("1999-12-31T00:00:00"), H("23:59:59"),
                  D("2000-01-01T00:00:00"), S(QString())},
