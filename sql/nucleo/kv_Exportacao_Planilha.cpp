@@ -34,8 +34,17 @@ std::optional<QString> Numero_Como_Texto(const QVariant &v) {
 
 QString Erro_Xlsx(lxw_error e) { return QString::fromUtf8(lxw_strerror(e)); }
 
-// A text goes into its cell as it stands, CR LF and all, up to what a cell holds.
+// A text goes into an .xls cell as it stands, CR LF and all, up to what a cell holds.
 QString Texto_Celula(const QVariant &v) { return Texto_Celula_Cortado(v.toString()); }
+// In the .xlsx a CR would go out as the escape _x000D_, which readers of inline strings leave as
+// written: a line break there is LF alone, as spreadsheets keep it.
+QString Texto_Celula_Xlsx(QString s) {
+  if (s.contains(u'\r')) {
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    s.replace(u'\r', u'\n');
+  }
+  return Texto_Celula_Cortado(s);
+}
 constexpr qsizetype cMaximo_Celula = 32767;
 
 }  // namespace
@@ -136,7 +145,7 @@ TStatus Exportar_Xlsx(TCursor_Linhas &wCursor, const QString &wArquivo, TAvisos_
             if (v.metaType().id() == QMetaType::QByteArray) break;  // blobs have no cell form
             const QString wTexto = v.toString();
             if (wTexto.size() > cMaximo_Celula) Anotar(TAvisos_Exportacao::Texto_Cortado, j);
-            const QByteArray t = Texto_Celula_Cortado(wTexto).toUtf8();
+            const QByteArray t = Texto_Celula_Xlsx(wTexto).toUtf8();
             Conferir(worksheet_write_string(ws, wLinha_Folha, c, t.constData(), nullptr));
             break;
           }

@@ -322,13 +322,14 @@ QJsonValue D(const char *v) { return QJsonObject{{QStringLiteral("d"), QString::
 QJsonValue H(const char *v) { return QJsonObject{{QStringLiteral("h"), QString::fromLatin1(v)}}; }
 
 // The rows of EXPORTA as cells: no header row, the blob column empty, NULLs empty, whole numbers
-// past 2^53 kept exactly as text.
-QJsonArray Linhas_Esperadas() {
+// past 2^53 kept exactly as text; a CR LF in a cell stays in .xls, and is LF in .xlsx and after
+// LibreOffice.
+QJsonArray Linhas_Esperadas(bool wCR_LF = false) {
   const QJsonValue _;
   return QJsonArray{
       QJsonArray{_, S(QStringLiteral("Ana")), N(1234567), N(5000000000.0), B(true), N(1234.5), N(0.25), N(7),
                  D("2026-03-05T00:00:00"), H("06:07:08"), D("2026-03-05T06:07:08"),
-                 S(QStringLiteral("primeira\r\nsegunda"))},  // a CR LF in a cell stays as it is
+                 S(wCR_LF ? QStringLiteral("primeira\r\nsegunda") : QStringLiteral("primeira\nsegunda"))},
       QJsonArray{_, S(QStringLiteral("Zé \"x\", y; <b>&amp;")), N(-3), S(QStringLiteral("9223372036854775807")),
                  B(false), N(-0.001), N(1.5), N(-128), D("1999-12-31T00:00:00"), H("23:59:59"),
                  D("2000-01-01T00:00:00"), S(QString())},
@@ -357,9 +358,10 @@ QString Texto(const QJsonValue &v) {
 }
 
 TEST_F(Exportacao, WorkbooksReadBackWithEveryValueByOpenpyxlXlrdAndLibreOffice) {
-  const QJsonArray wEsperado = Sem_Textos_Vazios(Linhas_Esperadas());
   for (const char *n : {"planilha.xlsx", "planilha.xls"}) {
     const QString wNome = QString::fromLatin1(n);
+    const QJsonArray wEsperado = Sem_Textos_Vazios(Linhas_Esperadas(wNome.endsWith(u"xls")));
+    const QJsonArray wDepois_LibreOffice = Sem_Textos_Vazios(Linhas_Esperadas());
     ASSERT_EQ(Exportar(cTudo, mdPlanilha, wNome).wErro, QString()) << n;
     const QJsonArray wLido = Ler_Planilha(Caminho(wNome));
     ASSERT_EQ(wLido.size(), 1) << n;
@@ -369,7 +371,8 @@ TEST_F(Exportacao, WorkbooksReadBackWithEveryValueByOpenpyxlXlrdAndLibreOffice) 
         Caminho(wNome), wNome.endsWith(u"xls") ? QStringLiteral("xlsx") : QStringLiteral("xls"), wPasta.path());
     const QJsonArray wConvertido = Ler_Planilha(wOutro);
     ASSERT_EQ(wConvertido.size(), 1) << n;
-    EXPECT_EQ(Texto(Sem_Textos_Vazios(wConvertido[0].toObject()[QStringLiteral("linhas")].toArray())), Texto(wEsperado))
+    EXPECT_EQ(Texto(Sem_Textos_Vazios(wConvertido[0].toObject()[QStringLiteral("linhas")].toArray())),
+              Texto(wDepois_LibreOffice))
         << n << " through LibreOffice";
   }
 }
