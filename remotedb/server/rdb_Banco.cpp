@@ -1,6 +1,7 @@
 // Runs the requests of the remote-database protocol on a Qt SQL connection and builds the answers.
 #include "remotedb/server/rdb_Banco.h"
 
+#include <libpq-fe.h>
 #include <malloc.h>
 #include <sqlite3.h>
 
@@ -137,6 +138,71 @@ QList<TCampo> Campos_Da_Consulta(const QSqlQuery &wConsulta, TSistema wSistema) 
 
 // A value read from the database in the field's kind where it converts without loss; otherwise the
 // value as it is (sent tagged with its own kind).
+// The text of a field of the current row from libpq's result behind the PostgreSQL driver, with its
+// type; null for other drivers.
+const char *Texto_PG(const QSqlQuery &q, int wIndice, unsigned &wOid) {
+  const QSqlResult *r = q.result();
+  if (!r) return nullptr;
+  const QVariant v = r->handle();
+  if (!v.isValid() || (qstrcmp(v.typeName(), "pg_result*") != 0 && qstrcmp(v.typeName(), "PGresult*") != 0))
+    return nullptr;
+  const PGresult *p = *static_cast<const PGresult *const *>(v.constData());
+  if (!p || wIndice >= PQnfields(p) || PQfformat(p, wIndice) != 0) return nullptr;
+  // a forward-only query holds one row per result (single-row mode)
+  const int n = PQntuples(p);
+  const int wLinha = n == 1 ? 0 : q.at();
+  if (wLinha < 0 || wLinha >= n || PQgetisnull(p, wLinha, wIndice)) return nullptr;
+  wOid = PQftype(p, wIndice);
+  return PQgetvalue(p, wLinha, wIndice);
+}
+
+// "HH:mm:ss" with a fraction of any length, cut to milliseconds (never carried into the next second).
+QTime Hora_PG(QStringView s) {
+  if (s.size() < 8 || (s.size() > 8 && s[8] != u'.')) return {};
+  const QTime h = QTime::fromString(s.left(8).toString(), QStringLiteral("HH:mm:ss"));
+  if (!h.isValid()) return {};
+  int ms = 0, k = 0;
+  for (qsizetype i = 9; i < s.size(); ++i, ++k) {
+    if (!s[i].isDigit()) return {};
+    if (k < 3) ms = ms * 10 + s[i].digitValue();
+  }
+  for (; k < 3; ++k) ms *= 10;
+  return h.addMSecs(ms);
+}
+
+// A PostgreSQL date, time or date-time from the server's own text: its fields (a fraction cut to
+// milliseconds); a value no such type holds (infinity, a BC date, a year past 9999, 24:00) as its
+// text. Invalid for other types and drivers: the driver's value then.
+QVariant Valor_PostgreSQL(const QSqlQuery &q, int i, TTipo wTipo) {
+  if (wTipo != TTipo::Data && wTipo != TTipo::Hora && wTipo != TTipo::Data_Hora) return {};
+  unsigned wOid = 0;
+  const char *t = Texto_PG(q, i, wOid);
+  if (!t) return {};
+  const QString s = QString::fromUtf8(t);
+  switch (wOid) {
+    case 1082: {  // date
+      const QDate d = s.size() == 10 ? QDate::fromString(s, QStringLiteral("yyyy-MM-dd")) : QDate();
+      return d.isValid() ? QVariant(d) : QVariant(s);
+    }
+    case 1083: {  // time
+      const QTime h = Hora_PG(s);
+      return h.isValid() ? QVariant(h) : QVariant(s);
+    }
+    case 1114: {  // timestamp: its fields, local where the zone has them, else in UTC
+      const QDate d = s.size() >= 19 && s[10] == u' ' ? QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd")) : QDate();
+      const QTime h = d.isValid() ? Hora_PG(QStringView(s).mid(11)) : QTime();
+      if (!h.isValid()) return s;
+      const QDateTime wLocal(d, h);
+      return wLocal.isValid() ? wLocal : QDateTime(d, h, Qt::UTC);
+    }
+    default: {  // with a zone: the driver's instant, or the text when it has none (infinity)
+      const QVariant v = q.value(i);
+      if (v.typeId() == QMetaType::QDateTime && v.toDateTime().isValid()) return {};
+      return s;
+    }
+  }
+}
+
 QVariant Valor_No_Tipo(const QVariant &wValor, TTipo wTipo) {
   const TTipo wProprio = Tipo_De_Variante(wValor);
   switch (wTipo) {
@@ -498,7 +564,12 @@ TResposta_HTTP TBanco::Abrir_Consulta(const TPedido &wPedido) {
     wLinha.reserve(wCampos.size());
     for (int i = 0; i < wCampos.size(); ++i) {
       const TTipo wTipo = wCampos.at(i).wTipo;
-      wLinha.append(wConsulta.isNull(i) ? Nulo_Do_Tipo(wTipo) : Valor_No_Tipo(Nao_Nulo(wConsulta.value(i)), wTipo));
+      if (wConsulta.isNull(i)) {
+        wLinha.append(Nulo_Do_Tipo(wTipo));
+      } else {
+        const QVariant wProprio = Valor_PostgreSQL(wConsulta, i, wTipo);
+        wLinha.append(wProprio.isValid() ? wProprio : Valor_No_Tipo(Nao_Nulo(wConsulta.value(i)), wTipo));
+      }
       wEstimado += Tamanho_Estimado(wLinha.constLast());
     }
     wGravador->Linha(wLinha);

@@ -10,6 +10,8 @@
 
 #include "dados_apoio.h"
 #include "data/kv_Conexao_Direta.h"
+#include "data/kv_Conexao_Remota.h"
+#include "rdb_servidor_teste.h"
 #include "data/kv_Tabela.h"
 #include "data/kv_Tabela_Stream.h"
 #include "data/kv_Texto.h"
@@ -196,6 +198,34 @@ TEST(Numeros_Exatos, ADecimalStaysTextWhereADoubleWouldChangeIt) {
   EXPECT_TRUE(std::isnan(Decimal_Do_Texto(QStringLiteral("NaN")).toDouble()));
   EXPECT_EQ(Valor_Do_Campo(QVariant(quint64(18446744073709551615ULL)), TTipo_Campo::Inteiro_Grande),
             QVariant(QStringLiteral("18446744073709551615")));
+}
+
+}  // namespace
+
+namespace {
+
+// The remote server over PostgreSQL carries every value the server holds: the days and hours of a
+// gap, the last microsecond of 9999 cut to its millisecond, and as their text the values no date
+// holds (infinity, a BC date, a year past 9999, 24:00), without failing the query.
+TEST_P(Valores_Civis, TheRemoteServerCarriesEveryDateOfPostgreSQL) {
+  if (qEnvironmentVariableIsEmpty("QUADRIVO_TEST_PG"))
+    GTEST_SKIP() << "QUADRIVO_TEST_PG not set: source scripts/servers.sh and run servidores_iniciar";
+  teste::TServidor_Remoto wServidor(qEnvironmentVariable("QUADRIVO_TEST_PG"));
+  ASSERT_TRUE(wServidor.Iniciado()) << wServidor.Erro().toStdString();
+  TConexao_Remota c;
+  c.Configurar({wServidor.Endereco(QString()).toString(), wServidor.Usuario(), wServidor.Senha(), 60000, {}});
+  c.Conectar();
+  auto q = c.Nova_Consulta();
+  q->Abrir_Texto(QStringLiteral(
+      "SELECT DATE '2018-11-04' AS dia, TIMESTAMP '2024-03-31 02:30:00' AS momento, "
+      "TIMESTAMP '9999-12-31 23:59:59.999999' AS fim, TIME '23:59:59.999999' AS hora, DATE 'infinity' AS inf, "
+      "DATE '0044-03-15 BC' AS bc, DATE '12000-01-01' AS grande, TIME '24:00:00' AS h24"));
+  ASSERT_EQ(q->Qtde_Registros(), 1);
+  const char *const wCampos[] = {"2018-11-04 00:00:00.000", "2024-03-31 02:30:00.000", "9999-12-31 23:59:59.999",
+                                 "1899-12-30 23:59:59.999"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Campos(q->Valor(i).toDateTime()), QString::fromLatin1(wCampos[i])) << i;
+  const char *const wTextos[] = {"infinity", "0044-03-15 BC", "12000-01-01", "24:00:00"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(q->Valor(4 + i), QVariant(QString::fromLatin1(wTextos[i]))) << i;
 }
 
 }  // namespace

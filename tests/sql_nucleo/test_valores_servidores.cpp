@@ -232,3 +232,56 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+#include "data/kv_Banco_Teste.h"
+
+namespace {
+
+// What an export cannot write as it stands is named after it, by column and count: a text past a
+// workbook cell's 32,767 characters (cut before, never through, an emoji), a character that
+// Windows-1252 lacks in the text formats, a number a double would change written as text.
+TEST(Avisos_Exportacao, EachValueWrittenInAnotherFormIsNamedByColumn) {
+  TBanco_Teste wBanco;
+  const QString wLongo = QString(32766, u'a') + QStringLiteral("😀fim");
+  wBanco.Executar_Script(QStringLiteral("CREATE TABLE KZ4.AVISOS (LONGO TEXT, CURTO VARCHAR(10), GRANDE BIGINT);"
+                                        "INSERT INTO KZ4.AVISOS VALUES ('%1', 'ok 😀', 9007199254740993);"
+                                        "INSERT INTO KZ4.AVISOS VALUES ('b', 'ç', 1);")
+                             .arg(wLongo));
+  QTemporaryDir wPasta;
+  for (const char *n : {"a.xlsx", "a.xls", "a.CSV", "a.TXT"}) {
+    const QString wNome = QString::fromLatin1(n);
+    auto c = wBanco.Nova_Consulta();
+    c->Definir_SQL({QStringLiteral("SELECT * FROM KZ4.AVISOS")});
+    c->Abrir();
+    TCursor_Consulta wCursor(*c);
+    TAvisos_Exportacao a;
+    const int wModo = wNome.endsWith(u"CSV") ? mdCSV : wNome.endsWith(u"TXT") ? mdTexto : mdPlanilha;
+    ASSERT_EQ(Exportar_Resultado(wCursor, wPasta.filePath(wNome), wModo, TMascaras(), QDateTime::currentDateTime(), &a)
+                  .wErro,
+              QString());
+    if (wModo == mdPlanilha) {
+      EXPECT_EQ(a.Texto().toStdString(),
+                "Coluna \"LONGO\": 1 texto(s) cortado(s) em 32.767 caracteres, o máximo de uma célula\r\n"
+                "Coluna \"GRANDE\": 1 número(s) gravado(s) como texto, que um número da planilha mudaria")
+          << n;
+    } else {
+      EXPECT_EQ(a.Texto().toStdString(),
+                "Coluna \"LONGO\": 1 texto(s) com caracteres que o Windows-1252 não tem, gravados como \"?\"\r\n"
+                "Coluna \"CURTO\": 1 texto(s) com caracteres que o Windows-1252 não tem, gravados como \"?\"")
+          << n;
+    }
+  }
+  // the cut keeps the emoji's two units together: the text ends before it
+  const QByteArray wSaida = [&] {
+    QByteArray s;
+    teste::Executar(QStringLiteral("/usr/bin/python3"),
+                    {teste::Pasta_Fixtures() + QStringLiteral("/sql/ler_valores.py"), wPasta.filePath(QStringLiteral("a.xls"))},
+                    &s);
+    return s;
+  }();
+  const QJsonArray l = QJsonDocument::fromJson(wSaida).array();
+  ASSERT_EQ(l.size(), 2) << wSaida.left(300).toStdString();
+  EXPECT_EQ(l[0].toArray()[0].toObject()[QStringLiteral("s")].toString(), QString(32766, u'a'));
+}
+
+}  // namespace
