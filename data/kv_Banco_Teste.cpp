@@ -1,11 +1,11 @@
 #include "data/kv_Banco_Teste.h"
-#include "data/kv_Consulta.h"
 
 #include <sqlite3.h>
 
 #include <QRegularExpression>
 #include <cmath>
 
+#include "data/kv_Consulta.h"
 #include "data/kv_Tabela_Dat.h"
 
 QDateTime Data_Juliana(double wDia) {

@@ -1,7 +1,8 @@
 #include "data/kv_Conexao_Direta.h"
 
+#include <libpq-fe.h>
+
 #include <QAtomicInt>
-#include <optional>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -9,7 +10,7 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <QTimeZone>
-#include <libpq-fe.h>
+#include <optional>
 
 #include "data/kv_Tabelas.h"
 
@@ -87,9 +88,9 @@ TCampo Campo_Qt_SQL(const QSqlField &f, bool wMySQL) {
   if (wMySQL && c.wTipo == TTipo_Campo::Texto && f.typeID() != cMySQL_Time) c.wTamanho /= 4;
   // PostgreSQL types whose driver length is their binary size: the length of their longest text
   if (!wMySQL && c.wTipo == TTipo_Campo::Texto) {
-    if (f.typeID() == cOid_Money) c.wTamanho = 27;          // -$92,233,720,368,547,758.08
-    if (f.typeID() == cOid_Uuid) c.wTamanho = 36;           // 8-4-4-4-12 hexadecimal digits
-    if (f.typeID() == cOid_Interval) c.wTamanho = 66;       // -178956970 years -8 mons ... :54.775808
+    if (f.typeID() == cOid_Money) c.wTamanho = 27;     // -$92,233,720,368,547,758.08
+    if (f.typeID() == cOid_Uuid) c.wTamanho = 36;      // 8-4-4-4-12 hexadecimal digits
+    if (f.typeID() == cOid_Interval) c.wTamanho = 66;  // -178956970 years -8 mons ... :54.775808
   }
   if (c.wTipo == TTipo_Campo::Decimal) c.wDecimais = qMax(0, f.precision());
   c.wTipo_Banco = f.typeID() > 0 ? f.typeID() : 0;
@@ -236,8 +237,7 @@ TResultado_Comando Executar_Qt_SQL(QSqlDatabase &wBanco, const QString &wTexto, 
     while (q.next()) {
       QList<QVariant> wLinha;
       wLinha.reserve(r.wCampos.size());
-      for (int i = 0; i < r.wCampos.size(); ++i)
-        wLinha.append(Valor_Qt_SQL(q, i, r.wCampos.at(i)));
+      for (int i = 0; i < r.wCampos.size(); ++i) wLinha.append(Valor_Qt_SQL(q, i, r.wCampos.at(i)));
       r.wLinhas.append(std::move(wLinha));
     }
     if (q.lastError().isValid()) throw TErro_Dados(Texto_Erro(q.lastError()));

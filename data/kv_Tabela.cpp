@@ -1,4 +1,5 @@
 #include "data/kv_Tabela.h"
+
 #include "data/kv_Consulta.h"
 
 bool Tipo_Suportado(quint16 wTipo) {

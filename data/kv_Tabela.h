@@ -5,7 +5,8 @@
 //
 // Values by field type: ftString, ftMemo, ftWideString QString; ftInteger int; ftLargeint
 // qint64; ftBoolean bool; ftFloat double; ftByte int (0-255); ftDateTime QDateTime (a civil
-// date and time, Data_Hora_Civil of kv_Valor.h: its fields are the value); ftBlob QByteArray. A null QVariant is the field's null.
+// date and time, Data_Hora_Civil of kv_Valor.h: its fields are the value); ftBlob QByteArray.
+// A null QVariant is the field's null.
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>

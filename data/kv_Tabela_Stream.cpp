@@ -1,6 +1,5 @@
 // Binary stream of the in-memory table (read and written) and its XML form (read).
 #include "data/kv_Tabela_Stream.h"
-#include "data/kv_Consulta.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -8,6 +7,7 @@
 #include <cstring>
 
 #include "data/kv_Ansi.h"
+#include "data/kv_Consulta.h"
 #include "data/kv_Gravacao.h"
 #include "data/kv_Tabela_Xml.h"
 

@@ -3,12 +3,12 @@
 //     <s:AttributeType name="c1" rs:name="Field"><s:datatype dt:type="string" dt:maxLength="20"/></s:AttributeType>
 //   </s:ElementType></s:Schema><rs:data><z:row c1="value"/></rs:data></xml>
 #include "data/kv_Tabela_Xml.h"
-#include "data/kv_Consulta.h"
 
 #include <QHash>
 #include <QTime>
 #include <pugixml.hpp>
 
+#include "data/kv_Consulta.h"
 #include "data/kv_Regional.h"
 
 namespace {

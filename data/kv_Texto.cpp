@@ -238,7 +238,8 @@ namespace {
 
 // The mask over a value given by its sign and a maker of its digits at a number of decimals.
 template <class F>
-QString Formatar_Com_Digitos(bool wNegativo, F &&Fazer_Digitos, const QString &wMascara, QChar wDecimal, QChar wMilhar) {
+QString Formatar_Com_Digitos(bool wNegativo, F &&Fazer_Digitos, const QString &wMascara, QChar wDecimal,
+                             QChar wMilhar) {
   const TMascara_Lida &m = Mascara_Lida(wMascara);
   const QStringList &wSecoes = m.wTextos;
   const TSecao &wPositiva = m.wSecoes[0];

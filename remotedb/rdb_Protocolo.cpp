@@ -80,8 +80,7 @@ QJsonValue Bruto_Para_Json(const QVariant &wValor, TTipo wTipo) {
       return wValor.toDate().toString(wFormato_Data);
     case TTipo::Hora:
       return wValor.toTime().toString(wFormato_Hora);
-    case TTipo::Data_Hora:
-    {
+    case TTipo::Data_Hora: {
       // the fields as they stand: a local date-time inside a gap is invalid to Qt but keeps them
       const QDateTime wDH = wValor.toDateTime();
       return wDH.date().toString(wFormato_Data) + QLatin1Char('T') + wDH.time().toString(wFormato_Hora);

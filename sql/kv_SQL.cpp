@@ -264,8 +264,7 @@ void TkvSQL::btOpen_SQLClick() {
     if (Modo_Direto()) {
       // the session of the scripts: what they made, and their open transaction, are seen
       if (!wDados.un_Corvantine.Conectado()) throw TErro_Dados(QStringLiteral("A conexão não está aberta"));
-      wModelo_.Abrir(
-          std::make_unique<TCursor_Qt_SQL>(wDados.un_Corvantine.Banco(), wTexto, TSessao::Partilhada));
+      wModelo_.Abrir(std::make_unique<TCursor_Qt_SQL>(wDados.un_Corvantine.Banco(), wTexto, TSessao::Partilhada));
     } else {
       if (!bd_SQL.Consulta()) throw TErro_Dados(QStringLiteral("O destino dos dados não foi definido"));
       bd_SQL.Consulta()->Abrir_Texto(wTexto);
@@ -487,10 +486,9 @@ void TkvSQL::Gera_Arquivo(const QString &wArquivo, int wModo) {
   Grava_Log(wDados, wServicos, QStringLiteral("S"), QStringLiteral("Exportar dados"),
             QStringLiteral("Arquivo gerado: ") + wFinal, true);
   // what went out in another form than the value's own is named, never changed silently
-  const QString wNao_Exatos = wAvisos.Vazio() ? QString()
-                                              : cDuas_Linhas +
-                                                    QStringLiteral("Valores gravados em outra forma:\r\n") +
-                                                    wAvisos.Texto();
+  const QString wNao_Exatos =
+      wAvisos.Vazio() ? QString()
+                      : cDuas_Linhas + QStringLiteral("Valores gravados em outra forma:\r\n") + wAvisos.Texto();
   wServicos.Informacao(QStringLiteral("Arquivo salvo com sucesso.") + cDuas_Linhas +
                        QStringLiteral("Nome do arquivo gerado:\r\n") + QDir::toNativeSeparators(wFinal) + wNao_Exatos);
   wServicos.Aguarde(false);

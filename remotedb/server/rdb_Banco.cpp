@@ -189,7 +189,8 @@ QVariant Valor_PostgreSQL(const QSqlQuery &q, int i, TTipo wTipo) {
       return h.isValid() ? QVariant(h) : QVariant(s);
     }
     case 1114: {  // timestamp: its fields, local where the zone has them, else in UTC
-      const QDate d = s.size() >= 19 && s[10] == u' ' ? QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd")) : QDate();
+      const QDate d =
+          s.size() >= 19 && s[10] == u' ' ? QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd")) : QDate();
       const QTime h = d.isValid() ? Hora_PG(QStringView(s).mid(11)) : QTime();
       if (!h.isValid()) return s;
       const QDateTime wLocal(d, h);

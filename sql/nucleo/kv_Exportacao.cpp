@@ -237,12 +237,14 @@ class TEscritor_Texto {
       case TClasse_Campo::Texto:
         return k.wLargura > 0 ? Ajustar_Texto(Como_Escrito(v.toString()), k.wLargura) : Em_Uma_Linha(v.toString());
       case TClasse_Campo::Inteiro:
-        if (Digitos_Do_Banco(v)) return Formatar_Real_Texto(v.toString(), m_.wTXT_Inteiro, m_.wTXT_Decimal, m_.wTXT_Milhar);
+        if (Digitos_Do_Banco(v))
+          return Formatar_Real_Texto(v.toString(), m_.wTXT_Inteiro, m_.wTXT_Decimal, m_.wTXT_Milhar);
         return Formatar_Inteiro(Como_Inteiro(v), m_.wTXT_Inteiro, m_.wTXT_Decimal, m_.wTXT_Milhar);
       case TClasse_Campo::Booleano:
         return v.toBool() ? QStringLiteral("TRUE ") : QStringLiteral("FALSE");
       case TClasse_Campo::Numero:
-        if (Digitos_Do_Banco(v)) return Formatar_Real_Texto(v.toString(), m_.wTXT_Float, m_.wTXT_Decimal, m_.wTXT_Milhar);
+        if (Digitos_Do_Banco(v))
+          return Formatar_Real_Texto(v.toString(), m_.wTXT_Float, m_.wTXT_Decimal, m_.wTXT_Milhar);
         return Formatar_Real(v.toDouble(), m_.wTXT_Float, m_.wTXT_Decimal, m_.wTXT_Milhar);
       case TClasse_Campo::Data:
         return Data(k, v, m_.wTXT_Data);

@@ -346,7 +346,8 @@ struct TCSV_PG::TDados {
     char b[40];
     // the shortest digits that read back to the double, when they fit the 11 places
     auto e = std::to_chars(b, b + sizeof b, a, std::chars_format::fixed);
-    const char *wPonto_Curto = e.ec == std::errc() ? static_cast<const char *>(std::memchr(b, '.', size_t(e.ptr - b))) : nullptr;
+    const char *wPonto_Curto =
+        e.ec == std::errc() ? static_cast<const char *>(std::memchr(b, '.', size_t(e.ptr - b))) : nullptr;
     if (e.ec != std::errc() || (wPonto_Curto && e.ptr - wPonto_Curto - 1 > 11)) {
       const double q = a * 4096.0;  // an odd whole number: a half in the 12th place
       if (q == std::floor(q) && (static_cast<qint64>(q) & 1)) return Geral(i, t, n, o);
@@ -380,16 +381,16 @@ struct TCSV_PG::TDados {
     TCampos_Data d;
     bool ok = true;
     switch (c.wForma) {
-        case TForma::Data:
-          ok = n == 10 && Ler_Data(t, n, d);
-          break;
-        case TForma::Hora:
-          ok = Ler_Hora(t, n, d);
-          break;
-        default:
-          ok = n >= 19 && t[10] == ' ' && Ler_Data(t, 10, d) && Ler_Hora(t + 11, n - 11, d);
-          break;
-      }
+      case TForma::Data:
+        ok = n == 10 && Ler_Data(t, n, d);
+        break;
+      case TForma::Hora:
+        ok = Ler_Hora(t, n, d);
+        break;
+      default:
+        ok = n >= 19 && t[10] == ' ' && Ler_Data(t, 10, d) && Ler_Hora(t + 11, n - 11, d);
+        break;
+    }
     if (!ok) return Geral(i, t, n, o);
     if (c.wForma == TForma::Hora) {
       d.wAno = wZero_Ano;
@@ -397,7 +398,8 @@ struct TCSV_PG::TDados {
       d.wDia = wZero_Dia;
     }
     if (!c.wNumerica) {
-      const QDateTime x = Data_Hora_Civil(QDate(d.wAno, d.wMes, d.wDia), QTime(d.wHora, d.wMinuto, d.wSegundo, d.wMilis));
+      const QDateTime x =
+          Data_Hora_Civil(QDate(d.wAno, d.wMes, d.wDia), QTime(d.wHora, d.wMinuto, d.wSegundo, d.wMilis));
       const QByteArray b = Para_Ansi(Formatar_Data_Hora(x, c.wMascara));
       return Protegido(b.constData(), b.size(), o);
     }

@@ -11,10 +11,10 @@
 #include "dados_apoio.h"
 #include "data/kv_Conexao_Direta.h"
 #include "data/kv_Conexao_Remota.h"
-#include "rdb_servidor_teste.h"
 #include "data/kv_Tabela.h"
 #include "data/kv_Tabela_Stream.h"
 #include "data/kv_Texto.h"
+#include "rdb_servidor_teste.h"
 #include "remotedb/rdb_Protocolo.h"
 #include "test_support.h"
 
@@ -23,7 +23,8 @@ using namespace teste_dados;
 namespace {
 
 QString Campos(const QDateTime &d) {
-  return d.isValid() ? d.date().toString(QStringLiteral("yyyy-MM-dd")) + u' ' + d.time().toString(QStringLiteral("HH:mm:ss.zzz"))
+  return d.isValid() ? d.date().toString(QStringLiteral("yyyy-MM-dd")) + u' ' +
+                           d.time().toString(QStringLiteral("HH:mm:ss.zzz"))
                      : QStringLiteral("(inválida)");
 }
 
@@ -47,7 +48,8 @@ TEST_P(Valores_Civis, TheTextFormsReadEveryDayAndHourOfTheZoneAndCutFractions) {
       {"10000-01-01", "(inválida)"},
       {"infinity", "(inválida)"},
   };
-  for (const auto &c : wCasos) EXPECT_EQ(Campos(Ler_Data_Hora(QString::fromLatin1(c.wTexto))), QString::fromUtf8(c.wEsperado)) << c.wTexto;
+  for (const auto &c : wCasos)
+    EXPECT_EQ(Campos(Ler_Data_Hora(QString::fromLatin1(c.wTexto))), QString::fromUtf8(c.wEsperado)) << c.wTexto;
 }
 
 TEST_P(Valores_Civis, PostgreSQLServerTextGivesCivilValuesOrTheTextItself) {
@@ -91,7 +93,8 @@ TEST_P(Valores_Civis, ParametersAndDriverValuesKeepTheFields) {
   // A local date-time the driver built inside a gap is invalid to Qt but keeps its fields.
   const QDateTime wLocal(QDate(2024, 3, 31), QTime(2, 30));
   EXPECT_EQ(Campos(TValor(wLocal).Valor().toDateTime()), QStringLiteral("2024-03-31 02:30:00.000"));
-  for (const QVariant &v : {QVariant(wDia), QVariant(QDateTime(wDia, QTime(0, 0))), QVariant(QStringLiteral("2018-11-04"))})
+  for (const QVariant &v :
+       {QVariant(wDia), QVariant(QDateTime(wDia, QTime(0, 0))), QVariant(QStringLiteral("2018-11-04"))})
     EXPECT_EQ(Campos(Valor_Do_Campo(v, TTipo_Campo::Data_Hora).toDateTime()), QStringLiteral("2018-11-04 00:00:00.000"))
         << v.toString().toStdString();
   EXPECT_EQ(Campos(Valor_Do_Campo(QVariant(QTime(6, 7, 8)), TTipo_Campo::Data_Hora).toDateTime()),
@@ -118,9 +121,9 @@ TEST_P(Valores_Civis, TheDatStreamSavesAndLoadsTheDay) {
 }
 
 TEST_P(Valores_Civis, TheRemoteProtocolCarriesTheFields) {
-  for (const QVariant &v : {QVariant(Data_Hora_Civil(QDate(2024, 3, 31), QTime(2, 30))),
-                            QVariant(QDateTime(QDate(2024, 3, 31), QTime(2, 30))),
-                            QVariant(QDateTime(QDate(2018, 11, 4), QTime(0, 0)))}) {
+  for (const QVariant &v :
+       {QVariant(Data_Hora_Civil(QDate(2024, 3, 31), QTime(2, 30))),
+        QVariant(QDateTime(QDate(2024, 3, 31), QTime(2, 30))), QVariant(QDateTime(QDate(2018, 11, 4), QTime(0, 0)))}) {
     const QJsonValue j = rdb::Valor_Para_Json(v);
     QString wErro;
     const std::optional<QVariant> d = rdb::Valor_De_Json(j, rdb::TTipo::Texto, &wErro);
@@ -140,7 +143,8 @@ TEST_P(Valores_Civis, TheTestDatabaseBindsAndReadsTheDay) {
                      "INSERT INTO KZ4.DIAS VALUES ('2018-11-04', '2024-03-31 02:30:00');"));
   TFonte_Dados wFonte;
   ASSERT_TRUE(Definir_Destino(wFonte, wDados));
-  Preparar_Consulta(wFonte, {QStringLiteral("SELECT DIA, MOMENTO FROM KZ4.DIAS WHERE DATE(DIA) = DATE(:D)")}, {}, {}, false);
+  Preparar_Consulta(wFonte, {QStringLiteral("SELECT DIA, MOMENTO FROM KZ4.DIAS WHERE DATE(DIA) = DATE(:D)")}, {}, {},
+                    false);
   TConsulta &c = *wFonte.Consulta();
   c.Atribuir_Valor(QStringLiteral("D"), TValor(QDate(2018, 11, 4)));
   c.Abrir();

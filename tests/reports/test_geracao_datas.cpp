@@ -51,8 +51,7 @@ TEST(Geracao_Datas, ADayOfTheGapBindsAndFillsTheBandOnTheTestDatabase) {
   TDados d(e);
   d.vt_Banco.Executar_Script(
       QStringLiteral("CREATE TABLE KZ4.DIAS (DIA DATE); INSERT INTO KZ4.DIAS VALUES ('2018-11-03'), ('2018-11-04');"));
-  Conferir_Banda(d.vt_Banco,
-                 QStringLiteral("SELECT DIA AS N, DATE(:D) AS T FROM KZ4.DIAS WHERE DATE(DIA) = DATE(:D)"));
+  Conferir_Banda(d.vt_Banco, QStringLiteral("SELECT DIA AS N, DATE(:D) AS T FROM KZ4.DIAS WHERE DATE(DIA) = DATE(:D)"));
 }
 
 TEST(Geracao_Datas, ADayOfTheGapBindsAndFillsTheBandOnPostgreSQL) {

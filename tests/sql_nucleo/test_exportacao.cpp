@@ -379,9 +379,10 @@ TEST_F(Exportacao, WorkbooksReadBackWithEveryValueByOpenpyxlXlrdAndLibreOffice) 
 
 // The 1900 system counts a 29 February 1900 that never was: the days before it are one serial lower.
 TEST_F(Exportacao, WorkbookDatesOnBothSidesOfMarch1900ReadBackAsTheDays) {
-  wBanco.Executar_Script(QStringLiteral("CREATE TABLE KZ4.DIAS (DIA DATE, MOMENTO TIMESTAMP); INSERT INTO KZ4.DIAS "
-                                        "VALUES ('1900-01-01', '1900-01-01 06:00:00'), ('1900-02-28', '1900-02-28 "
-                                        "23:59:59'), ('1900-03-01', '1900-03-01 00:00:01'), ('1999-12-31', NULL);"));
+  wBanco.Executar_Script(
+      QStringLiteral("CREATE TABLE KZ4.DIAS (DIA DATE, MOMENTO TIMESTAMP); INSERT INTO KZ4.DIAS "
+                     "VALUES ('1900-01-01', '1900-01-01 06:00:00'), ('1900-02-28', '1900-02-28 "
+                     "23:59:59'), ('1900-03-01', '1900-03-01 00:00:01'), ('1999-12-31', NULL);"));
   const QJsonArray wEsperado{
       QJsonArray{D("1900-01-01T00:00:00"), D("1900-01-01T06:00:00")},
       QJsonArray{D("1900-02-28T00:00:00"), D("1900-02-28T23:59:59")},

@@ -45,7 +45,7 @@ struct TEsperado {
   // yyyy-MM-ddTHH:mm:ss.zzz as the server holds it (milliseconds cut); "=..." a text as it stands
   // (MariaDB's TIME, a duration of up to 838 hours, is text)
   const char *wCampos[4];
-  const char *wCSV;        // the line with the default masks
+  const char *wCSV;  // the line with the default masks
   const char *wTXT;
   const char *wHTML[4];
 };
@@ -98,8 +98,9 @@ class Valores_Servidores : public testing::TestWithParam<std::tuple<int, const c
   }
   static QJsonArray Ler(const QString &wArquivo) {
     QByteArray wSaida;
-    const int rc = teste::Executar(QStringLiteral("/usr/bin/python3"),
-                                   {teste::Pasta_Fixtures() + QStringLiteral("/sql/ler_valores.py"), wArquivo}, &wSaida);
+    const int rc =
+        teste::Executar(QStringLiteral("/usr/bin/python3"),
+                        {teste::Pasta_Fixtures() + QStringLiteral("/sql/ler_valores.py"), wArquivo}, &wSaida);
     EXPECT_EQ(rc, 0) << wSaida.toStdString();
     return QJsonDocument::fromJson(wSaida).array();
   }
@@ -205,7 +206,8 @@ TEST_P(Valores_Servidores, NumbersKeepTheServersDigits) {
     ASSERT_EQ(Exportar_Resultado(wCursor, wArquivo, mdPlanilha, TMascaras()).wErro, QString());
     const QJsonArray r = Ler(wArquivo)[0].toArray();
     ASSERT_EQ(r.size(), 4) << n;
-    EXPECT_EQ(r[0].toObject()[QStringLiteral("s")].toString(), QStringLiteral("9999999999999999999999999999.9999999999"))
+    EXPECT_EQ(r[0].toObject()[QStringLiteral("s")].toString(),
+              QStringLiteral("9999999999999999999999999999.9999999999"))
         << n;
     EXPECT_EQ(r[1].toObject()[QStringLiteral("n")].toString(), QStringLiteral("11.11")) << n;
     EXPECT_EQ(r[2].toObject()[QStringLiteral("n")].toString(), QStringLiteral("201998.99")) << n;
@@ -221,15 +223,16 @@ TEST_P(Valores_Servidores, NumbersKeepTheServersDigits) {
   EXPECT_EQ(h[3].toObject()[QStringLiteral("s")].toString(), wMaior);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fusos, Valores_Servidores,
-    testing::Combine(testing::Values(0, 1), testing::Values("America/Sao_Paulo", "Europe/Berlin", "UTC")),
-    [](const testing::TestParamInfo<std::tuple<int, const char *>> &i) {
-      std::string s = std::string(cServidores[std::get<0>(i.param)].wNome) + "_" + std::get<1>(i.param);
-      for (char &c : s)
-        if (c == '/') c = '_';
-      return s;
-    });
+INSTANTIATE_TEST_SUITE_P(Fusos, Valores_Servidores,
+                         testing::Combine(testing::Values(0, 1),
+                                          testing::Values("America/Sao_Paulo", "Europe/Berlin", "UTC")),
+                         [](const testing::TestParamInfo<std::tuple<int, const char *>> &i) {
+                           std::string s =
+                               std::string(cServidores[std::get<0>(i.param)].wNome) + "_" + std::get<1>(i.param);
+                           for (char &c : s)
+                             if (c == '/') c = '_';
+                           return s;
+                         });
 
 }  // namespace
 
@@ -256,9 +259,9 @@ TEST(Avisos_Exportacao, EachValueWrittenInAnotherFormIsNamedByColumn) {
     TCursor_Consulta wCursor(*c);
     TAvisos_Exportacao a;
     const int wModo = wNome.endsWith(u"CSV") ? mdCSV : wNome.endsWith(u"TXT") ? mdTexto : mdPlanilha;
-    ASSERT_EQ(Exportar_Resultado(wCursor, wPasta.filePath(wNome), wModo, TMascaras(), QDateTime::currentDateTime(), &a)
-                  .wErro,
-              QString());
+    ASSERT_EQ(
+        Exportar_Resultado(wCursor, wPasta.filePath(wNome), wModo, TMascaras(), QDateTime::currentDateTime(), &a).wErro,
+        QString());
     if (wModo == mdPlanilha) {
       EXPECT_EQ(a.Texto().toStdString(),
                 "Coluna \"LONGO\": 1 texto(s) cortado(s) em 32.767 caracteres, o máximo de uma célula\r\n"
@@ -274,9 +277,10 @@ TEST(Avisos_Exportacao, EachValueWrittenInAnotherFormIsNamedByColumn) {
   // the cut keeps the emoji's two units together: the text ends before it
   const QByteArray wSaida = [&] {
     QByteArray s;
-    teste::Executar(QStringLiteral("/usr/bin/python3"),
-                    {teste::Pasta_Fixtures() + QStringLiteral("/sql/ler_valores.py"), wPasta.filePath(QStringLiteral("a.xls"))},
-                    &s);
+    teste::Executar(
+        QStringLiteral("/usr/bin/python3"),
+        {teste::Pasta_Fixtures() + QStringLiteral("/sql/ler_valores.py"), wPasta.filePath(QStringLiteral("a.xls"))},
+        &s);
     return s;
   }();
   const QJsonArray l = QJsonDocument::fromJson(wSaida).array();

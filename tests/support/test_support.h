@@ -1,12 +1,11 @@
 #pragma once
 // Helpers shared by the test programs.
-#include <ctime>
-
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <ctime>
 #include <ostream>
 
 // Readable QString values in GoogleTest messages.
