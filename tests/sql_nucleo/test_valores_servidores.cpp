@@ -289,3 +289,31 @@ TEST(Avisos_Exportacao, EachValueWrittenInAnotherFormIsNamedByColumn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A string of the .xls string table that goes on in a CONTINUE record is never split inside a
+// character: a text of one letter and 5,000 emoji (its record boundary falls inside a pair) reads
+// back whole through xlrd.
+TEST(Avisos_Exportacao, AnXlsStringGoesOnPastItsRecordWithoutSplittingACharacter) {
+  TBanco_Teste wBanco;
+  QString wTexto = QStringLiteral("a");
+  for (int i = 0; i < 5000; ++i) wTexto += QStringLiteral("😀");
+  wBanco.Executar_Script(
+      QStringLiteral("CREATE TABLE KZ4.EMOJI (T TEXT); INSERT INTO KZ4.EMOJI VALUES ('%1');").arg(wTexto));
+  QTemporaryDir wPasta;
+  auto c = wBanco.Nova_Consulta();
+  c->Definir_SQL({QStringLiteral("SELECT T FROM KZ4.EMOJI")});
+  c->Abrir();
+  TCursor_Consulta wCursor(*c);
+  const QString wArquivo = wPasta.filePath(QStringLiteral("e.xls"));
+  ASSERT_EQ(Exportar_Resultado(wCursor, wArquivo, mdPlanilha, TMascaras()).wErro, QString());
+  QByteArray s;
+  ASSERT_EQ(teste::Executar(QStringLiteral("/usr/bin/python3"),
+                            {teste::Pasta_Fixtures() + QStringLiteral("/sql/ler_valores.py"), wArquivo}, &s),
+            0)
+      << s.left(300).toStdString();
+  EXPECT_EQ(QJsonDocument::fromJson(s).array()[0].toArray()[0].toObject()[QStringLiteral("s")].toString(), wTexto);
+}
+
+}  // namespace
