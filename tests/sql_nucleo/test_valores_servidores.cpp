@@ -317,3 +317,36 @@ TEST(Avisos_Exportacao, AnXlsStringGoesOnPastItsRecordWithoutSplittingACharacter
 }
 
 }  // namespace
+
+namespace {
+
+// The fixed-width text from PostgreSQL: a type's width is its longest text (money, uuid,
+// interval), a text with CR or LF stays on its record's line, an emoji counts as the one "?" it is
+// written as, so every column starts where the header says.
+TEST(Texto_Fixo, WidthsCountWhatIsWrittenAndEveryRecordIsOneLine) {
+  if (qEnvironmentVariableIsEmpty("QUADRIVO_TEST_PG"))
+    GTEST_SKIP() << "QUADRIVO_TEST_PG not set: source scripts/servers.sh and run servidores_iniciar";
+  auto p = Parametros_Da_URL(qEnvironmentVariable("QUADRIVO_TEST_PG"));
+  ASSERT_TRUE(p);
+  TConexao_Direta wConexao;
+  wConexao.Configurar(*p);
+  wConexao.Conectar();
+  QTemporaryDir wPasta;
+  const QString wArquivo = wPasta.filePath(QStringLiteral("f.TXT"));
+  TCursor_Qt_SQL wCursor(wConexao.Banco(),
+                         QStringLiteral("SELECT '-92233720368547758.08'::money AS m, "
+                                        "'a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11'::uuid AS u, "
+                                        "'1 day 02:03:04'::interval AS i, E'um\\r\\ndois'::varchar(8) AS t, "
+                                        "'x😀y'::varchar(4) AS e, 'fim'::varchar(3) AS f"));
+  ASSERT_EQ(Exportar_Resultado(wCursor, wArquivo, mdTexto, TMascaras()).wErro, QString());
+  QFile f(wArquivo);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QList<QByteArray> l = f.readAll().split('\n');
+  ASSERT_EQ(l.size(), 3) << "a header, one record, the end";
+  const std::string wEsperada = std::string("-$92,233,720,368,547,758.08  a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11  ") +
+                                "1 day 02:03:04" + std::string(67 - 14, ' ') + " um dois   x?y   fim ";
+  EXPECT_EQ(l[1].chopped(1).toStdString(), wEsperada);
+  EXPECT_EQ(l[0].size(), l[1].size()) << "the header's widths are the record's";
+}
+
+}  // namespace
