@@ -87,7 +87,9 @@ TkvImagens::TkvImagens(TServicos &wServicos, QWidget *parent)
   connect(ui->Galeria, &QListWidget::itemDoubleClicked, this, [this] { btSelecionarClick(); });
 }
 
-TkvImagens::~TkvImagens() = default;
+// The gallery's viewport outlives this object's own destructor (the widgets go with the base class):
+// its events during that teardown must not reach the filter.
+TkvImagens::~TkvImagens() { ui->Galeria->viewport()->removeEventFilter(this); }
 
 QWidget *TkvImagens::Layout_Tela() const { return ui->Layout_Tela; }
 
@@ -138,7 +140,7 @@ void TkvImagens::Ajustar_Celulas() {
 }
 
 bool TkvImagens::eventFilter(QObject *wObjeto, QEvent *wEvento) {
-  if (wObjeto == ui->Galeria->viewport() && (wEvento->type() == QEvent::Resize || wEvento->type() == QEvent::Show))
+  if ((wEvento->type() == QEvent::Resize || wEvento->type() == QEvent::Show) && wObjeto == ui->Galeria->viewport())
     Ajustar_Celulas();
   return QWidget::eventFilter(wObjeto, wEvento);
 }

@@ -3,6 +3,11 @@
 // descriptors, bad escapes, locked and attached SQLite files, passwords in the database URL, a crowd
 // of slow heads, half-closed connections, strict heads, the memory of large answers and of bodies in
 // flight. Raw connections of our own write the bytes as given and read the answers as they come.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUADRIVO_TESTE_ASAN 1
+#endif
+#endif
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -382,7 +387,7 @@ TEST_F(Hostil, ConexoesQueNaoIniciamTLSNaoBarramClientes) {
 // Out of file descriptors the server backs off instead of spinning, keeps serving the connection it
 // has, and takes new clients again once descriptors are free.
 TEST_F(Hostil, SemDescritoresEsperaESegueAtendendo) {
-#ifdef __SANITIZE_ADDRESS__
+#if defined(__SANITIZE_ADDRESS__) || defined(QUADRIVO_TESTE_ASAN)
   // The sanitizers' own checks open descriptors; out of them they report faults that are not there.
   GTEST_SKIP() << "not under the sanitizers";
 #endif

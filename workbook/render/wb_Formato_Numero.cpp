@@ -636,6 +636,7 @@ QString Formatar_Fracao(const TSecao &s, double v, const TRegional_Formato &r) {
   double w = wTem_Inteiro ? std::floor(v) : 0;
   const double f = v - w;
   qint64 n = 0, d = 1;
+  QString wNumerador;  // set when the numerator is past 64 bits
   if (wDen_Fixo) {
     d = qMax<qint64>(1, wFixo.toLongLong());
     n = std::llround(f * d);
@@ -646,7 +647,10 @@ QString Formatar_Fracao(const TSecao &s, double v, const TRegional_Formato &r) {
     } else {
       const double wInt = std::floor(v);
       Aproximar(v - wInt, wMax, n, d);
-      n += qint64(wInt) * d;
+      if (std::fabs(wInt) * double(d) < 9e18)
+        n += qint64(wInt) * d;
+      else  // the whole part of a huge value: its numerator written from the double
+        wNumerador = QString::number(wInt * double(d) + double(n), 'f', 0);
     }
   }
   if (wTem_Inteiro && n == d) {
@@ -666,7 +670,8 @@ QString Formatar_Fracao(const TSecao &s, double v, const TRegional_Formato &r) {
   } else {
     o = Preencher_Inteiro(t, 0, wIni_Num, {}, false, r);
   }
-  QString wParte = Preencher_Inteiro(t, wIni_Num, b, QString::number(n), false, r) + u'/';
+  if (wNumerador.isEmpty()) wNumerador = QString::number(n);
+  QString wParte = Preencher_Inteiro(t, wIni_Num, b, wNumerador, false, r) + u'/';
   if (wDen_Fixo) {
     wParte += wFixo;
   } else {
