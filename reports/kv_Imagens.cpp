@@ -87,9 +87,7 @@ TkvImagens::TkvImagens(TServicos &wServicos, QWidget *parent)
   connect(ui->Galeria, &QListWidget::itemDoubleClicked, this, [this] { btSelecionarClick(); });
 }
 
-// The gallery's viewport outlives this object's own destructor (the widgets go with the base class):
-// its events during that teardown must not reach the filter.
-TkvImagens::~TkvImagens() { ui->Galeria->viewport()->removeEventFilter(this); }
+TkvImagens::~TkvImagens() = default;
 
 QWidget *TkvImagens::Layout_Tela() const { return ui->Layout_Tela; }
 
@@ -140,6 +138,8 @@ void TkvImagens::Ajustar_Celulas() {
 }
 
 bool TkvImagens::eventFilter(QObject *wObjeto, QEvent *wEvento) {
+  // The screen may be docked in a window that goes first: the viewport's last events then come while the
+  // gallery is being torn down, so only the two events that matter touch it.
   if ((wEvento->type() == QEvent::Resize || wEvento->type() == QEvent::Show) && wObjeto == ui->Galeria->viewport())
     Ajustar_Celulas();
   return QWidget::eventFilter(wObjeto, wEvento);
