@@ -3,11 +3,6 @@
 // descriptors, bad escapes, locked and attached SQLite files, passwords in the database URL, a crowd
 // of slow heads, half-closed connections, strict heads, the memory of large answers and of bodies in
 // flight. Raw connections of our own write the bytes as given and read the answers as they come.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUADRIVO_TESTE_ASAN 1
-#endif
-#endif
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -185,10 +180,12 @@ bool Ainda_Aberta(int s) {
 
 class Hostil : public testing::Test {
  protected:
-  void Iniciar(const QStringList &wExtras = {}, int wDescritores = 0) {
+  // wMedido: the test measures the server's own memory or descriptors (see TServidor_Remoto).
+  void Iniciar(const QStringList &wExtras = {}, int wDescritores = 0, bool wMedido = false) {
     ASSERT_TRUE(wPasta.isValid());
     wArquivo = wPasta.filePath(QStringLiteral("hostil.sqlite"));
-    wServidor = std::make_unique<teste::TServidor_Remoto>(QStringLiteral("sqlite:") + wArquivo, wExtras, wDescritores);
+    wServidor = std::make_unique<teste::TServidor_Remoto>(QStringLiteral("sqlite:") + wArquivo, wExtras, wDescritores,
+                                                          wMedido);
     ASSERT_TRUE(wServidor->Iniciado()) << wServidor->Erro().toStdString();
     wCerto = Basic(*wServidor, wServidor->Senha());
     const auto wCriada =
@@ -387,13 +384,9 @@ TEST_F(Hostil, ConexoesQueNaoIniciamTLSNaoBarramClientes) {
 // Out of file descriptors the server backs off instead of spinning, keeps serving the connection it
 // has, and takes new clients again once descriptors are free.
 TEST_F(Hostil, SemDescritoresEsperaESegueAtendendo) {
-#if defined(__SANITIZE_ADDRESS__) || defined(QUADRIVO_TESTE_ASAN)
-  // The sanitizers' own checks open descriptors; out of them they report faults that are not there.
-  GTEST_SKIP() << "not under the sanitizers";
-#endif
   Iniciar(
       {QStringLiteral("--max-connections"), QStringLiteral("1000"), QStringLiteral("--workers"), QStringLiteral("1")},
-      40);
+      40, true);
   TConexao_Crua wAntiga(wServidor->Porta());
   ASSERT_TRUE(wAntiga.Conectada());
   const QByteArray wSelect = Pedido_HTTP(wCerto, Corpo(rdb::TOperacao::Abrir, QStringLiteral("SELECT 1")));
@@ -744,11 +737,7 @@ TEST_F(Hostil, CabecalhosInvalidosRecusados) {
 // 3,000,000-row query refused at the limit (and it goes back down after), and for 50 authenticated
 // 30 MiB bodies arriving slowly at once (bounded in all, the rest refused 503).
 TEST_F(Hostil, MemoriaDasRespostasEDosCorposNoLimite) {
-#ifdef __SANITIZE_ADDRESS__
-  // The sanitizers keep freed memory aside and add their own: the sizes measured here are not there.
-  GTEST_SKIP() << "not under the sanitizers";
-#endif
-  Iniciar({QStringLiteral("--max-request"), QString::number(32 << 20)});
+  Iniciar({QStringLiteral("--max-request"), QString::number(32 << 20)}, 0, true);
   const qint64 wPid = wServidor->Pid();
   const double wBase = Status_MB(wPid, "VmRSS");
   ASSERT_GT(wBase, 0);

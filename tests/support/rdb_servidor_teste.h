@@ -17,10 +17,19 @@ namespace teste {
 class TServidor_Remoto {
  public:
   // wExtras: more command-line options (--max-request, --tls-cert, --tls-key...). wMaximo_Descritores:
-  // when above 0, the server process may open at most that many file descriptors.
-  explicit TServidor_Remoto(const QString &wURL_Banco, const QStringList &wExtras = {}, int wMaximo_Descritores = 0)
+  // when above 0, the server process may open at most that many file descriptors. wMedido: a test
+  // measures the server's own memory or descriptors; in a sanitizer build it then runs the copy of the
+  // program built without them.
+  explicit TServidor_Remoto(const QString &wURL_Banco, const QStringList &wExtras = {}, int wMaximo_Descritores = 0,
+                            bool wMedido = false)
       : wSenha(QUuid::createUuid().toString(QUuid::Id128)) {
 #ifdef QUADRIVO_REMOTEDB_PROGRAMA
+#ifdef QUADRIVO_REMOTEDB_PROGRAMA_MEDIDA
+    const QString wPrograma = QString::fromUtf8(wMedido ? QUADRIVO_REMOTEDB_PROGRAMA_MEDIDA : QUADRIVO_REMOTEDB_PROGRAMA);
+#else
+    (void)wMedido;
+    const QString wPrograma = QStringLiteral(QUADRIVO_REMOTEDB_PROGRAMA);
+#endif
     QProcessEnvironment wAmbiente = QProcessEnvironment::systemEnvironment();
     wAmbiente.insert(QStringLiteral("QUADRIVO_REMOTEDB_PASSWORD"), wSenha);
     wProcesso.setProcessEnvironment(wAmbiente);
@@ -29,7 +38,7 @@ class TServidor_Remoto {
         const rlimit wLimite{rlim_t(wMaximo_Descritores), rlim_t(wMaximo_Descritores)};
         setrlimit(RLIMIT_NOFILE, &wLimite);
       });
-    wProcesso.start(QStringLiteral(QUADRIVO_REMOTEDB_PROGRAMA),
+    wProcesso.start(wPrograma,
                     QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--database"),
                                 wURL_Banco, QStringLiteral("--user"), wUsuario} +
                         wExtras);
