@@ -43,8 +43,12 @@ QByteArray Bytes_Script(const QString &wTexto) {
     wSaida += l + QLatin1String("\r\n");
   }
   const QByteArray wAnsi = Para_Ansi(wSaida);
-  if (De_Ansi(wAnsi) == wSaida) return wAnsi;
-  return QByteArray("\xEF\xBB\xBF") + wSaida.toUtf8();  // the code page cannot hold it
+  // Code-page bytes that also read as UTF-8 ("Ã§" is the UTF-8 of "ç") would load as another text:
+  // such a script goes out as UTF-8 with its mark too.
+  QStringDecoder wUtf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+  const QString wLido_Utf8 = wUtf8(wAnsi);
+  if (De_Ansi(wAnsi) == wSaida && (wUtf8.hasError() || wLido_Utf8 == wSaida)) return wAnsi;
+  return QByteArray("\xEF\xBB\xBF") + wSaida.toUtf8();  // the code page cannot hold it as it is read
 }
 
 TResultado<QString> Ler_Script(const QString &wArquivo) {

@@ -42,7 +42,10 @@ TEST(Script, TextoGravadoEmLinhas) {
   EXPECT_EQ(Bytes_Script(QString()), QByteArray());
   // outside the code page: UTF-8 with its mark, nothing lost
   EXPECT_EQ(Bytes_Script(QStringLiteral("Ω €")), QByteArray("\xEF\xBB\xBF") + QStringLiteral("Ω €\r\n").toUtf8());
-  for (const QString &t : {QStringLiteral("A\n\nB"), QStringLiteral("A\n"), QStringLiteral("\n"), QStringLiteral("x")})
+  // code-page text whose bytes are also UTF-8 of something else goes out as UTF-8, so it loads as typed
+  EXPECT_EQ(Bytes_Script(QStringLiteral("Â¿ Ã§")), QByteArray("\xEF\xBB\xBF") + QStringLiteral("Â¿ Ã§\r\n").toUtf8());
+  for (const QString &t : {QStringLiteral("A\n\nB"), QStringLiteral("A\n"), QStringLiteral("\n"), QStringLiteral("x"),
+                           QStringLiteral("Â¿"), QStringLiteral("SELECT 'Ã§ão'")})
     EXPECT_EQ(Texto_Script(Bytes_Script(t)), t) << t.toStdString();
 }
 
