@@ -1,8 +1,5 @@
 // quadrivo-remotedb: serves one database over the remote-database protocol (remotedb/PROTOCOL.md).
 #include <QCoreApplication>
-#include <QFile>
-#include <QSslCertificate>
-#include <QSslKey>
 #include <cstdio>
 #include <cstring>
 
@@ -15,35 +12,6 @@ int Falhar(const QString &wTexto, bool wCom_Uso = false) {
   std::fprintf(stderr, "quadrivo-remotedb: %s\n", qPrintable(wTexto));
   if (wCom_Uso) std::fprintf(stderr, "%s", qPrintable(rdb::Uso()));
   return 2;
-}
-
-// The certificate chain and its key, in PEM, as a server-side TLS configuration.
-TResultado<QSslConfiguration> Ler_TLS(const QString &wCertificado, const QString &wChave) {
-  TResultado<QSslConfiguration> wResultado;
-  QFile wArquivo_Certificado(wCertificado);
-  QFile wArquivo_Chave(wChave);
-  if (!wArquivo_Certificado.open(QIODevice::ReadOnly) || !wArquivo_Chave.open(QIODevice::ReadOnly)) {
-    wResultado.wErro = QStringLiteral("cannot read the TLS certificate or key file");
-    return wResultado;
-  }
-  const QList<QSslCertificate> wCadeia = QSslCertificate::fromData(wArquivo_Certificado.read(1 << 20), QSsl::Pem);
-  const QByteArray wBytes_Chave = wArquivo_Chave.read(1 << 20);
-  QSslKey wPrivada;
-  for (const QSsl::KeyAlgorithm wAlgoritmo : {QSsl::Rsa, QSsl::Ec, QSsl::Dsa}) {
-    wPrivada = QSslKey(wBytes_Chave, wAlgoritmo, QSsl::Pem, QSsl::PrivateKey);
-    if (!wPrivada.isNull()) break;
-  }
-  if (wCadeia.isEmpty() || wPrivada.isNull()) {
-    wResultado.wErro = QStringLiteral("the TLS certificate or key is not valid PEM");
-    return wResultado;
-  }
-  QSslConfiguration wTLS = QSslConfiguration::defaultConfiguration();
-  wTLS.setLocalCertificateChain(wCadeia);
-  wTLS.setPrivateKey(wPrivada);
-  wTLS.setProtocol(QSsl::TlsV1_2OrLater);
-  wTLS.setPeerVerifyMode(QSslSocket::VerifyNone);
-  wResultado.wValor = wTLS;
-  return wResultado;
 }
 
 }  // namespace
@@ -85,7 +53,7 @@ int main(int argc, char **argv) {
   wConfig.wLimite_Ocioso_ms = wOpcoes.wValor->wLimite_Ocioso_ms;
   wConfig.wLimite_TLS_ms = wOpcoes.wValor->wLimite_TLS_ms;
   if (!wOpcoes.wValor->wCertificado.isEmpty()) {
-    const auto wTLS = Ler_TLS(wOpcoes.wValor->wCertificado, wOpcoes.wValor->wChave);
+    const auto wTLS = rdb::TContexto_TLS::Ler(wOpcoes.wValor->wCertificado, wOpcoes.wValor->wChave);
     if (!wTLS.Ok()) return Falhar(wTLS.wErro);
     wConfig.wTLS = *wTLS.wValor;
   }

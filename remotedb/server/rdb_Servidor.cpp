@@ -10,6 +10,8 @@
 #include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,8 +19,6 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QSocketNotifier>
-#include <QSslSocket>
-#include <QTcpSocket>
 #include <cerrno>
 #include <cstring>
 #include <deque>
@@ -26,14 +26,14 @@
 #include <tuple>
 
 #include "remotedb/rdb_HTTP.h"
+#include "remotedb/server/rdb_TLS.h"
 
 namespace rdb {
 
 namespace {
 
-constexpr int cEspera_Descarte_ms = 5000;       // how long a refused request's body is read and dropped
-constexpr qint64 cBuffer_Leitura = 256 * 1024;  // what Qt may hold of a TLS connection's unread input
-constexpr qint64 cBloco_Leitura = 256 * 1024;   // read from a socket at a time
+constexpr int cEspera_Descarte_ms = 5000;      // how long a refused request's body is read and dropped
+constexpr qint64 cBloco_Leitura = 256 * 1024;  // read from a socket at a time
 constexpr int cMaximo_Aceitos_Por_Vez = 64;
 // A newcomer has this long to send its head before it may be taken for a slow one and make room.
 constexpr qint64 cCarencia_ms = 1000;
@@ -65,9 +65,8 @@ bool Iguais_Tempo_Constante(const QByteArray &wA, const QByteArray &wB) {
   return wDiferenca == 0;
 }
 
-// The bytes of one connection: a plain TCP socket of our own, which goes on sending after the peer
-// has closed its sending side, or Qt's TLS socket. Callbacks come from the event loop, never from
-// inside a call.
+// The bytes of one connection over its own descriptor, plain or TLS, which go on being sent after the
+// peer has closed its sending side. Callbacks come from the event loop, never from inside a call.
 class TCanal {
  public:
   virtual ~TCanal() = default;
@@ -81,14 +80,15 @@ class TCanal {
   virtual bool Fim_Da_Entrada() const = 0;  // the peer has closed its sending side
   virtual void Encerrar() = 0;              // closes once what was written has gone
   virtual void Abortar() = 0;
+  std::function<void()> wPronto;  // the TLS handshake ended (a plain channel is ready from the start)
   std::function<void()> wChegou;  // bytes arrived, or their end
   std::function<void()> wEnviou;  // written bytes went out
   std::function<void()> wCaiu;    // the connection is gone (closed by either side, reset, failed)
 };
 
-class TCanal_TCP final : public TCanal {
+class TCanal_Descritor : public TCanal {
  public:
-  TCanal_TCP(int wDescritor, QObject *wDono)
+  TCanal_Descritor(int wDescritor, QObject *wDono)
       : wFd(wDescritor),
         wLeitura(wDescritor, QSocketNotifier::Read),
         wEscrita(wDescritor, QSocketNotifier::Write),
@@ -98,27 +98,26 @@ class TCanal_TCP final : public TCanal {
     // acknowledgement of the bytes before it.
     const int wSim = 1;
     ::setsockopt(wFd, IPPROTO_TCP, TCP_NODELAY, &wSim, sizeof wSim);
-    QObject::connect(&wLeitura, &QSocketNotifier::activated, wDono, [this]() {
-      if (wChegou) wChegou();
-    });
-    QObject::connect(&wEscrita, &QSocketNotifier::activated, wDono, [this]() {
-      if (Enviar() && wEnviou) wEnviou();
-    });
+    QObject::connect(&wLeitura, &QSocketNotifier::activated, wDono, [this]() { Legivel(); });
+    QObject::connect(&wEscrita, &QSocketNotifier::activated, wDono, [this]() { Gravavel(); });
   }
-  ~TCanal_TCP() override { Fechar_Descritor(); }
+  ~TCanal_Descritor() override { Fechar_Descritor(); }
 
   qint64 Ler(char *wDestino, qint64 wMaximo) override {
     if (wFd < 0 || wFim || wMaximo <= 0) return 0;
-    ssize_t r = 0;
-    do {
-      r = ::recv(wFd, wDestino, size_t(wMaximo), 0);
-    } while (r < 0 && errno == EINTR);
-    if (r > 0) return r;
-    if (r == 0) {
-      wFim = true;
-      wLeitura.setEnabled(false);
-    } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
-      Falhou();
+    const TPasso r = Receber_Bytes(wDestino, wMaximo);
+    switch (r.wFluxo) {
+      case TFluxo::Bytes:
+        return r.wBytes;
+      case TFluxo::Espera:
+        break;
+      case TFluxo::Fim:
+        wFim = true;
+        wLeitura.setEnabled(false);
+        break;
+      case TFluxo::Falha:
+        Falhou();
+        break;
     }
     return 0;
   }
@@ -129,7 +128,7 @@ class TCanal_TCP final : public TCanal {
     Enviar();
   }
   qint64 Por_Enviar() const override { return wPor_Enviar; }
-  void Ouvir(bool wSim) override { wLeitura.setEnabled(wSim && wFd >= 0 && !wFim); }
+  void Ouvir(bool wSim) override { wLeitura.setEnabled((wSim && wFd >= 0 && !wFim) || Leitura_Propria()); }
   bool Fim_Da_Entrada() const override { return wFim; }
   void Encerrar() override {
     wEncerrando = true;
@@ -137,48 +136,80 @@ class TCanal_TCP final : public TCanal {
   }
   void Abortar() override { Fechar_Descritor(); }
 
- private:
+ protected:
+  enum class TFluxo { Bytes, Espera, Fim, Falha };
+  struct TPasso {
+    TFluxo wFluxo;
+    qint64 wBytes = 0;
+  };
+  // One read or write on the descriptor, and what came of it.
+  virtual TPasso Receber_Bytes(char *wDestino, qint64 wMaximo) = 0;
+  virtual TPasso Enviar_Bytes(const char *wDados, qint64 wTamanho) = 0;
+  // The descriptor is readable or writable. By default: bytes arrived, or room to send.
+  virtual void Legivel() {
+    if (wChegou) wChegou();
+  }
+  virtual void Gravavel() {
+    if (Enviar() && wEnviou) wEnviou();
+  }
+  // Whether the channel itself needs to hear of arriving bytes, whatever its connection asks.
+  virtual bool Leitura_Propria() const { return false; }
+  // Said to the peer just before the descriptor closes after everything was sent.
+  virtual void Despedir() {}
+
   // Sends what it can; true when something went out.
   bool Enviar() {
     bool wAlgo = false;
     while (wFd >= 0 && !wSaida.empty()) {
       const QByteArray &b = wSaida.front();
-      const ssize_t r = ::send(wFd, b.constData() + wEnviado, size_t(b.size() - wEnviado), MSG_NOSIGNAL);
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+      const TPasso r = Enviar_Bytes(b.constData() + wEnviado, b.size() - wEnviado);
+      if (r.wFluxo == TFluxo::Espera) break;
+      if (r.wFluxo != TFluxo::Bytes) {
         Falhou();
         return false;
       }
       wAlgo = true;
-      wEnviado += r;
-      wPor_Enviar -= r;
+      wEnviado += r.wBytes;
+      wPor_Enviar -= r.wBytes;
       if (wEnviado == b.size()) {
         wSaida.pop_front();
         wEnviado = 0;
       }
     }
     if (wFd < 0) return false;
-    wEscrita.setEnabled(!wSaida.empty());
+    Esperar_Escrita(!wSaida.empty());
     if (wSaida.empty() && wEncerrando) Terminou();
     return wAlgo;
   }
-  void Terminou() {
-    Fechar_Descritor();
-    Avisar_Queda();
+  void Esperar_Escrita(bool wSim) {
+    if (wFd >= 0) wEscrita.setEnabled(wSim);
+  }
+  void Esperar_Leitura(bool wSim) {
+    if (wFd >= 0) wLeitura.setEnabled(wSim);
   }
   void Falhou() {
     Fechar_Descritor();
     Avisar_Queda();
   }
-  void Avisar_Queda() {
+  // Tells the connection later (from the event loop), never from inside one of its calls.
+  void Avisar(const std::function<void()> &wAviso) {
     QMetaObject::invokeMethod(
         wDono,
-        [this]() {
-          if (wCaiu) wCaiu();
+        [this, &wAviso]() {
+          if (wAviso) wAviso();
         },
         Qt::QueuedConnection);
   }
+  bool Aberto() const { return wFd >= 0; }
+  int Descritor() const { return wFd; }
+
+ private:
+  void Terminou() {
+    Despedir();
+    Fechar_Descritor();
+    Avisar_Queda();
+  }
+  void Avisar_Queda() { Avisar(wCaiu); }
   void Fechar_Descritor() {
     if (wFd < 0) return;
     wLeitura.setEnabled(false);
@@ -200,67 +231,158 @@ class TCanal_TCP final : public TCanal {
   bool wEncerrando = false;
 };
 
-class TCanal_TLS final : public TCanal {
+class TCanal_TCP final : public TCanal_Descritor {
  public:
-  explicit TCanal_TLS(QSslSocket *wSocket_) : wSocket(wSocket_) {
-    wSocket->setReadBufferSize(cBuffer_Leitura);
-    QObject::connect(wSocket, &QIODevice::readyRead, wSocket, [this]() {
-      if (wChegou) wChegou();
-    });
-    QObject::connect(wSocket, &QIODevice::bytesWritten, wSocket, [this]() {
-      if (wEnviou) wEnviou();
-    });
-    QObject::connect(wSocket, &QAbstractSocket::disconnected, wSocket, [this]() {
-      if (wCaiu) wCaiu();
-    });
-    QObject::connect(wSocket, &QAbstractSocket::errorOccurred, wSocket, [this](QAbstractSocket::SocketError) {
-      if (wSocket->state() != QAbstractSocket::ConnectedState && wCaiu) wCaiu();
-    });
-  }
-  // The socket (the connection's child) may still signal while it is destroyed: nothing reaches us.
-  ~TCanal_TLS() override { wSocket->disconnect(); }
-  qint64 Ler(char *wDestino, qint64 wMaximo) override { return qMax<qint64>(0, wSocket->read(wDestino, wMaximo)); }
-  void Escrever(const QByteArray &wBytes) override { wSocket->write(wBytes); }
-  qint64 Por_Enviar() const override { return wSocket->bytesToWrite(); }
-  void Ouvir(bool) override {}
-  bool Fim_Da_Entrada() const override { return false; }
-  void Encerrar() override { wSocket->disconnectFromHost(); }
-  void Abortar() override { wSocket->abort(); }
-  QSslSocket *Socket() const { return wSocket; }
+  using TCanal_Descritor::TCanal_Descritor;
 
  private:
-  QSslSocket *wSocket;
+  TPasso Receber_Bytes(char *wDestino, qint64 wMaximo) override {
+    ssize_t r = 0;
+    do {
+      r = ::recv(Descritor(), wDestino, size_t(wMaximo), 0);
+    } while (r < 0 && errno == EINTR);
+    if (r > 0) return {TFluxo::Bytes, r};
+    if (r == 0) return {TFluxo::Fim};
+    return {errno == EAGAIN || errno == EWOULDBLOCK ? TFluxo::Espera : TFluxo::Falha};
+  }
+  TPasso Enviar_Bytes(const char *wDados, qint64 wTamanho) override {
+    ssize_t r = 0;
+    do {
+      r = ::send(Descritor(), wDados, size_t(wTamanho), MSG_NOSIGNAL);
+    } while (r < 0 && errno == EINTR);
+    if (r >= 0) return {TFluxo::Bytes, r};
+    return {errno == EAGAIN || errno == EWOULDBLOCK ? TFluxo::Espera : TFluxo::Falha};
+  }
+};
+
+// TLS through OpenSSL on the same descriptor: the handshake first (wPronto when it ends), then the
+// same reading and sending. A read may need the descriptor writable and a write readable (TLS's own
+// messages); each waits for what it needs and is tried again then.
+class TCanal_TLS final : public TCanal_Descritor {
+ public:
+  TCanal_TLS(int wDescritor, QObject *wDono, const TContexto_TLS &wContexto)
+      : TCanal_Descritor(wDescritor, wDono), wSSL(wContexto.Nova_Sessao(wDescritor)) {
+    if (!wSSL) {
+      Falhou();
+      return;
+    }
+    Esperar_Leitura(true);
+  }
+  ~TCanal_TLS() override { SSL_free(wSSL); }
+  void Ouvir(bool wSim) override {
+    TCanal_Descritor::Ouvir(wSim);
+    // Bytes already taken from the descriptor into the session are not announced by it again.
+    if (wSim && wPronta && wSSL && SSL_pending(wSSL) > 0) Avisar(wChegou);
+  }
+
+ private:
+  TPasso Receber_Bytes(char *wDestino, qint64 wMaximo) override {
+    size_t n = 0;
+    ERR_clear_error();
+    const int r = SSL_read_ex(wSSL, wDestino, size_t(wMaximo), &n);
+    if (r == 1) return {TFluxo::Bytes, qint64(n)};
+    const int e = SSL_get_error(wSSL, r);
+    if (e == SSL_ERROR_WANT_WRITE) {
+      wLer_Quer_Escrever = true;
+      Esperar_Escrita(true);
+    }
+    return Passo_De(e);
+  }
+  TPasso Enviar_Bytes(const char *wDados, qint64 wTamanho) override {
+    size_t n = 0;
+    ERR_clear_error();
+    const int r = SSL_write_ex(wSSL, wDados, size_t(wTamanho), &n);
+    if (r == 1) return {TFluxo::Bytes, qint64(n)};
+    const int e = SSL_get_error(wSSL, r);
+    if (e == SSL_ERROR_WANT_READ) {
+      wEscrever_Quer_Ler = true;
+      Esperar_Leitura(true);
+    }
+    const TPasso p = Passo_De(e);
+    return p.wFluxo == TFluxo::Fim ? TPasso{TFluxo::Falha} : p;
+  }
+  static TPasso Passo_De(int wErro) {
+    switch (wErro) {
+      case SSL_ERROR_WANT_READ:
+      case SSL_ERROR_WANT_WRITE:
+        return {TFluxo::Espera};
+      case SSL_ERROR_ZERO_RETURN:  // the peer's input ended, with or without TLS's closing alert
+        return {TFluxo::Fim};
+      default:
+        return {TFluxo::Falha};
+    }
+  }
+  void Legivel() override {
+    if (!wPronta) return Apertar_Maos();
+    if (std::exchange(wEscrever_Quer_Ler, false) && Enviar() && wEnviou) wEnviou();
+    if (Aberto() && wChegou) wChegou();
+  }
+  void Gravavel() override {
+    if (!wPronta) return Apertar_Maos();
+    if (std::exchange(wLer_Quer_Escrever, false) && wChegou) wChegou();
+    if (Aberto()) TCanal_Descritor::Gravavel();
+  }
+  bool Leitura_Propria() const override { return !wPronta || wEscrever_Quer_Ler; }
+  void Despedir() override {
+    // TLS's closing alert, sent without waiting for the peer's.
+    ERR_clear_error();
+    if (wPronta) SSL_shutdown(wSSL);
+  }
+  void Apertar_Maos() {
+    ERR_clear_error();
+    const int r = SSL_do_handshake(wSSL);
+    if (r == 1) {
+      wPronta = true;
+      Esperar_Leitura(false);
+      Esperar_Escrita(false);
+      if (wPronto) wPronto();
+      return;
+    }
+    switch (SSL_get_error(wSSL, r)) {
+      case SSL_ERROR_WANT_READ:
+        Esperar_Escrita(false);
+        Esperar_Leitura(true);
+        break;
+      case SSL_ERROR_WANT_WRITE:
+        Esperar_Leitura(false);
+        Esperar_Escrita(true);
+        break;
+      default:
+        Falhou();
+    }
+  }
+
+  SSL *wSSL;
+  bool wPronta = false;
+  bool wLer_Quer_Escrever = false;
+  bool wEscrever_Quer_Ler = false;
 };
 
 // One client connection. States: the TLS handshake; waiting for a request head; reading its body;
 // waiting for the database; sending the answer; dropping what a refused request still sends.
 class TConexao : public QObject {
  public:
-  // wTLS: the TLS socket, already on the connection's descriptor; else wDescritor is a plain socket.
-  TConexao(TServidor *wServidor_, int wDescritor, QSslSocket *wTLS)
+  // wDescritor: the accepted socket, the connection's from now on; TLS when the server serves it.
+  TConexao(TServidor *wServidor_, int wDescritor)
       : QObject(wServidor_), wServidor(wServidor_), wConfig(wServidor_->wConfig) {
     wDesde.start();
     wRelogio.setSingleShot(true);
     connect(&wRelogio, &QTimer::timeout, this, &TConexao::Esgotou);
-    if (wTLS) {
-      wTLS->setParent(this);
-      wCanal = std::make_unique<TCanal_TLS>(wTLS);
-    } else {
+    if (wConfig.wTLS)
+      wCanal = std::make_unique<TCanal_TLS>(wDescritor, this, *wConfig.wTLS);
+    else
       wCanal = std::make_unique<TCanal_TCP>(wDescritor, this);
-    }
     wCanal->wChegou = [this]() { Processar(); };
     wCanal->wEnviou = [this]() { Escreveu(); };
     wCanal->wCaiu = [this]() { Fechar(); };
-    if (wTLS) {
+    if (wConfig.wTLS) {
       wEstado = TEstado::Handshake;
-      connect(wTLS, &QSslSocket::encrypted, this, [this]() {
+      wCanal->wPronto = [this]() {
         wEstado = TEstado::Cabecalho;
         wRelogio.start(wConfig.wLimite_Ocioso_ms);
         Processar();
-      });
-      connect(wTLS, &QSslSocket::sslErrors, this, &TConexao::Fechar);
+      };
       wRelogio.start(wConfig.wLimite_TLS_ms);
-      wTLS->startServerEncryption();
     } else {
       wRelogio.start(wConfig.wLimite_Ocioso_ms);
     }
@@ -515,7 +637,7 @@ class TConexao : public QObject {
   TEstado wEstado = TEstado::Cabecalho;
   QTimer wRelogio;
   QElapsedTimer wDesde;
-  QByteArray wEntrada;  // read from the socket and not yet used: at most one head or one body
+  QByteArray wEntrada;   // read from the socket and not yet used: at most one head or one body
   qsizetype wBusca = 0;  // where the search for the end of the head goes on
   TCabecalho_HTTP wAtual;
   qint64 wRecebidos = 0;
@@ -618,17 +740,7 @@ void TServidor::Aceitar() {
       }
       wSai->Fechar();
     }
-    QSslSocket *wTLS = nullptr;
-    if (wConfig.wTLS) {
-      wTLS = new QSslSocket;
-      if (!wTLS->setSocketDescriptor(wDescritor)) {
-        ::close(wDescritor);
-        delete wTLS;
-        continue;
-      }
-      wTLS->setSslConfiguration(*wConfig.wTLS);
-    }
-    wConexoes.push_back(new TConexao(this, wDescritor, wTLS));
+    wConexoes.push_back(new TConexao(this, wDescritor));
   }
 }
 

@@ -1,13 +1,13 @@
 #pragma once
-// The HTTP(S) side of quadrivo-remotedb: our own small HTTP/1.1 reader over plain sockets (Qt's for
-// TLS), so that a request is judged from its head (credentials, method, size) before its body is read,
-// and every connection has a time limit in each state. Whoever has not authenticated can be made to
-// give its place to a newcomer; an authenticated request under way never is. Sockets live on the
-// thread that owns the server; the statements run on the database workers (rdb_Piscina.h), and each
-// connection's answers go out in the order of its requests.
+// The HTTP(S) side of quadrivo-remotedb: our own small HTTP/1.1 reader over plain sockets (OpenSSL
+// on the same sockets for TLS, rdb_TLS.h), so that a request is judged from its head (credentials,
+// method, size) before its body is read, and every connection has a time limit in each state.
+// Whoever has not authenticated can be made to give its place to a newcomer; an authenticated
+// request under way never is. Sockets live on the thread that owns the server; the statements run
+// on the database workers (rdb_Piscina.h), and each connection's answers go out in the order of its
+// requests.
 #include <QHostAddress>
 #include <QObject>
-#include <QSslConfiguration>
 #include <QString>
 #include <QTimer>
 #include <list>
@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "remotedb/server/rdb_Piscina.h"
+#include "remotedb/server/rdb_TLS.h"
 
 class QSocketNotifier;
 
@@ -27,7 +28,7 @@ struct TConfiguracao_Servidor {
   // The bodies of every request being received or answered at once, in all: a head whose body would
   // pass it is answered 503 (a single request of any allowed size is always taken).
   qint64 wLimite_Corpos = 4 * cLimite_Pedido_Padrao;
-  std::optional<QSslConfiguration> wTLS;          // https when set
+  std::shared_ptr<const TContexto_TLS> wTLS;  // https when set
   int wMaximo_Conexoes = 256;
   int wLimite_Pedido_ms = 30000;  // from a request's first byte to its last
   int wLimite_Ocioso_ms = 60000;  // a connection without a request, and an answer the client does not read

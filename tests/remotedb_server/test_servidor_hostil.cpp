@@ -184,8 +184,8 @@ class Hostil : public testing::Test {
   void Iniciar(const QStringList &wExtras = {}, int wDescritores = 0, bool wMedido = false) {
     ASSERT_TRUE(wPasta.isValid());
     wArquivo = wPasta.filePath(QStringLiteral("hostil.sqlite"));
-    wServidor = std::make_unique<teste::TServidor_Remoto>(QStringLiteral("sqlite:") + wArquivo, wExtras, wDescritores,
-                                                          wMedido);
+    wServidor =
+        std::make_unique<teste::TServidor_Remoto>(QStringLiteral("sqlite:") + wArquivo, wExtras, wDescritores, wMedido);
     ASSERT_TRUE(wServidor->Iniciado()) << wServidor->Erro().toStdString();
     wCerto = Basic(*wServidor, wServidor->Senha());
     const auto wCriada =
@@ -210,6 +210,44 @@ class Hostil : public testing::Test {
     const auto r = c.Ler();
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->wStatus, 200) << r->wCorpo.toStdString();
+  }
+  // A self-signed certificate for 127.0.0.1, trusted by this test's clients; the server's options
+  // that serve it. Empty when openssl is missing.
+  QStringList Opcoes_TLS() {
+    if (!teste::Existe_Programa(QStringLiteral("openssl"))) return {};
+    const QString wCertificado = wPasta.filePath(QStringLiteral("cert.pem"));
+    const QString wChave = wPasta.filePath(QStringLiteral("key.pem"));
+    if (teste::Executar(QStringLiteral("openssl"),
+                        {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                         "-keyout", wChave, "-out", wCertificado, "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
+                         "subjectAltName=IP:127.0.0.1"}) != 0)
+      return {};
+    QFile f(wCertificado);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    wConfiaveis = QSslCertificate::fromData(f.readAll(), QSsl::Pem);
+    return {QStringLiteral("--tls-cert"), wCertificado, QStringLiteral("--tls-key"), wChave};
+  }
+  // Pairs of requests, each pair on a connection whose client then closes its sending side: every
+  // answer comes, each statement ran once, and the server closes the connection after them.
+  void Conferir_Meio_Fechado() {
+    for (int i = 0; i < 10; ++i) {
+      SCOPED_TRACE(i);
+      TConexao_Crua c(wServidor->Porta(), !wConfiaveis.isEmpty(), wConfiaveis);
+      ASSERT_TRUE(c.Conectada());
+      QByteArray wPedidos;
+      for (int k = 0; k < 2; ++k)
+        wPedidos += Pedido_HTTP(
+            wCerto, Corpo(rdb::TOperacao::Executar, QStringLiteral("INSERT INTO t (id) VALUES (?)"), {2 * i + k + 1}));
+      c.Enviar(wPedidos);
+      c.Fechar_Escrita();
+      for (int k = 0; k < 2; ++k) {
+        const auto r = c.Ler();
+        ASSERT_TRUE(r.has_value()) << k;
+        EXPECT_EQ(r->wStatus, 200) << r->wCorpo.toStdString();
+      }
+      EXPECT_TRUE(c.Fechada_Pelo_Servidor(5000));
+    }
+    EXPECT_EQ(Contar(), 20);
   }
   QTemporaryDir wPasta;
   QString wArquivo;
@@ -354,20 +392,10 @@ TEST_F(Hostil, PedidosNaMesmaEscritaRespondidosEmOrdem) {
 // The TLS handshake has its own short limit; a crowd of connections that never start TLS does not
 // keep a real client out.
 TEST_F(Hostil, ConexoesQueNaoIniciamTLSNaoBarramClientes) {
-  if (!teste::Existe_Programa(QStringLiteral("openssl"))) GTEST_SKIP() << "openssl not installed";
-  const QString wCertificado = wPasta.filePath(QStringLiteral("cert.pem"));
-  const QString wChave = wPasta.filePath(QStringLiteral("key.pem"));
-  ASSERT_EQ(teste::Executar(QStringLiteral("openssl"),
-                            {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                             "-keyout", wChave, "-out", wCertificado, "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
-                             "subjectAltName=IP:127.0.0.1"}),
-            0);
-  QFile f(wCertificado);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  wConfiaveis = QSslCertificate::fromData(f.readAll(), QSsl::Pem);
-  Iniciar({QStringLiteral("--tls-cert"), wCertificado, QStringLiteral("--tls-key"), wChave,
-           QStringLiteral("--tls-handshake-timeout"), QStringLiteral("1"), QStringLiteral("--max-connections"),
-           QStringLiteral("10")});
+  const QStringList wTLS = Opcoes_TLS();
+  if (wTLS.isEmpty()) GTEST_SKIP() << "openssl not installed";
+  Iniciar(wTLS + QStringList{QStringLiteral("--tls-handshake-timeout"), QStringLiteral("1"),
+                             QStringLiteral("--max-connections"), QStringLiteral("10")});
   TConexao_Crua wMuda(wServidor->Porta());
   ASSERT_TRUE(wMuda.Conectada());
   EXPECT_TRUE(wMuda.Fechada_Pelo_Servidor(15000));
@@ -620,27 +648,18 @@ TEST_F(Hostil, CabecalhosLentosNaoBarramQuemSeAutentica) {
 }
 
 // A client that closes its sending side after its requests still gets every answer, and each
-// statement ran once.
+// statement ran once: over a plain connection, and over TLS, where the client's end of input comes
+// without TLS's closing alert.
 TEST_F(Hostil, MeioFechadoRecebeAsRespostas) {
   Iniciar();
-  for (int i = 0; i < 10; ++i) {
-    SCOPED_TRACE(i);
-    TConexao_Crua c(wServidor->Porta());
-    ASSERT_TRUE(c.Conectada());
-    QByteArray wPedidos;
-    for (int k = 0; k < 2; ++k)
-      wPedidos += Pedido_HTTP(
-          wCerto, Corpo(rdb::TOperacao::Executar, QStringLiteral("INSERT INTO t (id) VALUES (?)"), {2 * i + k + 1}));
-    c.Enviar(wPedidos);
-    c.Fechar_Escrita();
-    for (int k = 0; k < 2; ++k) {
-      const auto r = c.Ler();
-      ASSERT_TRUE(r.has_value()) << k;
-      EXPECT_EQ(r->wStatus, 200) << r->wCorpo.toStdString();
-    }
-    EXPECT_TRUE(c.Fechada_Pelo_Servidor(5000));
-  }
-  EXPECT_EQ(Contar(), 20);
+  Conferir_Meio_Fechado();
+}
+
+TEST_F(Hostil, MeioFechadoRecebeAsRespostasComTLS) {
+  const QStringList wTLS = Opcoes_TLS();
+  if (wTLS.isEmpty()) GTEST_SKIP() << "openssl not installed";
+  Iniciar(wTLS);
+  Conferir_Meio_Fechado();
 }
 
 // A refused request whose whole body came with its head is answered and its connection closed at
