@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 
+#include "base/kv_Numeros_C.h"
 #include "bench/bench_apoio.h"
 #include "data/kv_Banco_Teste.h"
 #include "data/kv_Cifra.h"
@@ -121,6 +122,7 @@ TTabela_Memoria Tabela_Relatorios(int wRegistros) {
 int main(int argc, char **argv) {
   Fixar_Fuso_Horario();  // as the program does at its start
   QCoreApplication wApp(argc, argv);
+  Numeros_Em_C();
 
   const TTabela_Memoria wTabela = Tabela_Relatorios(100000);
   QByteArray wStream;

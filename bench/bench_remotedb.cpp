@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/kv_Numeros_C.h"
 #include "bench/bench_apoio.h"
 #include "rdb_servidor_teste.h"
 
@@ -181,6 +182,7 @@ bool Meios_Corpos(const QString &wPasta) {
 
 int main(int argc, char **argv) {
   QCoreApplication wApp(argc, argv);
+  Numeros_Em_C();
   QTemporaryDir wPasta;
   bool wOk = true;
   {

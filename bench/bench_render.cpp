@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "base/kv_Numeros_C.h"
 #include "bench/bench_apoio.h"
 #include "data/kv_Regional.h"
 #include "reports/kv_Previsualizador.h"
@@ -70,6 +71,7 @@ int main(int argc, char **argv) {
   Fixar_Fuso_Horario();  // as the program does at its start
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  Numeros_Em_C();
   const int wPaginas = argc > 1 ? atoi(argv[1]) : (bench::Curto() ? 20 : 1000);
   QTemporaryDir t;
   const QString wXlsx = t.filePath(QStringLiteral("relatorio.xlsx"));

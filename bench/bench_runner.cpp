@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "base/kv_Numeros_C.h"
 #include "bench/bench_apoio.h"
 #include "data/kv_Ansi.h"
 #include "data/kv_Dados.h"
@@ -38,6 +39,7 @@ int main(int argc, char **argv) {
   Fixar_Fuso_Horario();  // as the program does at its start
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  Numeros_Em_C();
   TServicos_Bench s;
   s.wEstado.wModo_Testes = true;
   s.wEstado.wSchema = QStringLiteral("KZ4");

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/kv_Numeros_C.h"
 #include "bench/bench_apoio.h"
 #include "data/kv_Conexao_Direta.h"
 #include "data/kv_Regional.h"
@@ -84,6 +85,7 @@ int main(int argc, char **argv) {
   Fixar_Fuso_Horario();  // as the program does at its start
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  Numeros_Em_C();
   Definir_Regional(TRegional::Pt_BR());
   const auto p = Parametros_Da_URL(qEnvironmentVariable("QUADRIVO_TEST_PG"));
   if (!p) {

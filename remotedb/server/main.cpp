@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/kv_Numeros_C.h"
 #include "remotedb/server/rdb_Opcoes.h"
 #include "remotedb/server/rdb_Servidor.h"
 
@@ -18,6 +19,7 @@ int Falhar(const QString &wTexto, bool wCom_Uso = false) {
 
 int main(int argc, char **argv) {
   QCoreApplication wApp(argc, argv);
+  Numeros_Em_C();
   QStringList wArgumentos = wApp.arguments().mid(1);
   if (wArgumentos.contains(QLatin1String("--help")) || wArgumentos.contains(QLatin1String("-h"))) {
     std::printf("%s", qPrintable(rdb::Uso()));

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/kv_Numeros_C.h"
 #include "tests/support/fonte_memoria.h"
 #include "workbook/model/wb_Pasta.h"
 #include "workbook/render/wb_Documento_Render.h"
@@ -65,6 +66,7 @@ wb::render::TOpcoes_Render Opcoes_Brasil(const QString &wArquivo) {
 int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication wApp(argc, argv);
+  Numeros_Em_C();
   const QStringList a = wApp.arguments();
   if (a.size() != 5)
     return Falhar(QStringLiteral("usage: preencher_modelo MODELO.xlsx DADOS.json SAIDA.xlsx SAIDA.pdf"));

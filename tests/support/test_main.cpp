@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #endif
 
+#include "base/kv_Numeros_C.h"
+
 int main(int argc, char **argv) {
   testing::InitGoogleTest(&argc, argv);
 #ifdef QUADRIVO_TEST_GUI
@@ -15,5 +17,6 @@ int main(int argc, char **argv) {
 #else
   QCoreApplication wApp(argc, argv);
 #endif
+  Numeros_Em_C();  // as the program does
   return RUN_ALL_TESTS();
 }
