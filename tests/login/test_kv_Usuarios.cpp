@@ -638,7 +638,8 @@ TEST_P(Usuarios, ValidadeDigitadaPorInteiroSobreOCampo) {
   d->setDate(QDate(2026, 12, 4));
   d->setFocus();
   QTest::keyClick(d, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(d, QStringLiteral("07/04/2030"));
+  // Typed as the field shows a date under the regional settings (07/04/2030 in pt-BR, 4/7/2030 in en-US).
+  QTest::keyClicks(d, QDate(2030, 4, 7).toString(d->displayFormat()));
   QTest::keyClick(d, Qt::Key_Tab);
   EXPECT_EQ(d->date(), QDate(2030, 4, 7)) << d->text().toStdString();
 }

@@ -26,6 +26,13 @@ QByteArray Ler_Fixture(const QString &wNome) {
 int Executar(const QString &wPrograma, const QStringList &wArgumentos, QByteArray *wSaida, int wLimite_ms) {
   QProcess wProcesso;
   wProcesso.setProcessChannelMode(QProcess::MergedChannels);
+  // The readers and converters write their numbers and dates in one locale whatever the run's (a
+  // test run under pt_BR would have LibreOffice write "3,3" where a test reads 3.3).
+  QProcessEnvironment wAmbiente = QProcessEnvironment::systemEnvironment();
+  wAmbiente.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+  wAmbiente.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+  wAmbiente.remove(QStringLiteral("LANGUAGE"));
+  wProcesso.setProcessEnvironment(wAmbiente);
   wProcesso.start(wPrograma, wArgumentos);
   if (!wProcesso.waitForStarted()) return -1;
   wProcesso.closeWriteChannel();
