@@ -22,6 +22,7 @@
 #include "servicos/kv_Servicos.h"
 #include "sql/nucleo/kv_Comando_PG.h"
 #include "sql/nucleo/kv_Console.h"
+#include "sql/nucleo/kv_Cursor_SQLite.h"
 #include "sql/nucleo/kv_Exportacao.h"
 #include "telas/kv_Dialogo_Salvar.h"
 #include "ui_kv_SQL.h"
@@ -167,6 +168,16 @@ void TkvSQL::Fechar_Resultado() {
   wBof_ = wEof_ = true;
 }
 
+void TkvSQL::Soltar_Resultado() {
+  TCursor_Linhas *c = wModelo_.Cursor();
+  if (!c) return;
+  try {
+    c->Soltar_Sessao();
+  } catch (const TErro_Dados &e) {  // the rows read so far stay in the grid
+    wServicos.Erro(cS04 + cDuas_Linhas + e.Mensagem());
+  }
+}
+
 void TkvSQL::Ativar_Botoes_SQL() {
   Timer1->stop();
   const bool wConteudo = Texto_SQL_Com_Conteudo(ui->edSQL->toPlainText());
@@ -201,6 +212,7 @@ void TkvSQL::btExec_SQLClick() {
   const TDialeto_Script wDialeto =
       e.wModo_Testes ? TDialeto_Script::Padrao
                      : Dialeto_Script(e.wModo_UniDAC ? wDados.un_Corvantine.Sistema() : wDados.rm_Corvantine.Sistema());
+  Soltar_Resultado();
   TStatus wErro;
   try {
     if (Espera_Cancelavel())
@@ -295,6 +307,9 @@ void TkvSQL::btOpen_SQLClick() {
       wModelo_.Abrir(Espera_Cancelavel()
                          ? Abrir_Esperando(wTexto)
                          : std::make_unique<TCursor_Qt_SQL>(wDados.un_Corvantine.Banco(), wTexto, TSessao::Partilhada));
+    } else if (wServicos.Estado().wModo_Testes) {
+      // stepped as the grid and the exports read it
+      wModelo_.Abrir(std::make_unique<TCursor_SQLite>(wDados.vt_Banco.Handle(), wTexto));
     } else {
       if (!bd_SQL.Consulta()) throw TErro_Dados(QStringLiteral("O destino dos dados não foi definido"));
       bd_SQL.Consulta()->Abrir_Texto(wTexto);
@@ -480,7 +495,7 @@ void TkvSQL::Exportar(int wModo) {
 
 TStatus TkvSQL::Exportar_Aberto(const QString &wArquivo, int wModo, TAvisos_Exportacao *wAvisos) {
   // The rows of the grid's own result, read again from its first: the query does not run again.
-  if (auto *c = dynamic_cast<TCursor_Qt_SQL *>(wModelo_.Cursor())) {
+  if (TCursor_Linhas *c = wModelo_.Cursor(); c && !dynamic_cast<TCursor_Consulta *>(c)) {
     if (!c->Recomecar()) throw TErro_Dados(QStringLiteral("O resultado não pode ser lido de novo"));
     const TStatus e =
         Exportar_Resultado(*c, wArquivo, wModo, wServicos.Estado().wMascaras, QDateTime::currentDateTime(), wAvisos);

@@ -90,6 +90,9 @@ class TkvSQL : public QWidget {
   // The editor's selection when there is one, else its whole text.
   QString Texto_A_Executar() const;
   void Fechar_Resultado();
+  // Before a script runs: the grid's result holds nothing open in the session (its cursor's
+  // Soltar_Sessao).
+  void Soltar_Resultado();
   void Ir_Para(int wLinha);
   // A file dialog of the screen; empty when cancelled. Asks before an existing file is replaced.
   QString Escolher_Arquivo(bool wSalvar, const QString &wTitulo, const QStringList &wFiltros, const QString &wExtensao,
