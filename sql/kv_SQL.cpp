@@ -215,9 +215,12 @@ void TkvSQL::btExec_SQLClick() {
   Soltar_Resultado();
   TStatus wErro;
   try {
-    if (Espera_Cancelavel())
-      wErro = Executar_Script([this](const QString &t) { Executar_Esperando(t); }, wTexto, wDialeto);
-    else
+    if (Espera_Cancelavel()) {
+      // one for the whole script: the session stays the same
+      const std::function<void()> wCancelar =
+          Cancelamento(wDados.un_Corvantine.Banco(), wDados.un_Corvantine.Parametros());
+      wErro = Executar_Script([&](const QString &t) { Executar_Esperando(t, wCancelar); }, wTexto, wDialeto);
+    } else
       wErro = Executar_Script(wDados.Conexao_Em_Uso(), wTexto, wDialeto);
   } catch (const std::exception &x) {
     wErro = TStatus::Falha(QString::fromUtf8(x.what()), TTipo_Erro::Banco);
@@ -237,7 +240,7 @@ bool TkvSQL::Espera_Cancelavel() const {
   return s == TSistema_BD::PostgreSQL || s == TSistema_BD::MySQL;
 }
 
-void TkvSQL::Executar_Esperando(const QString &wTexto) {
+void TkvSQL::Executar_Esperando(const QString &wTexto, const std::function<void()> &wCancelar) {
   if (std::unique_ptr<TComando_PG> c = TComando_PG::Enviar(wDados.un_Corvantine.Banco(), wTexto)) {
     Esperar_Comando(*c, QStringLiteral("Executar SQL"));
     return;
@@ -245,8 +248,7 @@ void TkvSQL::Executar_Esperando(const QString &wTexto) {
   // the connection's handle is taken here: the worker reaches no connection by its name
   QSqlDatabase b = wDados.un_Corvantine.Banco();
   if (!b.isOpen()) throw TErro_Dados(QStringLiteral("A conexão com o banco de dados não está aberta"));
-  TComando_Paralelo c([&b, &wTexto] { Executar_Qt_SQL(b, wTexto, {}); },
-                      Cancelamento(b, wDados.un_Corvantine.Parametros()));
+  TComando_Paralelo c([&b, &wTexto] { Executar_Qt_SQL(b, wTexto, {}); }, wCancelar);
   Esperar_Comando(c, QStringLiteral("Executar SQL"));
 }
 

@@ -76,9 +76,9 @@ class TkvSQL : public QWidget {
 
   // Whether the direct connection's statements run while the window is served (PostgreSQL, MySQL).
   bool Espera_Cancelavel() const;
-  // A script's statement, run while the window is served. Raises TErro_Dados with the server's
-  // message. REQUIRES: Espera_Cancelavel.
-  void Executar_Esperando(const QString &wTexto);
+  // A script's statement, run while the window is served; wCancelar comes from Cancelamento
+  // (kv_Comando_PG.h). Raises TErro_Dados with the server's message. REQUIRES: Espera_Cancelavel.
+  void Executar_Esperando(const QString &wTexto, const std::function<void()> &wCancelar);
   // The grid's query opened in the scripts' session the same way.
   std::unique_ptr<TCursor_Linhas> Abrir_Esperando(const QString &wTexto);
   // Waits for the statement while the window is served: after half a second of waiting (a lock
