@@ -69,64 +69,7 @@ void Vincular(sqlite3 *wBanco, sqlite3_stmt *wComando, int wPosicao, const TPara
 
 // The payload of one column of the current row, read as the field's type asks.
 QVariant Ler_Coluna(sqlite3_stmt *wComando, int i, TTipo_Campo wTipo) {
-  const int wClasse = sqlite3_column_type(wComando, i);
-  if (wClasse == SQLITE_NULL) return QVariant();
-  auto Texto = [&] {
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(wComando, i)),
-                             sqlite3_column_bytes(wComando, i));
-  };
-  auto Bytes = [&] {
-    const void *p = sqlite3_column_blob(wComando, i);
-    const int n = sqlite3_column_bytes(wComando, i);
-    return n == 0 ? QByteArray("", 0) : QByteArray(static_cast<const char *>(p), n);
-  };
-  switch (wTipo) {
-    case TTipo_Campo::Booleano:
-      if (wClasse == SQLITE_TEXT) {
-        const QString s = Texto().trimmed().toUpper();
-        return s == u"TRUE" || s == u"T" || s == u"1" || s == u"S";
-      }
-      return sqlite3_column_double(wComando, i) != 0.0;
-    case TTipo_Campo::Data_Hora:
-      if (wClasse == SQLITE_TEXT) {
-        const QString s = Texto();
-        const QDateTime d = Ler_Data_Hora(s);
-        return d.isValid() ? QVariant(d) : QVariant(s);
-      }
-      if (wClasse == SQLITE_BLOB) return Bytes();
-      return Data_Juliana(sqlite3_column_double(wComando, i));
-    case TTipo_Campo::Texto:
-      if (wClasse == SQLITE_BLOB) return QString::fromUtf8(Bytes());
-      return Texto();
-    case TTipo_Campo::Blob:
-      if (wClasse == SQLITE_TEXT) {
-        const QByteArray b(reinterpret_cast<const char *>(sqlite3_column_text(wComando, i)),
-                           sqlite3_column_bytes(wComando, i));
-        return b.isNull() ? QByteArray("", 0) : b;
-      }
-      if (wClasse == SQLITE_BLOB) return Bytes();
-      break;
-    case TTipo_Campo::Real:
-    case TTipo_Campo::Decimal:
-      if (wClasse == SQLITE_INTEGER || wClasse == SQLITE_FLOAT) return sqlite3_column_double(wComando, i);
-      break;
-    default:
-      break;
-  }
-  switch (wClasse) {
-    case SQLITE_INTEGER: {
-      const qint64 v = sqlite3_column_int64(wComando, i);
-      if (wTipo == TTipo_Campo::Inteiro && v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
-        return int(v);
-      return v;
-    }
-    case SQLITE_FLOAT:
-      return sqlite3_column_double(wComando, i);
-    case SQLITE_BLOB:
-      return Bytes();
-    default:
-      return Texto();
-  }
+  return Valor_SQLite(Valor_Coluna_SQLite(wComando, i, wTipo), wTipo);
 }
 
 TTipo_Campo Tipo_Da_Classe(int wClasse) {
@@ -176,11 +119,7 @@ void TConsulta_Teste::Rodar(sqlite3_stmt *wComando, const QList<TParametro> &wVa
   if (wColunas > 0) {
     wResultado = TResultado_Comando();
     wResultado.wTem_Linhas = true;
-    for (int i = 0; i < wColunas; ++i) {
-      const char *wDeclarado = sqlite3_column_decltype(wComando, i);
-      wResultado.wCampos.append(Campo_Do_Tipo_Declarado(QString::fromUtf8(sqlite3_column_name(wComando, i)),
-                                                        wDeclarado ? QString::fromUtf8(wDeclarado) : QString()));
-    }
+    for (int i = 0; i < wColunas; ++i) wResultado.wCampos.append(Campo_SQLite(wComando, i));
   }
   int rc;
   while ((rc = sqlite3_step(wComando)) == SQLITE_ROW) {
@@ -246,6 +185,92 @@ TResultado_Comando TConsulta_Teste::Executar_Comando(const TSQL_Posicional &wSQL
 }
 
 }  // namespace
+
+TValor_SQLite Valor_Coluna_SQLite(sqlite3_stmt *wComando, int i, TTipo_Campo wTipo) {
+  TValor_SQLite v;
+  v.wClasse = sqlite3_column_type(wComando, i);
+  switch (v.wClasse) {
+    case SQLITE_INTEGER:
+      v.wInteiro = sqlite3_column_int64(wComando, i);
+      v.wReal = double(v.wInteiro);
+      if (wTipo != TTipo_Campo::Texto) return v;
+      break;  // a number in a text field is read as SQLite's text of it
+    case SQLITE_FLOAT:
+      v.wReal = sqlite3_column_double(wComando, i);
+      v.wInteiro = sqlite3_column_int64(wComando, i);
+      if (wTipo != TTipo_Campo::Texto) return v;
+      break;
+    case SQLITE_BLOB:
+      v.wBytes = static_cast<const char *>(sqlite3_column_blob(wComando, i));
+      v.wTamanho = sqlite3_column_bytes(wComando, i);
+      return v;
+    case SQLITE_TEXT:
+      break;
+    default:
+      return v;
+  }
+  v.wClasse = SQLITE_TEXT;
+  v.wBytes = reinterpret_cast<const char *>(sqlite3_column_text(wComando, i));
+  v.wTamanho = sqlite3_column_bytes(wComando, i);
+  return v;
+}
+
+QVariant Valor_SQLite(const TValor_SQLite &v, TTipo_Campo wTipo) {
+  const int wClasse = v.wClasse;
+  if (wClasse == SQLITE_NULL) return QVariant();
+  auto Texto = [&] { return QString::fromUtf8(v.wBytes, v.wTamanho); };
+  auto Bytes = [&] { return v.wTamanho == 0 ? QByteArray("", 0) : QByteArray(v.wBytes, v.wTamanho); };
+  switch (wTipo) {
+    case TTipo_Campo::Booleano:
+      if (wClasse == SQLITE_TEXT) {
+        const QString s = Texto().trimmed().toUpper();
+        return s == u"TRUE" || s == u"T" || s == u"1" || s == u"S";
+      }
+      return v.wReal != 0.0;
+    case TTipo_Campo::Data_Hora:
+      if (wClasse == SQLITE_TEXT) {
+        const QString s = Texto();
+        const QDateTime d = Ler_Data_Hora(s);
+        return d.isValid() ? QVariant(d) : QVariant(s);
+      }
+      if (wClasse == SQLITE_BLOB) return Bytes();
+      return Data_Juliana(v.wReal);
+    case TTipo_Campo::Texto:
+      if (wClasse == SQLITE_BLOB) return QString::fromUtf8(Bytes());
+      return Texto();
+    case TTipo_Campo::Blob:
+      if (wClasse == SQLITE_TEXT || wClasse == SQLITE_BLOB) return Bytes();
+      break;
+    case TTipo_Campo::Real:
+    case TTipo_Campo::Decimal:
+      if (wClasse == SQLITE_INTEGER || wClasse == SQLITE_FLOAT) return v.wReal;
+      break;
+    default:
+      break;
+  }
+  switch (wClasse) {
+    case SQLITE_INTEGER: {
+      const qint64 x = v.wInteiro;
+      if (wTipo == TTipo_Campo::Inteiro && x >= std::numeric_limits<int>::min() && x <= std::numeric_limits<int>::max())
+        return int(x);
+      return x;
+    }
+    case SQLITE_FLOAT:
+      return v.wReal;
+    case SQLITE_BLOB:
+      return Bytes();
+    default:
+      return Texto();
+  }
+}
+
+TCampo Campo_SQLite(sqlite3_stmt *wComando, int i) {
+  const char *wDeclarado = sqlite3_column_decltype(wComando, i);
+  return Campo_Do_Tipo_Declarado(QString::fromUtf8(sqlite3_column_name(wComando, i)),
+                                 wDeclarado ? QString::fromUtf8(wDeclarado) : QString());
+}
+
+TTipo_Campo Tipo_Da_Classe_SQLite(int wClasse) { return Tipo_Da_Classe(wClasse); }
 
 TCampo Campo_Do_Tipo_Declarado(const QString &wNome, const QString &wTipo_Declarado) {
   TCampo wCampo;

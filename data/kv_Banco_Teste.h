@@ -12,6 +12,7 @@
 #include "data/kv_Consulta.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 class TTabelas_Dat;
 
 class TBanco_Teste : public TConexao {
@@ -44,3 +45,22 @@ QDateTime Data_Juliana(double wDia);
 // Field type, size and scale read from an SQL type name ("VARCHAR(30)", "DECIMAL(12,2)", ...);
 // used by every back-end that reports type names.
 TCampo Campo_Do_Tipo_Declarado(const QString &wNome, const QString &wTipo_Declarado);
+
+// A value of an SQLite result as SQLite holds it: its storage class (SQLITE_INTEGER...) and payload;
+// a text's or blob's bytes belong to the statement (or to whoever keeps a copy of them).
+struct TValor_SQLite {
+  int wClasse = 5;  // SQLITE_NULL
+  qint64 wInteiro = 0;
+  double wReal = 0;  // a whole number's value too
+  const char *wBytes = nullptr;
+  int wTamanho = 0;
+};
+// Column i of the statement's current row, for a field of the type wTipo (a number in a text field
+// as SQLite's text of it), valid until the statement moves.
+TValor_SQLite Valor_Coluna_SQLite(sqlite3_stmt *wComando, int i, TTipo_Campo wTipo);
+// The payload of a field of the type wTipo, as the test database's datasets read it.
+QVariant Valor_SQLite(const TValor_SQLite &wValor, TTipo_Campo wTipo);
+// The field of column i of a prepared statement, typed by its declared type.
+TCampo Campo_SQLite(sqlite3_stmt *wComando, int i);
+// The field type of a column without a declared type, from the class of its first value.
+TTipo_Campo Tipo_Da_Classe_SQLite(int wClasse);

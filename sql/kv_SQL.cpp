@@ -13,16 +13,18 @@
 #include <QToolButton>
 #include <limits>
 
+#include "data/kv_Conexao_Direta.h"
 #include "data/kv_Dados.h"
 #include "data/kv_Direitos.h"
 #include "data/kv_Script.h"
 #include "data/kv_Tabelas.h"
 #include "servicos/kv_Mensagens.h"
 #include "servicos/kv_Servicos.h"
-#include "telas/kv_Dialogo_Salvar.h"
 #include "sql/nucleo/kv_Comando_PG.h"
 #include "sql/nucleo/kv_Console.h"
+#include "sql/nucleo/kv_Cursor_SQLite.h"
 #include "sql/nucleo/kv_Exportacao.h"
+#include "telas/kv_Dialogo_Salvar.h"
 #include "ui_kv_SQL.h"
 
 namespace {
@@ -166,6 +168,16 @@ void TkvSQL::Fechar_Resultado() {
   wBof_ = wEof_ = true;
 }
 
+void TkvSQL::Soltar_Resultado() {
+  TCursor_Linhas *c = wModelo_.Cursor();
+  if (!c) return;
+  try {
+    c->Soltar_Sessao();
+  } catch (const TErro_Dados &e) {  // the rows read so far stay in the grid
+    wServicos.Erro(cS04 + cDuas_Linhas + e.Mensagem());
+  }
+}
+
 void TkvSQL::Ativar_Botoes_SQL() {
   Timer1->stop();
   const bool wConteudo = Texto_SQL_Com_Conteudo(ui->edSQL->toPlainText());
@@ -200,11 +212,15 @@ void TkvSQL::btExec_SQLClick() {
   const TDialeto_Script wDialeto =
       e.wModo_Testes ? TDialeto_Script::Padrao
                      : Dialeto_Script(e.wModo_UniDAC ? wDados.un_Corvantine.Sistema() : wDados.rm_Corvantine.Sistema());
+  Soltar_Resultado();
   TStatus wErro;
   try {
-    if (Modo_Direto() && wDados.un_Corvantine.Sistema() == TSistema_BD::PostgreSQL)
-      wErro = Executar_Script([this](const QString &t) { Executar_Esperando(t); }, wTexto, wDialeto);
-    else
+    if (Espera_Cancelavel()) {
+      // one for the whole script: the session stays the same
+      const std::function<void()> wCancelar =
+          Cancelamento(wDados.un_Corvantine.Banco(), wDados.un_Corvantine.Parametros());
+      wErro = Executar_Script([&](const QString &t) { Executar_Esperando(t, wCancelar); }, wTexto, wDialeto);
+    } else
       wErro = Executar_Script(wDados.Conexao_Em_Uso(), wTexto, wDialeto);
   } catch (const std::exception &x) {
     wErro = TStatus::Falha(QString::fromUtf8(x.what()), TTipo_Erro::Banco);
@@ -218,24 +234,49 @@ void TkvSQL::btExec_SQLClick() {
   wServicos.Aguarde(false);
 }
 
-void TkvSQL::Executar_Esperando(const QString &wTexto) {
-  std::unique_ptr<TComando_PG> c = TComando_PG::Enviar(wDados.un_Corvantine.Banco(), wTexto);
-  if (!c) {
-    wDados.un_Corvantine.Nova_Consulta()->Executar_Texto(wTexto);
+bool TkvSQL::Espera_Cancelavel() const {
+  if (!Modo_Direto()) return false;
+  const TSistema_BD s = wDados.un_Corvantine.Sistema();
+  return s == TSistema_BD::PostgreSQL || s == TSistema_BD::MySQL;
+}
+
+void TkvSQL::Executar_Esperando(const QString &wTexto, const std::function<void()> &wCancelar) {
+  if (std::unique_ptr<TComando_PG> c = TComando_PG::Enviar(wDados.un_Corvantine.Banco(), wTexto)) {
+    Esperar_Comando(*c, QStringLiteral("Executar SQL"));
     return;
   }
+  // the connection's handle is taken here: the worker reaches no connection by its name
+  QSqlDatabase b = wDados.un_Corvantine.Banco();
+  if (!b.isOpen()) throw TErro_Dados(QStringLiteral("A conexão com o banco de dados não está aberta"));
+  TComando_Paralelo c([&b, &wTexto] { Executar_Qt_SQL(b, wTexto, {}); }, wCancelar);
+  Esperar_Comando(c, QStringLiteral("Executar SQL"));
+}
+
+std::unique_ptr<TCursor_Linhas> TkvSQL::Abrir_Esperando(const QString &wTexto) {
+  const QSqlDatabase b = wDados.un_Corvantine.Banco();
+  std::unique_ptr<TCursor_Linhas> wCursor;
+  // the cursor is made, and the query computed or kept, on the worker
+  TComando_Paralelo c([&] { wCursor = std::make_unique<TCursor_Qt_SQL>(b, wTexto, TSessao::Partilhada); },
+                      Cancelamento(b, wDados.un_Corvantine.Parametros()));
+  Esperar_Comando(c, QStringLiteral("Abrir SQL"));
+  return wCursor;
+}
+
+void TkvSQL::Esperar_Comando(TComando_Em_Curso &c, const QString &wTitulo) {
   QProgressDialog d(this);
   d.setObjectName(QStringLiteral("Espera_SQL"));
-  d.setWindowTitle(QStringLiteral("Executar SQL"));
+  d.setWindowTitle(wTitulo);
   d.setLabelText(QStringLiteral("Aguardando o servidor de banco de dados..."));
   d.setCancelButtonText(QStringLiteral("Cancelar"));
   d.setRange(0, 0);
   d.setWindowModality(Qt::ApplicationModal);
   d.setMinimumDuration(std::numeric_limits<int>::max());  // shown below, by the time waited
+  // the grid reads nothing while the session runs another statement
+  wModelo_.Pausar(true);
   QElapsedTimer t;
   t.start();
   bool wMostrado = false, wCancelado = false;
-  while (!c->Esperar(50)) {
+  while (!c.Esperar(50)) {
     if (!wMostrado && t.elapsed() >= 500) {
       d.show();
       wMostrado = true;
@@ -243,11 +284,12 @@ void TkvSQL::Executar_Esperando(const QString &wTexto) {
     // until the dialog is up nothing the user does reaches the window; then the dialog is modal
     QCoreApplication::processEvents(wMostrado ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     if (wMostrado && d.wasCanceled() && !wCancelado) {
-      c->Cancelar();
+      c.Cancelar();
       wCancelado = true;
     }
   }
-  if (!c->Erro().isEmpty()) throw TErro_Dados(c->Erro());
+  wModelo_.Pausar(false);
+  c.Concluir();
 }
 
 void TkvSQL::btOpen_SQLClick() {
@@ -264,7 +306,12 @@ void TkvSQL::btOpen_SQLClick() {
     if (Modo_Direto()) {
       // the session of the scripts: what they made, and their open transaction, are seen
       if (!wDados.un_Corvantine.Conectado()) throw TErro_Dados(QStringLiteral("A conexão não está aberta"));
-      wModelo_.Abrir(std::make_unique<TCursor_Qt_SQL>(wDados.un_Corvantine.Banco(), wTexto, TSessao::Partilhada));
+      wModelo_.Abrir(Espera_Cancelavel()
+                         ? Abrir_Esperando(wTexto)
+                         : std::make_unique<TCursor_Qt_SQL>(wDados.un_Corvantine.Banco(), wTexto, TSessao::Partilhada));
+    } else if (wServicos.Estado().wModo_Testes) {
+      // stepped as the grid and the exports read it
+      wModelo_.Abrir(std::make_unique<TCursor_SQLite>(wDados.vt_Banco.Handle(), wTexto));
     } else {
       if (!bd_SQL.Consulta()) throw TErro_Dados(QStringLiteral("O destino dos dados não foi definido"));
       bd_SQL.Consulta()->Abrir_Texto(wTexto);
@@ -450,7 +497,7 @@ void TkvSQL::Exportar(int wModo) {
 
 TStatus TkvSQL::Exportar_Aberto(const QString &wArquivo, int wModo, TAvisos_Exportacao *wAvisos) {
   // The rows of the grid's own result, read again from its first: the query does not run again.
-  if (auto *c = dynamic_cast<TCursor_Qt_SQL *>(wModelo_.Cursor())) {
+  if (TCursor_Linhas *c = wModelo_.Cursor(); c && !dynamic_cast<TCursor_Consulta *>(c)) {
     if (!c->Recomecar()) throw TErro_Dados(QStringLiteral("O resultado não pode ser lido de novo"));
     const TStatus e =
         Exportar_Resultado(*c, wArquivo, wModo, wServicos.Estado().wMascaras, QDateTime::currentDateTime(), wAvisos);

@@ -15,6 +15,7 @@
 #include "sql/nucleo/kv_Modelo_Resultado.h"
 
 class TServicos;
+class TComando_Em_Curso;
 class TDados;
 class QTimer;
 class QFileDialog;
@@ -73,15 +74,25 @@ class TkvSQL : public QWidget {
   void Timer1Timer();
   void bSQL_BackClick();
 
-  // A script's statement on PostgreSQL, run while the window is served: after half a second of
-  // waiting (a lock another session holds, a long statement) a dialog offers to cancel it. Raises
-  // TErro_Dados with the server's message.
-  void Executar_Esperando(const QString &wTexto);
+  // Whether the direct connection's statements run while the window is served (PostgreSQL, MySQL).
+  bool Espera_Cancelavel() const;
+  // A script's statement, run while the window is served; wCancelar comes from Cancelamento
+  // (kv_Comando_PG.h). Raises TErro_Dados with the server's message. REQUIRES: Espera_Cancelavel.
+  void Executar_Esperando(const QString &wTexto, const std::function<void()> &wCancelar);
+  // The grid's query opened in the scripts' session the same way.
+  std::unique_ptr<TCursor_Linhas> Abrir_Esperando(const QString &wTexto);
+  // Waits for the statement while the window is served: after half a second of waiting (a lock
+  // another session holds, a long statement) a dialog offers to cancel it. Raises TErro_Dados with
+  // the server's message when it failed.
+  void Esperar_Comando(TComando_Em_Curso &c, const QString &wTitulo);
   bool Direito(const char *wCodigo) const;
   bool Modo_Direto() const;
   // The editor's selection when there is one, else its whole text.
   QString Texto_A_Executar() const;
   void Fechar_Resultado();
+  // Before a script runs: the grid's result holds nothing open in the session (its cursor's
+  // Soltar_Sessao).
+  void Soltar_Resultado();
   void Ir_Para(int wLinha);
   // A file dialog of the screen; empty when cancelled. Asks before an existing file is replaced.
   QString Escolher_Arquivo(bool wSalvar, const QString &wTitulo, const QStringList &wFiltros, const QString &wExtensao,

@@ -22,6 +22,14 @@ class TCursor_Linhas {
   // The next row into wLinha (one payload per field, invalid = NULL, the payloads of TParametro);
   // false after the last. Raises TErro_Dados when the source fails.
   virtual bool Proxima(QList<QVariant> &wLinha) = 0;
+  // Readers of one session (the console's grid and its exports): the next Proxima gives the first
+  // row again, without running the statement again; false when this cursor cannot.
+  virtual bool Recomecar() { return false; }
+  // After Recomecar: the next Proxima gives row wLinha (from 0), where another reader left off.
+  virtual void Retomar(int wLinha) { (void)wLinha; }
+  // Before the session runs another statement: the cursor holds nothing open in it that the
+  // statement could wait on or disturb (rows not read yet are read and kept first, where needed).
+  virtual void Soltar_Sessao() {}
 };
 
 // The records of an open dataset from its first; the dataset's current record follows the reading
@@ -66,8 +74,8 @@ class TCursor_Qt_SQL : public TCursor_Linhas {
 
   // TSessao::Partilhada: the next Proxima gives the first row again (false when the rows cannot be
   // read again); Retomar(n) makes it give row n (from 0), where a reader left off.
-  bool Recomecar();
-  void Retomar(int wLinha);
+  bool Recomecar() override;
+  void Retomar(int wLinha) override;
 
   // The rows as the server's own text, for readers that format it themselves: on a PostgreSQL
   // server-side cursor over a UTF-8 connection from which no row was read yet (since Recomecar, for

@@ -137,10 +137,12 @@ QVariant TModelo_Resultado::headerData(int s, Qt::Orientation o, int wPapel) con
   return s + 1;
 }
 
-bool TModelo_Resultado::canFetchMore(const QModelIndex &p) const { return !p.isValid() && wCursor_ && !wFim_; }
+bool TModelo_Resultado::canFetchMore(const QModelIndex &p) const {
+  return !p.isValid() && wCursor_ && !wFim_ && !wPausa_;
+}
 
 void TModelo_Resultado::fetchMore(const QModelIndex &p) {
-  if (p.isValid()) return;
+  if (p.isValid() || wPausa_) return;
   try {
     Garantir(int(wLinhas_.size()) + wBloco - 1);
   } catch (const TErro_Dados &e) {

@@ -30,6 +30,8 @@ class TModelo_Resultado : public QAbstractTableModel {
   // Reads every row that is left.
   void Ler_Tudo();
   const QList<QVariant> &Linha(int wLinha) const { return wLinhas_.at(wLinha); }
+  // While paused (the session runs another statement) the view's scrolling reads no rows.
+  void Pausar(bool wPausa) { wPausa_ = wPausa; }
   // The cursor the rows come from (null when closed); it has given Linhas_Lidas() rows to the model.
   TCursor_Linhas *Cursor() const { return wCursor_.get(); }
 
@@ -54,4 +56,5 @@ class TModelo_Resultado : public QAbstractTableModel {
   std::unique_ptr<TCursor_Linhas> wCursor_;
   QList<QList<QVariant>> wLinhas_;
   bool wFim_ = true;
+  bool wPausa_ = false;
 };

@@ -3,7 +3,10 @@
 // statement) and the state the database is left in.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProgressDialog>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -275,5 +278,99 @@ TEST_P(Console_Sessao, AQueryReadsTheScriptsTemporaryTableAndTheExportWritesItsR
 
 INSTANTIATE_TEST_SUITE_P(Lugares, Console_Sessao, testing::Values(TLugar::PostgreSQL, TLugar::MariaDB),
                          [](const auto &i) { return E_PG(i.param) ? "PostgreSQL" : "MariaDB"; });
+
+}  // namespace
+
+namespace {
+
+// Directly, a script's statement or the grid's query waiting on a lock that another connection of
+// the test holds shows the wait dialog, whose "Cancelar" makes the server cancel it: the console says
+// so with the server's text and serves the next statement at once.
+struct TCaso_Espera {
+  const char *wNome;
+  TLugar wLugar;
+  bool wGrade;  // the grid's query, else a script
+};
+
+class Console_Espera : public testing::TestWithParam<TCaso_Espera> {};
+
+TEST_P(Console_Espera, AStatementWaitingOnALockIsCancelledFromTheDialog) {
+  const TCaso_Espera &k = GetParam();
+  const bool wPG = E_PG(k.wLugar);
+  if (qEnvironmentVariableIsEmpty(wPG ? "QUADRIVO_TEST_PG" : "QUADRIVO_TEST_MYSQL"))
+    GTEST_SKIP() << "test servers not set: source scripts/servers.sh and run servidores_iniciar";
+  TLugar_Teste b(k.wLugar);
+  b.wServicos.wEstado.wDireitos = QStringLiteral("350.SQ-350.SE-");
+  TkvSQL t(b.wServicos, b.wDados);
+  ASSERT_TRUE(t.Inicializa_Modulo());
+  const QString wTabela = b.wNome + QStringLiteral(".travada");
+  QSqlQuery o(b.wAdmin.Banco());  // the other session
+  ASSERT_TRUE(o.exec(QStringLiteral("CREATE TABLE %1 (id int)").arg(wTabela)));
+  ASSERT_TRUE(o.exec(QStringLiteral("INSERT INTO %1 VALUES (1)").arg(wTabela)));
+  if (wPG) {
+    ASSERT_TRUE(o.exec(QStringLiteral("BEGIN")));
+    ASSERT_TRUE(o.exec(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(wTabela)));
+  } else {
+    ASSERT_TRUE(o.exec(QStringLiteral("LOCK TABLES %1 WRITE").arg(wTabela)));
+  }
+  auto *e = t.findChild<TEditor_SQL *>(QStringLiteral("edSQL"));
+  const auto Clicar = [&](const QString &wTexto, const char *wBotao) {
+    e->setPlainText(wTexto);
+    t.findChild<QTimer *>(QStringLiteral("Timer1"))->start();
+    auto *x = t.findChild<QToolButton *>(QLatin1String(wBotao));
+    QTRY_VERIFY_WITH_TIMEOUT(x->isEnabled(), 5000);
+    x->click();
+  };
+  // a cancel that does not reach the server ends in the server's own time limit instead of a hang
+  Clicar(wPG ? QStringLiteral("SET lock_timeout = '20s'") : QStringLiteral("SET SESSION lock_wait_timeout = 20"),
+         "btExec_SQL");
+  QElapsedTimer wRelogio;
+  wRelogio.start();
+  bool wVisto = false;
+  QTimer wCancelar;
+  wCancelar.setInterval(20);
+  QObject::connect(&wCancelar, &QTimer::timeout, [&] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *d = qobject_cast<QProgressDialog *>(w); d && d->objectName() == u"Espera_SQL" && d->isVisible()) {
+        wVisto = true;
+        EXPECT_EQ(d->labelText(), QStringLiteral("Aguardando o servidor de banco de dados..."));
+        d->cancel();
+      }
+  });
+  wCancelar.start();
+  if (k.wGrade)
+    Clicar(QStringLiteral("SELECT id FROM %1").arg(wTabela), "btOpen_SQL");
+  else
+    Clicar(QStringLiteral("UPDATE %1 SET id = 2;\nINSERT INTO %1 VALUES (3);").arg(wTabela), "btExec_SQL");
+  wCancelar.stop();
+  EXPECT_TRUE(wVisto);
+  EXPECT_LT(wRelogio.elapsed(), 15000);
+  const QStringList wErros = b.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro);
+  ASSERT_EQ(wErros.size(), 1);
+  const QString wCodigo = k.wGrade ? QStringLiteral("(s04):\r\n\r\n") : QStringLiteral("(s01):\r\n\r\n");
+  EXPECT_TRUE(wErros[0].contains(wCodigo)) << wErros[0].toStdString();
+  // the server's own words for a cancelled statement
+  const QString wServidor = wPG ? QStringLiteral("canceling statement due to user request")
+                                : QStringLiteral("Query execution was interrupted");
+  EXPECT_TRUE(wErros[0].contains(wServidor)) << wErros[0].toStdString();
+  if (!k.wGrade) EXPECT_TRUE(wErros[0].contains(QStringLiteral("Comando 1 de 2 (linha 1)"))) << wErros[0].toStdString();
+  EXPECT_FALSE(t.Modelo().Ativo());
+  o.exec(wPG ? QStringLiteral("COMMIT") : QStringLiteral("UNLOCK TABLES"));
+  // The session serves the next statements at once: nothing of the cancelled one ran.
+  Clicar(QStringLiteral("INSERT INTO %1 VALUES (4)").arg(wTabela), "btExec_SQL");
+  Clicar(QStringLiteral("SELECT id FROM %1 ORDER BY id").arg(wTabela), "btOpen_SQL");
+  EXPECT_EQ(b.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro).size(), 1)
+      << b.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro).join(u'\n').toStdString();
+  ASSERT_EQ(t.Modelo().Linhas_Lidas(), 2);
+  EXPECT_EQ(t.Modelo().Linha(0)[0].toInt(), 1);
+  EXPECT_EQ(t.Modelo().Linha(1)[0].toInt(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lugares, Console_Espera,
+                         testing::Values(TCaso_Espera{"PostgreSQL_Script", TLugar::PostgreSQL, false},
+                                         TCaso_Espera{"PostgreSQL_Grade", TLugar::PostgreSQL, true},
+                                         TCaso_Espera{"MariaDB_Script", TLugar::MariaDB, false},
+                                         TCaso_Espera{"MariaDB_Grade", TLugar::MariaDB, true}),
+                         [](const auto &i) { return std::string(i.param.wNome); });
 
 }  // namespace

@@ -607,3 +607,49 @@ INSTANTIATE_TEST_SUITE_P(Backends, Console_PG, testing::Values(TBack::PostgreSQL
                          [](const auto &) { return "PostgreSQL"; });
 
 }  // namespace
+
+namespace {
+
+// The local test database: the grid steps its result as it reads; a script run while it is open
+// finds none of it pending (the table it reads is dropped), and every export writes the grid's own
+// rows, whose random values come from the one run.
+class Console_Teste : public Console {};
+
+TEST_P(Console_Teste, AScriptRunsWhileALargeResultIsOpenAndTheExportsWriteItsRows) {
+  const int n = 3000;
+  Escrever(QStringLiteral("CREATE TABLE grande AS WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM s "
+                          "WHERE g < %1) SELECT g AS id FROM s")
+               .arg(n));
+  Clicar("btExec_SQL");
+  ASSERT_TRUE(Erros().isEmpty()) << Erros().join("\n").toStdString();
+  Escrever(QStringLiteral("SELECT id, random() AS r FROM grande ORDER BY id"));
+  Clicar("btOpen_SQL");
+  ASSERT_TRUE(Erros().isEmpty()) << Erros().join("\n").toStdString();
+  ASSERT_LT(wTela->Modelo().Linhas_Lidas(), n);
+  Escrever(QStringLiteral("DROP TABLE grande"));
+  Clicar("btExec_SQL");
+  ASSERT_TRUE(Erros().isEmpty()) << Erros().join("\n").toStdString();
+  EXPECT_EQ(Informacoes().last(), QStringLiteral("Script enviado ao servidor com sucesso"));
+  const QString f = wPasta.filePath(QStringLiteral("grande.CSV"));
+  wTela->Gera_Arquivo(f, 7);
+  ASSERT_TRUE(Erros().isEmpty()) << Erros().join("\n").toStdString();
+  const QByteArray wPrimeiro = Ler(f);
+  Clicar("btLast");
+  wTela->Gera_Arquivo(f, 7);
+  ASSERT_TRUE(Erros().isEmpty()) << Erros().join("\n").toStdString();
+  EXPECT_EQ(Ler(f), wPrimeiro);
+  const TModelo_Resultado &m = wTela->Modelo();
+  ASSERT_EQ(m.Linhas_Lidas(), n);
+  const QList<QByteArray> l = wPrimeiro.split('\n');
+  ASSERT_EQ(l.size(), n + 2);
+  for (int i : {0, 255, 256, n - 1}) {
+    const QList<QByteArray> c = l[i + 1].trimmed().split(',');
+    ASSERT_EQ(c.size(), 2);
+    EXPECT_EQ(c[0].toInt(), i + 1);
+    EXPECT_EQ(c[1].toLongLong(), m.Linha(i)[1].toLongLong()) << "row " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Console_Teste, testing::Values(TBack::Teste), [](const auto &) { return "Teste"; });
+
+}  // namespace
