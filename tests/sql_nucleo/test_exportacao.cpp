@@ -322,8 +322,8 @@ QJsonValue D(const char *v) { return QJsonObject{{QStringLiteral("d"), QString::
 QJsonValue H(const char *v) { return QJsonObject{{QStringLiteral("h"), QString::fromLatin1(v)}}; }
 
 // The rows of EXPORTA as cells: no header row, the blob column empty, NULLs empty, whole numbers
-// past 2^53 kept exactly as text; a CR LF in a cell stays in .xls, and is LF in .xlsx and after
-// LibreOffice.
+// past 2^53 kept exactly as text; a CR LF in a cell stays in .xls and .xlsx, and is LF after
+// LibreOffice, which keeps a line break as LF alone.
 QJsonArray Linhas_Esperadas(bool wCR_LF = false) {
   const QJsonValue _;
   return QJsonArray{
@@ -360,7 +360,7 @@ QString Texto(const QJsonValue &v) {
 TEST_F(Exportacao, WorkbooksReadBackWithEveryValueByOpenpyxlXlrdAndLibreOffice) {
   for (const char *n : {"planilha.xlsx", "planilha.xls"}) {
     const QString wNome = QString::fromLatin1(n);
-    const QJsonArray wEsperado = Sem_Textos_Vazios(Linhas_Esperadas(wNome.endsWith(u"xls")));
+    const QJsonArray wEsperado = Sem_Textos_Vazios(Linhas_Esperadas(true));
     const QJsonArray wDepois_LibreOffice = Sem_Textos_Vazios(Linhas_Esperadas());
     ASSERT_EQ(Exportar(cTudo, mdPlanilha, wNome).wErro, QString()) << n;
     const QJsonArray wLido = Ler_Planilha(Caminho(wNome));
