@@ -5,7 +5,7 @@
 // side's peak memory its own process's (psql's read just before it exits).
 // Prints "name: value unit", "csv-export-ratio: X" (our time over psql's, medians of 5 runs) and, for
 // each other format, its time over the CSV export's ("txt-export-ratio: X").
-// With a format's name as the argument ("csv", "txt", "html", "xlsx", "xls") only that export runs
+// With formats' names as the arguments ("csv", "txt", "html", "xlsx", "xls") only those exports run
 // (and psql's \copy beside the CSV one).
 #include <QApplication>
 #include <QFileInfo>
@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -91,7 +92,11 @@ int main(int argc, char **argv) {
     return 1;
   }
   wParametros = *p;
-  const char *wSo = argc > 1 ? argv[1] : nullptr;  // one format alone
+  const bool wSo = argc > 1;  // only the formats named
+  auto Escolhido = [&](const char *f) {
+    return !wSo ||
+           std::find_if(argv + 1, argv + argc, [&](const char *a) { return std::strcmp(a, f) == 0; }) != argv + argc;
+  };
   const int wTotal = bench::Curto() ? 20000 : 1000000;
   const int wMenor = bench::Curto() ? 2000 : 100000;
   TConexao_Direta wPrincipal;
@@ -151,7 +156,7 @@ int main(int argc, char **argv) {
   double wCSV_Mediana = 0;
   qint64 wCSV_Tamanho = 0;
   for (const auto &f : wFormatos) {
-    if (wSo && std::strcmp(wSo, f.wNome) != 0) continue;
+    if (!Escolhido(f.wNome)) continue;
     for (int wLinhas : {wMenor, wTotal}) {
       const QString wArquivo = wPasta.filePath(QStringLiteral("export.%1").arg(QLatin1String(f.wExtensao)));
       bench::TAmostras t, m, g;
@@ -183,7 +188,7 @@ int main(int argc, char **argv) {
   }
 
   // psql's \copy of the same query, in the same run.
-  if (!wSo || std::strcmp(wSo, "csv") == 0) {
+  if (Escolhido("csv")) {
     const QString wArquivo = wPasta.filePath(QStringLiteral("psql.csv"));
     bench::TAmostras t, m;
     for (int i = 0; i < bench::Rodadas(); ++i) {

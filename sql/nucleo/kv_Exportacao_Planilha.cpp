@@ -1,5 +1,6 @@
 // Workbook exports: .xlsx through TEscritor_Xlsx and .xls through TEscritor_Xls, both row by row as
-// the cursor reads them, each value in the cell of its column's class. What a cell cannot hold as it
+// the cursor reads them, each value in the cell of its column's class (a PostgreSQL query's .xlsx
+// from the server's text of the values, TXlsx_PG). What a cell cannot hold as it
 // stands goes in the nearest exact form and is noted: numbers a double would change as text, NaN and
 // the infinities as text, texts past a cell's 32,767 characters cut before a character.
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "sql/nucleo/kv_Exportacao.h"
 #include "sql/nucleo/kv_Xls.h"
 #include "sql/nucleo/kv_Xlsx.h"
+#include "sql/nucleo/kv_Xlsx_PG.h"
 
 namespace {
 
@@ -121,6 +123,26 @@ void Escrever_Linhas(TCursor_Linhas &wCursor, const QList<TClasse_Campo> &wClass
     for (int j = 0; j < wClasses.size(); ++j) c.Valor(j, wClasses[j], wLinha[j]);
 }
 
+// A PostgreSQL query read through a server-side cursor goes out from the server's text (its COPY),
+// without the driver's typed values; false (nothing read) where that cannot be done. After a failed
+// write the rows are still read to their end, so the session's cursor is left as after an export.
+bool Linhas_Do_Servidor(TCursor_Linhas &wCursor, const QList<TClasse_Campo> &wClasses, TEscritor_Xlsx &x,
+                        TAvisos_Exportacao *wAvisos) {
+  auto *c = dynamic_cast<TCursor_Qt_SQL *>(&wCursor);
+  QList<unsigned> wTipos;
+  if (!c || !c->Texto_Servidor(wTipos)) return false;
+  TCelulas<TEscritor_Xlsx> wCelulas(x, wCursor.Campos(), wAvisos);
+  const auto f = TXlsx_PG::Criar(c->Campos(), wTipos, x, wAvisos,
+                                 [&](int j, const QVariant &v) { wCelulas.Valor(j, wClasses[j], v); });
+  if (!f || !c->Abrir_Texto()) return false;
+  const char *t;
+  int n;
+  while (c->Linha_Texto(t, n))
+    if (x.Nova_Linha() && !f->Linha(t, n))
+      throw TErro_Dados(QStringLiteral("Linha do resultado com campos a mais ou a menos"));
+  return true;
+}
+
 }  // namespace
 
 TStatus Exportar_Xlsx(TCursor_Linhas &wCursor, const QString &wArquivo, TAvisos_Exportacao *wAvisos,
@@ -134,7 +156,7 @@ TStatus Exportar_Xlsx(TCursor_Linhas &wCursor, const QString &wArquivo, TAvisos_
   TEscritor_Xlsx x(wArquivo, wLinhas_Por_Folha);
   if (TStatus e = x.Iniciar(); !e) return e;
   try {
-    Escrever_Linhas(wCursor, wClasses, x, wAvisos);
+    if (!Linhas_Do_Servidor(wCursor, wClasses, x, wAvisos)) Escrever_Linhas(wCursor, wClasses, x, wAvisos);
   } catch (const TErro_Dados &e) {
     return TStatus::Falha(e.Mensagem(), TTipo_Erro::Arquivo);  // the writer drops its temporary file
   }

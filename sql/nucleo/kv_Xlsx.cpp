@@ -5,6 +5,7 @@
 // _x000D_ as written); the other control characters, which XML cannot hold at all, as _xHHHH_.
 #include "sql/nucleo/kv_Xlsx.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -161,6 +162,68 @@ void Texto_Xml(std::string &b, QStringView s) {
 
 bool Espaco(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
+// Bytes of UTF-8 that go into the XML as they stand.
+bool Byte_Simples(unsigned char c) { return c >= 0x20 && c != '&' && c != '<' && c != '>' && c != 0xEF; }
+
+// A UTF-8 text escaped as Texto_Xml escapes its UTF-16 form. REQUIRES: valid UTF-8.
+void Texto_Xml_Utf8(std::string &b, std::string_view s) {
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(s.data()), *fim = p + s.size();
+  while (p < fim) {
+    const unsigned char *q = p;
+    while (q < fim && Byte_Simples(*q)) ++q;
+    b.append(reinterpret_cast<const char *>(p), size_t(q - p));
+    if (q == fim) break;
+    p = q + 1;
+    switch (*q) {
+      case '&':
+        b.append("&amp;", 5);
+        break;
+      case '<':
+        b.append("&lt;", 4);
+        break;
+      case '>':
+        b.append("&gt;", 4);
+        break;
+      case '\t':
+        b += '\t';
+        break;
+      case '\n':
+        b += '\n';
+        break;
+      case '\r':
+        b.append("&#13;", 5);
+        break;
+      case 0xEF:  // U+FFFE and U+FFFF are no characters of XML
+        if (fim - q >= 3 && q[1] == 0xBF && (q[2] == 0xBE || q[2] == 0xBF)) {
+          Escape_Controle(b, 0xFF00u | q[2] | 0x40u);
+          p = q + 3;
+        } else {
+          b += char(0xEF);
+        }
+        break;
+      default:
+        Escape_Controle(b, *q);
+    }
+  }
+}
+
+// How many bytes of a UTF-8 text make at most 32,767 UTF-16 units, ending before a character rather
+// than inside it.
+size_t Corte_Utf8(std::string_view s) {
+  constexpr size_t cMaximo = 32767;
+  if (s.size() <= cMaximo) return s.size();
+  size_t wUnidades = 0, i = 0;
+  while (i < s.size()) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    const size_t u = n == 4 ? 2 : 1;
+    if (wUnidades + u > cMaximo) break;
+    wUnidades += u;
+    i += n;
+  }
+  return std::min(i, s.size());
+}
+
 }  // namespace
 
 TEscritor_Xlsx::TEscritor_Xlsx(const QString &wArquivo, int wLinhas_Por_Folha)
@@ -260,16 +323,29 @@ void TEscritor_Xlsx::Booleano(int wColuna, bool wValor) {
   wXml_.append(wValor ? "1</v></c>" : "0</v></c>", 9);
 }
 
-void TEscritor_Xlsx::Texto(int wColuna, QStringView wValor) {
-  // blanks at either end are kept only where the text says so
-  const bool wPreservar = !wValor.isEmpty() && (Espaco(wValor.front().unicode()) || Espaco(wValor.back().unicode()));
+// Blanks at either end are kept only where the text says so.
+void TEscritor_Xlsx::Inicio_Texto(int wColuna, bool wPreservar) {
   if (wPreservar)
     Inicio_Celula(wColuna, "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">"sv);
   else
     Inicio_Celula(wColuna, "\" t=\"inlineStr\"><is><t>"sv);
+}
+
+void TEscritor_Xlsx::Texto(int wColuna, QStringView wValor) {
+  Inicio_Texto(wColuna, !wValor.isEmpty() && (Espaco(wValor.front().unicode()) || Espaco(wValor.back().unicode())));
   Texto_Xml(wXml_, wValor);
   wXml_.append("</t></is></c>", 13);
   Descarregar_Se_Cheio();  // a long text does not wait for its row's end
+}
+
+bool TEscritor_Xlsx::Texto_Utf8(int wColuna, std::string_view wValor) {
+  const size_t n = Corte_Utf8(wValor);
+  const std::string_view t = wValor.substr(0, n);
+  Inicio_Texto(wColuna, !t.empty() && (Espaco(char16_t(t.front())) || Espaco(char16_t(t.back()))));
+  Texto_Xml_Utf8(wXml_, t);
+  wXml_.append("</t></is></c>", 13);
+  Descarregar_Se_Cheio();
+  return n < wValor.size();
 }
 
 TStatus TEscritor_Xlsx::Gravar() {

@@ -43,6 +43,8 @@ class TEscritor_Xlsx {
   void Booleano(int wColuna, bool wValor);
   // REQUIRES: at most 32,767 UTF-16 units (Texto_Celula_Cortado).
   void Texto(int wColuna, QStringView wValor);
+  // A text in valid UTF-8, cut as Texto_Celula_Cortado cuts it; true when it was cut.
+  bool Texto_Utf8(int wColuna, std::string_view wValor);
   // Ends the last sheet, writes the other parts and renames the file over the target.
   TStatus Gravar();
 
@@ -51,6 +53,7 @@ class TEscritor_Xlsx {
   void Fechar_Folha();
   void Fechar_Linha();
   void Inicio_Celula(int wColuna, std::string_view wAtributos);
+  void Inicio_Texto(int wColuna, bool wPreservar);
   void Descarregar();
   void Descarregar_Se_Cheio() {
     if (wXml_.size() >= (1u << 20)) Descarregar();

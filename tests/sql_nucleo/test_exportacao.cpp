@@ -17,9 +17,13 @@
 #include <limits>
 
 #include "data/kv_Banco_Teste.h"
+#include "data/kv_Conexao_Direta.h"
 #include "data/kv_Regional.h"
+#include "data/kv_Sistema_BD.h"
 #include "sql/nucleo/kv_Cursor.h"
 #include "sql/nucleo/kv_Exportacao.h"
+#include "sql/nucleo/kv_Xlsx.h"
+#include "sql/nucleo/kv_Xlsx_PG.h"
 #include "test_support.h"
 
 namespace {
@@ -615,6 +619,78 @@ TEST_F(Exportacao, ABigXlsxReadsBackWhole) {
   ASSERT_EQ(l.size(), cLinhas + cLinhas / 7 + 1) << "a row a line, and one more for each text with a line break";
   EXPECT_EQ(l[0], QByteArray("1,0.1,texto 1,01/02/2000,TRUE"));
   EXPECT_EQ(l.last(), QByteArray());
+}
+
+// --- PostgreSQL: the .xlsx of a query read through a server-side cursor is written from the server's
+// text of the values; it holds the cells that the driver's values give, and names the same values.
+
+// Awkward values of each type the server's text is read for, a column per type, NULLs below.
+const char *const cValores_PG = R"(
+SELECT * FROM (VALUES
+  (0::int2, 0::int4, 0::int8, 0.1::float8, 0.1::float4, 11.11::numeric, true, DATE '1900-01-01',
+   TIME '23:59:59.999999', TIMESTAMP '9999-12-31 23:59:59.999999', E'a\tb'::text, 'curto'::varchar(10),
+   '\x0102'::bytea, 'nome'::name, 'fixo'::char(6)),
+  (-32768, -2147483648, 9007199254740991, 1::float8 / 7, 3.4e38, 201998.99, false, DATE '1900-02-28',
+   TIME '24:00:00', TIMESTAMP '1900-02-28 12:00:00.5', E'linha\r\nnova\rCR', '', NULL, NULL, NULL),
+  (32767, 2147483647, 9007199254740992, 5e-324, 'NaN', 9999999999999999999999999999.9999999999, NULL,
+   DATE '1900-03-01', TIME '00:00:00', TIMESTAMP 'infinity', E'back\\slash &<> "''', '  dois  ', NULL, NULL, NULL),
+  (NULL, NULL, -9223372036854775808, 1.7976931348623157e308, NULL, 'NaN', NULL, DATE '1850-06-15', NULL,
+   TIMESTAMP '2024-03-31 02:30:00', repeat('a', 32766) || '😀fim', NULL, NULL, NULL, NULL),
+  (NULL, NULL, NULL, -1.7976931348623157e308, NULL, 0.000123, NULL, DATE 'infinity', NULL,
+   TIMESTAMP '0044-03-15 10:00:00 BC', E'\x01 controle', NULL, NULL, NULL, NULL),
+  (NULL, NULL, NULL, 'Infinity', NULL, 100000000000000000000, NULL, DATE '0044-03-15 BC', NULL, NULL, '😀 中文 €',
+   NULL, NULL, NULL, NULL),
+  (NULL, NULL, NULL, '-Infinity', NULL, -0.00, NULL, DATE '9999-12-31', NULL, NULL, '', NULL, NULL, NULL, NULL),
+  (NULL, NULL, NULL, 1e21, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
+  (NULL, NULL, NULL, '-0', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)
+) AS v(i2, i4, i8, f8, f4, n, b, d, t, ts, tx, vc, by, nm, ch)
+)";
+
+TEST(Exportacao_PG, XlsxFromTheServersTextHoldsTheDriversCells) {
+  if (qEnvironmentVariableIsEmpty("QUADRIVO_TEST_PG"))
+    GTEST_SKIP() << "QUADRIVO_TEST_PG not set: source scripts/servers.sh and run servidores_iniciar";
+  const TRegional wAnterior = Regional();
+  Definir_Regional(TRegional::Pt_BR());
+  TConexao_Direta wConexao;
+  wConexao.Configurar(*Parametros_Da_URL(qEnvironmentVariable("QUADRIVO_TEST_PG")));
+  wConexao.Conectar();
+  QTemporaryDir wPasta;
+  const QString wSQL = QString::fromUtf8(cValores_PG);
+  {  // every column is one the server's text is read for
+    TCursor_Qt_SQL c(wConexao.Banco(), wSQL);
+    QList<unsigned> wTipos;
+    ASSERT_TRUE(c.Texto_Servidor(wTipos));
+    TEscritor_Xlsx x(wPasta.filePath(QStringLiteral("nada.xlsx")));
+    EXPECT_TRUE(TXlsx_PG::Criar(c.Campos(), wTipos, x, nullptr, {}));
+  }
+  TAvisos_Exportacao wDo_Texto, wDo_Driver;
+  {
+    TCursor_Qt_SQL c(wConexao.Banco(), wSQL);
+    ASSERT_EQ(Exportar_Xlsx(c, wPasta.filePath(QStringLiteral("texto.xlsx")), &wDo_Texto).wErro, QString());
+  }
+  {
+    auto q = wConexao.Nova_Consulta();
+    q->Abrir_Texto(wSQL);
+    TCursor_Consulta c(*q);
+    ASSERT_EQ(Exportar_Xlsx(c, wPasta.filePath(QStringLiteral("driver.xlsx")), &wDo_Driver).wErro, QString());
+  }
+  Definir_Regional(wAnterior);
+  const QJsonArray a = Ler_Valores(wPasta.filePath(QStringLiteral("texto.xlsx")));
+  const QJsonArray b = Ler_Valores(wPasta.filePath(QStringLiteral("driver.xlsx")));
+  ASSERT_EQ(a.size(), 9);
+  ASSERT_EQ(b.size(), 9);
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(Texto(a[i]).toStdString(), Texto(b[i]).toStdString()) << "row " << i + 1;
+  EXPECT_EQ(wDo_Texto.Texto().toStdString(), wDo_Driver.Texto().toStdString());
+  // and what both hold
+  auto Celula = [&](int l, int c) { return a[l].toArray()[c].toObject(); };
+  EXPECT_EQ(Celula(1, 3)[QStringLiteral("n")].toString(), QStringLiteral("0.14285714285714285"));
+  EXPECT_EQ(Celula(3, 3)[QStringLiteral("n")].toString(), QStringLiteral("1.7976931348623157e+308"));
+  EXPECT_EQ(Celula(2, 2)[QStringLiteral("s")].toString(), QStringLiteral("9007199254740992"));
+  EXPECT_EQ(Celula(1, 10)[QStringLiteral("s")].toString(), QStringLiteral("linha\r\nnova\rCR"));
+  EXPECT_EQ(Celula(3, 10)[QStringLiteral("s")].toString(), QString(32766, u'a'));
+  EXPECT_EQ(Celula(2, 5)[QStringLiteral("s")].toString(), QStringLiteral("9999999999999999999999999999.9999999999"));
+  EXPECT_EQ(Celula(0, 7)[QStringLiteral("d")].toString(), QStringLiteral("1900-01-01T00:00:00.000"));
+  EXPECT_EQ(Celula(1, 9)[QStringLiteral("d")].toString(), QStringLiteral("1900-02-28T12:00:00.500"));
 }
 
 // --- The HTML page, read back by Python's own HTML parser.
