@@ -15,7 +15,8 @@ using namespace std::string_view_literals;
 
 namespace {
 
-// libdeflate's fast level: the sheet's XML is repetitive enough that higher levels gain little.
+// libdeflate's fastest level: on a console's result level 3 saves 6 % of the size for half as much
+// time again, level 6 25 % for more than twice the time.
 constexpr int cNivel = 1;
 
 constexpr char cCabecalho_Folha[] =
