@@ -5,7 +5,7 @@
 // side's peak memory its own process's (psql's read just before it exits).
 // Prints "name: value unit", "csv-export-ratio: X" (our time over psql's, medians of 5 runs) and, for
 // each other format, its time over the CSV export's ("txt-export-ratio: X").
-// With formats' names as the arguments ("csv", "txt", "html", "xlsx", "xls") only those exports run
+// With a format's name as the argument ("csv", "txt", "html", "xlsx", "xls") only that export runs
 // (and psql's \copy beside the CSV one).
 #include <QApplication>
 #include <QFileInfo>
@@ -14,7 +14,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -92,11 +91,7 @@ int main(int argc, char **argv) {
     return 1;
   }
   wParametros = *p;
-  const bool wSo = argc > 1;  // only the formats named
-  auto Escolhido = [&](const char *f) {
-    return !wSo ||
-           std::find_if(argv + 1, argv + argc, [&](const char *a) { return std::strcmp(a, f) == 0; }) != argv + argc;
-  };
+  const char *wSo = argc > 1 ? argv[1] : nullptr;  // one format alone
   const int wTotal = bench::Curto() ? 20000 : 1000000;
   const int wMenor = bench::Curto() ? 2000 : 100000;
   TConexao_Direta wPrincipal;
@@ -156,7 +151,7 @@ int main(int argc, char **argv) {
   double wCSV_Mediana = 0;
   qint64 wCSV_Tamanho = 0;
   for (const auto &f : wFormatos) {
-    if (!Escolhido(f.wNome)) continue;
+    if (wSo && std::strcmp(wSo, f.wNome) != 0) continue;
     for (int wLinhas : {wMenor, wTotal}) {
       const QString wArquivo = wPasta.filePath(QStringLiteral("export.%1").arg(QLatin1String(f.wExtensao)));
       bench::TAmostras t, m, g;
@@ -188,7 +183,7 @@ int main(int argc, char **argv) {
   }
 
   // psql's \copy of the same query, in the same run.
-  if (Escolhido("csv")) {
+  if (!wSo || std::strcmp(wSo, "csv") == 0) {
     const QString wArquivo = wPasta.filePath(QStringLiteral("psql.csv"));
     bench::TAmostras t, m;
     for (int i = 0; i < bench::Rodadas(); ++i) {
