@@ -67,7 +67,9 @@ TStatus Exportar_Resultado(TCursor_Linhas &wCursor, const QString &wArquivo, int
 TStatus Exportar_Texto(TCursor_Linhas &wCursor, const QString &wArquivo, bool wCSV, const TMascaras &wMascaras,
                        const QDateTime &wAgora, TAvisos_Exportacao *wAvisos = nullptr);
 TStatus Exportar_HTML(TCursor_Linhas &wCursor, const QString &wArquivo);
-TStatus Exportar_Xlsx(TCursor_Linhas &wCursor, const QString &wArquivo, TAvisos_Exportacao *wAvisos = nullptr);
+// wLinhas_Por_Folha: rows of a sheet before the next begins.
+TStatus Exportar_Xlsx(TCursor_Linhas &wCursor, const QString &wArquivo, TAvisos_Exportacao *wAvisos = nullptr,
+                      int wLinhas_Por_Folha = 1048576);
 TStatus Exportar_Xls(TCursor_Linhas &wCursor, const QString &wArquivo, int wLinhas_Por_Folha = 65536,
                      TAvisos_Exportacao *wAvisos = nullptr);
 

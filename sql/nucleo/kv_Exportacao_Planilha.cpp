@@ -1,253 +1,180 @@
-// Workbook export in Office Open XML through libxlsxwriter in constant-memory mode: each row goes
-// to the sheet's temporary file as it is read. Rows beyond a sheet's limit go on in the next sheet.
-#include <xlsxwriter.h>
-
-#include <QDir>
-#include <QFileInfo>
-#include <QLocale>
-#include <QTemporaryFile>
-#include <cerrno>
+// Workbook exports: .xlsx through TEscritor_Xlsx and .xls through TEscritor_Xls, both row by row as
+// the cursor reads them, each value in the cell of its column's class (a PostgreSQL query's .xlsx
+// from the server's text of the values, TXlsx_PG). What a cell cannot hold as it
+// stands goes in the nearest exact form and is noted: numbers a double would change as text, NaN and
+// the infinities as text, texts past a cell's 32,767 characters cut before a character.
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <optional>
 
 #include "sql/nucleo/kv_Cursor.h"
 #include "sql/nucleo/kv_Exportacao.h"
 #include "sql/nucleo/kv_Xls.h"
+#include "sql/nucleo/kv_Xlsx.h"
+#include "sql/nucleo/kv_Xlsx_PG.h"
 
 namespace {
 
 constexpr qint64 cMaior_Inteiro_Exato = qint64(1) << 53;  // a double holds every whole number up to here
+constexpr qsizetype cMaximo_Celula = 32767;
 
-// A number a workbook cell would not hold as it stands goes out as text: a decimal's digits that a
-// double would change, NaN and the infinities (which the formats have no number for), and a double
-// whose 16-digit text in the .xlsx would read back as an infinity (±DBL_MAX), in its shortest text.
+// A number of the number class that goes out as text: a decimal's digits that a double would change
+// (they come as text), NaN and the infinities, which the formats have no number for.
 std::optional<QString> Numero_Como_Texto(const QVariant &v) {
   if (v.metaType().id() == QMetaType::QString) return v.toString();
   const double d = v.toDouble();
   if (std::isnan(d)) return QStringLiteral("NaN");
   if (std::isinf(d)) return d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
-  if (std::fabs(d) > 1.797693134862315e308) return QString::number(d, 'g', QLocale::FloatingPointShortest);
   return std::nullopt;
 }
 
-QString Erro_Xlsx(lxw_error e) { return QString::fromUtf8(lxw_strerror(e)); }
-
-// A text goes into an .xls cell as it stands, CR LF and all, up to what a cell holds.
-QString Texto_Celula(const QVariant &v) { return Texto_Celula_Cortado(v.toString()); }
-// In the .xlsx a CR would go out as the escape _x000D_, which readers of inline strings leave as
-// written: a line break there is LF alone, as spreadsheets keep it.
-QString Texto_Celula_Xlsx(QString s) {
-  if (s.contains(u'\r')) {
-    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    s.replace(u'\r', u'\n');
-  }
-  return Texto_Celula_Cortado(s);
+// What the two writers do differently.
+void Inteiro(TEscritor_Xls &x, int j, qint64 i) { x.Numero(j, double(i)); }
+void Inteiro(TEscritor_Xlsx &x, int j, qint64 i) { x.Inteiro(j, i); }
+bool Nova_Linha(TEscritor_Xls &x) {
+  x.Nova_Linha();
+  return true;
 }
-constexpr qsizetype cMaximo_Celula = 32767;
+bool Nova_Linha(TEscritor_Xlsx &x) { return x.Nova_Linha(); }
+
+// The cells of one workbook, value by value; notes what went out in another form.
+template <class TEscritor>
+class TCelulas {
+ public:
+  TCelulas(TEscritor &x, const QList<TCampo> &wCampos, TAvisos_Exportacao *wAvisos)
+      : x(x), wCampos_(wCampos), wAvisos_(wAvisos) {}
+
+  void Valor(int j, TClasse_Campo k, const QVariant &v) {
+    if (!v.isValid()) return;  // NULL: an empty cell
+    switch (k) {
+      case TClasse_Campo::Inteiro:
+        return Valor_Inteiro(j, v);
+      case TClasse_Campo::Numero:
+        return Valor_Numero(j, v);
+      case TClasse_Campo::Booleano:
+        return x.Booleano(j, v.toBool());
+      case TClasse_Campo::Data:
+      case TClasse_Campo::Hora:
+      case TClasse_Campo::Data_Hora:
+        if (Valor_Data(j, k, v)) return;
+        [[fallthrough]];  // a text no date holds (infinity, a BC date) as it stands
+      case TClasse_Campo::Texto:
+      case TClasse_Campo::Nenhuma:
+        return Valor_Texto(j, v);
+    }
+  }
+
+ private:
+  void Anotar(TAvisos_Exportacao::TTipo t, int j) {
+    if (wAvisos_) wAvisos_->Anotar(t, wCampos_[j].wNome);
+  }
+  void Numero_Texto(int j, const QString &s) {
+    x.Texto(j, s);
+    Anotar(TAvisos_Exportacao::Numero_Como_Texto, j);
+  }
+  // A whole number past 2^53 is kept whole as text rather than rounded to a double; an unsigned past
+  // 2^63 - 1 comes as its digits.
+  void Valor_Inteiro(int j, const QVariant &v) {
+    if (v.metaType().id() == QMetaType::QString) return Numero_Texto(j, v.toString());
+    const qint64 i = v.toLongLong();
+    if (i > -cMaior_Inteiro_Exato && i < cMaior_Inteiro_Exato) return Inteiro(x, j, i);
+    Numero_Texto(j, QString::number(i));
+  }
+  void Valor_Numero(int j, const QVariant &v) {
+    if (const std::optional<QString> t = Numero_Como_Texto(v)) return Numero_Texto(j, *t);
+    x.Numero(j, v.toDouble());
+  }
+  bool Valor_Data(int j, TClasse_Campo k, const QVariant &v) {
+    const QDateTime d = Valor_Data_Hora(v);
+    if (!d.isValid()) return false;
+    const double wSerial = Serial_Planilha(d);
+    if (k == TClasse_Campo::Data)
+      x.Data(j, wSerial, TEscritor::fdData);
+    else if (k == TClasse_Campo::Hora)
+      x.Data(j, wSerial - std::floor(wSerial), TEscritor::fdHora);
+    else
+      x.Data(j, wSerial, TEscritor::fdData_Hora);
+    return true;
+  }
+  void Valor_Texto(int j, const QVariant &v) {
+    if (v.metaType().id() == QMetaType::QByteArray) return;  // blobs have no cell form
+    const QString s = v.toString();
+    if (s.size() > cMaximo_Celula) Anotar(TAvisos_Exportacao::Texto_Cortado, j);
+    x.Texto(j, Texto_Celula_Cortado(s));
+  }
+
+  TEscritor &x;
+  const QList<TCampo> &wCampos_;
+  TAvisos_Exportacao *wAvisos_;
+};
+
+QList<TClasse_Campo> Classes(const TCursor_Linhas &wCursor) {
+  QList<TClasse_Campo> k;
+  for (const TCampo &c : wCursor.Campos()) k << Classe_Campo(c);
+  return k;
+}
+
+// Every row from where the cursor stands; a row of the source that fails raises TErro_Dados.
+template <class TEscritor>
+void Escrever_Linhas(TCursor_Linhas &wCursor, const QList<TClasse_Campo> &wClasses, TEscritor &x,
+                     TAvisos_Exportacao *wAvisos) {
+  TCelulas<TEscritor> c(x, wCursor.Campos(), wAvisos);
+  QList<QVariant> wLinha;
+  while (wCursor.Proxima(wLinha) && Nova_Linha(x))
+    for (int j = 0; j < wClasses.size(); ++j) c.Valor(j, wClasses[j], wLinha[j]);
+}
+
+// A PostgreSQL query read through a server-side cursor goes out from the server's text (its COPY),
+// without the driver's typed values; false (nothing read) where that cannot be done. After a failed
+// write the rows are still read to their end, so the session's cursor is left as after an export.
+bool Linhas_Do_Servidor(TCursor_Linhas &wCursor, const QList<TClasse_Campo> &wClasses, TEscritor_Xlsx &x,
+                        TAvisos_Exportacao *wAvisos) {
+  auto *c = dynamic_cast<TCursor_Qt_SQL *>(&wCursor);
+  QList<unsigned> wTipos;
+  if (!c || !c->Texto_Servidor(wTipos)) return false;
+  TCelulas<TEscritor_Xlsx> wCelulas(x, wCursor.Campos(), wAvisos);
+  const auto f = TXlsx_PG::Criar(c->Campos(), wTipos, x, wAvisos,
+                                 [&](int j, const QVariant &v) { wCelulas.Valor(j, wClasses[j], v); });
+  if (!f || !c->Abrir_Texto()) return false;
+  const char *t;
+  int n;
+  while (c->Linha_Texto(t, n))
+    if (x.Nova_Linha() && !f->Linha(t, n))
+      throw TErro_Dados(QStringLiteral("Linha do resultado com campos a mais ou a menos"));
+  return true;
+}
 
 }  // namespace
 
-TStatus Exportar_Xlsx(TCursor_Linhas &wCursor, const QString &wArquivo, TAvisos_Exportacao *wAvisos) {
-  const QFileInfo wInfo(wArquivo);
-  QTemporaryFile wTemporario(wInfo.absolutePath() + QStringLiteral("/.quadrivo-XXXXXX.xlsx"));
-  if (!wTemporario.open()) return TStatus::Falha(wTemporario.errorString(), TTipo_Erro::Arquivo);
-  wTemporario.close();
-  const QByteArray wNome_Temp = QFile::encodeName(wTemporario.fileName());
-  QByteArray wPasta_Temp = QFile::encodeName(QDir::tempPath());
-
-  lxw_workbook_options wOpcoes{};
-  wOpcoes.constant_memory = LXW_TRUE;
-  wOpcoes.tmpdir = wPasta_Temp.data();
-  lxw_workbook *wb = workbook_new_opt(wNome_Temp.constData(), &wOpcoes);
-  if (!wb)
-    return TStatus::Falha(QStringLiteral("Não foi possível criar a planilha %1").arg(wArquivo), TTipo_Erro::Arquivo);
-
-  lxw_format *wData_Hora = workbook_add_format(wb);
-  format_set_num_format(wData_Hora, "dd/mm/yyyy hh:mm");
-  lxw_format *wData = workbook_add_format(wb);
-  format_set_num_format(wData, "dd/mm/yyyy");
-  lxw_format *wHora = workbook_add_format(wb);
-  format_set_num_format(wHora, "hh:mm:ss");
-
-  TStatus wErro;
-  try {
-    QList<TClasse_Campo> wClasses;
-    for (const TCampo &c : wCursor.Campos()) wClasses << Classe_Campo(c);
-    if (wClasses.size() > LXW_COL_MAX)
-      throw TErro_Dados(QStringLiteral("A consulta tem mais colunas do que a planilha comporta"));
-    int wFolha = 0;
-    lxw_worksheet *ws = nullptr;
-    lxw_row_t wLinha_Folha = LXW_ROW_MAX;
-    QList<QVariant> wLinha;
-    auto Anotar = [&](TAvisos_Exportacao::TTipo t, int j) {
-      if (wAvisos) wAvisos->Anotar(t, wCursor.Campos()[j].wNome);
-    };
-    auto Conferir = [](lxw_error e) {
-      if (e != LXW_NO_ERROR) throw TErro_Dados(Erro_Xlsx(e));
-    };
-    while (wCursor.Proxima(wLinha)) {
-      if (wLinha_Folha >= LXW_ROW_MAX) {
-        const QByteArray wNome = QStringLiteral("Sheet%1").arg(++wFolha).toUtf8();
-        ws = workbook_add_worksheet(wb, wNome.constData());
-        if (!ws) throw TErro_Dados(QStringLiteral("Não foi possível criar a folha %1").arg(wFolha));
-        wLinha_Folha = 0;
-      }
-      for (int j = 0; j < wClasses.size(); ++j) {
-        const QVariant &v = wLinha[j];
-        if (!v.isValid()) continue;
-        const lxw_col_t c = lxw_col_t(j);
-        switch (wClasses[j]) {
-          case TClasse_Campo::Inteiro: {
-            if (v.metaType().id() == QMetaType::QString) {  // an unsigned past 2^63 - 1, as its digits
-              Conferir(worksheet_write_string(ws, wLinha_Folha, c, v.toString().toUtf8().constData(), nullptr));
-              Anotar(TAvisos_Exportacao::Numero_Como_Texto, j);
-              break;
-            }
-            const qint64 i = v.toLongLong();
-            if (i > -cMaior_Inteiro_Exato && i < cMaior_Inteiro_Exato) {
-              Conferir(worksheet_write_number(ws, wLinha_Folha, c, double(i), nullptr));
-            } else {  // kept whole as text rather than rounded to a double
-              Conferir(worksheet_write_string(ws, wLinha_Folha, c, QByteArray::number(i).constData(), nullptr));
-              Anotar(TAvisos_Exportacao::Numero_Como_Texto, j);
-            }
-            break;
-          }
-          case TClasse_Campo::Numero:
-            if (const std::optional<QString> t = Numero_Como_Texto(v)) {
-              Conferir(worksheet_write_string(ws, wLinha_Folha, c, t->toUtf8().constData(), nullptr));
-              Anotar(TAvisos_Exportacao::Numero_Como_Texto, j);
-            } else
-              Conferir(worksheet_write_number(ws, wLinha_Folha, c, v.toDouble(), nullptr));
-            break;
-          case TClasse_Campo::Booleano:
-            Conferir(worksheet_write_boolean(ws, wLinha_Folha, c, v.toBool(), nullptr));
-            break;
-          case TClasse_Campo::Data:
-          case TClasse_Campo::Hora:
-          case TClasse_Campo::Data_Hora: {
-            const QDateTime d = Valor_Data_Hora(v);
-            if (d.isValid()) {
-              lxw_format *f = wClasses[j] == TClasse_Campo::Data   ? wData
-                              : wClasses[j] == TClasse_Campo::Hora ? wHora
-                                                                   : wData_Hora;
-              const double wSerial = Serial_Planilha(d);
-              Conferir(worksheet_write_number(
-                  ws, wLinha_Folha, c, wClasses[j] == TClasse_Campo::Hora ? wSerial - std::floor(wSerial) : wSerial,
-                  f));
-              break;
-            }
-            [[fallthrough]];
-          }
-          case TClasse_Campo::Texto:
-          case TClasse_Campo::Nenhuma: {
-            if (v.metaType().id() == QMetaType::QByteArray) break;  // blobs have no cell form
-            const QString wTexto = v.toString();
-            if (wTexto.size() > cMaximo_Celula) Anotar(TAvisos_Exportacao::Texto_Cortado, j);
-            const QByteArray t = Texto_Celula_Xlsx(wTexto).toUtf8();
-            Conferir(worksheet_write_string(ws, wLinha_Folha, c, t.constData(), nullptr));
-            break;
-          }
-        }
-      }
-      ++wLinha_Folha;
-    }
-    if (!ws && !workbook_add_worksheet(wb, "Sheet1"))
-      throw TErro_Dados(QStringLiteral("Não foi possível criar a folha"));
-  } catch (const TErro_Dados &e) {
-    wErro = TStatus::Falha(e.Mensagem(), TTipo_Erro::Arquivo);
-  }
-  errno = 0;
-  const lxw_error wFechou = workbook_close(wb);
-  const int wCodigo = errno;  // the system's cause of a failed write (a full disk), which the library's text lacks
-  if (wErro.Ok() && wFechou != LXW_NO_ERROR)
-    wErro = TStatus::Falha(
-        Erro_Xlsx(wFechou) +
-            (wCodigo ? QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(wCodigo))) : QString()),
-        TTipo_Erro::Arquivo);
-  if (!wErro) return wErro;
-  QFile::setPermissions(wTemporario.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                    QFileDevice::ReadGroup | QFileDevice::ReadOther);
-  if (std::rename(wNome_Temp.constData(), QFile::encodeName(wArquivo).constData()) != 0)
-    return TStatus::Falha(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                              .arg(wArquivo, QString::fromLocal8Bit(std::strerror(errno))),
+TStatus Exportar_Xlsx(TCursor_Linhas &wCursor, const QString &wArquivo, TAvisos_Exportacao *wAvisos,
+                      int wLinhas_Por_Folha) {
+  const QList<TClasse_Campo> wClasses = Classes(wCursor);
+  if (wClasses.size() > TEscritor_Xlsx::cMaximo_Colunas)
+    return TStatus::Falha(QStringLiteral("A consulta tem %1 colunas; uma planilha XLSX comporta %2")
+                              .arg(wClasses.size())
+                              .arg(TEscritor_Xlsx::cMaximo_Colunas),
                           TTipo_Erro::Arquivo);
-  return {};
+  TEscritor_Xlsx x(wArquivo, wLinhas_Por_Folha);
+  if (TStatus e = x.Iniciar(); !e) return e;
+  try {
+    if (!Linhas_Do_Servidor(wCursor, wClasses, x, wAvisos)) Escrever_Linhas(wCursor, wClasses, x, wAvisos);
+  } catch (const TErro_Dados &e) {
+    return TStatus::Falha(e.Mensagem(), TTipo_Erro::Arquivo);  // the writer drops its temporary file
+  }
+  return x.Gravar();
 }
 
 TStatus Exportar_Xls(TCursor_Linhas &wCursor, const QString &wArquivo, int wLinhas_Por_Folha,
                      TAvisos_Exportacao *wAvisos) {
+  const QList<TClasse_Campo> wClasses = Classes(wCursor);
+  if (wClasses.size() > TEscritor_Xls::cMaximo_Colunas)
+    return TStatus::Falha(QStringLiteral("A consulta tem %1 colunas; uma planilha XLS comporta %2")
+                              .arg(wClasses.size())
+                              .arg(TEscritor_Xls::cMaximo_Colunas),
+                          TTipo_Erro::Arquivo);
   TEscritor_Xls x(wLinhas_Por_Folha);
-  auto Anotar = [&](TAvisos_Exportacao::TTipo t, int j) {
-    if (wAvisos) wAvisos->Anotar(t, wCursor.Campos()[j].wNome);
-  };
   if (TStatus e = x.Iniciar(); !e) return e;
   try {
-    QList<TClasse_Campo> wClasses;
-    for (const TCampo &c : wCursor.Campos()) wClasses << Classe_Campo(c);
-    if (wClasses.size() > TEscritor_Xls::cMaximo_Colunas)
-      return TStatus::Falha(QStringLiteral("A consulta tem %1 colunas; uma planilha XLS comporta %2")
-                                .arg(wClasses.size())
-                                .arg(TEscritor_Xls::cMaximo_Colunas),
-                            TTipo_Erro::Arquivo);
-    QList<QVariant> wLinha;
-    while (wCursor.Proxima(wLinha)) {
-      x.Nova_Linha();
-      for (int j = 0; j < wClasses.size(); ++j) {
-        const QVariant &v = wLinha[j];
-        if (!v.isValid()) continue;
-        switch (wClasses[j]) {
-          case TClasse_Campo::Inteiro: {
-            if (v.metaType().id() == QMetaType::QString) {
-              x.Texto(j, v.toString());
-              Anotar(TAvisos_Exportacao::Numero_Como_Texto, j);
-              break;
-            }
-            const qint64 i = v.toLongLong();
-            if (i > -cMaior_Inteiro_Exato && i < cMaior_Inteiro_Exato) {
-              x.Numero(j, double(i));
-            } else {
-              x.Texto(j, QString::number(i));
-              Anotar(TAvisos_Exportacao::Numero_Como_Texto, j);
-            }
-            break;
-          }
-          case TClasse_Campo::Numero:
-            if (const std::optional<QString> t = Numero_Como_Texto(v)) {
-              x.Texto(j, *t);
-              Anotar(TAvisos_Exportacao::Numero_Como_Texto, j);
-            } else
-              x.Numero(j, v.toDouble());
-            break;
-          case TClasse_Campo::Booleano:
-            x.Booleano(j, v.toBool());
-            break;
-          case TClasse_Campo::Data:
-          case TClasse_Campo::Hora:
-          case TClasse_Campo::Data_Hora: {
-            const QDateTime d = Valor_Data_Hora(v);
-            if (d.isValid()) {
-              const double wSerial = Serial_Planilha(d);
-              if (wClasses[j] == TClasse_Campo::Data)
-                x.Data(j, wSerial, TEscritor_Xls::fdData);
-              else if (wClasses[j] == TClasse_Campo::Hora)
-                x.Data(j, wSerial - std::floor(wSerial), TEscritor_Xls::fdHora);
-              else
-                x.Data(j, wSerial, TEscritor_Xls::fdData_Hora);
-              break;
-            }
-            [[fallthrough]];
-          }
-          case TClasse_Campo::Texto:
-          case TClasse_Campo::Nenhuma:
-            if (v.metaType().id() == QMetaType::QByteArray) break;
-            if (v.toString().size() > cMaximo_Celula) Anotar(TAvisos_Exportacao::Texto_Cortado, j);
-            x.Texto(j, Texto_Celula(v));
-            break;
-        }
-      }
-    }
+    Escrever_Linhas(wCursor, wClasses, x, wAvisos);
   } catch (const TErro_Dados &e) {
     return TStatus::Falha(e.Mensagem(), TTipo_Erro::Arquivo);
   }

@@ -13,11 +13,17 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <cstring>
+#include <iterator>
+#include <limits>
 
 #include "data/kv_Banco_Teste.h"
+#include "data/kv_Conexao_Direta.h"
 #include "data/kv_Regional.h"
+#include "data/kv_Sistema_BD.h"
 #include "sql/nucleo/kv_Cursor.h"
 #include "sql/nucleo/kv_Exportacao.h"
+#include "sql/nucleo/kv_Xlsx.h"
+#include "sql/nucleo/kv_Xlsx_PG.h"
 #include "test_support.h"
 
 namespace {
@@ -322,8 +328,8 @@ QJsonValue D(const char *v) { return QJsonObject{{QStringLiteral("d"), QString::
 QJsonValue H(const char *v) { return QJsonObject{{QStringLiteral("h"), QString::fromLatin1(v)}}; }
 
 // The rows of EXPORTA as cells: no header row, the blob column empty, NULLs empty, whole numbers
-// past 2^53 kept exactly as text; a CR LF in a cell stays in .xls, and is LF in .xlsx and after
-// LibreOffice.
+// past 2^53 kept exactly as text; a CR LF in a cell stays in .xls and .xlsx, and is LF after
+// LibreOffice, which keeps a line break as LF alone.
 QJsonArray Linhas_Esperadas(bool wCR_LF = false) {
   const QJsonValue _;
   return QJsonArray{
@@ -360,7 +366,7 @@ QString Texto(const QJsonValue &v) {
 TEST_F(Exportacao, WorkbooksReadBackWithEveryValueByOpenpyxlXlrdAndLibreOffice) {
   for (const char *n : {"planilha.xlsx", "planilha.xls"}) {
     const QString wNome = QString::fromLatin1(n);
-    const QJsonArray wEsperado = Sem_Textos_Vazios(Linhas_Esperadas(wNome.endsWith(u"xls")));
+    const QJsonArray wEsperado = Sem_Textos_Vazios(Linhas_Esperadas(true));
     const QJsonArray wDepois_LibreOffice = Sem_Textos_Vazios(Linhas_Esperadas());
     ASSERT_EQ(Exportar(cTudo, mdPlanilha, wNome).wErro, QString()) << n;
     const QJsonArray wLido = Ler_Planilha(Caminho(wNome));
@@ -432,6 +438,259 @@ TEST_F(Exportacao, AnEmptyResultGivesAnEmptySheet) {
     ASSERT_EQ(f.size(), 1) << n;
     EXPECT_TRUE(f[0].toObject()[QStringLiteral("linhas")].toArray().isEmpty()) << n;
   }
+}
+
+// --- The .xlsx writer: numbers, texts, sheets and size.
+
+// A result held in memory: values as a driver gives them, exactly, whatever a database's text would do.
+class TCursor_Memoria : public TCursor_Linhas {
+ public:
+  TCursor_Memoria(QList<TCampo> c, QList<QList<QVariant>> l) : wCampos_(std::move(c)), wLinhas_(std::move(l)) {}
+  const QList<TCampo> &Campos() const override { return wCampos_; }
+  bool Proxima(QList<QVariant> &l) override {
+    if (wProxima_ >= wLinhas_.size()) return false;
+    l = wLinhas_[wProxima_++];
+    return true;
+  }
+
+ private:
+  QList<TCampo> wCampos_;
+  QList<QList<QVariant>> wLinhas_;
+  qsizetype wProxima_ = 0;
+};
+
+// The first sheet value by value (numbers as Python's shortest repr), through ler_valores.py.
+QJsonArray Ler_Valores(const QString &wArquivo) {
+  QByteArray wSaida;
+  const int rc = teste::Executar(QStringLiteral("/usr/bin/python3"),
+                                 {teste::Pasta_Fixtures() + QStringLiteral("/sql/ler_valores.py"), wArquivo}, &wSaida);
+  EXPECT_EQ(rc, 0) << wSaida.left(400).toStdString();
+  return QJsonDocument::fromJson(wSaida).array();
+}
+
+// Every double reads back as the same double: its shortest text in the .xlsx (not 16 digits, which
+// change 1/7 and make ±DBL_MAX an infinity), its 8 bytes in the .xls.
+TEST_F(Exportacao, WorkbookDoublesReadBackAsTheSameDouble) {
+  const struct {
+    double wValor;
+    const char *wRepr;  // as Python prints the double
+  } wCasos[] = {
+      {0.1, "0.1"},
+      {1.0 / 7, "0.14285714285714285"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {28571.285714285714, "28571.285714285714"},
+      {-0.001, "-0.001"},
+      {5e-324, "5e-324"},
+      {2.2250738585072014e-308, "2.2250738585072014e-308"},
+      {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+      {-std::numeric_limits<double>::max(), "-1.7976931348623157e+308"},
+      {1e21, "1e+21"},
+      {1e16, "1e+16"},
+      {123456789012345678.0, "1.2345678901234568e+17"},
+      {9007199254740993.0, "9007199254740992.0"},  // 2^53 + 1 is no double: the nearest one
+      {1234.5, "1234.5"},
+  };
+  QList<QList<QVariant>> wLinhas;
+  for (const auto &c : wCasos) wLinhas.append({QVariant(c.wValor)});
+  for (const char *n : {"d.xlsx", "d.xls"}) {
+    TCursor_Memoria wCursor({TCampo{QStringLiteral("R"), TTipo_Campo::Real, 0, 0, {}}}, wLinhas);
+    TAvisos_Exportacao a;
+    ASSERT_EQ(Exportar_Resultado(wCursor, Caminho(QString::fromLatin1(n)), mdPlanilha, TMascaras(), cAgora, &a).wErro,
+              QString());
+    EXPECT_TRUE(a.Vazio()) << n << ": every double goes as a number, " << a.Texto().toStdString();
+    const QJsonArray l = Ler_Valores(Caminho(QString::fromLatin1(n)));
+    ASSERT_EQ(l.size(), qsizetype(std::size(wCasos))) << n;
+    for (size_t i = 0; i < std::size(wCasos); ++i)
+      EXPECT_EQ(Texto(l[qsizetype(i)]), Texto(QJsonArray{QJsonObject{{QStringLiteral("n"), wCasos[i].wRepr}}}))
+          << n << " " << wCasos[i].wRepr;
+  }
+  // LibreOffice reads the same doubles from the .xlsx: its .xls holds them in their 8 bytes (its
+  // own .xlsx would write them with 15 digits).
+  const QJsonArray l =
+      Ler_Valores(Converter_LibreOffice(Caminho(QStringLiteral("d.xlsx")), QStringLiteral("xls"), wPasta.path()));
+  ASSERT_EQ(l.size(), qsizetype(std::size(wCasos)));
+  for (size_t i = 0; i < std::size(wCasos); ++i)
+    EXPECT_EQ(Texto(l[qsizetype(i)]), Texto(QJsonArray{QJsonObject{{QStringLiteral("n"), wCasos[i].wRepr}}}))
+        << "through LibreOffice: " << wCasos[i].wRepr;
+}
+
+// Texts go as they stand: CR LF and a CR alone (which an XML parser would turn into LF unless it is
+// written as a reference), blanks at either end, tabs, markup, characters past the BMP, and a text
+// past a cell's limit cut before an emoji rather than through it.
+TEST_F(Exportacao, XlsxTextsReadBackAsTheyStand) {
+  const QString wLongo = QString(32766, u'a') + QStringLiteral("😀fim");
+  const struct {
+    QString wTexto, wLido;  // wLido: what openpyxl reads back
+    QString wLibreOffice;   // what LibreOffice keeps (CR LF as LF alone)
+  } wCasos[] = {
+      {QStringLiteral("primeira\r\nsegunda"), QStringLiteral("primeira\r\nsegunda"),
+       QStringLiteral("primeira\nsegunda")},
+      {QStringLiteral("só\rCR"), QStringLiteral("só\rCR"), QStringLiteral("só\rCR")},
+      {QStringLiteral("fim\r\n"), QStringLiteral("fim\r\n"), QStringLiteral("fim\n")},
+      {QStringLiteral("  dois espaços  "), QStringLiteral("  dois espaços  "), QStringLiteral("  dois espaços  ")},
+      {QStringLiteral("\tcom tab"), QStringLiteral("\tcom tab"), QStringLiteral("\tcom tab")},
+      {QStringLiteral("<b>&amp;</b> \"'"), QStringLiteral("<b>&amp;</b> \"'"), QStringLiteral("<b>&amp;</b> \"'")},
+      {QStringLiteral("😀 中文 ç €"), QStringLiteral("😀 中文 ç €"), QStringLiteral("😀 中文 ç €")},
+      {wLongo, QString(32766, u'a'), QString(32766, u'a')},
+  };
+  QList<QList<QVariant>> wLinhas;
+  for (const auto &c : wCasos) wLinhas.append({QVariant(c.wTexto)});
+  TCursor_Memoria wCursor({TCampo{QStringLiteral("T"), TTipo_Campo::Texto, 0, 0, {}}}, wLinhas);
+  TAvisos_Exportacao a;
+  ASSERT_EQ(Exportar_Resultado(wCursor, Caminho(QStringLiteral("t.xlsx")), mdPlanilha, TMascaras(), cAgora, &a).wErro,
+            QString());
+  EXPECT_EQ(a.Texto(),
+            QStringLiteral("Coluna \"T\": 1 texto(s) cortado(s) em 32.767 caracteres, o máximo de uma célula"));
+  const QJsonArray l = Ler_Valores(Caminho(QStringLiteral("t.xlsx")));
+  const QJsonArray o =
+      Ler_Valores(Converter_LibreOffice(Caminho(QStringLiteral("t.xlsx")), QStringLiteral("xlsx"), wPasta.path()));
+  ASSERT_EQ(l.size(), qsizetype(std::size(wCasos)));
+  ASSERT_EQ(o.size(), qsizetype(std::size(wCasos)));
+  for (size_t i = 0; i < std::size(wCasos); ++i) {
+    EXPECT_EQ(l[qsizetype(i)].toArray()[0].toObject()[QStringLiteral("s")].toString(), wCasos[i].wLido) << i;
+    EXPECT_EQ(o[qsizetype(i)].toArray()[0].toObject()[QStringLiteral("s")].toString(), wCasos[i].wLibreOffice)
+        << "through LibreOffice: " << i;
+  }
+}
+
+TEST_F(Exportacao, XlsxGoesOnToFurtherSheets) {
+  QList<QList<QVariant>> wLinhas;
+  for (int i = 1; i <= 7; ++i) wLinhas.append({QVariant(i), QVariant(QStringLiteral("linha %1").arg(i))});
+  TCursor_Memoria wCursor({TCampo{QStringLiteral("N"), TTipo_Campo::Inteiro, 0, 0, {}},
+                           TCampo{QStringLiteral("T"), TTipo_Campo::Texto, 0, 0, {}}},
+                          wLinhas);
+  ASSERT_EQ(Exportar_Xlsx(wCursor, Caminho(QStringLiteral("f.xlsx")), nullptr, 3).wErro, QString());
+  const QJsonArray f = Ler_Planilha(Caminho(QStringLiteral("f.xlsx")));
+  ASSERT_EQ(f.size(), 3);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(f[k].toObject()[QStringLiteral("nome")].toString(), QStringLiteral("Sheet%1").arg(k + 1));
+    const QJsonArray r = f[k].toObject()[QStringLiteral("linhas")].toArray();
+    ASSERT_EQ(r.size(), k < 2 ? 3 : 1) << k;
+    for (int i = 0; i < r.size(); ++i) {
+      const int n = 3 * k + i + 1;
+      EXPECT_EQ(Texto(r[i]), Texto(QJsonArray{N(n), S(QStringLiteral("linha %1").arg(n))})) << n;
+    }
+  }
+}
+
+// 40,000 rows: a sheet of several deflated pieces, read back whole by openpyxl, value by value, and
+// opened by LibreOffice, whose CSV holds every row.
+TEST_F(Exportacao, ABigXlsxReadsBackWhole) {
+  constexpr int cLinhas = 40000;
+  wBanco.Executar_Script(
+      QStringLiteral(
+          "CREATE TABLE KZ4.GRANDE (N INTEGER, R DOUBLE, T VARCHAR(40), D DATE, B BOOLEAN);"
+          "INSERT INTO KZ4.GRANDE WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+          "SELECT i, i * 0.1, 'texto ' || i || CASE WHEN i % 7 = 0 THEN char(13, 10) || 'fim' ELSE '' END, "
+          "date('2000-01-01', '+' || (i % 9000) || ' days'), i % 2 FROM n;")
+          .arg(cLinhas));
+  const QString wArquivo = Caminho(QStringLiteral("grande.xlsx"));
+  ASSERT_EQ(
+      Exportar(QStringLiteral("SELECT * FROM KZ4.GRANDE ORDER BY N"), mdPlanilha, QStringLiteral("grande.xlsx")).wErro,
+      QString());
+  auto Texto_Linha = [](int i) {
+    return QStringLiteral("texto %1").arg(i) + (i % 7 == 0 ? QStringLiteral("\r\nfim") : QString());
+  };
+  const QJsonArray f = Ler_Planilha(wArquivo);
+  ASSERT_EQ(f.size(), 1);
+  const QJsonArray r = f[0].toObject()[QStringLiteral("linhas")].toArray();
+  ASSERT_EQ(r.size(), cLinhas);
+  int wDiferentes = 0;
+  for (int i = 1; i <= cLinhas; ++i) {
+    const QString d = QDate(2000, 1, 1).addDays(i % 9000).toString(Qt::ISODate) + QStringLiteral("T00:00:00");
+    const QJsonArray e{N(i), N(i * 0.1), S(Texto_Linha(i)), QJsonObject{{QStringLiteral("d"), d}}, B(i % 2 == 1)};
+    if (r[i - 1].toArray() != e && wDiferentes++ < 5) ADD_FAILURE() << i << ": " << Texto(r[i - 1]).toStdString();
+  }
+  EXPECT_EQ(wDiferentes, 0);
+
+  // LibreOffice opens it: its CSV has every row, the texts' line breaks inside their quotes.
+  QByteArray wSaida;
+  ASSERT_EQ(teste::Executar(
+                QStringLiteral("soffice"),
+                {QStringLiteral("-env:UserInstallation=file://") + wPasta.path() + QStringLiteral("/perfil"),
+                 QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+                 QStringLiteral("csv"), QStringLiteral("--outdir"), wPasta.path() + QStringLiteral("/lo_g"), wArquivo},
+                &wSaida, 300000),
+            0)
+      << wSaida.toStdString();
+  QFile c(wPasta.path() + QStringLiteral("/lo_g/grande.csv"));
+  ASSERT_TRUE(c.open(QIODevice::ReadOnly));
+  const QList<QByteArray> l = c.readAll().split('\n');
+  ASSERT_EQ(l.size(), cLinhas + cLinhas / 7 + 1) << "a row a line, and one more for each text with a line break";
+  EXPECT_EQ(l[0], QByteArray("1,0.1,texto 1,01/02/2000,TRUE"));
+  EXPECT_EQ(l.last(), QByteArray());
+}
+
+// --- PostgreSQL: the .xlsx of a query read through a server-side cursor is written from the server's
+// text of the values; it holds the cells that the driver's values give, and names the same values.
+
+// Awkward values of each type the server's text is read for, a column per type, NULLs below.
+const char *const cValores_PG = R"(
+SELECT * FROM (VALUES
+  (0::int2, 0::int4, 0::int8, 0.1::float8, 0.1::float4, 11.11::numeric, true, DATE '1900-01-01',
+   TIME '23:59:59.999999', TIMESTAMP '9999-12-31 23:59:59.999999', E'a\tb'::text, 'curto'::varchar(10),
+   '\x0102'::bytea, 'nome'::name, 'fixo'::char(6)),
+  (-32768, -2147483648, 9007199254740991, 1::float8 / 7, 3.4e38, 201998.99, false, DATE '1900-02-28',
+   TIME '24:00:00', TIMESTAMP '1900-02-28 12:00:00.5', E'linha\r\nnova\rCR', '', NULL, NULL, NULL),
+  (32767, 2147483647, 9007199254740992, 5e-324, 'NaN', 9999999999999999999999999999.9999999999, NULL,
+   DATE '1900-03-01', TIME '00:00:00', TIMESTAMP 'infinity', E'back\\slash &<> "''', '  dois  ', NULL, NULL, NULL),
+  (NULL, NULL, -9223372036854775808, 1.7976931348623157e308, NULL, 'NaN', NULL, DATE '1850-06-15', NULL,
+   TIMESTAMP '2024-03-31 02:30:00', repeat('a', 32766) || '😀fim', NULL, NULL, NULL, NULL),
+  (NULL, NULL, NULL, -1.7976931348623157e308, NULL, 0.000123, NULL, DATE 'infinity', NULL,
+   TIMESTAMP '0044-03-15 10:00:00 BC', E'\x01 controle', NULL, NULL, NULL, NULL),
+  (NULL, NULL, NULL, 'Infinity', NULL, 100000000000000000000, NULL, DATE '0044-03-15 BC', NULL, NULL, '😀 中文 €',
+   NULL, NULL, NULL, NULL),
+  (NULL, NULL, NULL, '-Infinity', NULL, -0.00, NULL, DATE '9999-12-31', NULL, NULL, '', NULL, NULL, NULL, NULL),
+  (NULL, NULL, NULL, 1e21, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL),
+  (NULL, NULL, NULL, '-0', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)
+) AS v(i2, i4, i8, f8, f4, n, b, d, t, ts, tx, vc, by, nm, ch)
+)";
+
+TEST(Exportacao_PG, XlsxFromTheServersTextHoldsTheDriversCells) {
+  if (qEnvironmentVariableIsEmpty("QUADRIVO_TEST_PG"))
+    GTEST_SKIP() << "QUADRIVO_TEST_PG not set: source scripts/servers.sh and run servidores_iniciar";
+  const TRegional wAnterior = Regional();
+  Definir_Regional(TRegional::Pt_BR());
+  TConexao_Direta wConexao;
+  wConexao.Configurar(*Parametros_Da_URL(qEnvironmentVariable("QUADRIVO_TEST_PG")));
+  wConexao.Conectar();
+  QTemporaryDir wPasta;
+  const QString wSQL = QString::fromUtf8(cValores_PG);
+  {  // every column is one the server's text is read for
+    TCursor_Qt_SQL c(wConexao.Banco(), wSQL);
+    QList<unsigned> wTipos;
+    ASSERT_TRUE(c.Texto_Servidor(wTipos));
+    TEscritor_Xlsx x(wPasta.filePath(QStringLiteral("nada.xlsx")));
+    EXPECT_TRUE(TXlsx_PG::Criar(c.Campos(), wTipos, x, nullptr, {}));
+  }
+  TAvisos_Exportacao wDo_Texto, wDo_Driver;
+  {
+    TCursor_Qt_SQL c(wConexao.Banco(), wSQL);
+    ASSERT_EQ(Exportar_Xlsx(c, wPasta.filePath(QStringLiteral("texto.xlsx")), &wDo_Texto).wErro, QString());
+  }
+  {
+    auto q = wConexao.Nova_Consulta();
+    q->Abrir_Texto(wSQL);
+    TCursor_Consulta c(*q);
+    ASSERT_EQ(Exportar_Xlsx(c, wPasta.filePath(QStringLiteral("driver.xlsx")), &wDo_Driver).wErro, QString());
+  }
+  Definir_Regional(wAnterior);
+  const QJsonArray a = Ler_Valores(wPasta.filePath(QStringLiteral("texto.xlsx")));
+  const QJsonArray b = Ler_Valores(wPasta.filePath(QStringLiteral("driver.xlsx")));
+  ASSERT_EQ(a.size(), 9);
+  ASSERT_EQ(b.size(), 9);
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(Texto(a[i]).toStdString(), Texto(b[i]).toStdString()) << "row " << i + 1;
+  EXPECT_EQ(wDo_Texto.Texto().toStdString(), wDo_Driver.Texto().toStdString());
+  // and what both hold
+  auto Celula = [&](int l, int c) { return a[l].toArray()[c].toObject(); };
+  EXPECT_EQ(Celula(1, 3)[QStringLiteral("n")].toString(), QStringLiteral("0.14285714285714285"));
+  EXPECT_EQ(Celula(3, 3)[QStringLiteral("n")].toString(), QStringLiteral("1.7976931348623157e+308"));
+  EXPECT_EQ(Celula(2, 2)[QStringLiteral("s")].toString(), QStringLiteral("9007199254740992"));
+  EXPECT_EQ(Celula(1, 10)[QStringLiteral("s")].toString(), QStringLiteral("linha\r\nnova\rCR"));
+  EXPECT_EQ(Celula(3, 10)[QStringLiteral("s")].toString(), QString(32766, u'a'));
+  EXPECT_EQ(Celula(2, 5)[QStringLiteral("s")].toString(), QStringLiteral("9999999999999999999999999999.9999999999"));
+  EXPECT_EQ(Celula(0, 7)[QStringLiteral("d")].toString(), QStringLiteral("1900-01-01T00:00:00.000"));
+  EXPECT_EQ(Celula(1, 9)[QStringLiteral("d")].toString(), QStringLiteral("1900-02-28T12:00:00.500"));
 }
 
 // --- The HTML page, read back by Python's own HTML parser.
