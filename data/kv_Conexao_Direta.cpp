@@ -194,10 +194,10 @@ QVariant Numero_Bit(const QByteArray &b) {
   return Valor_Do_Campo(QVariant(n), TTipo_Campo::Inteiro_Grande);
 }
 
-// A MySQL date, date-time or BIT from the server's own text (text protocol): the driver rounds a
-// fraction into the next second (9999-12-31 23:59:59.999999 into year 10000), voids a zero date and
-// reads a BIT's bytes as UTF-8. A date no date holds (0000-00-00, 2024-00-15) stays as written.
-// Invalid when the text is not at hand (another driver, a prepared statement).
+// A MySQL date, date-time or BIT from the server's own text (of a prepared statement, from the buffer
+// the driver bound): the driver rounds a fraction into the next second (9999-12-31 23:59:59.999999
+// into year 10000), voids a zero date and reads a BIT's bytes as UTF-8. A date no date holds
+// (0000-00-00, 2024-00-15) stays as written. Invalid when the text is not at hand (another driver).
 QVariant Valor_Texto_MySQL(const QSqlQuery &q, int i, const TCampo &c) {
   const bool wBit = c.wTipo_Banco == cMySQL_Bit && c.wTipo == TTipo_Campo::Inteiro_Grande;
   QByteArray t;
@@ -225,7 +225,7 @@ QVariant Valor_Qt_SQL(const QSqlQuery &q, int i, const TCampo &c) {
   if (q.isNull(i)) return {};
   if (const QVariant v = Valor_Texto_MySQL(q, i, c); v.isValid()) return v;
   if (c.wTipo_Banco == cMySQL_Bit && c.wTipo == TTipo_Campo::Inteiro_Grande) {
-    // a prepared statement's BIT: the driver's text, whose bytes past 0x7F are lost
+    // the server's bytes not at hand: the driver's text, whose bytes past 0x7F are lost
     const QVariant v = q.value(i);
     if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray)
       return Valor_Do_Campo(v.typeId() == QMetaType::QString ? v.toString().toLatin1() : v.toByteArray(), c.wTipo);

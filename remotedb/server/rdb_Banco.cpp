@@ -235,10 +235,9 @@ QVariant Numero_Bit(const QByteArray &b) {
   return Inteiro_Sem_Sinal(n);
 }
 
-// A MySQL date, date-time or BIT(n) from the server's own text (text protocol): the driver rounds a
-// fraction into the next second, voids a zero date and reads a BIT's bytes as UTF-8. Where the driver
-// keeps the text to itself (a prepared statement), a BIT from the driver's text, whose bytes past 0x7F
-// are lost, and the driver's date (invalid).
+// A MySQL date, date-time or BIT(n) from the server's own text (rdb_MySQL.h): the driver rounds a
+// fraction into the next second, voids a zero date and reads a BIT's bytes as UTF-8. Where the text is
+// not at hand, a BIT from the driver's text, whose bytes past 0x7F are lost, and the driver's date.
 QVariant Valor_MySQL(const QSqlQuery &q, int i, int wCodigo) {
   const bool wData = wCodigo == cMySQL_Date || wCodigo == cMySQL_Newdate;
   const bool wData_Hora = wCodigo == cMySQL_Datetime || wCodigo == cMySQL_Timestamp;
@@ -351,9 +350,8 @@ QVariant Nao_Nulo(const QVariant &wValor) {
   return wValor;
 }
 
-// A date or time the driver could not build (MySQL's zero date from a prepared statement, whose text
-// the driver keeps to itself) has nothing to carry: it goes as NULL, as the direct connection reads it,
-// instead of failing the whole answer.
+// A date or time the driver could not build (a zero date whose text is not at hand) has nothing to
+// carry: it goes as NULL, as the direct connection reads it, instead of failing the whole answer.
 QVariant Sem_Data_Invalida(const QVariant &v, TTipo wTipo) {
   const int wId = v.typeId();
   const bool wInvalida = (wId == QMetaType::QDate && !v.toDate().isValid()) ||

@@ -372,9 +372,6 @@ struct TColuna_MariaDB {
   const char *wCliente;     // what the client prints for it (a BIT as its number)
   TForma wForma;
   int wLargura;  // its width in the fixed-width text; 0: a memo, written whole
-  // The driver of a statement with parameters keeps the server's text to itself and gives its own
-  // value: a zero date as NULL, a BIT's bytes past 0x7F as "?".
-  bool wSo_Sem_Parametros = false;
 };
 
 // MariaDB's own types at their edges: fractions a driver would carry into the next second or year,
@@ -388,12 +385,12 @@ const TColuna_MariaDB cColunas_MariaDB[] = {
      "marca",
      TForma::Data_Hora,
      19},
-    {"dia DATE", {"'2018-11-04'", "'0000-00-00'"}, "dia", TForma::Data, 10, true},
-    {"zero DATETIME", {"'0000-00-00 00:00:00'", "'2024-00-15 10:00:00'"}, "zero", TForma::Texto, 19, true},
+    {"dia DATE", {"'2018-11-04'", "'0000-00-00'"}, "dia", TForma::Data, 10},
+    {"zero DATETIME", {"'0000-00-00 00:00:00'", "'2024-00-15 10:00:00'"}, "zero", TForma::Texto, 19},
     {"duracao TIME(6)", {"'838:59:59.000000'", "'-00:00:01.500000'"}, "duracao", TForma::Texto, 18},
     {"longa TIME", {"'-838:59:59'", "'25:00:00'"}, "longa", TForma::Texto, 11},
     {"bit1 BIT(1)", {"b'1'", "b'0'"}, "bit1 + 0", TForma::Inteiro, 15},
-    {"bit64 BIT(64)", {"~0", "b'10000000'"}, "bit64 + 0", TForma::Inteiro, 15, true},
+    {"bit64 BIT(64)", {"~0", "b'10000000'"}, "bit64 + 0", TForma::Inteiro, 15},
     {"sem_sinal BIGINT UNSIGNED", {"9223372036854775808", "18446744073709551615"}, "sem_sinal", TForma::Inteiro, 15},
     {"grande DECIMAL(38,5)", {"123456789012345678901234567890123.12345", "-0.5"}, "grande", TForma::Decimal, 21},
     {"binario VARCHAR(10) COLLATE utf8mb4_bin", {"'Ação; \"x\"'", "''"}, "binario", TForma::Texto, 11},
@@ -722,10 +719,9 @@ TEST_P(Valores_MariaDB, TheGridShowsWhatTheClientPrints) {
     for (int r = 0; r < 3; ++r) {
       c->Ir_Para(r);
       for (int i = 0; i < cColunas; ++i)
-        if (!wParametro || !cColunas_MariaDB[i].wSo_Sem_Parametros)
-          Comparar_Texto(TModelo_Resultado::Texto_Celula(c->Campos()[i], c->Valor(i)),
-                         Esperado_Grade(cColunas_MariaDB[i], wCliente[r].value(i)),
-                         wDe + " row " + std::to_string(r + 1) + " " + cColunas_MariaDB[i].wDefinicao);
+        Comparar_Texto(TModelo_Resultado::Texto_Celula(c->Campos()[i], c->Valor(i)),
+                       Esperado_Grade(cColunas_MariaDB[i], wCliente[r].value(i)),
+                       wDe + " row " + std::to_string(r + 1) + " " + cColunas_MariaDB[i].wDefinicao);
     }
   }
 }
