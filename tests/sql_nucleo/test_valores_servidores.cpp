@@ -661,6 +661,9 @@ class Valores_MariaDB : public testing::TestWithParam<const char *> {
 
 const char *const cCaminhos[] = {"cursor", "dataset", "remote server"};
 
+// Each export of the table, from each road, read back by Python's csv, html.parser, openpyxl and
+// xlrd and by the fixed-width text's declared widths, holds value by value what the mariadb client
+// prints (NULLs as empty pieces and cells).
 TEST_P(Valores_MariaDB, EveryExportHoldsWhatTheClientPrints) {
   const QList<QStringList> wCliente = Do_Cliente();
   ASSERT_EQ(wCliente.size(), 3);
@@ -700,6 +703,8 @@ TEST_P(Valores_MariaDB, EveryExportHoldsWhatTheClientPrints) {
   }
 }
 
+// The console's grid shows each value as the client prints it, also from a statement with parameters
+// (prepared, on the direct connection and on the remote server).
 TEST_P(Valores_MariaDB, TheGridShowsWhatTheClientPrints) {
   const QList<QStringList> wCliente = Do_Cliente();
   ASSERT_EQ(wCliente.size(), 3);
