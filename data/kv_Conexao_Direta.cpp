@@ -13,14 +13,13 @@
 #include <optional>
 
 #include "data/kv_Tabelas.h"
+#include "remotedb/rdb_MySQL.h"
 
 namespace {
 
 QAtomicInt wSequencia;
 
 QString Texto_Erro(const QSqlError &wErro) { return Texto_Erro_Qt_SQL(wErro); }
-
-TCampo Campo_Qt(const QSqlField &f, bool wMySQL) { return Campo_Qt_SQL(f, wMySQL); }
 
 }  // namespace
 
@@ -34,6 +33,7 @@ QString Texto_Erro_Qt_SQL(const QSqlError &wErro) {
 
 namespace {
 constexpr int cMySQL_Bit = 16, cMySQL_Time = 11;
+constexpr int cMySQL_Timestamp = 7, cMySQL_Date = 10, cMySQL_Datetime = 12, cMySQL_Newdate = 14;
 constexpr int cOid_Money = 790, cOid_Uuid = 2950, cOid_Interval = 1186;
 }  // namespace
 
@@ -79,9 +79,8 @@ TCampo Campo_Qt_SQL(const QSqlField &f, bool wMySQL) {
       c.wTipo = TTipo_Campo::Texto;
       break;
   }
-  // MySQL's BIT(n), which the driver gives as the raw bytes in a text, is a number: BIT(1) a Boolean
-  if (wMySQL && f.typeID() == cMySQL_Bit)
-    c.wTipo = f.length() == 1 ? TTipo_Campo::Booleano : TTipo_Campo::Inteiro_Grande;
+  // MySQL's BIT(n), which the driver gives as the raw bytes in a text, is a number, BIT(1) too
+  if (wMySQL && f.typeID() == cMySQL_Bit) c.wTipo = TTipo_Campo::Inteiro_Grande;
   if (c.wTipo == TTipo_Campo::Texto || c.wTipo == TTipo_Campo::Decimal) c.wTamanho = qMax(0, f.length());
   // MySQL gives a text's length in bytes of the connection's character set (utf8mb4: 4 per character);
   // a TIME that comes as text ("-838:59:59") has its length in characters already
@@ -173,9 +172,60 @@ QVariant Valor_Texto_PG(const QByteArray &wTexto, unsigned wOid) {
   }
 }
 
+namespace {
+
+// A MySQL text column of a binary collation (JSON, utf8mb4_bin), which the driver takes for bytes, is
+// a text: only the binary character set holds bytes.
+void Texto_Do_Blob_MySQL(TCampo &c, const QSqlField &f, int wConjunto) {
+  if (c.wTipo != TTipo_Campo::Blob || wConjunto < 0 || wConjunto == rdb::cMySQL_Binario) return;
+  c.wTipo = TTipo_Campo::Texto;
+  c.wTamanho = qMax(0, f.length()) / 4;  // bytes of utf8mb4
+}
+
+bool Data_MySQL(const TCampo &c) {
+  return c.wTipo == TTipo_Campo::Data_Hora && (c.wTipo_Banco == cMySQL_Timestamp || c.wTipo_Banco == cMySQL_Date ||
+                                               c.wTipo_Banco == cMySQL_Datetime || c.wTipo_Banco == cMySQL_Newdate);
+}
+
+// A BIT(n)'s bytes, a big-endian number (past 2^63 - 1 its digits, as an unsigned BIGINT's).
+QVariant Numero_Bit(const QByteArray &b) {
+  quint64 n = 0;
+  for (char c : b) n = (n << 8) | quint8(c);
+  return Valor_Do_Campo(QVariant(n), TTipo_Campo::Inteiro_Grande);
+}
+
+// A MySQL date, date-time or BIT from the server's own text (of a prepared statement, from the buffer
+// the driver bound): the driver rounds a fraction into the next second (9999-12-31 23:59:59.999999
+// into year 10000), voids a zero date and reads a BIT's bytes as UTF-8. A date no date holds
+// (0000-00-00, 2024-00-15) stays as written. Invalid when the text is not at hand (another driver).
+QVariant Valor_Texto_MySQL(const QSqlQuery &q, int i, const TCampo &c) {
+  const bool wBit = c.wTipo_Banco == cMySQL_Bit && c.wTipo == TTipo_Campo::Inteiro_Grande;
+  QByteArray t;
+  if ((!wBit && !Data_MySQL(c)) || !rdb::Texto_MySQL(q, i, t)) return {};
+  if (wBit) return Numero_Bit(t);
+  const QString s = QString::fromLatin1(t);
+  const QDateTime d = Ler_Data_Hora(s);
+  return d.isValid() ? QVariant(d) : QVariant(s);
+}
+
+}  // namespace
+
+QList<TCampo> Campos_Qt_SQL(const QSqlQuery &q, bool wMySQL) {
+  const QSqlRecord r = q.record();
+  QList<TCampo> wCampos;
+  wCampos.reserve(r.count());
+  for (int i = 0; i < r.count(); ++i) {
+    wCampos.append(Campo_Qt_SQL(r.field(i), wMySQL));
+    if (wMySQL) Texto_Do_Blob_MySQL(wCampos.last(), r.field(i), rdb::Conjunto_Caracteres_MySQL(q, i));
+  }
+  return wCampos;
+}
+
 QVariant Valor_Qt_SQL(const QSqlQuery &q, int i, const TCampo &c) {
   if (q.isNull(i)) return {};
-  if (c.wTipo_Banco == cMySQL_Bit && (c.wTipo == TTipo_Campo::Booleano || c.wTipo == TTipo_Campo::Inteiro_Grande)) {
+  if (const QVariant v = Valor_Texto_MySQL(q, i, c); v.isValid()) return v;
+  if (c.wTipo_Banco == cMySQL_Bit && c.wTipo == TTipo_Campo::Inteiro_Grande) {
+    // the server's bytes not at hand: the driver's text, whose bytes past 0x7F are lost
     const QVariant v = q.value(i);
     if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray)
       return Valor_Do_Campo(v.typeId() == QMetaType::QString ? v.toString().toLatin1() : v.toByteArray(), c.wTipo);
@@ -231,9 +281,7 @@ TResultado_Comando Executar_Qt_SQL(QSqlDatabase &wBanco, const QString &wTexto, 
   r.wLinhas_Afetadas = q.numRowsAffected();
   if (q.isSelect()) {
     r.wTem_Linhas = true;
-    const QSqlRecord wRegistro = q.record();
-    const bool wMySQL = wBanco.driver()->dbmsType() == QSqlDriver::MySqlServer;
-    for (int i = 0; i < wRegistro.count(); ++i) r.wCampos.append(Campo_Qt(wRegistro.field(i), wMySQL));
+    r.wCampos = Campos_Qt_SQL(q, wBanco.driver()->dbmsType() == QSqlDriver::MySqlServer);
     while (q.next()) {
       QList<QVariant> wLinha;
       wLinha.reserve(r.wCampos.size());

@@ -44,9 +44,12 @@ class QSqlError;
 // A field of a Qt SQL result as the data layer types it (wMySQL: the driver is MySQL/MariaDB).
 TCampo Campo_Qt_SQL(const QSqlField &wCampo, bool wMySQL);
 class QSqlQuery;
+// The fields of q's result; on MySQL a text column of a binary collation (JSON) is a text, not a blob.
+QList<TCampo> Campos_Qt_SQL(const QSqlQuery &q, bool wMySQL);
 // The value of field wIndice of the current row of q, as Valor_Do_Campo types it; on PostgreSQL the
 // dates, times and date-times are read from the server's own text (Valor_Texto_PG), not from the
-// driver's local date-times, which a daylight-saving gap voids and a fraction of .9995 s carries on.
+// driver's local date-times, which a daylight-saving gap voids and a fraction of .9995 s carries on;
+// on MySQL the dates, date-times and BIT(n) from the server's text (rdb_MySQL.h).
 QVariant Valor_Qt_SQL(const QSqlQuery &q, int wIndice, const TCampo &wCampo);
 // A PostgreSQL value of the type wOid (date, time, timestamp, timestamptz) from its text: a civil
 // date-time (kv_Valor.h) cut to milliseconds, an instant with its offset as its local wall time;

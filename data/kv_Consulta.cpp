@@ -355,6 +355,19 @@ QVariant Valor_Para_Enviar(const TParametro &p) {
   }
 }
 
+namespace {
+
+// A whole number's text: 64 bits when they hold it, else its digits as they stand.
+QVariant Inteiro_Do_Texto(const QString &t) {
+  bool ok = false;
+  const qint64 n = t.toLongLong(&ok);
+  if (ok) return n;
+  t.toDouble(&ok);  // digits past 64 bits
+  return ok ? QVariant(t) : QVariant(qint64(0));
+}
+
+}  // namespace
+
 QVariant Valor_Do_Campo(const QVariant &v, TTipo_Campo wTipo) {
   if (!v.isValid() || v.isNull()) return QVariant();
   const int wId = v.metaType().id();
@@ -365,18 +378,20 @@ QVariant Valor_Do_Campo(const QVariant &v, TTipo_Campo wTipo) {
     quint64 n = 0;
     for (char c : b) n = (n << 8) | quint8(c);
     if (wTipo == TTipo_Campo::Booleano) return n != 0;
-    return qint64(n);
+    return Valor_Do_Campo(QVariant(n), TTipo_Campo::Inteiro_Grande);
   }
   switch (wTipo) {
     case TTipo_Campo::Booleano:
       return v.toBool();
     case TTipo_Campo::Inteiro: {
+      if (wId == QMetaType::QString) return Inteiro_Do_Texto(v.toString());
       const qint64 i = v.toLongLong();
       if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max()) return int(i);
       return i;
     }
     case TTipo_Campo::Inteiro_Grande:
-      // an unsigned value past the signed range keeps its digits
+      // an unsigned value past the signed range keeps its digits (the remote protocol's text of one too)
+      if (wId == QMetaType::QString) return Inteiro_Do_Texto(v.toString());
       if ((wId == QMetaType::ULongLong || wId == QMetaType::ULong) &&
           v.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
         return QString::number(v.toULongLong());

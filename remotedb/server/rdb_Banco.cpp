@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -19,6 +20,10 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
+#include <cmath>
+#include <limits>
+
+#include "remotedb/rdb_MySQL.h"
 
 namespace rdb {
 
@@ -82,6 +87,32 @@ TCampo Campo_De_Declarado(const QString &wNome, const QString &wDeclarado) {
   return wCampo;
 }
 
+constexpr int cMySQL_Bit = 16, cMySQL_Time = 11, cMySQL_Timestamp = 7, cMySQL_Date = 10, cMySQL_Datetime = 12,
+              cMySQL_Newdate = 14;
+
+// MySQL fields the driver's types misname: BIT(n), which it gives as raw bytes in a text, is a number;
+// a text column of a binary collation (JSON, utf8mb4_bin), which it takes for bytes, is a text; a
+// TIME, a text ("-838:59:59") too, has its length in characters already.
+void Tipo_MySQL(TCampo &c, const QSqlField &f, int wConjunto) {
+  if (f.typeID() == cMySQL_Time && c.wTipo == TTipo::Texto) {
+    c.wTamanho = f.length();
+  } else if (f.typeID() == cMySQL_Bit) {
+    c.wTipo = TTipo::Inteiro;
+    c.wTamanho = -1;
+  } else if (c.wTipo == TTipo::Blob && wConjunto >= 0 && wConjunto != cMySQL_Binario) {
+    c.wTipo = TTipo::Texto;
+    if (f.length() > 0) c.wTamanho = f.length() / 4;  // bytes of utf8mb4
+  }
+}
+
+// A server's date or time field names its type, so that the client takes a date for a date and a time
+// for a time, not for a date-time.
+void Tipo_Declarado_Das_Datas(TCampo &c) {
+  if (!c.wTipo_BD.isEmpty()) return;
+  if (c.wTipo == TTipo::Data) c.wTipo_BD = QStringLiteral("DATE");
+  if (c.wTipo == TTipo::Hora) c.wTipo_BD = QStringLiteral("TIME");
+}
+
 // The fields of an open query: from the declared types on SQLite (its driver reports no sizes and
 // takes dates for texts), from the driver's record elsewhere.
 QList<TCampo> Campos_Da_Consulta(const QSqlQuery &wConsulta, TSistema wSistema) {
@@ -131,6 +162,8 @@ QList<TCampo> Campos_Da_Consulta(const QSqlQuery &wConsulta, TSistema wSistema) 
       wCampo.wPrecisao = wField.length();
       wCampo.wEscala = wField.precision();
     }
+    if (wMySQL) Tipo_MySQL(wCampo, wField, Conjunto_Caracteres_MySQL(wConsulta, i));
+    Tipo_Declarado_Das_Datas(wCampo);
     wCampos.append(wCampo);
   }
   return wCampos;
@@ -170,6 +203,54 @@ QTime Hora_PG(QStringView s) {
   return h.addMSecs(ms);
 }
 
+// A date "yyyy-MM-dd" from a server's text; a text no date holds (a BC date, 0000-00-00) as it is.
+QVariant Data_Do_Texto(const QString &s) {
+  const QDate d = s.size() == 10 ? QDate::fromString(s, QStringLiteral("yyyy-MM-dd")) : QDate();
+  return d.isValid() ? QVariant(d) : QVariant(s);
+}
+
+// A date-time "yyyy-MM-dd HH:mm:ss[.ffffff]" without a zone from a server's text: its fields, local
+// where the zone has them, else in UTC, the fraction cut to milliseconds; a text no date-time holds
+// (infinity, 0000-00-00 00:00:00) as it is.
+QVariant Data_Hora_Do_Texto(const QString &s) {
+  const QDate d =
+      s.size() >= 19 && s[10] == u' ' ? QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd")) : QDate();
+  const QTime h = d.isValid() ? Hora_PG(QStringView(s).mid(11)) : QTime();
+  if (!h.isValid()) return s;
+  const QDateTime wLocal(d, h);
+  return wLocal.isValid() ? wLocal : QDateTime(d, h, Qt::UTC);
+}
+
+// A whole number of 64 bits without sign: past the signed range as its digits, which the protocol
+// carries as a text (its integers have a sign).
+QVariant Inteiro_Sem_Sinal(quint64 n) {
+  if (n > quint64(std::numeric_limits<qint64>::max())) return QString::number(n);
+  return qlonglong(n);
+}
+
+// A BIT(n)'s bytes, a big-endian number.
+QVariant Numero_Bit(const QByteArray &b) {
+  quint64 n = 0;
+  for (char c : b) n = (n << 8) | quint8(c);
+  return Inteiro_Sem_Sinal(n);
+}
+
+// A MySQL date, date-time or BIT(n) from the server's own text (rdb_MySQL.h): the driver rounds a
+// fraction into the next second, voids a zero date and reads a BIT's bytes as UTF-8. Where the text is
+// not at hand, a BIT from the driver's text, whose bytes past 0x7F are lost, and the driver's date.
+QVariant Valor_MySQL(const QSqlQuery &q, int i, int wCodigo) {
+  const bool wData = wCodigo == cMySQL_Date || wCodigo == cMySQL_Newdate;
+  const bool wData_Hora = wCodigo == cMySQL_Datetime || wCodigo == cMySQL_Timestamp;
+  QByteArray t;
+  const bool wTexto = (wData || wData_Hora || wCodigo == cMySQL_Bit) && Texto_MySQL(q, i, t);
+  if (wCodigo == cMySQL_Bit) {
+    const QVariant v = q.value(i);
+    return Numero_Bit(wTexto ? t : v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toLatin1());
+  }
+  if (!wTexto) return {};
+  return wData ? Data_Do_Texto(QString::fromLatin1(t)) : Data_Hora_Do_Texto(QString::fromLatin1(t));
+}
+
 // A PostgreSQL date, time or date-time from the server's own text: its fields (a fraction cut to
 // milliseconds); a value no such type holds (infinity, a BC date, a year past 9999, 24:00) as its
 // text. Invalid for other types and drivers: the driver's value then.
@@ -180,28 +261,43 @@ QVariant Valor_PostgreSQL(const QSqlQuery &q, int i, TTipo wTipo) {
   if (!t) return {};
   const QString s = QString::fromUtf8(t);
   switch (wOid) {
-    case 1082: {  // date
-      const QDate d = s.size() == 10 ? QDate::fromString(s, QStringLiteral("yyyy-MM-dd")) : QDate();
-      return d.isValid() ? QVariant(d) : QVariant(s);
-    }
+    case 1082:  // date
+      return Data_Do_Texto(s);
     case 1083: {  // time
       const QTime h = Hora_PG(s);
       return h.isValid() ? QVariant(h) : QVariant(s);
     }
-    case 1114: {  // timestamp: its fields, local where the zone has them, else in UTC
-      const QDate d =
-          s.size() >= 19 && s[10] == u' ' ? QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd")) : QDate();
-      const QTime h = d.isValid() ? Hora_PG(QStringView(s).mid(11)) : QTime();
-      if (!h.isValid()) return s;
-      const QDateTime wLocal(d, h);
-      return wLocal.isValid() ? wLocal : QDateTime(d, h, Qt::UTC);
-    }
+    case 1114:  // timestamp
+      return Data_Hora_Do_Texto(s);
     default: {  // with a zone: the driver's instant, or the text when it has none (infinity)
       const QVariant v = q.value(i);
       if (v.typeId() == QMetaType::QDateTime && v.toDateTime().isValid()) return {};
       return s;
     }
   }
+}
+
+// A decimal's text without sign, leading zeros or trailing zeros of its fraction.
+QString Decimal_Normal(QString s) {
+  if (s.startsWith(u'-') || s.startsWith(u'+')) s.remove(0, 1);
+  if (s.contains(u'.')) {
+    while (s.endsWith(u'0')) s.chop(1);
+    if (s.endsWith(u'.')) s.chop(1);
+  }
+  qsizetype i = 0;
+  while (i + 1 < s.size() && s[i] == u'0' && s[i + 1] != u'.') ++i;
+  return s.mid(i);
+}
+
+// A DECIMAL's digits as the server gives them: a double when the double is that number, else the
+// digits as they stand, carried as a text (numeric(38,10) holds more than a double).
+QVariant Decimal_Do_Texto(const QString &t) {
+  bool wOk = false;
+  const double d = t.toDouble(&wOk);
+  if (!wOk) return t;
+  if (!std::isfinite(d)) return d;
+  const QString wCurto = QString::number(std::fabs(d), 'f', QLocale::FloatingPointShortest);
+  return Decimal_Normal(wCurto) == Decimal_Normal(t.trimmed()) ? QVariant(d) : QVariant(t.trimmed());
 }
 
 QVariant Valor_No_Tipo(const QVariant &wValor, TTipo wTipo) {
@@ -212,11 +308,14 @@ QVariant Valor_No_Tipo(const QVariant &wValor, TTipo wTipo) {
       break;
     case TTipo::Inteiro:
       if (wProprio == TTipo::Booleano) return QVariant(qlonglong(wValor.toBool()));
+      if (wValor.typeId() == QMetaType::ULongLong || wValor.typeId() == QMetaType::ULong)
+        return Inteiro_Sem_Sinal(wValor.toULongLong());
       if (wProprio == TTipo::Inteiro) return QVariant(wValor.toLongLong());
       break;
     case TTipo::Real:
     case TTipo::Decimal:
       if (wProprio == TTipo::Inteiro) return QVariant(wValor.toDouble());
+      if (wProprio == TTipo::Texto && wTipo == TTipo::Decimal) return Decimal_Do_Texto(wValor.toString());
       if (wProprio == TTipo::Texto) {
         bool wOk = false;
         const double wD = wValor.toString().toDouble(&wOk);
@@ -249,6 +348,16 @@ QVariant Nao_Nulo(const QVariant &wValor) {
   if (wValor.metaType().id() == QMetaType::QByteArray && wValor.toByteArray().isNull()) return QByteArray("");
   if (wValor.metaType().id() == QMetaType::QString && wValor.toString().isNull()) return QString(QLatin1String(""));
   return wValor;
+}
+
+// A date or time the driver could not build (a zero date whose text is not at hand) has nothing to
+// carry: it goes as NULL, as the direct connection reads it, instead of failing the whole answer.
+QVariant Sem_Data_Invalida(const QVariant &v, TTipo wTipo) {
+  const int wId = v.typeId();
+  const bool wInvalida = (wId == QMetaType::QDate && !v.toDate().isValid()) ||
+                         (wId == QMetaType::QTime && !v.toTime().isValid()) ||
+                         (wId == QMetaType::QDateTime && !v.toDateTime().date().isValid());
+  return wInvalida ? Nulo_Do_Tipo(wTipo) : v;
 }
 
 // The statement text is a VACUUM of the served database: its first word after blanks and comments.
@@ -495,6 +604,7 @@ QSqlQuery *TBanco::Rodar(const TPedido &wPedido, QString *wErro) {
     Esquecer_Preparadas();
     wAvulsa = std::make_unique<QSqlQuery>(wBD);
     wAvulsa->setForwardOnly(true);
+    if (!wDestino.SQLite()) wAvulsa->setNumericalPrecisionPolicy(QSql::HighPrecision);  // a decimal's digits
     if (wAvulsa->exec(wPedido.wSQL)) return wAvulsa.get();
     Falhou(*wAvulsa);
     return nullptr;
@@ -506,6 +616,7 @@ QSqlQuery *TBanco::Rodar(const TPedido &wPedido, QString *wErro) {
     if (wNova) {
       auto wNova_Consulta = std::make_unique<QSqlQuery>(wBD);
       wNova_Consulta->setForwardOnly(true);
+      if (!wDestino.SQLite()) wNova_Consulta->setNumericalPrecisionPolicy(QSql::HighPrecision);
       if (!wNova_Consulta->prepare(wPedido.wSQL)) {
         Falhou(*wNova_Consulta);
         return nullptr;
@@ -559,6 +670,9 @@ TResposta_HTTP TBanco::Abrir_Consulta(const TPedido &wPedido) {
   constexpr qint64 cBloco_Estimado = 1 << 20;
   int wPendentes = 0;
   qint64 wEstimado = 0;  // of the rows not yet written
+  QList<int> wCodigos;   // MySQL's type of each field, for the values read from its text
+  if (wDestino.Sistema() == TSistema::MySQL)
+    for (int i = 0; i < wCampos.size(); ++i) wCodigos.append(wConsulta.record().field(i).typeID());
   QVariantList wLinha;
   while (wConsulta.isSelect() && wConsulta.next()) {
     wLinha.clear();
@@ -568,8 +682,11 @@ TResposta_HTTP TBanco::Abrir_Consulta(const TPedido &wPedido) {
       if (wConsulta.isNull(i)) {
         wLinha.append(Nulo_Do_Tipo(wTipo));
       } else {
-        const QVariant wProprio = Valor_PostgreSQL(wConsulta, i, wTipo);
-        wLinha.append(wProprio.isValid() ? wProprio : Valor_No_Tipo(Nao_Nulo(wConsulta.value(i)), wTipo));
+        QVariant wProprio = Valor_PostgreSQL(wConsulta, i, wTipo);
+        if (!wProprio.isValid() && !wCodigos.isEmpty()) wProprio = Valor_MySQL(wConsulta, i, wCodigos.at(i));
+        wLinha.append(wProprio.isValid()
+                          ? wProprio
+                          : Valor_No_Tipo(Sem_Data_Invalida(Nao_Nulo(wConsulta.value(i)), wTipo), wTipo));
       }
       wEstimado += Tamanho_Estimado(wLinha.constLast());
     }

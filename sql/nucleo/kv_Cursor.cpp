@@ -55,10 +55,7 @@ TCursor_Qt_SQL::TCursor_Qt_SQL(const QSqlDatabase &wBanco, const QString &wTexto
   Ler_Campos(wBanco.driver() && wBanco.driver()->dbmsType() == QSqlDriver::MySqlServer);
 }
 
-void TCursor_Qt_SQL::Ler_Campos(bool wMySQL) {
-  const QSqlRecord r = wQuery_.record();
-  for (int i = 0; i < r.count(); ++i) wCampos_.append(Campo_Qt_SQL(r.field(i), wMySQL));
-}
+void TCursor_Qt_SQL::Ler_Campos(bool wMySQL) { wCampos_ += Campos_Qt_SQL(wQuery_, wMySQL); }
 
 TCursor_Qt_SQL::~TCursor_Qt_SQL() {
   Descartar_Pendente();

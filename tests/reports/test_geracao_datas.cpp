@@ -1,6 +1,6 @@
 // The report road under America/Sao_Paulo, whose 4 November 2018 began at 01:00 (a daylight-saving
 // gap over midnight): a date parameter of that day binds, and a DATE column in a band is filled with
-// it, on the local test database and on PostgreSQL.
+// it, on the local test database, PostgreSQL and MariaDB.
 #include <gtest/gtest.h>
 
 #include "data/kv_Conexao_Direta.h"
@@ -54,17 +54,30 @@ TEST(Geracao_Datas, ADayOfTheGapBindsAndFillsTheBandOnTheTestDatabase) {
   Conferir_Banda(d.vt_Banco, QStringLiteral("SELECT DIA AS N, DATE(:D) AS T FROM KZ4.DIAS WHERE DATE(DIA) = DATE(:D)"));
 }
 
-TEST(Geracao_Datas, ADayOfTheGapBindsAndFillsTheBandOnPostgreSQL) {
-  if (qEnvironmentVariableIsEmpty("QUADRIVO_TEST_PG"))
-    GTEST_SKIP() << "QUADRIVO_TEST_PG not set: source scripts/servers.sh and run servidores_iniciar";
+// Each server with its own text of the day (a MariaDB report query is a prepared statement).
+TEST(Geracao_Datas, ADayOfTheGapBindsAndFillsTheBandOnTheServers) {
+  const struct {
+    const char *wVariavel, *wSQL;
+  } wServidores[] = {
+      {"QUADRIVO_TEST_PG",
+       "SELECT d AS \"N\", d::text AS \"T\" FROM (VALUES (DATE '2018-11-03'), (DATE '2018-11-04')) AS v(d) "
+       "WHERE d = CAST(:D AS date)"},
+      {"QUADRIVO_TEST_MYSQL",
+       "SELECT d AS N, CAST(d AS CHAR) AS T FROM (SELECT DATE '2018-11-03' AS d UNION ALL "
+       "SELECT DATE '2018-11-04') AS v WHERE d = CAST(:D AS DATE)"},
+  };
   teste::TFuso_Local wFuso("America/Sao_Paulo");
-  auto p = Parametros_Da_URL(qEnvironmentVariable("QUADRIVO_TEST_PG"));
-  ASSERT_TRUE(p);
-  TConexao_Direta c;
-  c.Configurar(*p);
-  c.Conectar();
-  Conferir_Banda(c, QStringLiteral("SELECT d AS \"N\", d::text AS \"T\" FROM (VALUES (DATE '2018-11-03'), "
-                                   "(DATE '2018-11-04')) AS v(d) WHERE d = CAST(:D AS date)"));
+  for (const auto &s : wServidores) {
+    if (qEnvironmentVariableIsEmpty(s.wVariavel))
+      GTEST_SKIP() << s.wVariavel << " not set: source scripts/servers.sh and run servidores_iniciar";
+    auto p = Parametros_Da_URL(qEnvironmentVariable(s.wVariavel));
+    ASSERT_TRUE(p);
+    TConexao_Direta c;
+    c.Configurar(*p);
+    c.Conectar();
+    SCOPED_TRACE(s.wVariavel);
+    Conferir_Banda(c, QString::fromUtf8(s.wSQL));
+  }
 }
 
 }  // namespace

@@ -251,11 +251,10 @@ TEST_P(Console, AQueryOpensNavigatesAndExportsInEachFormat) {
                                         QDir::toNativeSeparators(wPasta.filePath(QString::fromLatin1(c.wGerado))));
   }
   ASSERT_TRUE(Erros().isEmpty()) << Erros().join("\n").toStdString();
-  // Through the remote server a date column arrives as a date-time (the server names no type for it).
-  const std::string h = GetParam() == TBack::Remota ? " 000000" : "";
+  // A date column is a date on every back-end (the remote server names its type).
   EXPECT_EQ(Ler(wPasta.filePath(QStringLiteral("itens.CSV"))).toStdString(),
-            "\"id\",\"nome\",\"valor\",\"dia\"\r\n1,\"um\",\"1,5\",20260305" + h + "\r\n2,\"dois \"\"2\"\"\",,\r\n" +
-                "3,\"tr\xEAs\",\"-2,25\",19991231" + h + "\r\n");
+            "\"id\",\"nome\",\"valor\",\"dia\"\r\n1,\"um\",\"1,5\",20260305\r\n2,\"dois \"\"2\"\"\",,\r\n"
+            "3,\"tr\xEAs\",\"-2,25\",19991231\r\n");
   EXPECT_TRUE(Ler(wPasta.filePath(QStringLiteral("itens.HTML"))).contains("<td>dois &quot;2&quot;</td>"));
 
   // Replacing a file asks first; "Não" goes back to the dialog with the name, and a cancel leaves the file.

@@ -350,3 +350,393 @@ TEST(Texto_Fixo, WidthsCountWhatIsWrittenAndEveryRecordIsOneLine) {
 }
 
 }  // namespace
+
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QUuid>
+#include <QXmlStreamReader>
+
+#include "data/kv_Conexao_Remota.h"
+#include "rdb_servidor_teste.h"
+
+namespace {
+
+// How the exports write a column's value, from the client's text of it.
+enum class TForma { Inteiro, Decimal, Data, Data_Hora, Texto };
+
+struct TColuna_MariaDB {
+  const char *wDefinicao;   // the column as the table declares it
+  const char *wValores[2];  // the SQL of its value in the first two rows; the third row holds NULLs
+  const char *wCliente;     // what the client prints for it (a BIT as its number)
+  TForma wForma;
+  int wLargura;  // its width in the fixed-width text; 0: a memo, written whole
+};
+
+// MariaDB's own types at their edges: fractions a driver would carry into the next second or year,
+// dates no date holds, durations past a day and below zero, BIT(n), unsigned 64 bits, a JSON column
+// and a text of a binary collation (both taken for blobs by the driver), TEXT and MEDIUMTEXT past
+// the memo threshold.
+const TColuna_MariaDB cColunas_MariaDB[] = {
+    {"fim DATETIME(6)", {"'9999-12-31 23:59:59.999999'", "'2024-03-31 02:30:00.999500'"}, "fim", TForma::Data_Hora, 19},
+    {"marca TIMESTAMP(6) NULL",
+     {"'2030-06-30 23:59:59.999999'", "'2018-11-04 12:00:00.5'"},
+     "marca",
+     TForma::Data_Hora,
+     19},
+    {"dia DATE", {"'2018-11-04'", "'0000-00-00'"}, "dia", TForma::Data, 10},
+    {"zero DATETIME", {"'0000-00-00 00:00:00'", "'2024-00-15 10:00:00'"}, "zero", TForma::Texto, 19},
+    {"duracao TIME(6)", {"'838:59:59.000000'", "'-00:00:01.500000'"}, "duracao", TForma::Texto, 18},
+    {"longa TIME", {"'-838:59:59'", "'25:00:00'"}, "longa", TForma::Texto, 11},
+    {"bit1 BIT(1)", {"b'1'", "b'0'"}, "bit1 + 0", TForma::Inteiro, 15},
+    {"bit64 BIT(64)", {"~0", "b'10000000'"}, "bit64 + 0", TForma::Inteiro, 15},
+    {"sem_sinal BIGINT UNSIGNED", {"9223372036854775808", "18446744073709551615"}, "sem_sinal", TForma::Inteiro, 15},
+    {"grande DECIMAL(38,5)", {"123456789012345678901234567890123.12345", "-0.5"}, "grande", TForma::Decimal, 21},
+    {"binario VARCHAR(10) COLLATE utf8mb4_bin", {"'Ação; \"x\"'", "''"}, "binario", TForma::Texto, 11},
+    {"doc JSON", {"'{\"a\": [1, \"ç;x,y\"]}'", "'null'"}, "doc", TForma::Texto, 0},
+    {"texto TEXT", {"'um, dois'", "REPEAT('x', 20000)"}, "texto", TForma::Texto, 0},
+    {"medio MEDIUMTEXT", {"REPEAT('ab;c', 25000)", "'fim'"}, "medio", TForma::Texto, 0},
+};
+constexpr int cColunas = int(std::size(cColunas_MariaDB));
+constexpr int cMaximo_Celula = 32767;
+
+// A cell's text, "" for an empty one.
+QString Celula_Texto(const QJsonValue &v) { return v.toObject()[QStringLiteral("s")].toString(); }
+
+// A value the client prints that no date holds (0000-00-00, 2024-00-15) is written as it stands.
+TForma Forma(const TColuna_MariaDB &k, const QString &c) {
+  if (k.wForma != TForma::Data && k.wForma != TForma::Data_Hora) return k.wForma;
+  return QDate::fromString(c.left(10), QStringLiteral("yyyy-MM-dd")).isValid() ? k.wForma : TForma::Texto;
+}
+
+// Texts of up to 100,000 characters: the first ones in the message, then the whole.
+void Comparar_Texto(const QString &wLido, const QString &wEsperado, const std::string &wOnde) {
+  EXPECT_EQ(wLido.left(120).toStdString(), wEsperado.left(120).toStdString()) << wOnde;
+  EXPECT_EQ(wLido.size(), wEsperado.size()) << wOnde;
+  EXPECT_TRUE(wLido == wEsperado) << wOnde;
+}
+
+QJsonArray Ler_Arquivo(const QString &wArquivo) {
+  QByteArray wSaida;
+  const int rc = teste::Executar(QStringLiteral("/usr/bin/python3"),
+                                 {teste::Pasta_Fixtures() + QStringLiteral("/sql/ler_valores.py"), wArquivo}, &wSaida);
+  EXPECT_EQ(rc, 0) << wSaida.left(500).toStdString();
+  return QJsonDocument::fromJson(wSaida).array();
+}
+
+// "1234567" as the default integer mask writes it: "1.234.567", right-aligned in its width.
+QString Inteiro_TXT(const QString &c, int wLargura) {
+  QString s;
+  for (qsizetype i = 0; i < c.size(); ++i) {
+    if (i > 0 && (c.size() - i) % 3 == 0) s += u'.';
+    s += c[i];
+  }
+  return s.rightJustified(wLargura, u' ');
+}
+
+// A decimal's digits without the zeros that end its fraction, the decimal point a comma: what the text
+// formats write.
+QString Decimal_Regional(QString c) {
+  if (c.contains(u'.')) {
+    while (c.endsWith(u'0')) c.chop(1);
+    if (c.endsWith(u'.')) c.chop(1);
+  }
+  return c.replace(u'.', u',');
+}
+// The same with the default number mask of the fixed-width text: thousands in dots, right-aligned.
+QString Decimal_TXT(const QString &c, int wLargura) {
+  const QString r = Decimal_Regional(c);
+  const qsizetype v = r.indexOf(u',');
+  const bool wNegativo = r.startsWith(u'-');
+  const QString wInteira = r.mid(wNegativo ? 1 : 0, (v < 0 ? r.size() : v) - (wNegativo ? 1 : 0));
+  return ((wNegativo ? QStringLiteral("-") : QString()) + Inteiro_TXT(wInteira, 0) + (v < 0 ? QString() : r.mid(v)))
+      .rightJustified(wLargura, u' ');
+}
+
+// What each export holds for the client's text c of a column (a null c: NULL).
+QString Esperado_CSV(const TColuna_MariaDB &k, const QString &c) {
+  if (c.isNull()) return QString();
+  switch (Forma(k, c)) {
+    case TForma::Data:
+      return c.left(10).remove(u'-');
+    case TForma::Data_Hora:
+      return c.left(10).remove(u'-') + u' ' + c.mid(11, 8).remove(u':');
+    case TForma::Decimal:
+      return Decimal_Regional(c);
+    default:
+      return c;
+  }
+}
+// A text cut or padded to a width; 0: as it stands.
+QString Ajustado(const QString &s, int wLargura) { return wLargura > 0 ? s.leftJustified(wLargura, u' ', true) : s; }
+QString Esperado_TXT(const TColuna_MariaDB &k, const QString &c) {
+  const QString wData = c.isNull() ? QString() : c.mid(8, 2) + u'/' + c.mid(5, 2) + u'/' + c.left(4);
+  switch (Forma(k, c)) {
+    case TForma::Inteiro:
+      return Inteiro_TXT(c, k.wLargura);
+    case TForma::Decimal:
+      return c.isNull() ? QString(k.wLargura, u' ') : Decimal_TXT(c, k.wLargura);
+    case TForma::Data:
+      return Ajustado(wData, k.wLargura);
+    case TForma::Data_Hora:
+      return Ajustado(c.isNull() ? QString() : wData + u' ' + c.mid(11, 8), k.wLargura);
+    default:
+      return Ajustado(c, k.wLargura);
+  }
+}
+QString Esperado_HTML(const TColuna_MariaDB &k, const QString &c) {
+  const TForma f = Forma(k, c);
+  if (f == TForma::Decimal && !c.isNull()) return Decimal_Regional(c);
+  if (c.isNull() || f == TForma::Inteiro || f == TForma::Texto) return c.isNull() ? QString() : c;
+  const QString wData = c.mid(8, 2) + u'/' + c.mid(5, 2) + u'/' + c.left(4);
+  return f == TForma::Data ? wData : wData + u' ' + c.mid(11, 5);
+}
+// The grid's text: the fixed-width text's, without its padding.
+QString Esperado_Grade(const TColuna_MariaDB &k, const QString &c) {
+  if (c.isNull()) return QString();
+  switch (Forma(k, c)) {
+    case TForma::Inteiro:
+      return c;
+    case TForma::Decimal:
+      return Decimal_Regional(c);
+    default:
+      return Esperado_TXT(TColuna_MariaDB{k.wDefinicao, {}, k.wCliente, k.wForma, 0}, c);
+  }
+}
+
+// A workbook's cell: a date to the second, a whole number a double holds as a number, the rest as
+// text cut to a cell's most.
+void Comparar_Celula(const TColuna_MariaDB &k, const QString &c, const QJsonValue &v, const std::string &wOnde) {
+  if (c.isNull()) {
+    EXPECT_TRUE(v.isNull()) << wOnde;
+    return;
+  }
+  const QJsonObject o = v.toObject();
+  bool wExato = false;
+  const qint64 n = c.toLongLong(&wExato);
+  if (c.isEmpty()) {
+    EXPECT_EQ(Celula_Texto(v), c) << wOnde << ": an empty text, or an empty cell";
+    return;
+  }
+  switch (Forma(k, c)) {
+    case TForma::Data:
+    case TForma::Data_Hora: {
+      const int t = k.wForma == TForma::Data ? 10 : 19;
+      EXPECT_EQ(o[QStringLiteral("d")].toString().left(t).replace(u'T', u' ').toStdString(), c.left(t).toStdString())
+          << wOnde;
+      return;
+    }
+    case TForma::Inteiro:
+      if (wExato && qAbs(n) <= (qint64(1) << 53)) {
+        EXPECT_EQ(o[QStringLiteral("n")].toString().toDouble(), double(n)) << wOnde;
+        return;
+      }
+      break;
+    case TForma::Decimal:
+      if (Decimal_Regional(c) == Decimal_Regional(QString::number(c.toDouble(), 'f', QLocale::FloatingPointShortest))) {
+        EXPECT_EQ(o[QStringLiteral("n")].toString().toDouble(), c.toDouble()) << wOnde;
+        return;
+      }
+      Comparar_Texto(Celula_Texto(v), Decimal_Regional(c).replace(u',', u'.'), wOnde);
+      return;
+    default:
+      break;
+  }
+  Comparar_Texto(Celula_Texto(v), c.left(cMaximo_Celula), wOnde);
+}
+
+class Valores_MariaDB : public testing::TestWithParam<const char *> {
+ protected:
+  void SetUp() override {
+    wURL = qEnvironmentVariable("QUADRIVO_TEST_MYSQL");
+    if (wURL.isEmpty())
+      GTEST_SKIP() << "QUADRIVO_TEST_MYSQL not set: source scripts/servers.sh and run servidores_iniciar";
+    auto p = Parametros_Da_URL(wURL);
+    ASSERT_TRUE(p);
+    wConexao.Configurar(*p);
+    wConexao.Conectar();
+    Definir_Regional(TRegional::Pt_BR());
+    wBanco = QStringLiteral("valores_") + QUuid::createUuid().toString(QUuid::Id128);
+    ASSERT_NO_FATAL_FAILURE(Criar_Tabela());
+  }
+  void TearDown() override {
+    Definir_Regional(wAnterior);
+    if (wConexao.Conectado() && !wBanco.isEmpty())
+      QSqlQuery(wConexao.Banco()).exec(QStringLiteral("DROP DATABASE ") + wBanco);
+  }
+
+  void Criar_Tabela() {
+    QStringList wDefinicoes{QStringLiteral("id INT PRIMARY KEY")}, wLinhas[2];
+    for (const TColuna_MariaDB &k : cColunas_MariaDB) {
+      wDefinicoes << QString::fromUtf8(k.wDefinicao);
+      for (int r = 0; r < 2; ++r) wLinhas[r] << QString::fromUtf8(k.wValores[r]);
+    }
+    const QStringList wComandos{
+        QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(wBanco),
+        QStringLiteral("CREATE TABLE %1.valores (%2)").arg(wBanco, wDefinicoes.join(u',')),
+        QStringLiteral("INSERT INTO %1.valores VALUES (1, %2), (2, %3), (3%4)")
+            .arg(wBanco, wLinhas[0].join(u','), wLinhas[1].join(u','), QStringLiteral(", NULL").repeated(cColunas))};
+    for (const QString &wComando : wComandos) {
+      QSqlQuery q(wConexao.Banco());
+      ASSERT_TRUE(q.exec(wComando)) << q.lastError().text().toStdString();
+    }
+  }
+  // wFiltro: a condition on the rows before their order ("WHERE id > :Z").
+  QString SQL(const QString &wFiltro = QString()) const {
+    QStringList wNomes;
+    for (const TColuna_MariaDB &k : cColunas_MariaDB) wNomes << QString::fromLatin1(k.wDefinicao).section(u' ', 0, 0);
+    return QStringLiteral("SELECT %1 FROM %2.valores %3 ORDER BY id").arg(wNomes.join(u','), wBanco, wFiltro);
+  }
+
+  // What the mariadb client prints for each value, row by row (a null QString: NULL).
+  QList<QStringList> Do_Cliente() {
+    const QUrl u(wURL);
+    QStringList wExpressoes;
+    for (const TColuna_MariaDB &k : cColunas_MariaDB) wExpressoes << QString::fromLatin1(k.wCliente);
+    QProcess wCliente;
+    QProcessEnvironment wAmbiente = QProcessEnvironment::systemEnvironment();
+    wAmbiente.insert(QStringLiteral("MYSQL_PWD"), u.password());  // kept out of the arguments
+    wCliente.setProcessEnvironment(wAmbiente);
+    wCliente.start(
+        QStringLiteral("mariadb"),
+        {QStringLiteral("--no-defaults"), QStringLiteral("--xml"), QStringLiteral("--default-character-set=utf8mb4"),
+         QStringLiteral("-h"), u.host(), QStringLiteral("-P"), QString::number(u.port()), QStringLiteral("-u"),
+         u.userName(), QStringLiteral("-e"),
+         QStringLiteral("SELECT %1 FROM %2.valores ORDER BY id").arg(wExpressoes.join(u','), wBanco)});
+    EXPECT_TRUE(wCliente.waitForFinished(60000));
+    EXPECT_EQ(wCliente.exitCode(), 0) << wCliente.readAllStandardError().toStdString();
+    QList<QStringList> wLinhas;
+    QXmlStreamReader x(wCliente.readAllStandardOutput());
+    while (!x.atEnd()) {
+      if (x.readNext() != QXmlStreamReader::StartElement) continue;
+      if (x.name() == u"row") wLinhas.append(QStringList());
+      if (x.name() != u"field") continue;
+      const bool wNulo = x.attributes().value(QStringLiteral("xsi:nil")) == u"true";
+      const QString t = x.readElementText();
+      wLinhas.last().append(wNulo ? QString() : t.isNull() ? QStringLiteral("") : t);
+    }
+    EXPECT_FALSE(x.hasError()) << x.errorString().toStdString();
+    return wLinhas;
+  }
+
+  // Exports the table in a format from one of the three roads: the console's cursor over the
+  // driver, the direct dataset, the dataset of the remote server.
+  QString Exportar(const QString &wNome, int wModo, int wCaminho) {
+    const QString wArquivo = wPasta.filePath(wNome);
+    TStatus r;
+    if (wCaminho == 0) {
+      TCursor_Qt_SQL wCursor(wConexao.Banco(), SQL());
+      r = Exportar_Resultado(wCursor, wArquivo, wModo, TMascaras());
+    } else {
+      std::unique_ptr<TConsulta> c = wCaminho == 1 ? wConexao.Nova_Consulta() : Remota().Nova_Consulta();
+      c->Abrir_Texto(SQL());
+      TCursor_Consulta wCursor(*c);
+      r = Exportar_Resultado(wCursor, wArquivo, wModo, TMascaras());
+    }
+    EXPECT_EQ(r.wErro, QString()) << wNome.toStdString();
+    return wArquivo;
+  }
+  TConexao_Remota &Remota() {
+    if (!wServidor) {
+      QUrl u(wURL);
+      u.setPath(QLatin1Char('/') + wBanco);
+      wServidor = std::make_unique<teste::TServidor_Remoto>(u.toString());
+      EXPECT_TRUE(wServidor->Iniciado()) << wServidor->Erro().toStdString();
+      wRemota.Configurar(
+          {wServidor->Endereco(QString()).toString(), wServidor->Usuario(), wServidor->Senha(), 60000, {}});
+      wRemota.Conectar();
+    }
+    return wRemota;
+  }
+
+  teste::TFuso_Local wFuso{GetParam()};
+  const TRegional wAnterior = Regional();
+  QString wURL, wBanco;
+  TConexao_Direta wConexao;
+  std::unique_ptr<teste::TServidor_Remoto> wServidor;
+  TConexao_Remota wRemota;
+  QTemporaryDir wPasta;
+};
+
+const char *const cCaminhos[] = {"cursor", "dataset", "remote server"};
+
+// Each export of the table, from each road, read back by Python's csv, html.parser, openpyxl and
+// xlrd and by the fixed-width text's declared widths, holds value by value what the mariadb client
+// prints (NULLs as empty pieces and cells).
+TEST_P(Valores_MariaDB, EveryExportHoldsWhatTheClientPrints) {
+  const QList<QStringList> wCliente = Do_Cliente();
+  ASSERT_EQ(wCliente.size(), 3);
+  for (int wCaminho = 0; wCaminho < 3; ++wCaminho) {
+    const std::string wDe = cCaminhos[wCaminho];
+    const QJsonArray wCSV = Ler_Arquivo(Exportar(QStringLiteral("v.CSV"), mdCSV, wCaminho));
+    const QJsonArray wHTML = Ler_Arquivo(Exportar(QStringLiteral("v.HTML"), mdHTML, wCaminho));
+    QFile f(Exportar(QStringLiteral("v.TXT"), mdTexto, wCaminho));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> wTXT = f.readAll().split('\n');
+    ASSERT_EQ(wCSV.size(), 4) << wDe;
+    ASSERT_EQ(wHTML.size(), 3) << wDe;
+    ASSERT_EQ(wTXT.size(), 5) << wDe << ": a header, one line a record, the end";
+    for (int r = 0; r < 3; ++r) {
+      const QString wLinha_TXT = QString::fromLatin1(wTXT[r + 1].chopped(1));
+      qsizetype wPosicao = 0;
+      for (int i = 0; i < cColunas; ++i) {
+        const TColuna_MariaDB &k = cColunas_MariaDB[i];
+        const QString c = wCliente[r].value(i);
+        const std::string wOnde = wDe + " row " + std::to_string(r + 1) + " " + k.wDefinicao;
+        Comparar_Texto(Celula_Texto(wCSV[r + 1].toArray()[i]), Esperado_CSV(k, c), wOnde + " CSV");
+        Comparar_Texto(Celula_Texto(wHTML[r].toArray()[i]), Esperado_HTML(k, c), wOnde + " HTML");
+        const QString t = Esperado_TXT(k, c);
+        Comparar_Texto(wLinha_TXT.mid(wPosicao, t.size()), t, wOnde + " TXT");
+        wPosicao += t.size() + 1;
+      }
+      EXPECT_EQ(wPosicao - 1, wLinha_TXT.size()) << wDe << " row " << r + 1;
+    }
+    for (const char *n : {"v.xlsx", "v.xls"}) {
+      const QJsonArray l = Ler_Arquivo(Exportar(QString::fromLatin1(n), mdPlanilha, wCaminho));
+      ASSERT_GE(l.size(), 2) << wDe << " " << n;
+      for (int r = 0; r < 3; ++r)
+        for (int i = 0; i < cColunas; ++i)
+          Comparar_Celula(cColunas_MariaDB[i], wCliente[r].value(i), r < l.size() ? l[r].toArray()[i] : QJsonValue(),
+                          wDe + " " + n + " row " + std::to_string(r + 1) + " " + cColunas_MariaDB[i].wDefinicao);
+    }
+  }
+}
+
+// The console's grid shows each value as the client prints it, also from a statement with parameters
+// (prepared, on the direct connection and on the remote server).
+TEST_P(Valores_MariaDB, TheGridShowsWhatTheClientPrints) {
+  const QList<QStringList> wCliente = Do_Cliente();
+  ASSERT_EQ(wCliente.size(), 3);
+  // the dataset and the remote server, each without and with a parameter (a prepared statement)
+  for (int wCaminho = 1; wCaminho < 5; ++wCaminho) {
+    const bool wParametro = wCaminho > 2;
+    std::unique_ptr<TConsulta> c = wCaminho % 2 == 1 ? wConexao.Nova_Consulta() : Remota().Nova_Consulta();
+    if (wParametro) {
+      c->Definir_SQL({SQL(QStringLiteral("WHERE id > :Z"))});
+      c->Atribuir_Valor(QStringLiteral("Z"), TValor(0));
+      c->Abrir();
+    } else {
+      c->Abrir_Texto(SQL());
+    }
+    ASSERT_EQ(c->Qtde_Registros(), 3);
+    const std::string wDe = std::string(cCaminhos[2 - wCaminho % 2]) + (wParametro ? " with a parameter" : "");
+    for (int r = 0; r < 3; ++r) {
+      c->Ir_Para(r);
+      for (int i = 0; i < cColunas; ++i)
+        Comparar_Texto(TModelo_Resultado::Texto_Celula(c->Campos()[i], c->Valor(i)),
+                       Esperado_Grade(cColunas_MariaDB[i], wCliente[r].value(i)),
+                       wDe + " row " + std::to_string(r + 1) + " " + cColunas_MariaDB[i].wDefinicao);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fusos, Valores_MariaDB, testing::Values("America/Sao_Paulo", "Europe/Berlin", "UTC"),
+                         [](const testing::TestParamInfo<const char *> &i) {
+                           std::string s = i.param;
+                           for (char &c : s)
+                             if (c == '/') c = '_';
+                           return s;
+                         });
+
+}  // namespace
