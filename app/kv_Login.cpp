@@ -71,97 +71,98 @@ void TkvMenu::Desconectar_Servidores() {
   wDados.un_Corvantine.Desconectar();
 }
 
-void TkvMenu::Timer1Timer() {
-  Timer1->stop();
-  Aguarde(true);
-  bool wForcar_Troca = false;
-  Definir_Destino(wDados.db_LOG, wDados, *this);
-  Definir_Destino(wDados.bd_Usuarios, wDados, *this);
+void TkvMenu::Parar_Login(const QString &wTexto) {
+  Aguarde(false);
+  QCoreApplication::processEvents();
+  if (!wTexto.isEmpty()) Erro(wTexto);
+}
 
-  auto Parar = [this](const QString &wTexto) {
-    Aguarde(false);
-    QCoreApplication::processEvents();
-    if (!wTexto.isEmpty()) Erro(wTexto);
-  };
+bool TkvMenu::Entrar_Testes() {
+  if (const TStatus wErro = Garantir_Tabelas_Teste(wDados.vt_Banco, wChave_Instalacao); !wErro) {
+    Parar_Login(wErro.wErro);
+    return false;
+  }
+  if (const TStatus wErro = Carregar_Tabelas_Teste(wDados.vt_Banco, wPasta_Produto); !wErro) {
+    Parar_Login(Texto_Mensagem(TMensagem_Dados::M07, wErro.wErro));
+    return false;
+  }
+  if (const TStatus wErro = Criar_Dados_Teste(wDados); !wErro) Erro(Texto_Mensagem(TMensagem_Dados::M30, wErro.wErro));
+  wEstado.wDireitos = cDireito_Administrador;
+  ui->Texto_Aviso->setText(QString::fromUtf8(cAviso_Teste));
+  return true;
+}
 
-  if (wEstado.wModo_Testes) {
-    if (const TStatus wErro = Garantir_Tabelas_Teste(wDados.vt_Banco, wChave_Instalacao); !wErro) {
-      Parar(wErro.wErro);
-      return;
-    }
-    if (const TStatus wErro = Carregar_Tabelas_Teste(wDados.vt_Banco, wPasta_Produto); !wErro) {
-      Parar(Texto_Mensagem(TMensagem_Dados::M07, wErro.wErro));
-      return;
-    }
-    if (const TStatus wErro = Criar_Dados_Teste(wDados); !wErro)
-      Erro(Texto_Mensagem(TMensagem_Dados::M30, wErro.wErro));
-    wEstado.wDireitos = cDireito_Administrador;
-    ui->Texto_Aviso->setText(QString::fromUtf8(cAviso_Teste));
-  } else {
-    try {
-      if (wEstado.wModo_UniDAC) {
-        wDados.un_Corvantine.Conectar();
-        if (!wDados.un_Corvantine.Conectado()) {
-          Parar(QStringLiteral("Perda de conexão com o servidor (M17)"));
-          return;
-        }
-      } else {
-        wDados.rm_Corvantine.Conectar();
-        if (!wDados.rm_Corvantine.Conectado()) {
-          Parar(QStringLiteral("Perda de conexão com o servidor (M18)"));
-          return;
-        }
+bool TkvMenu::Conectar_Servidor() {
+  try {
+    if (wEstado.wModo_UniDAC) {
+      wDados.un_Corvantine.Conectar();
+      if (!wDados.un_Corvantine.Conectado()) {
+        Parar_Login(QStringLiteral("Perda de conexão com o servidor (M17)"));
+        return false;
       }
-    } catch (const std::exception &wErro) {
-      Parar(QStringLiteral("Ocorreu o erro abaixo durante a conexão com o servidor (M19):\r\n") +
-            QString::fromStdString(wErro.what()));
-      return;
+    } else {
+      wDados.rm_Corvantine.Conectar();
+      if (!wDados.rm_Corvantine.Conectado()) {
+        Parar_Login(QStringLiteral("Perda de conexão com o servidor (M18)"));
+        return false;
+      }
     }
+  } catch (const std::exception &wErro) {
+    Parar_Login(QStringLiteral("Ocorreu o erro abaixo durante a conexão com o servidor (M19):\r\n") +
+                QString::fromStdString(wErro.what()));
+    return false;
+  }
+  return true;
+}
 
-    if (!Existe_Dicionario(wDados, *this, [this] {
-          if (const TStatus wErro = Criar_Dados_Teste(wDados); !wErro)
-            Erro(Texto_Mensagem(TMensagem_Dados::M30, wErro.wErro));
-        })) {
-      Aguarde(false);
-      return;
-    }
-
-    const QString wNome = wConexao->Nome_Usuario();
-    const TAutenticacao wLogin = Autenticar(wDados, rmCrypt, TEmbaralhamento::Da_Instalacao(), wNome,
-                                            wConexao->Senha_Usuario(), QDateTime::currentDateTime());
-    for (const QString &wErro : wLogin.wErros) Erro(wErro);
-    if (wLogin.wIdentificado) {
-      wEstado.wDireitos = wLogin.wDireitos;
-      wEstado.wID_Usuario = wLogin.wID_Usuario;
-    }
-    switch (wLogin.wFalha) {
-      case TFalha_Login::M20:
-      case TFalha_Login::M21:
-        Aguarde(false);
-        Desconectar_Servidores();
-        Erro(wLogin.Mensagem());
-        return;
-      case TFalha_Login::Chave_Diferente:
-        Aguarde(false);
-        Desconectar_Servidores();
-        return;
-      case TFalha_Login::Sem_Direitos:
-      case TFalha_Login::M22:
-        Parar(wLogin.Mensagem());
-        return;
-      case TFalha_Login::Nenhuma:
-        break;
-    }
-    if (wLogin.wSem_Usuarios)
-      Informacao(QStringLiteral("Ainda não existem usuários cadastrados o que permitirá que qualquer pessoa "
-                                "utilize este aplicativo.\r\n\r\nAcesse o cadastro de usuários para gerenciar o "
-                                "acesso a essa aplicação."));
-    wForcar_Troca = wLogin.wForcar_Troca;
-    Grava_Log(wDados, *this, QStringLiteral("L"), QStringLiteral("Login usuário ") + QString::number(wEstado.wID_Usuario),
-              QStringLiteral("Nome usuário: ") + wNome, true);
-    ui->Texto_Aviso->setText(QString());
+bool TkvMenu::Identificar_Usuario(bool &wForcar_Troca) {
+  if (!Existe_Dicionario(wDados, *this, [this] {
+        if (const TStatus wErro = Criar_Dados_Teste(wDados); !wErro)
+          Erro(Texto_Mensagem(TMensagem_Dados::M30, wErro.wErro));
+      })) {
+    Aguarde(false);
+    return false;
   }
 
+  const QString wNome = wConexao->Nome_Usuario();
+  const TAutenticacao wLogin = Autenticar(wDados, rmCrypt, TEmbaralhamento::Da_Instalacao(), wNome,
+                                          wConexao->Senha_Usuario(), QDateTime::currentDateTime());
+  for (const QString &wErro : wLogin.wErros) Erro(wErro);
+  if (wLogin.wIdentificado) {
+    wEstado.wDireitos = wLogin.wDireitos;
+    wEstado.wID_Usuario = wLogin.wID_Usuario;
+  }
+  switch (wLogin.wFalha) {
+    case TFalha_Login::M20:
+    case TFalha_Login::M21:
+      Aguarde(false);
+      Desconectar_Servidores();
+      Erro(wLogin.Mensagem());
+      return false;
+    case TFalha_Login::Chave_Diferente:
+      Aguarde(false);
+      Desconectar_Servidores();
+      return false;
+    case TFalha_Login::Sem_Direitos:
+    case TFalha_Login::M22:
+      Parar_Login(wLogin.Mensagem());
+      return false;
+    case TFalha_Login::Nenhuma:
+      break;
+  }
+  if (wLogin.wSem_Usuarios)
+    Informacao(
+        QStringLiteral("Ainda não existem usuários cadastrados o que permitirá que qualquer pessoa "
+                       "utilize este aplicativo.\r\n\r\nAcesse o cadastro de usuários para gerenciar o "
+                       "acesso a essa aplicação."));
+  wForcar_Troca = wLogin.wForcar_Troca;
+  Grava_Log(wDados, *this, QStringLiteral("L"), QStringLiteral("Login usuário ") + QString::number(wEstado.wID_Usuario),
+            QStringLiteral("Nome usuário: ") + wNome, true);
+  ui->Texto_Aviso->setText(QString());
+  return true;
+}
+
+void TkvMenu::Abrir_Menu(bool wForcar_Troca) {
   // What one user typed into the console is not shown to the next one.
   if (const QString wQuem = Maiusculas_Ascii(wConexao->Nome_Usuario().trimmed()); wQuem != wUsuario_Anterior) {
     wSQL->Esvaziar_Editor();
@@ -185,6 +186,20 @@ void TkvMenu::Timer1Timer() {
   }
   Aguarde(false);
   ui->Texto_Aviso->setVisible(true);
+}
+
+void TkvMenu::Timer1Timer() {
+  Timer1->stop();
+  Aguarde(true);
+  bool wForcar_Troca = false;
+  Definir_Destino(wDados.db_LOG, wDados, *this);
+  Definir_Destino(wDados.bd_Usuarios, wDados, *this);
+  if (wEstado.wModo_Testes) {
+    if (!Entrar_Testes()) return;
+  } else if (!Conectar_Servidor() || !Identificar_Usuario(wForcar_Troca)) {
+    return;
+  }
+  Abrir_Menu(wForcar_Troca);
 }
 
 void TkvMenu::Carregar_Definicoes_Senha() {

@@ -124,6 +124,12 @@ class TkvMenu : public QWidget, public TServicos, public TAcoes_Conexao {
   void Criar_Saida_Modulo(QWidget *wContainer);
   bool Algum_Modulo_Visivel() const;
   void Desconectar_Servidores();
+  // The steps of the login after the connection screen (Timer1Timer); each false when the login stops.
+  void Parar_Login(const QString &wTexto);
+  bool Entrar_Testes();
+  bool Conectar_Servidor();
+  bool Identificar_Usuario(bool &wForcar_Troca);
+  void Abrir_Menu(bool wForcar_Troca);
   // A right the entry needs (checked when it runs, not only by hiding it); empty: none.
   bool Entrada_Permitida(const QString &wDireito) const;
   QList<QWidget *> Containers() const;

@@ -157,16 +157,6 @@ QVariant Valor_Para_Enviar(const TParametro &wParametro);
 // null variants give an invalid one.
 QVariant Valor_Do_Campo(const QVariant &wValor, TTipo_Campo wTipo);
 QString Nome_Tipo_Campo(TTipo_Campo wTipo);
-// "yyyy-MM-dd HH:mm:ss" with ".zzz" when the milliseconds are not 0: the text form of a date-time.
-QString Texto_Data_Hora(const QDateTime &wData);
-// Reads the text form (also "T" as separator, a date alone, an ISO text with an offset, a fraction
-// of up to 9 digits cut to milliseconds) as a civil date-time; an instant with an offset gives its
-// local wall time. Invalid when the text is none of these.
-QDateTime Ler_Data_Hora(const QString &wTexto);
-// The date-time read for NULL (30 December 1899, 00:00).
-QDateTime Data_Hora_Zero();
 // A decimal's digits as the database gives them: a double when the double's shortest text is the
 // same number (NaN and infinities too), else the text itself, which no double would hold.
 QVariant Decimal_Do_Texto(const QString &wTexto);
-// A date, time, date-time or its text as a civil date-time; invalid when it is none of these.
-QDateTime Como_Civil(const QVariant &wValor);

@@ -2,6 +2,8 @@
 // Login state of the program: owned by the main window, read by every module screen.
 #include <QString>
 
+#include "data/kv_Mascaras.h"
+
 // Password rules (row 1 of the configuration table).
 struct TRegras_Senha {
   int wTamanho_Senha = 6;
@@ -9,24 +11,6 @@ struct TRegras_Senha {
   bool wSenha_Minuscula = true;
   bool wSenha_Numeros = true;
   bool wSenha_Especiais = false;
-};
-
-// Export masks of the fixed-width text and CSV exports (file Quadrivo.MSK).
-struct TMascaras {
-  QString wTXT_Data = QStringLiteral("DD/MM/YYYY");
-  QString wTXT_Hora = QStringLiteral("HH:NN:SS");
-  QString wTXT_Inteiro = QStringLiteral("###,###,###,##0");
-  QString wTXT_Data_Hora = QStringLiteral("DD/MM/YYYY HH:NN:SS");
-  QString wTXT_Float = QStringLiteral("###,###,###,##0.#####");
-  QString wTXT_Milhar = QStringLiteral(".");
-  QString wTXT_Decimal = QStringLiteral(",");
-  QString wTXT_Sep_Campos = QStringLiteral(" ");
-  QString wCSV_Data = QStringLiteral("YYYYMMDD");
-  QString wCSV_Hora = QStringLiteral("HHNNSS");
-  QString wCSV_Data_Hora = QStringLiteral("YYYYMMDD HHNNSS");
-  QString wCSV_Sep_Textos = QStringLiteral("\"");
-  QString wCSV_Sep_Campos = QStringLiteral(",");
-  bool wBotoes_Rodape = false;  // cfg_Botoes_Rodape: button bars at the bottom of the screens
 };
 
 struct TEstado_Login {

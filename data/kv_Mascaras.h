@@ -5,10 +5,28 @@
 // keys in any order and letter case, the value being everything after the first "=" (one blank
 // is a value). A key missing from the file keeps the value it had.
 #include <QByteArray>
+#include <QString>
 #include <QStringList>
 
 #include "base/kv_Resultado.h"
-#include "data/kv_Estado.h"
+
+// Export masks of the fixed-width text and CSV exports (file Quadrivo.MSK).
+struct TMascaras {
+  QString wTXT_Data = QStringLiteral("DD/MM/YYYY");
+  QString wTXT_Hora = QStringLiteral("HH:NN:SS");
+  QString wTXT_Inteiro = QStringLiteral("###,###,###,##0");
+  QString wTXT_Data_Hora = QStringLiteral("DD/MM/YYYY HH:NN:SS");
+  QString wTXT_Float = QStringLiteral("###,###,###,##0.#####");
+  QString wTXT_Milhar = QStringLiteral(".");
+  QString wTXT_Decimal = QStringLiteral(",");
+  QString wTXT_Sep_Campos = QStringLiteral(" ");
+  QString wCSV_Data = QStringLiteral("YYYYMMDD");
+  QString wCSV_Hora = QStringLiteral("HHNNSS");
+  QString wCSV_Data_Hora = QStringLiteral("YYYYMMDD HHNNSS");
+  QString wCSV_Sep_Textos = QStringLiteral("\"");
+  QString wCSV_Sep_Campos = QStringLiteral(",");
+  bool wBotoes_Rodape = false;  // cfg_Botoes_Rodape: button bars at the bottom of the screens
+};
 
 // Applies every known key found in wLinhas to wMascaras (keys in any order and letter case; the
 // value is everything after the first "="); keys not found keep their current values.

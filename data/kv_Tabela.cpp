@@ -1,6 +1,6 @@
 #include "data/kv_Tabela.h"
 
-#include "data/kv_Consulta.h"
+#include "data/kv_Data_Civil.h"
 
 bool Tipo_Suportado(quint16 wTipo) {
   switch (wTipo) {

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "data/kv_Ansi.h"
-#include "data/kv_Consulta.h"
+#include "data/kv_Data_Civil.h"
 #include "data/kv_Gravacao.h"
 #include "data/kv_Tabela_Xml.h"
 

@@ -8,7 +8,7 @@
 #include <QTime>
 #include <pugixml.hpp>
 
-#include "data/kv_Consulta.h"
+#include "data/kv_Data_Civil.h"
 #include "data/kv_Regional.h"
 
 namespace {

@@ -8,30 +8,7 @@
 #include <QVariant>
 #include <stdexcept>
 
-// A date or a date-time without a zone is a civil value: its date() and time() are the value, and
-// every reader takes them, never the instant. It is held as a local QDateTime, and where the local
-// zone has no such wall time (a midnight or hour inside a daylight-saving gap, which Qt marks
-// invalid) as the same fields in Qt::UTC, which no zone can shift or void. A date-time with a zone
-// is an instant: it is read as the wall time of the local zone, which an instant always has.
-inline QDateTime Data_Hora_Civil(const QDate &wData, const QTime &wHora = QTime(0, 0)) {
-  QDateTime wLocal(wData, wHora);
-  if (wLocal.isValid() || !wData.isValid() || !wHora.isValid()) return wLocal;
-  return QDateTime(wData, wHora, Qt::UTC);
-}
-// The civil form of a date-time: the fields of a local or UTC one as they stand (also inside a gap,
-// where Qt keeps them), an instant with an offset as the local wall time of that instant.
-inline QDateTime Civil(const QDateTime &wData) {
-  switch (wData.timeSpec()) {
-    case Qt::UTC:
-    case Qt::LocalTime:
-      return wData.date().isValid() ? Data_Hora_Civil(wData.date(), wData.time().isValid() ? wData.time() : QTime(0, 0))
-                                    : QDateTime();
-    default: {
-      const QDateTime wLocal = wData.toLocalTime();
-      return Data_Hora_Civil(wLocal.date(), wLocal.time());
-    }
-  }
-}
+#include "data/kv_Data_Civil.h"
 
 // Kind codes: those of the COM VARIANT type, plus 256 (8-bit string) and 258 (Unicode string).
 enum TTipo_Valor : int {

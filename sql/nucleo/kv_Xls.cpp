@@ -309,64 +309,32 @@ quint32 TEscritor_Xls::Nova_String(const QString &s) {
   return wSST_Total_++;
 }
 
-TStatus TEscritor_Xls::Gravar(const QString &wArquivo) {
-  if (wFolhas_.isEmpty()) Abrir_Folha();
-  Fechar_Folha();
-  // The SST's counts are in the data of its first record: in memory still, or first in its file.
-  if (wSST_Primeiro_) {
-    qToLittleEndian(wSST_Total_, wSST_Registro_.data());
-    qToLittleEndian(wSST_Total_, wSST_Registro_.data() + 4);
-  }
-  Fechar_Registro_SST();
-  if (!wErro_) return wErro_;
-  if (!wSST_Arquivo_.seek(4)) return TStatus::Falha(Causa_Da_Falha(wSST_Arquivo_), TTipo_Erro::Arquivo);
-  {
-    QByteArray c;
-    U32(c, wSST_Total_);
-    U32(c, wSST_Total_);
-    if (wSST_Arquivo_.write(c) != 8) return TStatus::Falha(Causa_Da_Falha(wSST_Arquivo_), TTipo_Erro::Arquivo);
-  }
-  wSST_Arquivo_.flush();
-  wFolhas_Arquivo_.flush();
+namespace {
 
-  // Workbook stream: globals, sheet list, SST, EOF, then the sheets.
-  const QByteArray wInicio = Globais_Iniciais();
-  qint64 wTamanho_Lista = 0;
-  for (int i = 0; i < wFolhas_.size(); ++i) wTamanho_Lista += 4 + 6 + Nome_Folha(i).size();
-  const qint64 wGlobais = wInicio.size() + wTamanho_Lista + wSST_Arquivo_.size() + 4;
-  QByteArray wLista;
-  for (int i = 0; i < wFolhas_.size(); ++i) {
-    QByteArray b;
-    U32(b, quint32(wGlobais + wFolhas_[i].wInicio));
-    U16(b, 0);
-    b += Nome_Folha(i);
-    wLista += Registro_Bytes(0x0085, b);  // BOUNDSHEET
-  }
-  const qint64 wFluxo_Real = wGlobais + wFolhas_Arquivo_.size();
-  if (wFluxo_Real > qint64(0xFFFFFFFF))
-    return TStatus::Falha(QStringLiteral("O resultado excede o tamanho de um arquivo XLS"), TTipo_Erro::Arquivo);
-  // A stream under 4,096 bytes would belong in the mini stream: pad it past that with zeros.
-  const qint64 wFluxo = qMax<qint64>(wFluxo_Real, 4096);
+// The compound file's sectors: the Workbook stream's S, one directory sector, F of the FAT and D of the
+// DIFAT, in that order. F and D depend on each other: counted again until they settle.
+struct TSetores {
+  quint32 S = 0, F = 1, D = 0;
+  quint32 Diretorio() const { return S; }
+  quint32 Fat0() const { return S + 1; }
+  quint32 Difat0() const { return S + 1 + F; }
+};
 
-  // Sectors: the stream, one directory sector, the FAT, the DIFAT.
-  const quint32 S = quint32((wFluxo + cSetor - 1) / cSetor);
-  quint32 F = 1, D = 0;
+TSetores Contar_Setores(qint64 wFluxo) {
+  TSetores t;
+  t.S = quint32((wFluxo + cSetor - 1) / cSetor);
   for (;;) {
-    const quint32 wNovo_D = F > 109 ? (F - 109 + 126) / 127 : 0;
-    const quint32 wNovo_F = (S + 1 + F + wNovo_D + 127) / 128;
-    if (wNovo_F == F && wNovo_D == D) break;
-    F = wNovo_F;
-    D = wNovo_D;
+    const quint32 wNovo_D = t.F > 109 ? (t.F - 109 + 126) / 127 : 0;
+    const quint32 wNovo_F = (t.S + 1 + t.F + wNovo_D + 127) / 128;
+    if (wNovo_F == t.F && wNovo_D == t.D) break;
+    t.F = wNovo_F;
+    t.D = wNovo_D;
   }
-  const quint32 wDir = S, wFat0 = S + 1, wDifat0 = S + 1 + F;
+  return t;
+}
 
-  QSaveFile wSaida(wArquivo);
-  if (!wSaida.open(QIODevice::WriteOnly)) return TStatus::Falha(wSaida.errorString(), TTipo_Erro::Arquivo);
-  auto Falha = [&](const QString &e) {
-    wSaida.cancelWriting();
-    return e.isEmpty() ? QStringLiteral("Falha ao gravar %1").arg(wArquivo) : e;
-  };
-
+// The compound file's header sector, with the first 109 FAT sectors.
+QByteArray Cabecalho_Arquivo(const TSetores &t) {
   QByteArray h;
   h.append("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
   h.append(QByteArray(16, '\0'));
@@ -377,48 +345,45 @@ TStatus TEscritor_Xls::Gravar(const QString &wArquivo) {
   U16(h, 6);
   h.append(QByteArray(6, '\0'));
   U32(h, 0);
-  U32(h, F);
-  U32(h, wDir);
+  U32(h, t.F);
+  U32(h, t.Diretorio());
   U32(h, 0);
   U32(h, 4096);
   U32(h, ENDOFCHAIN);
   U32(h, 0);
-  U32(h, D ? wDifat0 : ENDOFCHAIN);
-  U32(h, D);
-  for (quint32 i = 0; i < 109; ++i) U32(h, i < F ? wFat0 + i : FREESECT);
-  if (wSaida.write(h) != h.size()) return TStatus::Falha(Falha(Causa_Da_Falha(wSaida)), TTipo_Erro::Arquivo);
+  U32(h, t.D ? t.Difat0() : ENDOFCHAIN);
+  U32(h, t.D);
+  for (quint32 i = 0; i < 109; ++i) U32(h, i < t.F ? t.Fat0() + i : FREESECT);
+  return h;
+}
 
-  if (wSaida.write(wInicio) != wInicio.size() || wSaida.write(wLista) != wLista.size() ||
-      !Copiar(wSST_Arquivo_, wSaida) || wSaida.write(Registro_Bytes(0x000A, {})) != 4 ||
-      !Copiar(wFolhas_Arquivo_, wSaida))
-    return TStatus::Falha(Falha(Causa_Da_Falha(wSaida)), TTipo_Erro::Arquivo);
-  const qint64 wPreenchimento = qint64(S) * cSetor - wFluxo_Real;
-  if (wSaida.write(QByteArray(wPreenchimento, '\0')) != wPreenchimento)
-    return TStatus::Falha(Falha(Causa_Da_Falha(wSaida)), TTipo_Erro::Arquivo);
+QByteArray Entrada_Diretorio(const QString &wNome, quint8 wTipo, quint32 wFilho, quint32 wInicio_Setor,
+                             quint32 wTamanho) {
+  QByteArray e;
+  for (QChar c : wNome) U16(e, c.unicode());
+  e.append(QByteArray(64 - e.size(), '\0'));
+  U16(e, wNome.isEmpty() ? 0 : quint16((wNome.size() + 1) * 2));
+  U8(e, wTipo);
+  U8(e, 1);  // black
+  U32(e, NOSTREAM);
+  U32(e, NOSTREAM);
+  U32(e, wFilho);
+  e.append(QByteArray(16 + 4 + 16, '\0'));
+  U32(e, wInicio_Setor);
+  U32(e, wTamanho);
+  U32(e, 0);
+  return e;
+}
 
-  // Directory: the root entry, the Workbook stream, two unused entries.
-  auto Entrada = [](const QString &wNome, quint8 wTipo, quint32 wFilho, quint32 wInicio_Setor, quint32 wTamanho) {
-    QByteArray e;
-    for (QChar c : wNome) U16(e, c.unicode());
-    e.append(QByteArray(64 - e.size(), '\0'));
-    U16(e, wNome.isEmpty() ? 0 : quint16((wNome.size() + 1) * 2));
-    U8(e, wTipo);
-    U8(e, 1);  // black
-    U32(e, NOSTREAM);
-    U32(e, NOSTREAM);
-    U32(e, wFilho);
-    e.append(QByteArray(16 + 4 + 16, '\0'));
-    U32(e, wInicio_Setor);
-    U32(e, wTamanho);
-    U32(e, 0);
-    return e;
-  };
-  QByteArray wDiretorio = Entrada(QStringLiteral("Root Entry"), 5, 1, ENDOFCHAIN, 0) +
-                          Entrada(QStringLiteral("Workbook"), 2, NOSTREAM, 0, quint32(wFluxo)) +
-                          Entrada(QString(), 0, NOSTREAM, 0, 0) + Entrada(QString(), 0, NOSTREAM, 0, 0);
-  if (wSaida.write(wDiretorio) != cSetor) return TStatus::Falha(Falha(Causa_Da_Falha(wSaida)), TTipo_Erro::Arquivo);
+// The directory sector: the root entry, the Workbook stream, two unused entries.
+QByteArray Diretorio(quint32 wTamanho_Fluxo) {
+  return Entrada_Diretorio(QStringLiteral("Root Entry"), 5, 1, ENDOFCHAIN, 0) +
+         Entrada_Diretorio(QStringLiteral("Workbook"), 2, NOSTREAM, 0, wTamanho_Fluxo) +
+         Entrada_Diretorio(QString(), 0, NOSTREAM, 0, 0) + Entrada_Diretorio(QString(), 0, NOSTREAM, 0, 0);
+}
 
-  // FAT, written in blocks.
+// The FAT, written in blocks: the stream's chain, the directory, the FAT's and DIFAT's own sectors.
+void Gravar_Fat(QIODevice &wSaida, const TSetores &t) {
   QByteArray wFat;
   wFat.reserve(1 << 16);
   qint64 wEntradas = 0;
@@ -430,23 +395,94 @@ TStatus TEscritor_Xls::Gravar(const QString &wArquivo) {
       wFat.clear();
     }
   };
-  for (quint32 i = 0; i < S; ++i) Fat(i + 1 < S ? i + 1 : ENDOFCHAIN);
+  for (quint32 i = 0; i < t.S; ++i) Fat(i + 1 < t.S ? i + 1 : ENDOFCHAIN);
   Fat(ENDOFCHAIN);
-  for (quint32 i = 0; i < F; ++i) Fat(FATSECT);
-  for (quint32 i = 0; i < D; ++i) Fat(DIFSECT);
-  while (wEntradas < qint64(F) * 128) Fat(FREESECT);
+  for (quint32 i = 0; i < t.F; ++i) Fat(FATSECT);
+  for (quint32 i = 0; i < t.D; ++i) Fat(DIFSECT);
+  while (wEntradas < qint64(t.F) * 128) Fat(FREESECT);
   wSaida.write(wFat);
+}
 
-  // DIFAT sectors: the FAT sectors past the header's 109, 127 to a sector and a link to the next.
-  for (quint32 d = 0; d < D; ++d) {
+// DIFAT sectors: the FAT sectors past the header's 109, 127 to a sector and a link to the next.
+void Gravar_Difat(QIODevice &wSaida, const TSetores &t) {
+  for (quint32 d = 0; d < t.D; ++d) {
     QByteArray s;
     for (quint32 k = 0; k < 127; ++k) {
       const quint32 i = 109 + d * 127 + k;
-      U32(s, i < F ? wFat0 + i : FREESECT);
+      U32(s, i < t.F ? t.Fat0() + i : FREESECT);
     }
-    U32(s, d + 1 < D ? wDifat0 + d + 1 : ENDOFCHAIN);
+    U32(s, d + 1 < t.D ? t.Difat0() + d + 1 : ENDOFCHAIN);
     wSaida.write(s);
   }
+}
+
+}  // namespace
+
+TStatus TEscritor_Xls::Fechar_SST() {
+  // The SST's counts are in the data of its first record: in memory still, or first in its file.
+  if (wSST_Primeiro_) {
+    qToLittleEndian(wSST_Total_, wSST_Registro_.data());
+    qToLittleEndian(wSST_Total_, wSST_Registro_.data() + 4);
+  }
+  Fechar_Registro_SST();
+  if (!wErro_) return wErro_;
+  if (!wSST_Arquivo_.seek(4)) return TStatus::Falha(Causa_Da_Falha(wSST_Arquivo_), TTipo_Erro::Arquivo);
+  QByteArray c;
+  U32(c, wSST_Total_);
+  U32(c, wSST_Total_);
+  if (wSST_Arquivo_.write(c) != 8) return TStatus::Falha(Causa_Da_Falha(wSST_Arquivo_), TTipo_Erro::Arquivo);
+  wSST_Arquivo_.flush();
+  wFolhas_Arquivo_.flush();
+  return {};
+}
+
+QByteArray TEscritor_Xls::Lista_Folhas(qint64 wGlobais) const {
+  QByteArray wLista;
+  for (int i = 0; i < wFolhas_.size(); ++i) {
+    QByteArray b;
+    U32(b, quint32(wGlobais + wFolhas_[i].wInicio));
+    U16(b, 0);
+    b += Nome_Folha(i);
+    wLista += Registro_Bytes(0x0085, b);  // BOUNDSHEET
+  }
+  return wLista;
+}
+
+TStatus TEscritor_Xls::Gravar(const QString &wArquivo) {
+  if (wFolhas_.isEmpty()) Abrir_Folha();
+  Fechar_Folha();
+  if (const TStatus wSST = Fechar_SST(); !wSST) return wSST;
+
+  // Workbook stream: globals, sheet list, SST, EOF, then the sheets.
+  const QByteArray wInicio = Globais_Iniciais();
+  qint64 wTamanho_Lista = 0;
+  for (int i = 0; i < wFolhas_.size(); ++i) wTamanho_Lista += 4 + 6 + Nome_Folha(i).size();
+  const qint64 wGlobais = wInicio.size() + wTamanho_Lista + wSST_Arquivo_.size() + 4;
+  const QByteArray wLista = Lista_Folhas(wGlobais);
+  const qint64 wFluxo_Real = wGlobais + wFolhas_Arquivo_.size();
+  if (wFluxo_Real > qint64(0xFFFFFFFF))
+    return TStatus::Falha(QStringLiteral("O resultado excede o tamanho de um arquivo XLS"), TTipo_Erro::Arquivo);
+  // A stream under 4,096 bytes would belong in the mini stream: pad it past that with zeros.
+  const qint64 wFluxo = qMax<qint64>(wFluxo_Real, 4096);
+  const TSetores t = Contar_Setores(wFluxo);
+
+  QSaveFile wSaida(wArquivo);
+  if (!wSaida.open(QIODevice::WriteOnly)) return TStatus::Falha(wSaida.errorString(), TTipo_Erro::Arquivo);
+  auto Falha = [&](const QString &e) {
+    wSaida.cancelWriting();
+    return TStatus::Falha(e.isEmpty() ? QStringLiteral("Falha ao gravar %1").arg(wArquivo) : e, TTipo_Erro::Arquivo);
+  };
+  const QByteArray h = Cabecalho_Arquivo(t);
+  if (wSaida.write(h) != h.size()) return Falha(Causa_Da_Falha(wSaida));
+  if (wSaida.write(wInicio) != wInicio.size() || wSaida.write(wLista) != wLista.size() ||
+      !Copiar(wSST_Arquivo_, wSaida) || wSaida.write(Registro_Bytes(0x000A, {})) != 4 ||
+      !Copiar(wFolhas_Arquivo_, wSaida))
+    return Falha(Causa_Da_Falha(wSaida));
+  const qint64 wPreenchimento = qint64(t.S) * cSetor - wFluxo_Real;
+  if (wSaida.write(QByteArray(wPreenchimento, '\0')) != wPreenchimento) return Falha(Causa_Da_Falha(wSaida));
+  if (wSaida.write(Diretorio(quint32(wFluxo))) != cSetor) return Falha(Causa_Da_Falha(wSaida));
+  Gravar_Fat(wSaida, t);
+  Gravar_Difat(wSaida, t);
   if (!wSaida.commit())
     return TStatus::Falha(
         wSaida.errorString().isEmpty() ? QStringLiteral("Falha ao gravar %1").arg(wArquivo) : wSaida.errorString(),

@@ -56,6 +56,10 @@ class TEscritor_Xls {
   void Celula(quint16 wId, int wColuna, quint16 wXF, const QByteArray &wResto);
   quint32 Nova_String(const QString &s);
   void Fechar_Registro_SST();
+  // Closes the SST with its counts and flushes both temporary files.
+  TStatus Fechar_SST();
+  // The BOUNDSHEET records, each sheet's offset counted from wGlobais, where the sheets begin.
+  QByteArray Lista_Folhas(qint64 wGlobais) const;
 
   int wLinhas_Por_Folha_;
   QTemporaryFile wFolhas_Arquivo_, wSST_Arquivo_;

@@ -459,6 +459,118 @@ struct TEstado_Celula {
   TResultado_Condicional R;
 };
 
+// The sheet's rules, in priority order (rules of equal priority in the order they are written).
+std::vector<TRegra> Regras_Ordenadas(const TPlanilha &p, const TEstilos &e) {
+  std::vector<TRegra> wRegras;
+  size_t wOrdem = 0;
+  for (const TElemento_Areas &k : p.wCondicionais) {
+    if (k.wAreas.empty()) continue;
+    for (TRegra &g : Ler_Regras(k, e, wOrdem)) wRegras.push_back(std::move(g));
+  }
+  std::stable_sort(wRegras.begin(), wRegras.end(),
+                   [](const TRegra &a, const TRegra &b) { return a.Prioridade < b.Prioridade; });
+  return wRegras;
+}
+
+bool E_Grafica(const TRegra &g) { return g.Tipo == u"colorScale" || g.Tipo == u"dataBar" || g.Tipo == u"iconSet"; }
+
+// The limits of a colour scale, data bar or icon set over the numbers of its areas; nothing when the
+// rule shows nothing (no numbers, a limit that cannot be computed, too few limits or colours).
+std::optional<std::vector<double>> Limites_Grafica(TAvaliador &a, const TRegra &g) {
+  const std::vector<double> wNumeros = a.Numeros(g);
+  if (wNumeros.empty()) return std::nullopt;
+  std::vector<double> wLimites;
+  bool ok = true;
+  for (const TLimite &t : g.Limites) {
+    const std::optional<double> x = a.Limite(g, t, wNumeros);
+    if (!x) ok = false;
+    wLimites.push_back(x.value_or(0));
+  }
+  if (!ok) return std::nullopt;
+  if (g.Tipo == u"colorScale" && (wLimites.size() < 2 || g.Cores.size() < wLimites.size())) return std::nullopt;
+  if (g.Tipo == u"dataBar" && (wLimites.size() < 2 || g.Cores.empty())) return std::nullopt;
+  if (g.Tipo == u"iconSet" && wLimites.size() < size_t(Quantidade_Icones(g.Conjunto))) return std::nullopt;
+  return wLimites;
+}
+
+// The fill of a colour scale: between the colours of the two limits around the number.
+void Aplicar_Escala(TEstado_Celula &s, const TRegra &g, const std::vector<double> &wLimites, double x) {
+  size_t k = 1;
+  while (k + 1 < wLimites.size() && x > wLimites[k]) ++k;
+  const double lo = wLimites[k - 1], hi = wLimites[k];
+  const double t = x <= lo ? 0 : x >= hi ? 1 : (x - lo) / (hi - lo);
+  s.R.Tem_Escala = true;
+  s.R.Cor_Escala = Misturar(g.Cores[k - 1], g.Cores[k], t);
+  s.Tem_Preenchimento = true;
+}
+
+// A data bar: its length between the rule's shortest and longest, as the number lies between the limits.
+void Aplicar_Barra(TEstado_Celula &s, const TRegra &g, const std::vector<double> &wLimites, double x) {
+  const double lo = std::min(wLimites[0], wLimites[1]), hi = std::max(wLimites[0], wLimites[1]);
+  const double t = x <= lo ? 0 : x >= hi ? 1 : (x - lo) / (hi - lo);
+  s.R.Tem_Barra = true;
+  s.R.Barra = (g.Minimo + t * (g.Maximo - g.Minimo)) / 100;
+  s.R.Cor_Barra = g.Cores.front();
+  s.R.Barra_Gradiente = g.Gradiente;
+  s.R.Ocultar_Valor = s.R.Ocultar_Valor || !g.Mostrar_Valor;
+}
+
+// An icon: the last limit the number reaches picks it (in reverse order when the rule says so).
+void Aplicar_Icone(TEstado_Celula &s, const TRegra &g, const std::vector<double> &wLimites, double x) {
+  int k = 0;
+  for (size_t i = 1; i < wLimites.size() && i < size_t(Quantidade_Icones(g.Conjunto)); ++i)
+    if (g.Limites[i].Maior_Igual ? x >= wLimites[i] : x > wLimites[i]) k = int(i);
+  if (g.Inverter) k = Quantidade_Icones(g.Conjunto) - 1 - k;
+  s.R.Icone = int8_t(k);
+  s.R.Conjunto = g.Conjunto;
+  s.R.Ocultar_Valor = s.R.Ocultar_Valor || !g.Mostrar_Valor;
+}
+
+// A colour scale, data bar or icon set on a number: each kind only where no rule before it set one.
+void Aplicar_Grafica(TEstado_Celula &s, const TRegra &g, const std::vector<double> &wLimites, double x) {
+  if (g.Tipo == u"colorScale" && !s.Tem_Preenchimento)
+    Aplicar_Escala(s, g, wLimites, x);
+  else if (g.Tipo == u"dataBar" && !s.R.Tem_Barra)
+    Aplicar_Barra(s, g, wLimites, x);
+  else if (g.Tipo == u"iconSet" && s.R.Icone < 0)
+    Aplicar_Icone(s, g, wLimites, x);
+}
+
+// A rule whose condition holds: its differential format joins the cell's list; "stop if true" ends it.
+void Aplicar_Diferencial(TEstado_Celula &s, const TRegra &g, const TEstilos &e) {
+  if (g.Dxf >= 0 && size_t(g.Dxf) < e.wDiferenciais.size()) {
+    s.Dxfs.push_back(g.Dxf);
+    if (e.wDiferenciais[size_t(g.Dxf)].wTem_Preenchimento) s.Tem_Preenchimento = true;
+  }
+  if (g.Parar) s.Parado = true;
+}
+
+// The differential formats of one cell merged: the first (highest) rule's settings win.
+TFormato_Diferencial Mesclar_Diferenciais(const std::vector<int> &wDxfs, const TEstilos &e) {
+  TFormato_Diferencial f;
+  for (auto d = wDxfs.rbegin(); d != wDxfs.rend(); ++d) {
+    const TFormato_Diferencial &x = e.wDiferenciais[size_t(*d)];
+    if (x.wTem_Cor_Fonte) {
+      f.wTem_Cor_Fonte = true;
+      f.wCor_Fonte = x.wCor_Fonte;
+    }
+    if (x.wNegrito >= 0) f.wNegrito = x.wNegrito;
+    if (x.wItalico >= 0) f.wItalico = x.wItalico;
+    if (x.wTachado >= 0) f.wTachado = x.wTachado;
+    if (x.wTem_Preenchimento) {
+      f.wTem_Preenchimento = true;
+      f.wPreenchimento = x.wPreenchimento;
+    }
+    if (!x.wCodigo_Numero.isEmpty()) f.wCodigo_Numero = x.wCodigo_Numero;
+    for (auto [de, para] : {std::pair{&x.wBorda.wEsquerda, &f.wBorda.wEsquerda},
+                            {&x.wBorda.wDireita, &f.wBorda.wDireita},
+                            {&x.wBorda.wSuperior, &f.wBorda.wSuperior},
+                            {&x.wBorda.wInferior, &f.wBorda.wInferior}})
+      if (!de->wEstilo.isEmpty()) *para = *de;
+  }
+  return f;
+}
+
 }  // namespace
 
 int Quantidade_Icones(TConjunto_Icones c) {
@@ -470,14 +582,7 @@ int Quantidade_Icones(TConjunto_Icones c) {
 TFormatos_Condicionais::TFormatos_Condicionais(const TPasta_Trabalho &wPasta, int wIndice, const TOpcoes_Formula &o) {
   const TPlanilha &p = wPasta.Planilha(wIndice);
   const TEstilos &e = wPasta.Estilos();
-  std::vector<TRegra> wRegras;
-  size_t wOrdem = 0;
-  for (const TElemento_Areas &k : p.wCondicionais) {
-    if (k.wAreas.empty()) continue;
-    for (TRegra &g : Ler_Regras(k, e, wOrdem)) wRegras.push_back(std::move(g));
-  }
-  std::stable_sort(wRegras.begin(), wRegras.end(),
-                   [](const TRegra &a, const TRegra &b) { return a.Prioridade < b.Prioridade; });
+  std::vector<TRegra> wRegras = Regras_Ordenadas(p, e);
   if (wRegras.empty()) return;
   Ler_Extensoes(p.wEsqueleto, wRegras);
   TAvaliador a(wPasta, wIndice, o);
@@ -485,27 +590,13 @@ TFormatos_Condicionais::TFormatos_Condicionais(const TPasta_Trabalho &wPasta, in
   std::vector<int32_t> wPosicao(a.wCelulas, -1);
   std::vector<TEstado_Celula> wEstados;
   std::vector<quint64> wChaves;
-  auto wDxf_Preenche = [&](int d) {
-    return d >= 0 && size_t(d) < e.wDiferenciais.size() && e.wDiferenciais[size_t(d)].wTem_Preenchimento;
-  };
-
   for (const TRegra &g : wRegras) {
-    const bool wEscala = g.Tipo == u"colorScale", wBarra = g.Tipo == u"dataBar", wIcones = g.Tipo == u"iconSet";
+    const bool wGrafica = E_Grafica(g);
     std::vector<double> wLimites;
-    std::vector<double> wNumeros;
-    if (wEscala || wBarra || wIcones) {
-      wNumeros = a.Numeros(g);
-      if (wNumeros.empty()) continue;
-      bool ok = true;
-      for (const TLimite &t : g.Limites) {
-        const std::optional<double> x = a.Limite(g, t, wNumeros);
-        if (!x) ok = false;
-        wLimites.push_back(x.value_or(0));
-      }
-      if (!ok) continue;
-      if (wEscala && (wLimites.size() < 2 || g.Cores.size() < wLimites.size())) continue;
-      if (wBarra && (wLimites.size() < 2 || g.Cores.empty())) continue;
-      if (wIcones && wLimites.size() < size_t(Quantidade_Icones(g.Conjunto))) continue;
+    if (wGrafica) {
+      std::optional<std::vector<double>> l = Limites_Grafica(a, g);
+      if (!l) continue;
+      wLimites = std::move(*l);
     }
     a.Para_Celulas(g, [&](uint32_t l, const TCelula &c, size_t n) {
       if (wPosicao[n] < 0) {
@@ -516,76 +607,22 @@ TFormatos_Condicionais::TFormatos_Condicionais(const TPasta_Trabalho &wPasta, in
       TEstado_Celula &s = wEstados[size_t(wPosicao[n])];
       if (s.Parado) return;
       const TValor_Formula v = Valor_Celula(p, c);
-      if (wEscala || wBarra || wIcones) {
-        if (v.wTipo != TValor_Formula::TTipo::Numero) return;
-        const double x = v.wNumero;
-        if (wEscala && !s.Tem_Preenchimento) {
-          size_t k = 1;
-          while (k + 1 < wLimites.size() && x > wLimites[k]) ++k;
-          const double lo = wLimites[k - 1], hi = wLimites[k];
-          const double t = x <= lo ? 0 : x >= hi ? 1 : (x - lo) / (hi - lo);
-          s.R.Tem_Escala = true;
-          s.R.Cor_Escala = Misturar(g.Cores[k - 1], g.Cores[k], t);
-          s.Tem_Preenchimento = true;
-        } else if (wBarra && !s.R.Tem_Barra) {
-          const double lo = std::min(wLimites[0], wLimites[1]), hi = std::max(wLimites[0], wLimites[1]);
-          const double t = x <= lo ? 0 : x >= hi ? 1 : (x - lo) / (hi - lo);
-          s.R.Tem_Barra = true;
-          s.R.Barra = (g.Minimo + t * (g.Maximo - g.Minimo)) / 100;
-          s.R.Cor_Barra = g.Cores.front();
-          s.R.Barra_Gradiente = g.Gradiente;
-          s.R.Ocultar_Valor = s.R.Ocultar_Valor || !g.Mostrar_Valor;
-        } else if (wIcones && s.R.Icone < 0) {
-          int k = 0;
-          for (size_t i = 1; i < wLimites.size() && i < size_t(Quantidade_Icones(g.Conjunto)); ++i)
-            if (g.Limites[i].Maior_Igual ? x >= wLimites[i] : x > wLimites[i]) k = int(i);
-          if (g.Inverter) k = Quantidade_Icones(g.Conjunto) - 1 - k;
-          s.R.Icone = int8_t(k);
-          s.R.Conjunto = g.Conjunto;
-          s.R.Ocultar_Valor = s.R.Ocultar_Valor || !g.Mostrar_Valor;
-        }
+      if (wGrafica) {
+        if (v.wTipo == TValor_Formula::TTipo::Numero) Aplicar_Grafica(s, g, wLimites, v.wNumero);
         return;
       }
-      if (!a.Vale(g, l, c, v)) return;
-      if (g.Dxf >= 0 && size_t(g.Dxf) < e.wDiferenciais.size()) {
-        s.Dxfs.push_back(g.Dxf);
-        if (wDxf_Preenche(g.Dxf)) s.Tem_Preenchimento = true;
-      }
-      if (g.Parar) s.Parado = true;
+      if (a.Vale(g, l, c, v)) Aplicar_Diferencial(s, g, e);
     });
   }
 
-  // Differential formats merged per distinct list: the first (highest) rule's settings win.
+  // one merged format per distinct list of differential formats
   std::map<std::vector<int>, int32_t> wMesclas;
   wResultados.reserve(qsizetype(wEstados.size()));
   for (size_t i = 0; i < wEstados.size(); ++i) {
     TEstado_Celula &s = wEstados[i];
     if (!s.Dxfs.empty()) {
       auto [m, wNova] = wMesclas.emplace(s.Dxfs, int32_t(wFormatos.size()));
-      if (wNova) {
-        TFormato_Diferencial f;
-        for (auto d = s.Dxfs.rbegin(); d != s.Dxfs.rend(); ++d) {
-          const TFormato_Diferencial &x = e.wDiferenciais[size_t(*d)];
-          if (x.wTem_Cor_Fonte) {
-            f.wTem_Cor_Fonte = true;
-            f.wCor_Fonte = x.wCor_Fonte;
-          }
-          if (x.wNegrito >= 0) f.wNegrito = x.wNegrito;
-          if (x.wItalico >= 0) f.wItalico = x.wItalico;
-          if (x.wTachado >= 0) f.wTachado = x.wTachado;
-          if (x.wTem_Preenchimento) {
-            f.wTem_Preenchimento = true;
-            f.wPreenchimento = x.wPreenchimento;
-          }
-          if (!x.wCodigo_Numero.isEmpty()) f.wCodigo_Numero = x.wCodigo_Numero;
-          for (auto [de, para] : {std::pair{&x.wBorda.wEsquerda, &f.wBorda.wEsquerda},
-                                  {&x.wBorda.wDireita, &f.wBorda.wDireita},
-                                  {&x.wBorda.wSuperior, &f.wBorda.wSuperior},
-                                  {&x.wBorda.wInferior, &f.wBorda.wInferior}})
-            if (!de->wEstilo.isEmpty()) *para = *de;
-        }
-        wFormatos.push_back(std::move(f));
-      }
+      if (wNova) wFormatos.push_back(Mesclar_Diferenciais(s.Dxfs, e));
       s.R.Formato = m->second;
     }
     if (s.R.Formato >= 0 || s.R.Tem_Escala || s.R.Tem_Barra || s.R.Icone >= 0) wResultados.insert(wChaves[i], s.R);

@@ -24,139 +24,183 @@ struct TTrecho {
 using TLinha_Cab = std::vector<TTrecho>;
 using TSecao_Cab = std::vector<TLinha_Cab>;
 
-void Ler(const QString &t, const TContexto_Cabecalho &c, bool wRodape, TSecao_Cab wSecoes[3]) {
-  int wSecao = 1;  // text before any code goes to the centre
-  QFont f = Fonte_Desenho(c.Fonte, TPosicao_Texto::Normal);
-  QColor wCor = Qt::black;
-  TDecoracao d;
-  auto wAnexar = [&](const QString &x) {
+// Reads a header or footer text into its three sections, code by code, keeping the font, colour and
+// decoration the codes have set so far in the current section.
+class TLeitor_Cabecalho {
+ public:
+  TLeitor_Cabecalho(const TContexto_Cabecalho &c, bool wRodape, TSecao_Cab wSecoes[3])
+      : c(c), wRodape(wRodape), wSecoes(wSecoes), f(Fonte_Desenho(c.Fonte, TPosicao_Texto::Normal)) {}
+
+  void Ler(const QString &t) {
+    for (int i = 0; i < t.size(); ++i) {
+      if (t[i] != u'&' || i + 1 >= t.size()) {
+        Anexar(QString(t[i]));
+        continue;
+      }
+      const QChar k = t[++i];
+      if (k == u'L' || k == u'C' || k == u'R')
+        Nova_Secao(k == u'L' ? 0 : k == u'C' ? 1 : 2);
+      else if (Campo(k) || Estilo(k))
+        continue;
+      else if (k == u'G')
+        Imagem();
+      else if (k == u'K')
+        i = Cor(t, i);
+      else if (k == u'"')
+        i = Fonte(t, i);
+      else if (k.isDigit())
+        i = Tamanho(t, i);
+      // &O, &H and unknown codes draw nothing
+    }
+  }
+
+ private:
+  // Text in the current section, each line break starting a line of it.
+  void Anexar(const QString &x) {
     TSecao_Cab &s = wSecoes[wSecao];
     const QStringList l = x.split(u'\n');
     for (int i = 0; i < l.size(); ++i) {
       if (s.empty() || i > 0) s.emplace_back();
       if (!l[i].isEmpty()) s.back().push_back({l[i], f, wCor, d});
     }
-  };
-  auto wSecao_Nova = [&](int n) {
+  }
+
+  // &L, &C, &R: each section starts in the default font.
+  void Nova_Secao(int n) {
     wSecao = n;
     f = Fonte_Desenho(c.Fonte, TPosicao_Texto::Normal);
     wCor = Qt::black;
     d = TDecoracao();
-  };
-  auto wPosicao = [&](TPosicao_Texto k) { d.Posicao = d.Posicao == k ? TPosicao_Texto::Normal : k; };
-  auto wSublinhado = [&](TSublinhado k) { d.Sublinhado = d.Sublinhado == k ? TSublinhado::Nenhum : k; };
-  for (int i = 0; i < t.size(); ++i) {
-    if (t[i] != u'&' || i + 1 >= t.size()) {
-      wAnexar(QString(t[i]));
-      continue;
-    }
-    const QChar k = t[++i];
+  }
+
+  // The fields: page number and count, date, time, sheet, file, path, and "&&" an ampersand; false when
+  // k is none of them.
+  bool Campo(QChar k) {
     switch (k.unicode()) {
-      case 'L':
-        wSecao_Nova(0);
-        break;
-      case 'C':
-        wSecao_Nova(1);
-        break;
-      case 'R':
-        wSecao_Nova(2);
-        break;
       case 'P':
-        wAnexar(QString::number(c.Pagina));
-        break;
+        Anexar(QString::number(c.Pagina));
+        return true;
       case 'N':
-        wAnexar(QString::number(c.Total));
-        break;
+        Anexar(QString::number(c.Total));
+        return true;
       case 'D':
-        wAnexar(c.Data);
-        break;
+        Anexar(c.Data);
+        return true;
       case 'T':
-        wAnexar(c.Hora);
-        break;
+        Anexar(c.Hora);
+        return true;
       case 'A':
-        wAnexar(c.Planilha);
-        break;
+        Anexar(c.Planilha);
+        return true;
       case 'F':
-        wAnexar(c.Arquivo);
-        break;
+        Anexar(c.Arquivo);
+        return true;
       case 'Z':
-        wAnexar(c.Caminho);
-        break;
+        Anexar(c.Caminho);
+        return true;
       case '&':
-        wAnexar(QStringLiteral("&"));
-        break;
-      case 'B':
-        f.setBold(!f.bold());
-        break;
-      case 'I':
-        f.setItalic(!f.italic());
-        break;
-      case 'U':
-        wSublinhado(TSublinhado::Simples);
-        break;
-      case 'E':
-        wSublinhado(TSublinhado::Duplo);
-        break;
-      case 'S':
-        d.Tachado = !d.Tachado;
-        break;
-      case 'X':
-        wPosicao(TPosicao_Texto::Sobrescrito);
-        break;
-      case 'Y':
-        wPosicao(TPosicao_Texto::Subscrito);
-        break;
-      case 'G':
-        if (c.Imagens) {
-          const QString wLugar = QString(QLatin1Char("LCR"[wSecao])) + (wRodape ? u'F' : u'H') + c.Variante;
-          for (const TImagem_Cabecalho_Render &m : *c.Imagens)
-            if (m.Lugar == wLugar) {
-              TSecao_Cab &s = wSecoes[wSecao];
-              if (s.empty()) s.emplace_back();
-              s.back().push_back({QString(), f, wCor, d, &m});
-              break;
-            }
-        }
-        break;
-      case 'K':
-        if (i + 6 < t.size()) {
-          const QColor q(u'#' + t.mid(i + 1, 6));
-          if (q.isValid()) wCor = q;
-          i += 6;
-        }
-        break;
-      case '"': {
-        const int j = t.indexOf(u'"', i + 1);
-        if (j < 0) {
-          i = int(t.size());
-          break;
-        }
-        const QString wSpec = t.mid(i + 1, j - i - 1);
-        const QString wNome = wSpec.section(u',', 0, 0).trimmed();
-        const QString wEstilo = wSpec.section(u',', 1).toLower();
-        if (!wNome.isEmpty() && wNome != u"-") {
-          TFonte m;
-          m.wNome = wNome;
-          const double wTamanho = f.pointSizeF();
-          f = Fonte_Desenho(Fonte_Render(m), TPosicao_Texto::Normal);
-          f.setPointSizeF(wTamanho);
-        }
-        f.setBold(wEstilo.contains(u"bold"));
-        f.setItalic(wEstilo.contains(u"italic"));
-        i = j;
-        break;
-      }
+        Anexar(QStringLiteral("&"));
+        return true;
       default:
-        if (k.isDigit()) {
-          int j = i;
-          while (j < t.size() && j < i + 3 && t[j].isDigit()) ++j;
-          const int n = t.mid(i, j - i).toInt();
-          if (n > 0 && n < 410) f.setPointSizeF(n);
-          i = j - 1;
-        }
-        break;  // &O, &H and unknown codes draw nothing
+        return false;
     }
   }
+
+  // The codes that toggle bold, italic, underline, double underline, strike-through, superscript and
+  // subscript; false when k is none of them.
+  bool Estilo(QChar k) {
+    auto wPosicao = [&](TPosicao_Texto p) { d.Posicao = d.Posicao == p ? TPosicao_Texto::Normal : p; };
+    auto wSublinhado = [&](TSublinhado u) { d.Sublinhado = d.Sublinhado == u ? TSublinhado::Nenhum : u; };
+    switch (k.unicode()) {
+      case 'B':
+        f.setBold(!f.bold());
+        return true;
+      case 'I':
+        f.setItalic(!f.italic());
+        return true;
+      case 'U':
+        wSublinhado(TSublinhado::Simples);
+        return true;
+      case 'E':
+        wSublinhado(TSublinhado::Duplo);
+        return true;
+      case 'S':
+        d.Tachado = !d.Tachado;
+        return true;
+      case 'X':
+        wPosicao(TPosicao_Texto::Sobrescrito);
+        return true;
+      case 'Y':
+        wPosicao(TPosicao_Texto::Subscrito);
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // &G: the section's picture, in the current line.
+  void Imagem() {
+    if (!c.Imagens) return;
+    const QString wLugar = QString(QLatin1Char("LCR"[wSecao])) + (wRodape ? u'F' : u'H') + c.Variante;
+    for (const TImagem_Cabecalho_Render &m : *c.Imagens)
+      if (m.Lugar == wLugar) {
+        TSecao_Cab &s = wSecoes[wSecao];
+        if (s.empty()) s.emplace_back();
+        s.back().push_back({QString(), f, wCor, d, &m});
+        return;
+      }
+  }
+
+  // &Krrggbb at t[i] (the K): the colour; gives the index of the code's last character.
+  int Cor(const QString &t, int i) {
+    if (i + 6 < t.size()) {
+      const QColor q(u'#' + t.mid(i + 1, 6));
+      if (q.isValid()) wCor = q;
+      i += 6;
+    }
+    return i;
+  }
+
+  // &"font,style" at t[i] (the opening quote): the font, at the size it had, and its bold and italic;
+  // gives the index of the closing quote, or the end of the text when there is none.
+  int Fonte(const QString &t, int i) {
+    const int j = t.indexOf(u'"', i + 1);
+    if (j < 0) return int(t.size());
+    const QString wSpec = t.mid(i + 1, j - i - 1);
+    const QString wNome = wSpec.section(u',', 0, 0).trimmed();
+    const QString wEstilo = wSpec.section(u',', 1).toLower();
+    if (!wNome.isEmpty() && wNome != u"-") {
+      TFonte m;
+      m.wNome = wNome;
+      const double wTamanho = f.pointSizeF();
+      f = Fonte_Desenho(Fonte_Render(m), TPosicao_Texto::Normal);
+      f.setPointSizeF(wTamanho);
+    }
+    f.setBold(wEstilo.contains(u"bold"));
+    f.setItalic(wEstilo.contains(u"italic"));
+    return j;
+  }
+
+  // &nn at t[i] (its first digit): the font size, up to three digits; gives the index of the last one.
+  int Tamanho(const QString &t, int i) {
+    int j = i;
+    while (j < t.size() && j < i + 3 && t[j].isDigit()) ++j;
+    const int n = t.mid(i, j - i).toInt();
+    if (n > 0 && n < 410) f.setPointSizeF(n);
+    return j - 1;
+  }
+
+  const TContexto_Cabecalho &c;
+  const bool wRodape;
+  TSecao_Cab *wSecoes;
+  int wSecao = 1;  // text before any code goes to the centre
+  QFont f;
+  QColor wCor = Qt::black;
+  TDecoracao d;
+};
+
+void Ler(const QString &t, const TContexto_Cabecalho &c, bool wRodape, TSecao_Cab wSecoes[3]) {
+  TLeitor_Cabecalho(c, wRodape, wSecoes).Ler(t);
 }
 
 }  // namespace

@@ -406,14 +406,39 @@ void Pizza(QPainter &p, const TGrafico &g, const QRectF &wArea, const TRegional_
   }
 }
 
-void Eixos_E_Series(QPainter &p, const TGrafico &g, QRectF wArea, const TRegional_Formato &wRegional,
-                    const std::vector<uint32_t> &wTema) {
-  const QRectF r0 = wArea;
-  const bool h = g.wHorizontal && g.wTipo == TTipo_Grafico::Barras;
-  const TEixo_Grafico &ev = g.wEixo_Valores, &ec = g.wEixo_Categorias;
-  const TTexto_Grafico t(Fonte(10, false));
-  const size_t n = Quantidade_Categorias(g);
-  // category labels: the first series that has categories; else 1, 2, 3...
+// Where the axes, their labels and the series go: the value scale, the labels of both axes, the plot
+// area left once the titles and labels have their room, and the positions along each axis.
+struct TPlano_Eixos {
+  bool h = false;  // horizontal bars: the values run across, the categories up
+  TTexto_Grafico t{Fonte(10, false)};
+  TTexto_Grafico wT_Titulo{Fonte(10, true)};
+  size_t n = 0;
+  QStringList wCategorias;
+  bool wRotulos_Valores = false, wRotulos_Categorias = false;
+  TEscala_Eixo e;
+  int wPassos = 0;
+  QStringList wRotulos;
+  double wLargura_Valores = 0, wLargura_Categorias = 0;
+  QString wTitulo_Vertical, wTitulo_Horizontal;
+  bool wGirar = false;  // category labels turned 45 degrees
+  QRectF r0, wArea;     // the area given, and the plot inside it
+  bool wArestas = false;
+  double wFaixa = 0;
+  // the position of a value along the value axis
+  double Pos(double v) const {
+    const double s = std::clamp((v - e.Minimo) / (e.Maximo - e.Minimo), -0.05, 1.05);
+    return h ? wArea.left() + s * wArea.width() : wArea.bottom() - s * wArea.height();
+  }
+  // the position of a category along the category axis: its centre, or its edge for areas and lines
+  // drawn on the edges
+  double Centro(size_t i) const {
+    const double d = wArestas && n > 1 ? wFaixa * double(i) : wFaixa * (double(i) + 0.5);
+    return h ? wArea.bottom() - d : wArea.left() + d;
+  }
+};
+
+// Category labels: those of the first series that has categories; else 1, 2, 3...
+QStringList Rotulos_Categorias(const TGrafico &g, size_t n) {
   QStringList wCategorias;
   for (const TSerie_Grafico &s : g.wSeries)
     if (!s.wCategorias.empty()) {
@@ -421,8 +446,12 @@ void Eixos_E_Series(QPainter &p, const TGrafico &g, QRectF wArea, const TRegiona
       break;
     }
   while (size_t(wCategorias.size()) < n) wCategorias << QString::number(wCategorias.size() + 1);
-  const bool wRotulos_Valores = !ev.wOculto && !ev.wSem_Rotulos;
-  const bool wRotulos_Categorias = !ec.wOculto && !ec.wSem_Rotulos;
+  return wCategorias;
+}
+
+// The value scale and its labels, with as many intervals as leave room for the labels along the axis.
+void Escala_Valores(TPlano_Eixos &x, const TGrafico &g, const TRegional_Formato &wRegional) {
+  const TEixo_Grafico &ev = g.wEixo_Valores;
   QString wFormato = ev.wFormato;
   if (wFormato.isEmpty() && g.wAgrupamento == TAgrupamento_Grafico::Cem_Por_Cento) wFormato = QStringLiteral("0%");
   if (wFormato.isEmpty() && !g.wSeries.empty()) wFormato = g.wSeries[0].wFormato;
@@ -432,241 +461,303 @@ void Eixos_E_Series(QPainter &p, const TGrafico &g, QRectF wArea, const TRegiona
     wMenor = std::min(wMenor, 0.0);
     wMaior = std::max(wMaior, 0.0);
   }
-  // the number of intervals that leaves room for the labels along the value axis
-  const double wEspaco_Valores = h ? wArea.width() : wArea.height();
-  const int wMax = std::clamp(int(wEspaco_Valores / (h ? t.Altura() * 3 : t.Altura() * 1.5)), 2, 7);
-  TEscala_Eixo e = Escala_Eixo(wMenor, wMaior, ev, wMax);
-  const int wPassos = int(std::round((e.Maximo - e.Minimo) / e.Unidade));
-  QStringList wRotulos;
-  double wLargura_Valores = 0;
-  for (int k = 0; k <= wPassos && k <= 1000; ++k) {
-    wRotulos << Rotulo_Valor(e.Minimo + e.Unidade * k, wFormato, wRegional);
-    wLargura_Valores = std::max(wLargura_Valores, t.Largura(wRotulos.back()));
+  const double wEspaco_Valores = x.h ? x.wArea.width() : x.wArea.height();
+  const int wMax = std::clamp(int(wEspaco_Valores / (x.h ? x.t.Altura() * 3 : x.t.Altura() * 1.5)), 2, 7);
+  x.e = Escala_Eixo(wMenor, wMaior, ev, wMax);
+  x.wPassos = int(std::round((x.e.Maximo - x.e.Minimo) / x.e.Unidade));
+  for (int k = 0; k <= x.wPassos && k <= 1000; ++k) {
+    x.wRotulos << Rotulo_Valor(x.e.Minimo + x.e.Unidade * k, wFormato, wRegional);
+    x.wLargura_Valores = std::max(x.wLargura_Valores, x.t.Largura(x.wRotulos.back()));
   }
-  // room for the axis titles and labels
-  const TTexto_Grafico wT_Titulo(Fonte(10, true));
-  const QString &wTitulo_Vertical = h ? ec.wTitulo : ev.wTitulo, &wTitulo_Horizontal = h ? ev.wTitulo : ec.wTitulo;
-  if (!wTitulo_Vertical.isEmpty()) wArea.setLeft(wArea.left() + wT_Titulo.Altura() + 3);
-  if (!wTitulo_Horizontal.isEmpty()) wArea.setBottom(wArea.bottom() - wT_Titulo.Altura() - 3);
-  double wLargura_Categorias = 0;
-  for (const QString &c : wCategorias) wLargura_Categorias = std::max(wLargura_Categorias, t.Largura(c));
-  bool wGirar = false;
-  if (h) {
-    if (wRotulos_Categorias) wArea.setLeft(wArea.left() + std::min(wLargura_Categorias, wArea.width() / 3) + 4);
-    if (wRotulos_Valores) wArea.setBottom(wArea.bottom() - t.Altura() - 2);
-    wArea.setRight(wArea.right() - t.Largura(wRotulos.isEmpty() ? QString() : wRotulos.back()) / 2);
-  } else {
-    if (wRotulos_Valores) wArea.setLeft(wArea.left() + wLargura_Valores + 4);
-    if (wRotulos_Categorias) {
-      // labels wider than their slot are turned 45 degrees
-      const bool wNas_Arestas = g.wTipo == TTipo_Grafico::Area && !g.wEntre_Categorias.value_or(false) && n > 1;
-      const double wFaixa = n ? (wArea.width() / double(wNas_Arestas ? n - 1 : n)) : wArea.width();
-      wGirar = wLargura_Categorias > wFaixa - 2;
-      const double a =
-          wGirar ? std::min(wLargura_Categorias * M_SQRT1_2 + t.Altura() * M_SQRT1_2, wArea.height() / 2) : t.Altura();
-      wArea.setBottom(wArea.bottom() - a - 2);
-    }
-    wArea.setTop(wArea.top() + t.Altura() / 2);
-    // labels centred on the plot's edges (areas) need half their width beyond them
-    if (wRotulos_Categorias && !wGirar && g.wTipo == TTipo_Grafico::Area && !g.wEntre_Categorias.value_or(false) &&
-        n > 1) {
-      wArea.setRight(wArea.right() - t.Largura(wCategorias.back()) / 2);
-      wArea.setLeft(std::max(wArea.left(), r0.left() + t.Largura(wCategorias.front()) / 2));
-    }
+}
+
+// Takes the room of the axis titles and labels from the plot area.
+void Reservar_Margens(TPlano_Eixos &x, const TGrafico &g) {
+  QRectF &wArea = x.wArea;
+  const TTexto_Grafico &t = x.t;
+  if (!x.wTitulo_Vertical.isEmpty()) wArea.setLeft(wArea.left() + x.wT_Titulo.Altura() + 3);
+  if (!x.wTitulo_Horizontal.isEmpty()) wArea.setBottom(wArea.bottom() - x.wT_Titulo.Altura() - 3);
+  for (const QString &c : x.wCategorias) x.wLargura_Categorias = std::max(x.wLargura_Categorias, t.Largura(c));
+  if (x.h) {
+    if (x.wRotulos_Categorias) wArea.setLeft(wArea.left() + std::min(x.wLargura_Categorias, wArea.width() / 3) + 4);
+    if (x.wRotulos_Valores) wArea.setBottom(wArea.bottom() - t.Altura() - 2);
+    wArea.setRight(wArea.right() - t.Largura(x.wRotulos.isEmpty() ? QString() : x.wRotulos.back()) / 2);
+    return;
   }
-  if (wArea.width() <= 4 || wArea.height() <= 4) return;
-  const double wAmplitude = e.Maximo - e.Minimo;
-  auto wPos = [&](double v) {
-    const double s = std::clamp((v - e.Minimo) / wAmplitude, -0.05, 1.05);
-    return h ? wArea.left() + s * wArea.width() : wArea.bottom() - s * wArea.height();
-  };
-  // gridlines and the value labels
+  if (x.wRotulos_Valores) wArea.setLeft(wArea.left() + x.wLargura_Valores + 4);
+  if (x.wRotulos_Categorias) {
+    // labels wider than their slot are turned 45 degrees
+    const bool wNas_Arestas = g.wTipo == TTipo_Grafico::Area && !g.wEntre_Categorias.value_or(false) && x.n > 1;
+    const double wFaixa = x.n ? (wArea.width() / double(wNas_Arestas ? x.n - 1 : x.n)) : wArea.width();
+    x.wGirar = x.wLargura_Categorias > wFaixa - 2;
+    const double a = x.wGirar ? std::min(x.wLargura_Categorias * M_SQRT1_2 + t.Altura() * M_SQRT1_2, wArea.height() / 2)
+                              : t.Altura();
+    wArea.setBottom(wArea.bottom() - a - 2);
+  }
+  wArea.setTop(wArea.top() + t.Altura() / 2);
+  // labels centred on the plot's edges (areas) need half their width beyond them
+  if (x.wRotulos_Categorias && !x.wGirar && g.wTipo == TTipo_Grafico::Area && !g.wEntre_Categorias.value_or(false) &&
+      x.n > 1) {
+    wArea.setRight(wArea.right() - t.Largura(x.wCategorias.back()) / 2);
+    wArea.setLeft(std::max(wArea.left(), x.r0.left() + t.Largura(x.wCategorias.front()) / 2));
+  }
+}
+
+// The plan of a chart with axes in wArea; nothing when too little of the area is left for the plot.
+std::optional<TPlano_Eixos> Planejar_Eixos(const TGrafico &g, const QRectF &wArea, const TRegional_Formato &wRegional) {
+  TPlano_Eixos x;
+  const TEixo_Grafico &ev = g.wEixo_Valores, &ec = g.wEixo_Categorias;
+  x.h = g.wHorizontal && g.wTipo == TTipo_Grafico::Barras;
+  x.r0 = x.wArea = wArea;
+  x.n = Quantidade_Categorias(g);
+  x.wCategorias = Rotulos_Categorias(g, x.n);
+  x.wRotulos_Valores = !ev.wOculto && !ev.wSem_Rotulos;
+  x.wRotulos_Categorias = !ec.wOculto && !ec.wSem_Rotulos;
+  Escala_Valores(x, g, wRegional);
+  x.wTitulo_Vertical = x.h ? ec.wTitulo : ev.wTitulo;
+  x.wTitulo_Horizontal = x.h ? ev.wTitulo : ec.wTitulo;
+  Reservar_Margens(x, g);
+  if (x.wArea.width() <= 4 || x.wArea.height() <= 4) return std::nullopt;
+  x.wArestas = g.wTipo == TTipo_Grafico::Area ? !g.wEntre_Categorias.value_or(false)
+                                              : (g.wTipo == TTipo_Grafico::Linhas && g.wEntre_Categorias == false);
+  const double wComprimento = x.h ? x.wArea.height() : x.wArea.width();
+  x.wFaixa = x.n ? wComprimento / double(x.wArestas && x.n > 1 ? x.n - 1 : x.n) : wComprimento;
+  return x;
+}
+
+// The gridlines and the value labels.
+void Desenhar_Grade_Valores(QPainter &p, const TPlano_Eixos &x, const TEixo_Grafico &ev) {
+  const QRectF &wArea = x.wArea;
+  const TTexto_Grafico &t = x.t;
   p.setFont(t.Fonte);
-  for (int k = 0; k <= wPassos && k <= 1000; ++k) {
-    const double x = wPos(e.Minimo + e.Unidade * k);
+  for (int k = 0; k <= x.wPassos && k <= 1000; ++k) {
+    const double v = x.Pos(x.e.Minimo + x.e.Unidade * k);
     if (ev.wGrade_Principal && !ev.wOculto) {
       p.setPen(QPen(cGrade, 0.75));
-      if (h)
-        p.drawLine(QPointF(x, wArea.top()), QPointF(x, wArea.bottom()));
+      if (x.h)
+        p.drawLine(QPointF(v, wArea.top()), QPointF(v, wArea.bottom()));
       else
-        p.drawLine(QPointF(wArea.left(), x), QPointF(wArea.right(), x));
+        p.drawLine(QPointF(wArea.left(), v), QPointF(wArea.right(), v));
     }
-    if (!wRotulos_Valores) continue;
+    if (!x.wRotulos_Valores) continue;
     p.setPen(cTexto);
-    if (h)
-      p.drawText(QRectF(x - 40, wArea.bottom() + 2, 80, t.Altura()), Qt::AlignHCenter | Qt::AlignTop, wRotulos[k]);
+    if (x.h)
+      p.drawText(QRectF(v - 40, wArea.bottom() + 2, 80, t.Altura()), Qt::AlignHCenter | Qt::AlignTop, x.wRotulos[k]);
     else
-      p.drawText(QRectF(wArea.left() - 4 - wLargura_Valores - 2, x - t.Altura() / 2, wLargura_Valores + 2, t.Altura()),
-                 Qt::AlignRight | Qt::AlignVCenter, wRotulos[k]);
+      p.drawText(
+          QRectF(wArea.left() - 4 - x.wLargura_Valores - 2, v - t.Altura() / 2, x.wLargura_Valores + 2, t.Altura()),
+          Qt::AlignRight | Qt::AlignVCenter, x.wRotulos[k]);
   }
-  // category labels
-  const bool wArestas = g.wTipo == TTipo_Grafico::Area
-                            ? !g.wEntre_Categorias.value_or(false)
-                            : (g.wTipo == TTipo_Grafico::Linhas && g.wEntre_Categorias == false);
-  const double wComprimento = h ? wArea.height() : wArea.width();
-  const double wFaixa = n ? wComprimento / double(wArestas && n > 1 ? n - 1 : n) : wComprimento;
-  auto wCentro = [&](size_t i) {
-    const double d = wArestas && n > 1 ? wFaixa * double(i) : wFaixa * (double(i) + 0.5);
-    return h ? wArea.bottom() - d : wArea.left() + d;
-  };
-  if (wRotulos_Categorias) {
-    p.setPen(cTexto);
-    for (size_t i = 0; i < n; ++i) {
-      const QString &c = wCategorias[qsizetype(i)];
-      const double m = wCentro(i);
-      if (h) {
-        p.drawText(QRectF(wArea.left() - 4 - wArea.width(), m - t.Altura() / 2, wArea.width(), t.Altura()),
-                   Qt::AlignRight | Qt::AlignVCenter, c);
-      } else if (wGirar) {
-        p.save();
-        p.translate(m + t.Altura() * 0.3, wArea.bottom() + 3);
-        p.rotate(-45);
-        p.drawText(QRectF(-t.Largura(c) - 2, -t.Altura(), t.Largura(c) + 2, t.Altura()),
-                   Qt::AlignRight | Qt::AlignBottom, c);
-        p.restore();
-      } else {
-        p.drawText(QRectF(m - wFaixa / 2 - 20, wArea.bottom() + 2, wFaixa + 40, t.Altura()),
-                   Qt::AlignHCenter | Qt::AlignTop, c);
-      }
+}
+
+// The category labels, turned 45 degrees when wider than their slot.
+void Desenhar_Rotulos_Categorias(QPainter &p, const TPlano_Eixos &x) {
+  if (!x.wRotulos_Categorias) return;
+  const QRectF &wArea = x.wArea;
+  const TTexto_Grafico &t = x.t;
+  p.setPen(cTexto);
+  for (size_t i = 0; i < x.n; ++i) {
+    const QString &c = x.wCategorias[qsizetype(i)];
+    const double m = x.Centro(i);
+    if (x.h) {
+      p.drawText(QRectF(wArea.left() - 4 - wArea.width(), m - t.Altura() / 2, wArea.width(), t.Altura()),
+                 Qt::AlignRight | Qt::AlignVCenter, c);
+    } else if (x.wGirar) {
+      p.save();
+      p.translate(m + t.Altura() * 0.3, wArea.bottom() + 3);
+      p.rotate(-45);
+      p.drawText(QRectF(-t.Largura(c) - 2, -t.Altura(), t.Largura(c) + 2, t.Altura()), Qt::AlignRight | Qt::AlignBottom,
+                 c);
+      p.restore();
+    } else {
+      p.drawText(QRectF(m - x.wFaixa / 2 - 20, wArea.bottom() + 2, x.wFaixa + 40, t.Altura()),
+                 Qt::AlignHCenter | Qt::AlignTop, c);
     }
   }
-  // axis titles
+}
+
+// The axis titles: the vertical one turned, beside the labels; the horizontal one below them.
+void Desenhar_Titulos_Eixos(QPainter &p, const TPlano_Eixos &x) {
+  const QRectF &wArea = x.wArea;
+  const TTexto_Grafico &t = x.t, &wT_Titulo = x.wT_Titulo;
   p.setFont(wT_Titulo.Fonte);
   p.setPen(cTexto);
-  if (!wTitulo_Vertical.isEmpty()) {
+  if (!x.wTitulo_Vertical.isEmpty()) {
     p.save();
-    p.translate(wArea.left() - (wRotulos_Valores && !h ? wLargura_Valores + 6 : 4) - (h ? wLargura_Categorias + 4 : 0),
+    p.translate(wArea.left() - (x.wRotulos_Valores && !x.h ? x.wLargura_Valores + 6 : 4) -
+                    (x.h ? x.wLargura_Categorias + 4 : 0),
                 wArea.center().y());
     p.rotate(-90);
     p.drawText(QRectF(-wArea.height() / 2, -wT_Titulo.Altura(), wArea.height(), wT_Titulo.Altura()), Qt::AlignCenter,
-               wTitulo_Vertical);
+               x.wTitulo_Vertical);
     p.restore();
   }
-  if (!wTitulo_Horizontal.isEmpty())
+  if (!x.wTitulo_Horizontal.isEmpty())
     p.drawText(QRectF(wArea.left(),
-                      wArea.bottom() + (wRotulos_Categorias || h ? t.Altura() : 0) +
-                          (wGirar ? wLargura_Categorias * M_SQRT1_2 : 0) + 3,
+                      wArea.bottom() + (x.wRotulos_Categorias || x.h ? t.Altura() : 0) +
+                          (x.wGirar ? x.wLargura_Categorias * M_SQRT1_2 : 0) + 3,
                       wArea.width(), wT_Titulo.Altura()),
-               Qt::AlignCenter, wTitulo_Horizontal);
+               Qt::AlignCenter, x.wTitulo_Horizontal);
+}
 
-  // the series, clipped to the plot
+void Desenhar_Barras(QPainter &p, const TGrafico &g, const TPlano_Eixos &x, const std::vector<uint32_t> &wTema) {
+  const auto r = Retangulos_Barras(g, x.e, x.wArea);
+  for (size_t s = 0; s < r.size(); ++s)
+    for (size_t i = 0; i < r[s].size(); ++i) {
+      if (r[s][i].isEmpty() && r[s][i].width() <= 0 && r[s][i].height() <= 0) continue;
+      if (g.wSeries[s].wSem_Preenchimento) continue;
+      p.fillRect(r[s][i], Cor_Ponto(g, s, i, wTema));
+      if (g.wSeries[s].wLinha && !g.wSeries[s].wSem_Linha) {
+        p.setPen(QPen(Qcor(*g.wSeries[s].wLinha), std::max(0.5, g.wSeries[s].wLargura_Linha)));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r[s][i]);
+      }
+    }
+}
+
+void Desenhar_Areas(QPainter &p, const TGrafico &g, const TPlano_Eixos &x, const std::vector<uint32_t> &wTema) {
+  const bool h = x.h;
+  // the first series in front, as the spreadsheet programs draw standard areas
+  for (size_t s = g.wSeries.size(); s-- > 0;) {
+    QPolygonF wTopo, wBase;
+    for (size_t i = 0; i < x.n; ++i) {
+      const auto [a, b] = Pilha(g, s, i);
+      wTopo << (h ? QPointF(x.Pos(b), x.Centro(i)) : QPointF(x.Centro(i), x.Pos(b)));
+      wBase << (h ? QPointF(x.Pos(a), x.Centro(i)) : QPointF(x.Centro(i), x.Pos(a)));
+    }
+    if (Empilhado(g) ? false : true)
+      for (QPointF &q : wBase)
+        q = h ? QPointF(x.Pos(std::clamp(0.0, x.e.Minimo, x.e.Maximo)), q.y())
+              : QPointF(q.x(), x.Pos(std::clamp(0.0, x.e.Minimo, x.e.Maximo)));
+    std::reverse(wBase.begin(), wBase.end());
+    p.setPen(Qt::NoPen);
+    p.setBrush(Cor_Serie(g, s, wTema));
+    p.drawPolygon(wTopo + wBase);
+  }
+}
+
+// Lines with their markers; a point without a value is a gap, as the part's blanks are shown.
+void Desenhar_Linhas(QPainter &p, const TGrafico &g, const TPlano_Eixos &x, const std::vector<uint32_t> &wTema) {
+  for (size_t s = 0; s < g.wSeries.size(); ++s) {
+    const TSerie_Grafico &wSerie = g.wSeries[s];
+    const QColor c = Cor_Serie(g, s, wTema);
+    QPainterPath l;
+    std::vector<QPointF> wPontos;
+    bool wNovo = true;
+    for (size_t i = 0; i < x.n; ++i) {
+      if (!Valor(g, s, i)) {
+        wNovo = true;
+        continue;
+      }
+      const QPointF q(x.Centro(i), x.Pos(Pilha(g, s, i).second));
+      if (wNovo)
+        l.moveTo(q);
+      else
+        l.lineTo(q);
+      wNovo = false;
+      wPontos.push_back(q);
+    }
+    if (!wSerie.wSem_Linha) {
+      p.setPen(
+          QPen(c, wSerie.wLargura_Linha > 0 ? wSerie.wLargura_Linha : 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      p.setBrush(Qt::NoBrush);
+      p.drawPath(l);
+    }
+    const TMarcador_Grafico m = Marcador(g, s);
+    for (const QPointF &q : wPontos) Desenhar_Marcador(p, m, q, wSerie.wTamanho_Marcador, c);
+  }
+}
+
+// The series, clipped to the plot.
+void Desenhar_Series(QPainter &p, const TGrafico &g, const TPlano_Eixos &x, const std::vector<uint32_t> &wTema) {
   p.save();
   // lines and their markers may reach past the plot by half a marker (a point on the axis's maximum)
   double wFolga = 1;
   if (g.wTipo == TTipo_Grafico::Linhas)
-    for (const TSerie_Grafico &x : g.wSeries) wFolga = std::max({wFolga, x.wTamanho_Marcador, x.wLargura_Linha});
-  p.setClipRect(wArea.adjusted(-wFolga, -wFolga, wFolga, wFolga), Qt::IntersectClip);
-  if (g.wTipo == TTipo_Grafico::Barras) {
-    const auto r = Retangulos_Barras(g, e, wArea);
-    for (size_t s = 0; s < r.size(); ++s)
-      for (size_t i = 0; i < r[s].size(); ++i) {
-        if (r[s][i].isEmpty() && r[s][i].width() <= 0 && r[s][i].height() <= 0) continue;
-        if (g.wSeries[s].wSem_Preenchimento) continue;
-        p.fillRect(r[s][i], Cor_Ponto(g, s, i, wTema));
-        if (g.wSeries[s].wLinha && !g.wSeries[s].wSem_Linha) {
-          p.setPen(QPen(Qcor(*g.wSeries[s].wLinha), std::max(0.5, g.wSeries[s].wLargura_Linha)));
-          p.setBrush(Qt::NoBrush);
-          p.drawRect(r[s][i]);
-        }
-      }
-  } else if (g.wTipo == TTipo_Grafico::Area) {
-    // the first series in front, as the spreadsheet programs draw standard areas
-    for (size_t s = g.wSeries.size(); s-- > 0;) {
-      QPolygonF wTopo, wBase;
-      for (size_t i = 0; i < n; ++i) {
-        const auto [a, b] = Pilha(g, s, i);
-        wTopo << (h ? QPointF(wPos(b), wCentro(i)) : QPointF(wCentro(i), wPos(b)));
-        wBase << (h ? QPointF(wPos(a), wCentro(i)) : QPointF(wCentro(i), wPos(a)));
-      }
-      if (Empilhado(g) ? false : true)
-        for (QPointF &q : wBase)
-          q = h ? QPointF(wPos(std::clamp(0.0, e.Minimo, e.Maximo)), q.y())
-                : QPointF(q.x(), wPos(std::clamp(0.0, e.Minimo, e.Maximo)));
-      std::reverse(wBase.begin(), wBase.end());
-      p.setPen(Qt::NoPen);
-      p.setBrush(Cor_Serie(g, s, wTema));
-      p.drawPolygon(wTopo + wBase);
-    }
-  } else {
-    for (size_t s = 0; s < g.wSeries.size(); ++s) {
-      const TSerie_Grafico &x = g.wSeries[s];
-      const QColor c = Cor_Serie(g, s, wTema);
-      QPainterPath l;
-      std::vector<QPointF> wPontos;
-      bool wNovo = true;
-      for (size_t i = 0; i < n; ++i) {
-        if (!Valor(g, s, i)) {  // a gap, as the part's blanks are shown
-          wNovo = true;
-          continue;
-        }
-        const QPointF q(wCentro(i), wPos(Pilha(g, s, i).second));
-        if (wNovo)
-          l.moveTo(q);
-        else
-          l.lineTo(q);
-        wNovo = false;
-        wPontos.push_back(q);
-      }
-      if (!x.wSem_Linha) {
-        p.setPen(QPen(c, x.wLargura_Linha > 0 ? x.wLargura_Linha : 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(l);
-      }
-      const TMarcador_Grafico m = Marcador(g, s);
-      for (const QPointF &q : wPontos) Desenhar_Marcador(p, m, q, x.wTamanho_Marcador, c);
-    }
-  }
+    for (const TSerie_Grafico &s : g.wSeries) wFolga = std::max({wFolga, s.wTamanho_Marcador, s.wLargura_Linha});
+  p.setClipRect(x.wArea.adjusted(-wFolga, -wFolga, wFolga, wFolga), Qt::IntersectClip);
+  if (g.wTipo == TTipo_Grafico::Barras)
+    Desenhar_Barras(p, g, x, wTema);
+  else if (g.wTipo == TTipo_Grafico::Area)
+    Desenhar_Areas(p, g, x, wTema);
+  else
+    Desenhar_Linhas(p, g, x, wTema);
   p.restore();
-  // data labels: beyond the end of a bar (inside a stacked one), above a line's point
+}
+
+// Where a bar's data label goes: beyond the end of the bar (inside a stacked one), and just inside the
+// end when there is no room beyond it.
+QRectF Lugar_Rotulo_Barra(const TGrafico &g, const TPlano_Eixos &x, const QRectF &b, double w, double a,
+                          bool wNegativo) {
+  QRectF q;
+  if (Empilhado(g))
+    q = QRectF(b.center().x() - w / 2, b.center().y() - a / 2, w, a);
+  else if (x.h)
+    q = wNegativo ? QRectF(b.left() - w - 2, b.center().y() - a / 2, w, a)
+                  : QRectF(b.right() + 2, b.center().y() - a / 2, w, a);
+  else
+    q = wNegativo ? QRectF(b.center().x() - w / 2, b.bottom() + 1, w, a)
+                  : QRectF(b.center().x() - w / 2, b.top() - a - 1, w, a);
+  if (!Empilhado(g) && x.h && (q.left() < x.wArea.left() || q.right() > x.r0.right()))
+    q.moveLeft(wNegativo ? b.left() + 2 : b.right() - w - 2);
+  if (!Empilhado(g) && !x.h && (q.top() < x.r0.top() || q.bottom() > x.wArea.bottom() + a))
+    q.moveTop(wNegativo ? b.bottom() - a - 1 : b.top() + 1);
+  return q;
+}
+
+// The data labels: at the bars' ends, above a line's points; areas have none.
+void Desenhar_Rotulos_Dados(QPainter &p, const TGrafico &g, const TPlano_Eixos &x, const TRegional_Formato &wRegional) {
   const TTexto_Grafico wT_Rotulo(Fonte(9, false));
   p.setFont(wT_Rotulo.Fonte);
   p.setPen(cTexto);
   const auto wBarras =
-      g.wTipo == TTipo_Grafico::Barras ? Retangulos_Barras(g, e, wArea) : std::vector<std::vector<QRectF>>();
+      g.wTipo == TTipo_Grafico::Barras ? Retangulos_Barras(g, x.e, x.wArea) : std::vector<std::vector<QRectF>>();
   for (size_t s = 0; s < g.wSeries.size() && g.wTipo != TTipo_Grafico::Area; ++s)
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < x.n; ++i) {
       if (!Valor(g, s, i)) continue;
-      const QString x = Texto_Rotulo(g, s, i, std::nullopt, wRegional);
-      if (x.isEmpty()) continue;
-      const double w = wT_Rotulo.Largura(x) + 2, a = wT_Rotulo.Altura();
-      const bool wNegativo = *Valor(g, s, i) < 0;
+      const QString wTexto = Texto_Rotulo(g, s, i, std::nullopt, wRegional);
+      if (wTexto.isEmpty()) continue;
+      const double w = wT_Rotulo.Largura(wTexto) + 2, a = wT_Rotulo.Altura();
       QRectF q;
       if (g.wTipo == TTipo_Grafico::Barras) {
-        const QRectF &b = wBarras[s][i];
-        if (Empilhado(g))
-          q = QRectF(b.center().x() - w / 2, b.center().y() - a / 2, w, a);
-        else if (h)
-          q = wNegativo ? QRectF(b.left() - w - 2, b.center().y() - a / 2, w, a)
-                        : QRectF(b.right() + 2, b.center().y() - a / 2, w, a);
-        else
-          q = wNegativo ? QRectF(b.center().x() - w / 2, b.bottom() + 1, w, a)
-                        : QRectF(b.center().x() - w / 2, b.top() - a - 1, w, a);
-        // a label with no room beyond the bar's end goes just inside it
-        if (!Empilhado(g) && h && (q.left() < wArea.left() || q.right() > r0.right()))
-          q.moveLeft(wNegativo ? b.left() + 2 : b.right() - w - 2);
-        if (!Empilhado(g) && !h && (q.top() < r0.top() || q.bottom() > wArea.bottom() + a))
-          q.moveTop(wNegativo ? b.bottom() - a - 1 : b.top() + 1);
+        q = Lugar_Rotulo_Barra(g, x, wBarras[s][i], w, a, *Valor(g, s, i) < 0);
       } else {
-        const QPointF c(wCentro(i), wPos(Pilha(g, s, i).second));
+        const QPointF c(x.Centro(i), x.Pos(Pilha(g, s, i).second));
         q = QRectF(c.x() - w / 2, c.y() - g.wSeries[s].wTamanho_Marcador / 2 - a - 1, w, a);
       }
-      p.drawText(q, Qt::AlignCenter, x);
+      p.drawText(q, Qt::AlignCenter, wTexto);
     }
-  // the axis lines over the series
+}
+
+// The axis lines, over the series: the category axis at zero, the value axis on the plot's edge.
+void Desenhar_Linhas_Eixos(QPainter &p, const TGrafico &g, const TPlano_Eixos &x) {
+  const QRectF &wArea = x.wArea;
   p.setPen(QPen(cEixo, 0.75));
-  if (!ec.wOculto) {
-    const double z = wPos(std::clamp(0.0, e.Minimo, e.Maximo));
-    if (h)
+  if (!g.wEixo_Categorias.wOculto) {
+    const double z = x.Pos(std::clamp(0.0, x.e.Minimo, x.e.Maximo));
+    if (x.h)
       p.drawLine(QPointF(z, wArea.top()), QPointF(z, wArea.bottom()));
     else
       p.drawLine(QPointF(wArea.left(), z), QPointF(wArea.right(), z));
   }
-  if (!ev.wOculto) {
-    if (h)
+  if (!g.wEixo_Valores.wOculto) {
+    if (x.h)
       p.drawLine(wArea.bottomLeft(), wArea.bottomRight());
     else
       p.drawLine(wArea.topLeft(), wArea.bottomLeft());
   }
+}
+
+void Eixos_E_Series(QPainter &p, const TGrafico &g, const QRectF &wArea, const TRegional_Formato &wRegional,
+                    const std::vector<uint32_t> &wTema) {
+  const std::optional<TPlano_Eixos> x = Planejar_Eixos(g, wArea, wRegional);
+  if (!x) return;
+  Desenhar_Grade_Valores(p, *x, g.wEixo_Valores);
+  Desenhar_Rotulos_Categorias(p, *x);
+  Desenhar_Titulos_Eixos(p, *x);
+  Desenhar_Series(p, g, *x, wTema);
+  Desenhar_Rotulos_Dados(p, g, *x, wRegional);
+  Desenhar_Linhas_Eixos(p, g, *x);
 }
 
 }  // namespace

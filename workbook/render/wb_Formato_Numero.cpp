@@ -251,8 +251,8 @@ TTok Ultimo_Tok_Data(const std::vector<TToken> &t) {
   return TTok::Literal;
 }
 
-TSecao Ler_Secao(const QString &f) {
-  TSecao s;
+// The tokens of one section of the format, its brackets read into the section as they come.
+void Ler_Tokens(const QString &f, TSecao &s) {
   auto &t = s.Tokens;
   const int n = f.size();
   for (int i = 0; i < n; ++i) {
@@ -323,54 +323,40 @@ TSecao Ler_Secao(const QString &f) {
       t.push_back({TTok::Literal, QString(c)});
     }
   }
+}
 
-  for (const auto &k : t) {
-    if (E_Data_Tok(k.Tipo)) s.E_Data = true;
-    if (k.Tipo == TTok::Digito) s.Tem_Digitos = true;
-  }
-
-  if (s.E_Data) {
-    // "m" is minutes right after an hour field or right before a seconds field, else the month.
-    for (size_t i = 0; i < t.size(); ++i) {
-      if (t[i].Tipo != TTok::Mes_Ou_Minuto) continue;
-      TTok wAntes = TTok::Literal, wDepois = TTok::Literal;
-      for (size_t j = i; j-- > 0;)
-        if (E_Data_Tok(t[j].Tipo)) {
-          wAntes = t[j].Tipo;
-          break;
-        }
-      for (size_t j = i + 1; j < t.size(); ++j)
-        if (E_Data_Tok(t[j].Tipo)) {
-          wDepois = t[j].Tipo;
-          break;
-        }
-      const bool wMinuto = wAntes == TTok::Hora || wAntes == TTok::Decorrido_H || wDepois == TTok::Segundo ||
-                           wDepois == TTok::Decorrido_S;
-      t[i].Tipo = wMinuto ? TTok::Minuto : TTok::Mes;
-      if (wMinuto) t[i].N = qMin(t[i].N, 2);
-    }
-    for (auto &k : t) {
-      if (k.Tipo == TTok::AMPM) s.Doze_Horas = true;
-      if (k.Tipo == TTok::Fracao_Segundo) s.Casas_Segundo = qMin(k.N, 3);
-    }
-    return s;
-  }
-
-  // Numbers: the fraction bar needs placeholders on its left; commas group or scale.
-  int wBarra = -1, wPonto = -1;
+// A date section: "m" is minutes right after an hour field or right before a seconds field, else the
+// month; a 12-hour clock and the places of the seconds' fraction.
+void Resolver_Data(TSecao &s) {
+  auto &t = s.Tokens;
   for (size_t i = 0; i < t.size(); ++i) {
-    if (t[i].Tipo == TTok::Barra && wBarra < 0 && i > 0 && t[i - 1].Tipo == TTok::Digito) wBarra = int(i);
-    if (t[i].Tipo == TTok::Ponto && wPonto < 0) wPonto = int(i);
-    if (t[i].Tipo == TTok::Expoente) {
-      bool wAntes = false;
-      for (size_t j = 0; j < i; ++j) wAntes |= t[j].Tipo == TTok::Digito;
-      if (wAntes)
-        s.Cientifico = true;
-      else
-        t[i] = {TTok::Literal, QString(t[i].C) + (t[i].N ? u'+' : u'-')};
-    }
+    if (t[i].Tipo != TTok::Mes_Ou_Minuto) continue;
+    TTok wAntes = TTok::Literal, wDepois = TTok::Literal;
+    for (size_t j = i; j-- > 0;)
+      if (E_Data_Tok(t[j].Tipo)) {
+        wAntes = t[j].Tipo;
+        break;
+      }
+    for (size_t j = i + 1; j < t.size(); ++j)
+      if (E_Data_Tok(t[j].Tipo)) {
+        wDepois = t[j].Tipo;
+        break;
+      }
+    const bool wMinuto =
+        wAntes == TTok::Hora || wAntes == TTok::Decorrido_H || wDepois == TTok::Segundo || wDepois == TTok::Decorrido_S;
+    t[i].Tipo = wMinuto ? TTok::Minuto : TTok::Mes;
+    if (wMinuto) t[i].N = qMin(t[i].N, 2);
   }
-  s.Fracao = wBarra >= 0 && !s.Cientifico;
+  for (auto &k : t) {
+    if (k.Tipo == TTok::AMPM) s.Doze_Horas = true;
+    if (k.Tipo == TTok::Fracao_Segundo) s.Casas_Segundo = qMin(k.N, 3);
+  }
+}
+
+// Commas between placeholders before the point group the digits, commas after the last placeholder
+// scale by a thousand each, the others are text; counts the percent signs on the way.
+void Resolver_Virgulas(TSecao &s, int wPonto) {
+  auto &t = s.Tokens;
   for (size_t i = 0; i < t.size(); ++i) {
     if (t[i].Tipo == TTok::Percentual) ++s.Percentuais;
     if (t[i].Tipo != TTok::Virgula) continue;
@@ -389,6 +375,27 @@ TSecao Ler_Secao(const QString &f) {
       t[i] = {TTok::Literal, QStringLiteral(",")};
     }
   }
+}
+
+// A number section: the fraction bar needs placeholders on its left, an exponent a placeholder before
+// it; commas group or scale; the places after the point.
+void Resolver_Numero(TSecao &s) {
+  auto &t = s.Tokens;
+  int wBarra = -1, wPonto = -1;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i].Tipo == TTok::Barra && wBarra < 0 && i > 0 && t[i - 1].Tipo == TTok::Digito) wBarra = int(i);
+    if (t[i].Tipo == TTok::Ponto && wPonto < 0) wPonto = int(i);
+    if (t[i].Tipo == TTok::Expoente) {
+      bool wAntes = false;
+      for (size_t j = 0; j < i; ++j) wAntes |= t[j].Tipo == TTok::Digito;
+      if (wAntes)
+        s.Cientifico = true;
+      else
+        t[i] = {TTok::Literal, QString(t[i].C) + (t[i].N ? u'+' : u'-')};
+    }
+  }
+  s.Fracao = wBarra >= 0 && !s.Cientifico;
+  Resolver_Virgulas(s, wPonto);
   if (!s.Fracao)
     for (auto &k : t)
       if (k.Tipo == TTok::Barra) k = {TTok::Literal, QStringLiteral("/")};
@@ -400,6 +407,19 @@ TSecao Ler_Secao(const QString &f) {
     }();
     for (int i = wPonto + 1; i < wFim; ++i) s.Casas += t[i].Tipo == TTok::Digito;
   }
+}
+
+TSecao Ler_Secao(const QString &f) {
+  TSecao s;
+  Ler_Tokens(f, s);
+  for (const auto &k : s.Tokens) {
+    if (E_Data_Tok(k.Tipo)) s.E_Data = true;
+    if (k.Tipo == TTok::Digito) s.Tem_Digitos = true;
+  }
+  if (s.E_Data)
+    Resolver_Data(s);
+  else
+    Resolver_Numero(s);
   return s;
 }
 
@@ -727,121 +747,154 @@ QString Formatar_Numero(const TSecao &s, double v, const TRegional_Formato &r) {
          Preencher_Decimais(t, wPonto + 1, int(t.size()), wF);
 }
 
-TTexto_Formatado Formatar_Data(const TSecao &s, double v, const TRegional_Formato &r) {
-  TTexto_Formatado wR;
-  // Serials before 1900 are the dates they stand for (as the workbook's readers take them), back to year 1.
+// The fields of a serial date-time at the section's precision of seconds.
+struct TPartes_Data {
+  int wAno = 1900, wMes = 2, wDia = 29, wSemana = 0;
+  int wHora = 0, wMin = 0, wSeg = 0;
+  qint64 wFrac = 0;       // the fraction of the second, in units of the shown places
+  qint64 wSeg_Total = 0;  // whole seconds since serial 0, for elapsed times
+};
+
+// Serials before 1900 are the dates they stand for (as the workbook's readers take them), back to year 1;
+// an elapsed time is never negative.
+bool Data_Fora_Do_Alcance(const TSecao &s, double v, const TRegional_Formato &r) {
   const bool wDecorrido = std::any_of(s.Tokens.begin(), s.Tokens.end(), [](const auto &k) {
     return k.Tipo == TTok::Decorrido_H || k.Tipo == TTok::Decorrido_M || k.Tipo == TTok::Decorrido_S;
   });
-  if (!(v >= (wDecorrido ? 0.0 : -693593.0 - (r.Data_1904 ? 1462 : 0))) ||
-      v >= 2958466.0 + (r.Data_1904 ? -1462 : 0)) {
-    wR.Cerquilhas = true;
-    wR.Texto = QStringLiteral("#");
-    return wR;
-  }
+  return !(v >= (wDecorrido ? 0.0 : -693593.0 - (r.Data_1904 ? 1462 : 0))) ||
+         v >= 2958466.0 + (r.Data_1904 ? -1462 : 0);
+}
+
+TPartes_Data Partes_Data(const TSecao &s, double v, const TRegional_Formato &r) {
+  TPartes_Data p;
   const qint64 wUnidade = qint64(Potencia10(s.Casas_Segundo));
   const qint64 wTotal = std::llround(v * 86400.0 * wUnidade);  // in units of the shown precision
   const qint64 wDia_Unidades = 86400 * wUnidade;
   const qint64 wDias = wTotal >= 0 ? wTotal / wDia_Unidades : -((-wTotal + wDia_Unidades - 1) / wDia_Unidades);
   const qint64 wResto = wTotal - wDias * wDia_Unidades;
-  const qint64 wSeg_Total = wTotal / wUnidade;
-  const qint64 wFrac = wResto % wUnidade;
-  const int wHora = int(wResto / wUnidade / 3600), wMin = int(wResto / wUnidade / 60 % 60),
-            wSeg = int(wResto / wUnidade % 60);
-  qint64 d = wDias + (r.Data_1904 ? 1462 : 0);
-  int wAno = 1900, wMes = 2, wDia = 29;
-  int wSemana = int((d + 6) % 7);
-  if (d != 60) {
+  p.wSeg_Total = wTotal / wUnidade;
+  p.wFrac = wResto % wUnidade;
+  p.wHora = int(wResto / wUnidade / 3600);
+  p.wMin = int(wResto / wUnidade / 60 % 60);
+  p.wSeg = int(wResto / wUnidade % 60);
+  const qint64 d = wDias + (r.Data_1904 ? 1462 : 0);
+  p.wSemana = int((d + 6) % 7);
+  if (d != 60) {  // serial 60 is 29 February 1900, which the calendar has not
     // serials 0 to 59 count from 31 December 1899, the others from 30 December 1899
     const QDate q = (d >= 0 && d < 60 ? QDate(1899, 12, 31) : QDate(1899, 12, 30)).addDays(d);
-    wAno = q.year();
-    wMes = q.month();
-    wDia = q.day();
-    if (d <= 0) wSemana = q.dayOfWeek() % 7;
+    p.wAno = q.year();
+    p.wMes = q.month();
+    p.wDia = q.day();
+    if (d <= 0) p.wSemana = q.dayOfWeek() % 7;
   }
-  QString o;
-  for (const auto &k : s.Tokens) {
-    switch (k.Tipo) {
-      case TTok::Literal:
-        o += k.Texto;
-        break;
-      case TTok::Barra:
-        o += r.Data;
-        break;
-      case TTok::Dois_Pontos:
-        o += r.Hora;
-        break;
-      case TTok::Ponto:
-        o += r.Decimal;
-        break;
-      case TTok::Virgula:
-      case TTok::Escala:
-        o += u',';
-        break;
-      case TTok::Digito:
-        o += k.C;
-        break;
-      case TTok::Percentual:
-        o += u'%';
-        break;
-      case TTok::Preencher:
-        o += cMarca_Preenchimento;
-        break;
-      case TTok::Ano:
-        o += k.N == 2 ? Zeros(wAno % 100, 2) : Zeros(wAno, 4);
-        break;
-      case TTok::Mes:
-        if (k.N <= 2)
-          o += Zeros(wMes, k.N);
-        else if (k.N == 3)
-          o += Nome_Mes(r, wMes, true);
-        else if (k.N == 4)
-          o += Nome_Mes(r, wMes, false);
-        else
-          o += Nome_Mes(r, wMes, false).left(1);
-        break;
-      case TTok::Dia:
-        if (k.N <= 2)
-          o += Zeros(wDia, k.N);
-        else
-          o += Nome_Dia(r, wSemana, k.N == 3);
-        break;
-      case TTok::Hora: {
-        int h = wHora;
-        if (s.Doze_Horas) h = h % 12 == 0 ? 12 : h % 12;
-        o += Zeros(h, k.N);
-        break;
-      }
-      case TTok::Minuto:
-        o += Zeros(wMin, k.N);
-        break;
-      case TTok::Segundo:
-        o += Zeros(wSeg, k.N);
-        break;
-      case TTok::Fracao_Segundo:
-        o += r.Decimal + Zeros(wFrac, s.Casas_Segundo).left(k.N);
-        break;
-      case TTok::AMPM: {
-        const bool wPM = wHora >= 12;
-        if (k.N == 5)
-          o += wPM ? QStringLiteral("PM") : QStringLiteral("AM");
-        else
-          o += wPM ? k.Texto[2] : k.Texto[0];
-        break;
-      }
-      case TTok::Decorrido_H:
-        o += Zeros(wSeg_Total / 3600, k.N);
-        break;
-      case TTok::Decorrido_M:
-        o += Zeros(wSeg_Total / 60, k.N);
-        break;
-      case TTok::Decorrido_S:
-        o += Zeros(wSeg_Total, k.N);
-        break;
-      default:
-        break;
+  return p;
+}
+
+// Appends a token that is no date or time field (text, separators, placeholders as written); false for
+// the fields.
+bool Acrescentar_Token_Fixo(QString &o, const TToken &k, const TRegional_Formato &r) {
+  switch (k.Tipo) {
+    case TTok::Literal:
+      o += k.Texto;
+      return true;
+    case TTok::Barra:
+      o += r.Data;
+      return true;
+    case TTok::Dois_Pontos:
+      o += r.Hora;
+      return true;
+    case TTok::Ponto:
+      o += r.Decimal;
+      return true;
+    case TTok::Virgula:
+    case TTok::Escala:
+      o += u',';
+      return true;
+    case TTok::Digito:
+      o += k.C;
+      return true;
+    case TTok::Percentual:
+      o += u'%';
+      return true;
+    case TTok::Preencher:
+      o += cMarca_Preenchimento;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Appends a date or time field.
+void Acrescentar_Campo_Data(QString &o, const TToken &k, const TSecao &s, const TPartes_Data &p,
+                            const TRegional_Formato &r) {
+  switch (k.Tipo) {
+    case TTok::Ano:
+      o += k.N == 2 ? Zeros(p.wAno % 100, 2) : Zeros(p.wAno, 4);
+      break;
+    case TTok::Mes:
+      if (k.N <= 2)
+        o += Zeros(p.wMes, k.N);
+      else if (k.N == 3)
+        o += Nome_Mes(r, p.wMes, true);
+      else if (k.N == 4)
+        o += Nome_Mes(r, p.wMes, false);
+      else
+        o += Nome_Mes(r, p.wMes, false).left(1);
+      break;
+    case TTok::Dia:
+      if (k.N <= 2)
+        o += Zeros(p.wDia, k.N);
+      else
+        o += Nome_Dia(r, p.wSemana, k.N == 3);
+      break;
+    case TTok::Hora: {
+      int h = p.wHora;
+      if (s.Doze_Horas) h = h % 12 == 0 ? 12 : h % 12;
+      o += Zeros(h, k.N);
+      break;
     }
+    case TTok::Minuto:
+      o += Zeros(p.wMin, k.N);
+      break;
+    case TTok::Segundo:
+      o += Zeros(p.wSeg, k.N);
+      break;
+    case TTok::Fracao_Segundo:
+      o += r.Decimal + Zeros(p.wFrac, s.Casas_Segundo).left(k.N);
+      break;
+    case TTok::AMPM: {
+      const bool wPM = p.wHora >= 12;
+      if (k.N == 5)
+        o += wPM ? QStringLiteral("PM") : QStringLiteral("AM");
+      else
+        o += wPM ? k.Texto[2] : k.Texto[0];
+      break;
+    }
+    case TTok::Decorrido_H:
+      o += Zeros(p.wSeg_Total / 3600, k.N);
+      break;
+    case TTok::Decorrido_M:
+      o += Zeros(p.wSeg_Total / 60, k.N);
+      break;
+    case TTok::Decorrido_S:
+      o += Zeros(p.wSeg_Total, k.N);
+      break;
+    default:
+      break;
   }
+}
+
+TTexto_Formatado Formatar_Data(const TSecao &s, double v, const TRegional_Formato &r) {
+  TTexto_Formatado wR;
+  if (Data_Fora_Do_Alcance(s, v, r)) {
+    wR.Cerquilhas = true;
+    wR.Texto = QStringLiteral("#");
+    return wR;
+  }
+  const TPartes_Data p = Partes_Data(s, v, r);
+  QString o;
+  for (const auto &k : s.Tokens)
+    if (!Acrescentar_Token_Fixo(o, k, r)) Acrescentar_Campo_Data(o, k, s, p, r);
   wR.Texto = o;
   return wR;
 }

@@ -116,6 +116,136 @@ QRectF Quadro_Icone(const QRectF &c, double h) {
   return QRectF(c.left() + 1.5, c.bottom() - 1 - s, s, s);
 }
 
+namespace {
+
+void Cheio(QPainter &p, const QColor &wCor) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(wCor);
+}
+
+void Traco(QPainter &p, const QColor &wCor, double w) {
+  QPen t(wCor, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  p.setPen(t);
+  p.setBrush(Qt::NoBrush);
+}
+
+// One arrow pointing up, turned to its direction about the centre.
+void Desenhar_Seta(QPainter &p, const TIcone &k) {
+  p.translate(QPointF(0.5, 0.5));
+  p.rotate(k.Angulo);
+  Cheio(p, k.Cor);
+  p.drawPolygon(
+      QPolygonF({{0, -0.45}, {0.4, -0.02}, {0.14, -0.02}, {0.14, 0.45}, {-0.14, 0.45}, {-0.14, -0.02}, {-0.4, -0.02}}));
+}
+
+// The flag, the lights (with their rim), the diamond, the triangles and the dash: one filled shape.
+void Desenhar_Forma_Cheia(QPainter &p, const TIcone &k) {
+  switch (k.Forma) {
+    case TForma::Bandeira:
+      Cheio(p, cPreto);
+      p.drawRect(QRectF(0.18, 0.08, 0.07, 0.86));
+      Cheio(p, k.Cor);
+      p.drawPolygon(QPolygonF({{0.25, 0.08}, {0.85, 0.3}, {0.25, 0.52}}));
+      break;
+    case TForma::Circulo_Aro:
+      Cheio(p, cPreto);
+      p.drawRoundedRect(QRectF(0.02, 0.02, 0.96, 0.96), 0.2, 0.2);
+      [[fallthrough]];
+    case TForma::Circulo:
+      Cheio(p, k.Cor);
+      p.drawEllipse(QRectF(0.1, 0.1, 0.8, 0.8));
+      break;
+    case TForma::Losango:
+      Cheio(p, k.Cor);
+      p.drawPolygon(QPolygonF({{0.5, 0.05}, {0.95, 0.5}, {0.5, 0.95}, {0.05, 0.5}}));
+      break;
+    case TForma::Triangulo:
+      Cheio(p, k.Cor);
+      p.drawPolygon(QPolygonF({{0.5, 0.1}, {0.92, 0.85}, {0.08, 0.85}}));
+      break;
+    case TForma::Triangulo_Abaixo:
+      Cheio(p, k.Cor);
+      p.drawPolygon(QPolygonF({{0.08, 0.15}, {0.92, 0.15}, {0.5, 0.9}}));
+      break;
+    case TForma::Traco:
+      Cheio(p, k.Cor);
+      p.drawRect(QRectF(0.15, 0.4, 0.7, 0.2));
+      break;
+    default:
+      break;
+  }
+}
+
+// A cross, an exclamation mark or a tick: in white on a disc of the colour (the symbols), or in the colour
+// alone.
+void Desenhar_Simbolo(QPainter &p, const TIcone &k) {
+  const bool wCirculo = k.Forma <= TForma::Simbolo_Certo && k.Forma >= TForma::Simbolo_X;
+  if (wCirculo) {
+    Cheio(p, k.Cor);
+    p.drawEllipse(QRectF(0.05, 0.05, 0.9, 0.9));
+  }
+  const QColor t = wCirculo ? QColor(Qt::white) : k.Cor;
+  Traco(p, t, wCirculo ? 0.14 : 0.2);
+  if (k.Forma == TForma::Simbolo_X || k.Forma == TForma::X) {
+    p.drawLine(QPointF(0.3, 0.3), QPointF(0.7, 0.7));
+    p.drawLine(QPointF(0.7, 0.3), QPointF(0.3, 0.7));
+  } else if (k.Forma == TForma::Simbolo_Exclamacao || k.Forma == TForma::Exclamacao) {
+    p.drawLine(QPointF(0.5, 0.22), QPointF(0.5, 0.58));
+    p.drawPoint(QPointF(0.5, 0.78));
+  } else {
+    p.drawPolyline(QPolygonF({{0.27, 0.52}, {0.44, 0.7}, {0.74, 0.3}}));
+  }
+}
+
+// A star outlined, empty, half or wholly filled.
+void Desenhar_Estrela(QPainter &p, const TIcone &k) {
+  const QPolygonF e = Estrela(QPointF(0.5, 0.5), 0.47);
+  if (k.Parte > 0) {
+    p.save();
+    if (k.Parte == 1) p.setClipRect(QRectF(0, 0, 0.5, 1));
+    Cheio(p, k.Cor);
+    p.drawPolygon(e);
+    p.restore();
+  }
+  Traco(p, k.Cor, 0.06);
+  p.drawPolygon(e);
+}
+
+// Four bars of rising height, the first Parte of them in colour.
+void Desenhar_Barras_Nota(QPainter &p, const TIcone &k) {
+  for (int b = 0; b < 4; ++b) {
+    const double h = 0.25 + 0.22 * b;
+    Cheio(p, b < k.Parte ? k.Cor : QColor(0xC8, 0xC8, 0xC8));
+    p.drawRect(QRectF(0.06 + 0.23 * b, 0.95 - h, 0.18, h));
+  }
+}
+
+// A disc filled by Parte quarters clockwise from the top.
+void Desenhar_Quartos(QPainter &p, const TIcone &k) {
+  Cheio(p, Qt::white);
+  p.drawEllipse(QRectF(0.08, 0.08, 0.84, 0.84));
+  if (k.Parte > 0) {
+    Cheio(p, k.Cor);
+    if (k.Parte >= 4)
+      p.drawEllipse(QRectF(0.08, 0.08, 0.84, 0.84));
+    else
+      p.drawPie(QRectF(0.08, 0.08, 0.84, 0.84), 90 * 16, -k.Parte * 90 * 16);
+  }
+  Traco(p, k.Cor, 0.06);
+  p.drawEllipse(QRectF(0.08, 0.08, 0.84, 0.84));
+}
+
+// Four boxes filled clockwise from the top-left.
+void Desenhar_Caixas(QPainter &p, const TIcone &k) {
+  const QRectF b[] = {{0.06, 0.06, 0.4, 0.4}, {0.54, 0.06, 0.4, 0.4}, {0.54, 0.54, 0.4, 0.4}, {0.06, 0.54, 0.4, 0.4}};
+  for (int j = 0; j < 4; ++j) {
+    Cheio(p, j < k.Parte ? k.Cor : QColor(0xD8, 0xD8, 0xD8));
+    p.drawRect(b[j]);
+  }
+}
+
+}  // namespace
+
 void Desenhar_Icone(QPainter &p, const QRectF &q, TConjunto_Icones c, int i) {
   const int n = Quantidade_Icones(c);
   if (i < 0 || i >= n || q.isEmpty()) return;
@@ -124,124 +254,39 @@ void Desenhar_Icone(QPainter &p, const QRectF &q, TConjunto_Icones c, int i) {
   p.setRenderHint(QPainter::Antialiasing);
   p.translate(q.topLeft());
   p.scale(q.width(), q.height());
-  const QPointF m(0.5, 0.5);
-  auto wCheio = [&](const QColor &cor) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(cor);
-  };
-  auto wTraco = [&](const QColor &cor, double w) {
-    QPen t(cor, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(t);
-    p.setBrush(Qt::NoBrush);
-  };
   switch (k.Forma) {
-    case TForma::Seta: {
-      p.translate(m);
-      p.rotate(k.Angulo);
-      wCheio(k.Cor);
-      p.drawPolygon(QPolygonF(
-          {{0, -0.45}, {0.4, -0.02}, {0.14, -0.02}, {0.14, 0.45}, {-0.14, 0.45}, {-0.14, -0.02}, {-0.4, -0.02}}));
+    case TForma::Seta:
+      Desenhar_Seta(p, k);
       break;
-    }
     case TForma::Bandeira:
-      wCheio(cPreto);
-      p.drawRect(QRectF(0.18, 0.08, 0.07, 0.86));
-      wCheio(k.Cor);
-      p.drawPolygon(QPolygonF({{0.25, 0.08}, {0.85, 0.3}, {0.25, 0.52}}));
-      break;
     case TForma::Circulo_Aro:
-      wCheio(cPreto);
-      p.drawRoundedRect(QRectF(0.02, 0.02, 0.96, 0.96), 0.2, 0.2);
-      [[fallthrough]];
     case TForma::Circulo:
-      wCheio(k.Cor);
-      p.drawEllipse(QRectF(0.1, 0.1, 0.8, 0.8));
-      break;
     case TForma::Losango:
-      wCheio(k.Cor);
-      p.drawPolygon(QPolygonF({{0.5, 0.05}, {0.95, 0.5}, {0.5, 0.95}, {0.05, 0.5}}));
-      break;
     case TForma::Triangulo:
-      wCheio(k.Cor);
-      p.drawPolygon(QPolygonF({{0.5, 0.1}, {0.92, 0.85}, {0.08, 0.85}}));
-      break;
     case TForma::Triangulo_Abaixo:
-      wCheio(k.Cor);
-      p.drawPolygon(QPolygonF({{0.08, 0.15}, {0.92, 0.15}, {0.5, 0.9}}));
-      break;
     case TForma::Traco:
-      wCheio(k.Cor);
-      p.drawRect(QRectF(0.15, 0.4, 0.7, 0.2));
+      Desenhar_Forma_Cheia(p, k);
       break;
     case TForma::Simbolo_X:
     case TForma::Simbolo_Exclamacao:
     case TForma::Simbolo_Certo:
-      wCheio(k.Cor);
-      p.drawEllipse(QRectF(0.05, 0.05, 0.9, 0.9));
-      [[fallthrough]];
     case TForma::X:
     case TForma::Exclamacao:
-    case TForma::Certo: {
-      const bool wCirculo = k.Forma <= TForma::Simbolo_Certo && k.Forma >= TForma::Simbolo_X;
-      const QColor t = wCirculo ? QColor(Qt::white) : k.Cor;
-      wTraco(t, wCirculo ? 0.14 : 0.2);
-      if (k.Forma == TForma::Simbolo_X || k.Forma == TForma::X) {
-        p.drawLine(QPointF(0.3, 0.3), QPointF(0.7, 0.7));
-        p.drawLine(QPointF(0.7, 0.3), QPointF(0.3, 0.7));
-      } else if (k.Forma == TForma::Simbolo_Exclamacao || k.Forma == TForma::Exclamacao) {
-        p.drawLine(QPointF(0.5, 0.22), QPointF(0.5, 0.58));
-        p.drawPoint(QPointF(0.5, 0.78));
-      } else {
-        p.drawPolyline(QPolygonF({{0.27, 0.52}, {0.44, 0.7}, {0.74, 0.3}}));
-      }
+    case TForma::Certo:
+      Desenhar_Simbolo(p, k);
       break;
-    }
-    case TForma::Estrela: {
-      const QPolygonF e = Estrela(m, 0.47);
-      if (k.Parte > 0) {
-        p.save();
-        if (k.Parte == 1) p.setClipRect(QRectF(0, 0, 0.5, 1));
-        wCheio(k.Cor);
-        p.drawPolygon(e);
-        p.restore();
-      }
-      wTraco(k.Cor, 0.06);
-      p.drawPolygon(e);
+    case TForma::Estrela:
+      Desenhar_Estrela(p, k);
       break;
-    }
-    case TForma::Barras: {
-      // four bars of rising height, the first Parte of them in colour
-      for (int b = 0; b < 4; ++b) {
-        const double h = 0.25 + 0.22 * b;
-        wCheio(b < k.Parte ? k.Cor : QColor(0xC8, 0xC8, 0xC8));
-        p.drawRect(QRectF(0.06 + 0.23 * b, 0.95 - h, 0.18, h));
-      }
+    case TForma::Barras:
+      Desenhar_Barras_Nota(p, k);
       break;
-    }
-    case TForma::Quartos: {
-      wCheio(Qt::white);
-      p.drawEllipse(QRectF(0.08, 0.08, 0.84, 0.84));
-      if (k.Parte > 0) {
-        wCheio(k.Cor);
-        if (k.Parte >= 4)
-          p.drawEllipse(QRectF(0.08, 0.08, 0.84, 0.84));
-        else
-          p.drawPie(QRectF(0.08, 0.08, 0.84, 0.84), 90 * 16, -k.Parte * 90 * 16);
-      }
-      wTraco(k.Cor, 0.06);
-      p.drawEllipse(QRectF(0.08, 0.08, 0.84, 0.84));
+    case TForma::Quartos:
+      Desenhar_Quartos(p, k);
       break;
-    }
-    case TForma::Caixas: {
-      // four boxes filled clockwise from the top-left
-      const QRectF b[] = {
-          {0.06, 0.06, 0.4, 0.4}, {0.54, 0.06, 0.4, 0.4}, {0.54, 0.54, 0.4, 0.4}, {0.06, 0.54, 0.4, 0.4}};
-      for (int j = 0; j < 4; ++j) {
-        wCheio(j < k.Parte ? k.Cor : QColor(0xD8, 0xD8, 0xD8));
-        p.drawRect(b[j]);
-      }
+    case TForma::Caixas:
+      Desenhar_Caixas(p, k);
       break;
-    }
   }
   p.restore();
 }
