@@ -592,15 +592,21 @@ bool Do_Servidor(TCursor_Linhas &wCursor, TTexto_PG::TOpcoes wOpcoes, const TTex
   if (!f || !c->Abrir_Texto()) return false;
   std::string wBloco;
   wBloco.reserve(1 << 17);
-  const char *t;
-  int n;
-  while (c->Linha_Texto(t, n)) {
-    if (!f->Linha(t, n, wBloco)) throw TErro_Dados(QStringLiteral("Linha do resultado com campos a mais ou a menos"));
+  const auto wRegistro = [&](bool wCerto) {
+    if (!wCerto) throw TErro_Dados(QStringLiteral("Linha do resultado com campos a mais ou a menos"));
     wBloco.append(wFim);
     if (wBloco.size() >= (1 << 16)) {
       wSaida.Escrever(wBloco.data(), qsizetype(wBloco.size()));
       wBloco.clear();
     }
+  };
+  if (c->Campos_Diretos()) {
+    QList<std::pair<const char *, int>> wValores;
+    while (c->Campos_Texto(wValores)) wRegistro(f->Campos(wValores, wBloco));
+  } else {
+    const char *t;
+    int n;
+    while (c->Linha_Texto(t, n)) wRegistro(f->Linha(t, n, wBloco));
   }
   wSaida.Escrever(wBloco.data(), qsizetype(wBloco.size()));
   return true;

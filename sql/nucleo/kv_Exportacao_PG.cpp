@@ -930,8 +930,8 @@ struct TTexto_PG::TDados {
     if (wFormato == TFormato_PG::HTML) Celula(cCelula, "", 0, o);
   }
 
-  void Valor(int i, const char *t, int n, TLinha &o) const {
-    if (std::memchr(t, '\\', size_t(n))) {
+  void Valor(int i, const char *t, int n, bool wEscapes, TLinha &o) const {
+    if (wEscapes && std::memchr(t, '\\', size_t(n))) {
       Sem_Escapes(t, n, wCampo);
       t = wCampo.data();
       n = int(wCampo.size());
@@ -946,18 +946,18 @@ struct TTexto_PG::TDados {
     }
   }
 
-  void Linha(TLinha &o) const {
+  void Linha(const QList<std::pair<const char *, int>> &wValores, bool wEscapes, TLinha &o) const {
     const QByteArray &wSeparador = wSep;
     if (wFormato == TFormato_PG::HTML) o.Bytes("<tr>", 4);
     for (int i = 0; i < wColunas.size(); ++i) {
       // the text formats write no piece, and no separator, for a column of class none
       if (wFormato != TFormato_PG::HTML && wColunas[i].wClasse == TClasse_Campo::Nenhuma) continue;
       if (i > 0 && wFormato != TFormato_PG::HTML) o.Bytes(wSeparador);
-      const auto [t, n] = wCampos[i];
+      const auto [t, n] = wValores[i];
       if (!t)
         Nulo(i, o);
       else
-        Valor(i, t, n, o);
+        Valor(i, t, n, wEscapes, o);
     }
   }
 };
@@ -1079,7 +1079,14 @@ bool TTexto_PG::Linha(const char *wDados, int wTamanho, std::string &wSaida) con
   // The fields first, so a line of the wrong shape writes nothing.
   if (!d_->Separar(wDados, wTamanho)) return false;
   TLinha o(wSaida);
-  d_->Linha(o);
+  d_->Linha(d_->wCampos, true, o);
+  return true;
+}
+
+bool TTexto_PG::Campos(const QList<std::pair<const char *, int>> &wValores, std::string &wSaida) const {
+  if (wValores.size() != d_->wColunas.size()) return false;
+  TLinha o(wSaida);
+  d_->Linha(wValores, false, o);
   return true;
 }
 

@@ -45,6 +45,8 @@ class TTexto_PG {
   // CSV and TXT without the line end, HTML "<tr>" and its cells without "</tr>". False, with nothing
   // appended, when the line has not one field per column.
   bool Linha(const char *wDados, int wTamanho, std::string &wSaida) const;
+  // The same for a row given as its fields, each the server's text (nullptr for NULL) without COPY's escapes.
+  bool Campos(const QList<std::pair<const char *, int>> &wValores, std::string &wSaida) const;
 
   struct TDados;
 
