@@ -379,11 +379,11 @@ bool TCursor_Qt_SQL::Campos_Texto(QList<std::pair<const char *, int>> &wValores)
   if (!wBuscando_ || !Bloco_Buscado()) return false;
   const int n = PQnfields(wBloco_PG_);
   wValores.resize(n);
-  for (int i = 0; i < n; ++i)
-    wValores[i] = PQgetisnull(wBloco_PG_, wLinha_PG_, i)
-                      ? std::pair<const char *, int>(nullptr, 0)
-                      : std::pair<const char *, int>(PQgetvalue(wBloco_PG_, wLinha_PG_, i),
-                                                     PQgetlength(wBloco_PG_, wLinha_PG_, i));
+  for (int i = 0; i < n; ++i) {
+    const int t = PQgetlength(wBloco_PG_, wLinha_PG_, i);  // a NULL has no text
+    const bool wNulo = t == 0 && PQgetisnull(wBloco_PG_, wLinha_PG_, i);
+    wValores[i] = {wNulo ? nullptr : PQgetvalue(wBloco_PG_, wLinha_PG_, i), t};
+  }
   ++wLinha_PG_;
   return true;
 }
