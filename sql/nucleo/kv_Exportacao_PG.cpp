@@ -118,6 +118,11 @@ class TLinha {
 
 // Digits of a non-negative number, padded with zeros to wDigitos.
 char *Digitos(char *p, int v, int wDigitos) {
+  if (wDigitos == 2 && v >= 0 && v < 100) {  // the usual fields of a date, at once
+    p[0] = char('0' + v / 10);
+    p[1] = char('0' + v % 10);
+    return p + 2;
+  }
   char b[12];
   int n = 0;
   do {
@@ -699,8 +704,14 @@ struct TTexto_PG::TDados {
   // A text on its record's line (CR LF, CR and LF one blank each), cut or padded to the width; a
   // memo (width 0) whole.
   void Texto_TXT(int i, const char *t, int n, TLinha &o) const {
-    if (!Para_1252(t, n, wTemp)) return Geral(i, t, n, o);
     const int wLargura = wColunas[i].wLargura;
+    if (So_Ascii(t, n) && !std::memchr(t, '\r', size_t(n)) && !std::memchr(t, '\n', size_t(n))) {
+      const int k = wLargura == 0 ? n : std::min(n, wLargura);  // already on one line and one byte a character
+      o.Bytes(t, k);
+      if (wLargura > 0) o.Brancos(wLargura - k);
+      return;
+    }
+    if (!Para_1252(t, n, wTemp)) return Geral(i, t, n, o);
     int wEscritos = 0;
     for (size_t k = 0; k < wTemp.size() && (wLargura == 0 || wEscritos < wLargura); ++k, ++wEscritos) {
       const char c = wTemp[k];
@@ -830,9 +841,34 @@ struct TTexto_PG::TDados {
 
   // A numeric the driver keeps as digits goes as they stand; a double as Formatar_Numero writes it
   // with "0.##########".
+  // The page's "0.##########" over a number's sign and digits.
+  void Numero_Na_Celula(bool wNegativo, std::string_view wInteiros, std::string_view wFracao, TLinha &o) const {
+    static const TMascara_Numero cMascara{1, false, 10, 0, 0};
+    std::string &s = wTemp;
+    s.clear();
+    TLinha x(s);
+    Escrever_Numero(wNegativo, wInteiros, wFracao, cMascara, {wDecimal, 0}, x);
+    Celula(cCelula_Numero, s.data(), qsizetype(s.size()), o);
+  }
+
+  // A numeric of at most 15 significant digits, 15 of them whole and 10 places: the driver's double
+  // holds it, and that double's shortest text is these digits, within the page's places.
+  bool Decimal_Curto_HTML(const char *t, int n, TLinha &o) const {
+    bool wNegativo;
+    std::string_view wInteiros, wFracao;
+    if (!Ler_Decimal(t, n, wNegativo, wInteiros, wFracao) || wInteiros.size() > 15 || wFracao.size() > 10) return false;
+    const size_t wSignificativos = wInteiros.empty()
+                                       ? wFracao.size() - std::min(wFracao.find_first_not_of('0'), wFracao.size())
+                                       : wInteiros.size() + wFracao.size();
+    if (wSignificativos > 15) return false;
+    Numero_Na_Celula(wNegativo, wInteiros, wFracao, o);
+    return true;
+  }
+
   void Numero_HTML(int i, const char *t, int n, TLinha &o) const {
     double d;
     if (wColunas[i].wOID == cNumeric) {
+      if (Decimal_Curto_HTML(t, n, o)) return;
       bool wDecidido;
       const bool wDouble = Decimal_E_Double(t, n, d, wDecidido);
       if (!wDecidido) return Geral(i, t, n, o);
@@ -844,12 +880,7 @@ struct TTexto_PG::TDados {
     char b[48];
     std::string_view wInteiros, wFracao;
     if (!Digitos_Double(std::fabs(d), 10, b, wInteiros, wFracao)) return Geral(i, t, n, o);
-    static const TMascara_Numero cMascara{1, false, 10, 0, 0};
-    std::string &s = wTemp;
-    s.clear();
-    TLinha x(s);
-    Escrever_Numero(d < 0, wInteiros, wFracao, cMascara, {wDecimal, 0}, x);
-    Celula(cCelula_Numero, s.data(), qsizetype(s.size()), o);
+    Numero_Na_Celula(d < 0, wInteiros, wFracao, o);
   }
 
   void Digitos_HTML(const char *t, int n, TLinha &o) const {

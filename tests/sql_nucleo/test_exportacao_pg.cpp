@@ -1,9 +1,10 @@
 // The exports PostgreSQL's own text of the values is written into (CSV, fixed-width text, HTML)
 // hold the bytes the general writers make from the driver's values, and name the same values to
 // the user: a table of awkward values (NULLs, days and hours of a daylight-saving gap under
-// America/Sao_Paulo, numeric(38,10), halves of the last place, CR LF inside texts, characters
-// outside Windows-1252, what HTML escapes) read both ways, under several masks and regional
-// settings, from a cursor of its own session and from the console's shared one.
+// America/Sao_Paulo, numeric(38,10), decimals of 15 and 16 significant digits, halves of the last
+// place, CR LF inside texts, characters outside Windows-1252, what HTML escapes) read both ways,
+// under several masks and regional settings, from a cursor of its own session and from the
+// console's shared one.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -48,7 +49,11 @@ INSERT INTO estranhos VALUES
  (1, 2, 3, 'Infinity', 123456789012345678, 123456.1234567, 0, 0, false, '0044-03-15 BC', '12:34:56.789',
   '1999-12-31 23:59:59.999999', E'tab\tbarra\\', E'linha\nnova', '  ', NULL, ''),
  (-1, -2, -3, 0.1, 2.5e-6, 100000000000000000000, 12345678901234567890.0123456789, 1234.5, true, '12000-01-01',
-  '00:00:00.0005', '2000-02-29 12:30:45.123456', '''', '"', '&', NULL, '<'))"};
+  '00:00:00.0005', '2000-02-29 12:30:45.123456', '''', '"', '&', NULL, '<'),
+ (2, 3, 4, 5, 6, 123456789.012345, 1234567890.123456, 999999999999.99, true, '2018-11-04', '23:00:00',
+  '2018-11-04 01:00:00', 'x', 'y', 'z', NULL, 'w'),
+ (2, 3, 4, 5, 6, 1234567890.123456, 0.000000000123456789, -999999999999.99, false, '2018-11-05', '01:00:00',
+  '2018-11-03 23:59:59', 'x', 'y', 'z', NULL, 'w'))"};
 
 // Many values of each column, in generated forms.
 const char *const cGerada =
