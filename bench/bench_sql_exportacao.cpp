@@ -2,17 +2,22 @@
 // (time until its first rows are painted) and exported in each format (time and peak memory of the
 // export, each in a child process of its own, at 100,000 and 1,000,000 rows to show memory stays
 // flat); the CSV export timed beside psql's \copy of the same query to CSV in the same run, each
-// side's peak memory its own process's (psql's read just before it exits).
+// side's peak memory its own process's (psql's read just before it exits). Each side's CPU time is
+// printed too: its client process's and its server session's, so the comparison holds on a loaded
+// machine ("csv-export-cpu-ratio").
 // Prints "name: value unit", "csv-export-ratio: X" (our time over psql's, medians of 5 runs) and, for
 // each other format, its time over the CSV export's ("txt-export-ratio: X").
-// With a format's name as the argument ("csv", "txt", "html", "xlsx", "xls") only that export runs
+// With formats' names as the arguments ("csv", "txt", "html", "xlsx", "xls") only those exports run
 // (and psql's \copy beside the CSV one).
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +45,49 @@ bool Executar(QSqlDatabase b, const QString &s) {
   if (q.exec(s)) return true;
   std::fprintf(stderr, "%s\n", qPrintable(Texto_Erro_Qt_SQL(q.lastError())));
   return false;
+}
+
+// CPU seconds (user and system) of this process's children that have ended.
+double Cpu_Filhos() {
+  rusage r{};
+  getrusage(RUSAGE_CHILDREN, &r);
+  return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
+// The fields of /proc/PID/stat from the process state on (the state is [0]).
+QList<QByteArray> Campos_Stat(qint64 wPid) {
+  QFile f(QStringLiteral("/proc/%1/stat").arg(wPid));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const QByteArray t = f.readAll();
+  return t.mid(t.lastIndexOf(')') + 2).split(' ');
+}
+
+// The server's main process (the parent of the benchmark's own session), on a server of this
+// machine; 0 when it cannot be read.
+qint64 wServidor = 0;
+void Achar_Servidor(QSqlDatabase b) {
+  QSqlQuery q(b);
+  if (!q.exec(QStringLiteral("SELECT pg_backend_pid()")) || !q.next()) return;
+  const QList<QByteArray> c = Campos_Stat(q.value(0).toLongLong());
+  if (c.size() > 1) wServidor = c[1].toLongLong();
+}
+
+// CPU seconds of the server's sessions that have ended: its main process counts them when it reaps
+// them. Waits first for every other session to end.
+double Cpu_Servidor(QSqlDatabase b) {
+  if (wServidor <= 0) return 0;
+  QSqlQuery q(b);
+  for (int i = 0; i < 100; ++i) {
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE backend_type = 'client backend' "
+                               "AND pid <> pg_backend_pid()")) ||
+        !q.next() || q.value(0).toInt() == 0)
+      break;
+    QThread::msleep(50);
+  }
+  QThread::msleep(100);  // the session's entry goes a moment before its process is reaped
+  const QList<QByteArray> c = Campos_Stat(wServidor);
+  if (c.size() < 15) return 0;
+  return double(c[13].toLongLong() + c[14].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
 // One export in this process: connects, reads the query, writes the file; seconds, or -1.
@@ -93,7 +141,9 @@ int main(int argc, char **argv) {
     return 1;
   }
   wParametros = *p;
-  const char *wSo = argc > 1 ? argv[1] : nullptr;  // one format alone
+  QStringList wFormatos_Pedidos;  // some formats alone
+  for (int i = 1; i < argc; ++i) wFormatos_Pedidos << QString::fromLocal8Bit(argv[i]);
+  const bool wSo = !wFormatos_Pedidos.isEmpty();
   const int wTotal = bench::Curto() ? 20000 : 1000000;
   const int wMenor = bench::Curto() ? 2000 : 100000;
   TConexao_Direta wPrincipal;
@@ -101,6 +151,7 @@ int main(int argc, char **argv) {
   wPrincipal.Conectar();
   wSchema = QStringLiteral("bench_%1").arg(QCoreApplication::applicationPid());
   QSqlDatabase b = wPrincipal.Banco();
+  Achar_Servidor(b);
   if (!Executar(b, QStringLiteral("CREATE SCHEMA ") + wSchema)) return 1;
   const double t0 = bench::Agora();
   if (!Executar(b, QStringLiteral("CREATE TABLE %1.bench AS SELECT g::int8 AS id, (g % 100000)::int4 AS inteiro, "
@@ -150,16 +201,22 @@ int main(int argc, char **argv) {
                    {"html", "HTML", mdHTML},
                    {"xlsx", "xlsx", mdPlanilha},
                    {"xls", "xls", mdPlanilha}};
-  double wCSV_Mediana = 0;
+  double wCSV_Mediana = 0, wCSV_Cpu = 0;
   qint64 wCSV_Tamanho = 0;
   for (const auto &f : wFormatos) {
-    if (wSo && std::strcmp(wSo, f.wNome) != 0) continue;
+    if (wSo && !wFormatos_Pedidos.contains(QLatin1String(f.wNome))) continue;
     for (int wLinhas : {wMenor, wTotal}) {
       const QString wArquivo = wPasta.filePath(QStringLiteral("export.%1").arg(QLatin1String(f.wExtensao)));
-      bench::TAmostras t, m, g;
+      bench::TAmostras t, m, g, u, uc;
       for (int i = 0; i < bench::Rodadas(); ++i) {
         double s = 0, wCrescimento = 0, pico = 0;
-        if (!bench::Medir_Processo([&] { return Exportar(f.wModo, wArquivo, wLinhas); }, s, wCrescimento, &pico)) {
+        const double c0 = Cpu_Filhos(), s0 = Cpu_Servidor(b);
+        const bool ok =
+            bench::Medir_Processo([&] { return Exportar(f.wModo, wArquivo, wLinhas); }, s, wCrescimento, &pico);
+        const double c1 = Cpu_Filhos(), s1 = Cpu_Servidor(b);
+        u.wValores.push_back((c1 - c0 + s1 - s0) * 1000);
+        uc.wValores.push_back((c1 - c0) * 1000);
+        if (!ok) {
           std::fprintf(stderr, "bench: export %s failed\n", f.wNome);
           ++wFalhas;
           break;
@@ -170,12 +227,16 @@ int main(int argc, char **argv) {
       }
       const QByteArray n = QStringLiteral("sql-export-%1-%2").arg(QLatin1String(f.wNome)).arg(wLinhas).toUtf8();
       bench::Imprimir(n.constData(), t, "ms");
+      // CPU of the client and the server session together, and of the client alone
+      bench::Imprimir((n + "-cpu").constData(), u, "ms");
+      bench::Imprimir((n + "-cpu-client").constData(), uc, "ms");
       // The whole process's peak, as psql's below; and what the export added to what it started with.
       bench::Imprimir((n + "-peak").constData(), m, "MB");
       bench::Imprimir((n + "-growth").constData(), g, "MB");
       std::printf("%s-size: %lld bytes\n", n.constData(), qint64(QFileInfo(wArquivo).size()));
       if (wLinhas == wTotal) {
-        if (f.wModo == mdCSV) wCSV_Mediana = t.Mediana(), wCSV_Tamanho = QFileInfo(wArquivo).size();
+        if (f.wModo == mdCSV)
+          wCSV_Mediana = t.Mediana(), wCSV_Cpu = u.Mediana(), wCSV_Tamanho = QFileInfo(wArquivo).size();
         // each other format against the CSV export of the same rows in this run
         else if (wCSV_Mediana > 0)
           std::printf("%s-export-ratio: %.2f (%lld bytes against the CSV's %lld)\n", f.wNome,
@@ -185,12 +246,16 @@ int main(int argc, char **argv) {
   }
 
   // psql's \copy of the same query, in the same run.
-  if (!wSo || std::strcmp(wSo, "csv") == 0) {
+  if (!wSo || wFormatos_Pedidos.contains(QStringLiteral("csv"))) {
     const QString wArquivo = wPasta.filePath(QStringLiteral("psql.csv"));
-    bench::TAmostras t, m;
+    bench::TAmostras t, m, u, uc;
     for (int i = 0; i < bench::Rodadas(); ++i) {
       double pico = 0;
+      const double c0 = Cpu_Filhos(), s0 = Cpu_Servidor(b);
       const double s = Psql(wArquivo, wTotal, pico);
+      const double c1 = Cpu_Filhos(), s1 = Cpu_Servidor(b);
+      u.wValores.push_back((c1 - c0 + s1 - s0) * 1000);
+      uc.wValores.push_back((c1 - c0) * 1000);
       if (s < 0) {
         std::fprintf(stderr, "bench: psql \\copy failed\n");
         ++wFalhas;
@@ -200,9 +265,12 @@ int main(int argc, char **argv) {
       m.wValores.push_back(pico);
     }
     bench::Imprimir("psql-copy-csv", t, "ms");
+    bench::Imprimir("psql-copy-csv-cpu", u, "ms");
+    bench::Imprimir("psql-copy-csv-cpu-client", uc, "ms");
     bench::Imprimir("psql-copy-csv-peak", m, "MB");
     std::printf("psql-copy-csv-size: %lld bytes\n", qint64(QFileInfo(wArquivo).size()));
     if (t.Mediana() > 0) bench::Imprimir_Razao("csv-export", wCSV_Mediana / t.Mediana());
+    if (u.Mediana() > 0 && wCSV_Cpu > 0) bench::Imprimir_Razao("csv-export-cpu", wCSV_Cpu / u.Mediana());
   }
   Executar(b, QStringLiteral("DROP SCHEMA %1 CASCADE").arg(wSchema));
   return wFalhas ? 1 : 0;

@@ -1,6 +1,7 @@
-// CSV from PostgreSQL's COPY text: any line, for a column of each export class, under the default
-// masks and under masks with names, milliseconds and several-character separators. The line is
-// written or refused whole, without crashing or reading past it.
+// CSV, fixed-width text and HTML rows from PostgreSQL's COPY text: any line, for a column of each
+// export class, under the default masks and under masks with names, milliseconds, several-character
+// separators and other number masks. The line is written or refused whole, without crashing or
+// reading past it.
 #include <QList>
 #include <string>
 
@@ -39,12 +40,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *wDados, size_t wTamanho) {
     m.wCSV_Sep_Campos = QStringLiteral(" - ");
     return TCSV_PG::Criar(cCampos, cTipos, m, cGeral);
   }();
-  if (!cPadrao || !cProprias) __builtin_trap();
+  static const auto cGeral_Bytes = [](int, const QVariant &v) { return v.toString().toUtf8(); };
+  const auto Outro = [&](TFormato_PG wFormato, bool wProprias) {
+    TTexto_PG::TOpcoes o;
+    o.wFormato = wFormato;
+    o.wLarguras = {4, 16, 5, 16, 10, 8, 19, 0, 21};
+    if (wProprias) {
+      o.wMascaras.wTXT_Inteiro = QStringLiteral("000000");
+      o.wMascaras.wTXT_Float = QStringLiteral("#,##0.00");
+      o.wMascaras.wTXT_Data = QStringLiteral("DDDD, D MMM YY");
+      o.wMascaras.wTXT_Sep_Campos = QStringLiteral(" | ");
+    }
+    return TTexto_PG::Criar(cCampos, cTipos, o, cGeral_Bytes);
+  };
+  static const std::unique_ptr<TTexto_PG> cTXT = Outro(TFormato_PG::TXT, false),
+                                          cTXT_Proprias = Outro(TFormato_PG::TXT, true),
+                                          cHTML = Outro(TFormato_PG::HTML, false);
+  if (!cPadrao || !cProprias || !cTXT || !cTXT_Proprias || !cHTML) __builtin_trap();
   if (wTamanho == 0) return 0;
-  const TCSV_PG &f = (wDados[0] & 1) ? *cProprias : *cPadrao;
   // the line in a buffer of its own size, so a read past its end is caught
   const std::string wLinha(reinterpret_cast<const char *>(wDados) + 1, wTamanho - 1);
   std::string wSaida;
-  if (!f.Linha(wLinha.data(), int(wLinha.size()), wSaida) && !wSaida.empty()) __builtin_trap();
+  bool ok;
+  switch (wDados[0] % 5) {
+    case 0:
+      ok = cPadrao->Linha(wLinha.data(), int(wLinha.size()), wSaida);
+      break;
+    case 1:
+      ok = cProprias->Linha(wLinha.data(), int(wLinha.size()), wSaida);
+      break;
+    case 2:
+      ok = cTXT->Linha(wLinha.data(), int(wLinha.size()), wSaida);
+      break;
+    case 3:
+      ok = cTXT_Proprias->Linha(wLinha.data(), int(wLinha.size()), wSaida);
+      break;
+    default:
+      ok = cHTML->Linha(wLinha.data(), int(wLinha.size()), wSaida);
+      break;
+  }
+  if (!ok && !wSaida.empty()) __builtin_trap();
   return 0;
 }

@@ -295,10 +295,18 @@ void TCursor_Qt_SQL::Descartar_Pendente() {
   while (PGresult *r = PQgetResult(c)) PQclear(r);
 }
 
-// A row of the cursor's FETCH blocks as a line of COPY's text format.
-bool TCursor_Qt_SQL::Linha_Buscada(const char *&wDados, int &wTamanho) {
+namespace {
+// The FETCH of Linha_Texto's next block.
+const char *Fetch_Texto() {
+  static const QByteArray wFetch = "FETCH " + QByteArray::number(cBloco_Texto) + " FROM quadrivo_leitura";
+  return wFetch.constData();
+}
+}  // namespace
+
+// The block holding the next row of the cursor's FETCH blocks; false after the last row.
+bool TCursor_Qt_SQL::Bloco_Buscado() {
+  if (wBloco_PG_ && wLinha_PG_ < wNo_Bloco_PG_) return true;
   PGconn *c = Conexao_PG(wBanco_);
-  const QByteArray wFetch = "FETCH " + QByteArray::number(cBloco_Texto) + " FROM quadrivo_leitura";
   while (!wBloco_PG_ || wLinha_PG_ >= wNo_Bloco_PG_) {
     if (wBloco_PG_) {
       const bool wUltimo = wNo_Bloco_PG_ < cBloco_Texto;
@@ -310,7 +318,7 @@ bool TCursor_Qt_SQL::Linha_Buscada(const char *&wDados, int &wTamanho) {
         return false;
       }
     }
-    if (!wPendente_ && !PQsendQuery(c, wFetch.constData())) {
+    if (!wPendente_ && !PQsendQuery(c, Fetch_Texto())) {
       wBuscando_ = false;
       wFim_ = true;
       throw TErro_Dados(Erro_PG(PQerrorMessage(c)));
@@ -328,8 +336,14 @@ bool TCursor_Qt_SQL::Linha_Buscada(const char *&wDados, int &wTamanho) {
     wBloco_PG_ = r;
     wNo_Bloco_PG_ = PQntuples(r);
     wLinha_PG_ = 0;
-    if (wNo_Bloco_PG_ == cBloco_Texto && PQsendQuery(c, wFetch.constData())) wPendente_ = true;
+    if (wNo_Bloco_PG_ == cBloco_Texto && PQsendQuery(c, Fetch_Texto())) wPendente_ = true;
   }
+  return true;
+}
+
+// A row of the cursor's FETCH blocks as a line of COPY's text format.
+bool TCursor_Qt_SQL::Linha_Buscada(const char *&wDados, int &wTamanho) {
+  if (!Bloco_Buscado()) return false;
   wLinha_Montada_.clear();
   const int n = PQnfields(wBloco_PG_);
   for (int i = 0; i < n; ++i) {
@@ -355,6 +369,19 @@ bool TCursor_Qt_SQL::Linha_Buscada(const char *&wDados, int &wTamanho) {
   ++wLinha_PG_;
   wDados = wLinha_Montada_.data();
   wTamanho = int(wLinha_Montada_.size());
+  return true;
+}
+
+bool TCursor_Qt_SQL::Campos_Texto(QList<std::pair<const char *, int>> &wValores) {
+  if (!wBuscando_ || !Bloco_Buscado()) return false;
+  const int n = PQnfields(wBloco_PG_);
+  wValores.resize(n);
+  for (int i = 0; i < n; ++i) {
+    const int t = PQgetlength(wBloco_PG_, wLinha_PG_, i);  // a NULL has no text
+    const bool wNulo = t == 0 && PQgetisnull(wBloco_PG_, wLinha_PG_, i);
+    wValores[i] = {wNulo ? nullptr : PQgetvalue(wBloco_PG_, wLinha_PG_, i), t};
+  }
+  ++wLinha_PG_;
   return true;
 }
 

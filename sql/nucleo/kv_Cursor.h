@@ -91,11 +91,17 @@ class TCursor_Qt_SQL : public TCursor_Linhas {
   // escapes), without its line end; valid until the next call. False after the last row. Raises
   // TErro_Dados when the server fails. REQUIRES: Abrir_Texto.
   bool Linha_Texto(const char *&wDados, int &wTamanho);
+  // After Abrir_Texto on TSessao::Partilhada, the rows can also come as their fields: the next row
+  // into wValores, each field the server's text without COPY's escapes (nullptr for NULL), valid
+  // until the next call; false after the last row, and on TSessao::Propria (read with Linha_Texto).
+  bool Campos_Diretos() const { return wBuscando_; }
+  bool Campos_Texto(QList<std::pair<const char *, int>> &wValores);
 
  private:
   bool Declarar(const QString &wTexto);
   bool Declarar_Partilhado(const QString &wTexto);
   void Ler_Campos(bool wMySQL);
+  bool Bloco_Buscado();
   bool Linha_Buscada(const char *&wDados, int &wTamanho);
   void Descartar_Pendente();
   void Buscar(int wQuantas);

@@ -195,6 +195,12 @@ class TEscritor_Texto {
     return wLinha;
   }
 
+  QList<int> Larguras() const {
+    QList<int> l;
+    for (const TColuna &k : wColunas_) l << k.wLargura;
+    return l;
+  }
+
   // The piece of column i for a value.
   QString Peca(int i, const QVariant &v) const { return wCSV_ ? Peca_CSV(wColunas_[i], v) : Peca_TXT(wColunas_[i], v); }
 
@@ -576,28 +582,82 @@ void Anotar_Fora_Ansi(const QList<TCampo> &wCampos, const QList<QVariant> &wLinh
 }
 
 // A PostgreSQL query read through a server-side cursor goes out from the server's text (its COPY), without
-// the driver's typed values; false (nothing read) where that cannot be done.
-bool CSV_Do_Servidor(TCursor_Linhas &wCursor, const TEscritor_Texto &wEscritor, const TMascaras &m, TSaida &wSaida) {
+// the driver's typed values; false (nothing read) where that cannot be done. wFim ends each record.
+bool Do_Servidor(TCursor_Linhas &wCursor, TTexto_PG::TOpcoes wOpcoes, const TTexto_PG::TPeca_Geral &wGeral,
+                 std::string_view wFim, TSaida &wSaida) {
   auto *c = dynamic_cast<TCursor_Qt_SQL *>(&wCursor);
   QList<unsigned> wTipos;
   if (!c || !c->Texto_Servidor(wTipos)) return false;
-  const auto f =
-      TCSV_PG::Criar(c->Campos(), wTipos, m, [&wEscritor](int i, const QVariant &v) { return wEscritor.Peca(i, v); });
+  const auto f = TTexto_PG::Criar(c->Campos(), wTipos, wOpcoes, wGeral);
   if (!f || !c->Abrir_Texto()) return false;
   std::string wBloco;
   wBloco.reserve(1 << 17);
-  const char *t;
-  int n;
-  while (c->Linha_Texto(t, n)) {
-    if (!f->Linha(t, n, wBloco)) throw TErro_Dados(QStringLiteral("Linha do resultado com campos a mais ou a menos"));
-    wBloco.append("\r\n", 2);
+  const auto wRegistro = [&](bool wCerto) {
+    if (!wCerto) throw TErro_Dados(QStringLiteral("Linha do resultado com campos a mais ou a menos"));
+    wBloco.append(wFim);
     if (wBloco.size() >= (1 << 16)) {
       wSaida.Escrever(wBloco.data(), qsizetype(wBloco.size()));
       wBloco.clear();
     }
+  };
+  if (c->Campos_Diretos()) {
+    QList<std::pair<const char *, int>> wValores;
+    while (c->Campos_Texto(wValores)) wRegistro(f->Campos(wValores, wBloco));
+  } else {
+    const char *t;
+    int n;
+    while (c->Linha_Texto(t, n)) wRegistro(f->Linha(t, n, wBloco));
   }
   wSaida.Escrever(wBloco.data(), qsizetype(wBloco.size()));
   return true;
+}
+
+// The CSV or fixed-width text from the server's text, the general writer's pieces for what it cannot take.
+bool Texto_Do_Servidor(TCursor_Linhas &wCursor, const TEscritor_Texto &wEscritor, bool wCSV, const TMascaras &m,
+                       TAvisos_Exportacao *wAvisos, TSaida &wSaida) {
+  TTexto_PG::TOpcoes o;
+  o.wFormato = wCSV ? TFormato_PG::CSV : TFormato_PG::TXT;
+  o.wMascaras = m;
+  o.wLarguras = wEscritor.Larguras();
+  o.wAvisos = wAvisos;
+  return Do_Servidor(
+      wCursor, o, [&wEscritor](int i, const QVariant &v) { return Para_Ansi(wEscritor.Peca(i, v)); }, "\r\n", wSaida);
+}
+
+// A cell of the page with its opening tag.
+void Anexar_Celula_HTML(TClasse_Campo k, const QVariant &v, QString &s) {
+  bool wDireita;
+  const QString c = Celula_HTML(k, v, wDireita);
+  s += wDireita ? QLatin1String("<td class=\"n\">") : QLatin1String("<td>");
+  s += c;
+  s += QLatin1String("</td>");
+}
+
+// The page's rows from the values of the cursor.
+void Linhas_HTML(TCursor_Linhas &wCursor, const QList<TClasse_Campo> &wClasses, TSaida &wSaida) {
+  QList<QVariant> wLinha;
+  QString s;
+  while (wCursor.Proxima(wLinha)) {
+    s.resize(0);
+    s += QLatin1String("<tr>");
+    for (int i = 0; i < wClasses.size(); ++i) Anexar_Celula_HTML(wClasses[i], wLinha[i], s);
+    s += QLatin1String("</tr>\r\n");
+    wSaida.Escrever_Utf8(s);
+  }
+}
+
+// The page's rows from the server's text, the general cells for what it cannot take.
+bool HTML_Do_Servidor(TCursor_Linhas &wCursor, const QList<TClasse_Campo> &wClasses, TSaida &wSaida) {
+  TTexto_PG::TOpcoes o;
+  o.wFormato = TFormato_PG::HTML;
+  return Do_Servidor(
+      wCursor, o,
+      [&wClasses](int i, const QVariant &v) {
+        QString s;
+        Anexar_Celula_HTML(wClasses[i], v, s);
+        return s.toUtf8();
+      },
+      "</tr>\r\n", wSaida);
 }
 
 }  // namespace
@@ -610,7 +670,7 @@ TStatus Exportar_Texto(TCursor_Linhas &wCursor, const QString &wArquivo, bool wC
     const TEscritor_Texto wEscritor(wCursor.Campos(), wCSV, wMascaras, wAgora);
     static const QByteArray wFim_Linha("\r\n");
     wSaida.Escrever(Para_Ansi(wEscritor.Cabecalho(wCursor.Campos())) + wFim_Linha);
-    if (wCSV && CSV_Do_Servidor(wCursor, wEscritor, wMascaras, wSaida)) return wSaida.Fechar();
+    if (Texto_Do_Servidor(wCursor, wEscritor, wCSV, wMascaras, wAvisos, wSaida)) return wSaida.Fechar();
     QList<QVariant> wLinha;
     QString wTexto;
     const QList<TCampo> &wCampos = wCursor.Campos();
@@ -638,21 +698,7 @@ TStatus Exportar_HTML(TCursor_Linhas &wCursor, const QString &wArquivo) {
         "}\r\n"
         "td { border: 1px solid #d0d7e5; padding: 1px 4px; vertical-align: bottom; white-space: nowrap; }\r\n"
         "td.n { text-align: right; }\r\n</style>\r\n</head>\r\n<body>\r\n<table>\r\n"));
-    QList<QVariant> wLinha;
-    QString s;
-    while (wCursor.Proxima(wLinha)) {
-      s.resize(0);
-      s += QLatin1String("<tr>");
-      for (int i = 0; i < wClasses.size(); ++i) {
-        bool wDireita;
-        const QString c = Celula_HTML(wClasses[i], wLinha[i], wDireita);
-        s += wDireita ? QLatin1String("<td class=\"n\">") : QLatin1String("<td>");
-        s += c;
-        s += QLatin1String("</td>");
-      }
-      s += QLatin1String("</tr>\r\n");
-      wSaida.Escrever_Utf8(s);
-    }
+    if (!HTML_Do_Servidor(wCursor, wClasses, wSaida)) Linhas_HTML(wCursor, wClasses, wSaida);
     wSaida.Escrever(QByteArrayLiteral("</table>\r\n</body>\r\n</html>\r\n"));
   } catch (const TErro_Dados &e) {
     wSaida.Cancelar();
