@@ -646,7 +646,7 @@ SELECT * FROM (VALUES
 ) AS v(i2, i4, i8, f8, f4, n, b, d, t, ts, tx, vc, by, nm, ch)
 )";
 
-TEST(Exportacao_PG, XlsxFromTheServersTextHoldsTheDriversCells) {
+TEST(Exportacao_Xlsx_PG, XlsxFromTheServersTextHoldsTheDriversCells) {
   if (qEnvironmentVariableIsEmpty("QUADRIVO_TEST_PG"))
     GTEST_SKIP() << "QUADRIVO_TEST_PG not set: source scripts/servers.sh and run servidores_iniciar";
   const TRegional wAnterior = Regional();
