@@ -344,9 +344,13 @@ TEST_F(Hostil, LimiteDeConexoes) {
   for (int i = 0; i < 6; ++i) {
     wOcupadas.push_back(std::make_unique<TConexao_Crua>(wServidor->Porta()));
     ASSERT_TRUE(wOcupadas.back()->Conectada());
-    wOcupadas.back()->Enviar(Cabecalho(wCerto, wCorpo.size()) + wCorpo.left(5));
+    wOcupadas.back()->Enviar(Cabecalho(wCerto, wCorpo.size(), "POST", "Expect: 100-continue\r\n") + wCorpo.left(5));
+    // The interim answer comes once the server has judged the head: from then on the request is
+    // an authenticated one under way, however loaded the machine is.
+    const auto wContinue = wOcupadas.back()->Ler();
+    ASSERT_TRUE(wContinue.has_value());
+    ASSERT_EQ(wContinue->wStatus, 100);
   }
-  QThread::msleep(300);
   TConexao_Crua wRecusada(wServidor->Porta());
   EXPECT_TRUE(wRecusada.Fechada_Pelo_Servidor(5000));
   for (auto &c : wOcupadas) {
