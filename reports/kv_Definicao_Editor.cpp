@@ -39,8 +39,9 @@
 #include "reports/kv_Definicao_Parametros.h"
 #include "reports/kv_Memo_SQL.h"
 #include "reports/kv_Relatorio.h"
-#include "telas/kv_Digitar_Data.h"
 #include "servicos/kv_Servicos.h"
+#include "telas/kv_Dialogo_Salvar.h"
+#include "telas/kv_Digitar_Data.h"
 #include "ui_kv_Definicao.h"
 #include "workbook/model/wb_Pasta.h"
 
@@ -473,6 +474,10 @@ bool TkvDefinicao::Valida_Senha_Relatorio(const QString &wSenha_Gravada) {
 bool TkvDefinicao::Carrega_Consulta(int wConsulta) {
   try {
     return Carregar_Campos(wConsulta);
+  } catch (const TErro_Definicao_Excede &x) {
+    wConsulta_Aba = TConsultas();
+    wServicos.Erro(cErro_Carregar_Definicao + x.Mensagem());
+    return false;
   } catch (const std::exception &x) {
     wConsulta_Aba = TConsultas();
     wServicos.Erro(Com_Mensagem(QStringLiteral("Ocorreu o erro abaixo durante a preparação dos dados (d12):"), x));
@@ -643,6 +648,15 @@ void TkvDefinicao::btGravarClick() {
     wServicos.Alerta(*wAviso);
     return;
   }
+  // A day no calendar has, typed in full, is refused as typed: never the nearest day the field shows.
+  for (const auto &[wCampo, wNome] :
+       {std::pair{u.edDATA_INICIAL, "\"Válida do dia\""}, {u.edDATA_FINAL, "\"Até o dia\""}})
+    if (const QString x = Data_Impossivel(wCampo); !x.isEmpty()) {
+      u.pg_Template->setCurrentIndex(0);
+      wCampo->setFocus(Qt::OtherFocusReason);
+      wServicos.Alerta(Texto_Data_Impossivel(x, QString::fromUtf8(wNome)));
+      return;
+    }
   // Instructions the editor could not open again are not stored.
   if (const qsizetype n = Texto_Gravado(u.edCOMENTARIOS->toPlainText()).size(); n > cLimite_Instrucoes) {
     wServicos.Alerta(Texto_Excede_Instrucoes(n));
@@ -732,20 +746,23 @@ QString TkvDefinicao::Escolher_Abrir(const QString &wTitulo, const QString &wFil
 }
 
 QString TkvDefinicao::Escolher_Salvar(const QString &wTitulo, const QString &wFiltro, const QString &wExtensao,
-                                      const QString &wProposto) {
-  if (wDialogo_Salvar) return wDialogo_Salvar(wTitulo, wFiltro, wExtensao, wProposto);
-  QFileDialog d(this, wTitulo, Pasta_Proposta(QString()), wFiltro);
-  d.setAcceptMode(QFileDialog::AcceptSave);
+                                      const QString &wProposto,
+                                      const std::function<QString(const QString &wEscolhido)> &wNome_Final,
+                                      const std::function<bool(const QString &wArquivo)> &wAceitar) {
+  // The documents folder when there is one, else the home folder; the questions about the final name
+  // are asked while the dialog is open.
+  TDialogo_Salvar d(this, wTitulo, Pasta_Proposta(QString()));
+  d.setNameFilter(wFiltro);
   d.setDefaultSuffix(wExtensao);
-  d.setOption(QFileDialog::DontConfirmOverwrite, true);  // asked once the extension is fixed
   if (!wProposto.isEmpty()) d.selectFile(wProposto);
-  if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return QString();
-  return d.selectedFiles().first();
-}
-
-bool TkvDefinicao::Pode_Substituir(const QString &wArquivo) {
-  return !QFileInfo::exists(wArquivo) ||
-         wServicos.Confirma(QStringLiteral("O arquivo abaixo já existe. Deseja substituí-lo?\r\n\r\n") + wArquivo);
+  d.wNome_Final = wNome_Final;
+  d.wAceitar = wAceitar;
+  d.wConfirmar_Substituir = [this](const QString &f) {
+    return wServicos.Confirma(QStringLiteral("O arquivo abaixo já existe. Deseja substituí-lo?\r\n\r\n") + f);
+  };
+  d.wAvisar = [this](const QString &t) { wServicos.Alerta(t); };
+  if (wDialogo_Salvar) return d.Escolher([&] { return wDialogo_Salvar(wTitulo, wFiltro, wExtensao, wProposto); });
+  return d.Escolher();
 }
 
 void TkvDefinicao::btpAbrirClick() {
@@ -799,17 +816,23 @@ void TkvDefinicao::btpAbrirClick() {
 void TkvDefinicao::btpSalvarClick() {
   if (!Editor_Visivel() || Template_Excel.isEmpty()) return;
   // The proposal is the template's file name alone, never a folder it was once picked from.
-  const QString e = Escolher_Salvar(QStringLiteral("Exportar a consulta como planilha"),
-                                    QStringLiteral("Planilhas de cálculo (*.XLSx *.xlsx);;Todos os arquivos (*.*)"),
-                                    QStringLiteral("XLSx"), Nome_Sem_Pasta(ui->edTEMPLATE->text()));
-  if (e.isEmpty()) return;
-  const QString x = Extensao_Maiuscula(e);
-  if (x == QLatin1String(".XLS")) {
-    wServicos.Erro(cXLS_Recusado);
-    return;
-  }
-  const QString f = x == QLatin1String(".XLSX") ? e : Trocar_Extensao_Arquivo(e, QStringLiteral(".XLSx"));
-  if (!Pode_Substituir(f)) return;
+  // An .xls name is refused (a template is never saved as .xls); any other extension becomes .XLSx.
+  const QString f = Escolher_Salvar(
+      QStringLiteral("Exportar a consulta como planilha"),
+      QStringLiteral("Planilhas de cálculo (*.XLSx *.xlsx);;Todos os arquivos (*.*)"), QStringLiteral("XLSx"),
+      Nome_Sem_Pasta(ui->edTEMPLATE->text()),
+      [](const QString &e) {
+        const QString x = Extensao_Maiuscula(e);
+        return x == QLatin1String(".XLSX") || x == QLatin1String(".XLS")
+                   ? e
+                   : Trocar_Extensao_Arquivo(e, QStringLiteral(".XLSx"));
+      },
+      [this](const QString &f) {
+        if (Extensao_Maiuscula(f) != QLatin1String(".XLS")) return true;
+        wServicos.Erro(cXLS_Recusado);
+        return false;
+      });
+  if (f.isEmpty()) return;
   if (const TStatus e = Gravar_Arquivo(f, Template_Excel); !e) {
     wServicos.Erro(QStringLiteral("Não foi possível gravar o arquivo ") + f + QStringLiteral(":\r\n\r\n") + e.wErro);
     return;
@@ -847,15 +870,16 @@ void TkvDefinicao::btSaveClick() {
   if (!Editor_Visivel()) return;
   QPlainTextEdit *m = Aba(ui->pg_SQLs->currentIndex()).edSQL;
   if (!m) return;
-  const QString e = Escolher_Salvar(
+  const QString f = Escolher_Salvar(
       QStringLiteral("Salvar script SQL"),
       QStringLiteral("Scripts SQL (*.SQL *.sql);;Arquivos Texto (*.TXT *.txt);;Todos os arquivos (*.*)"),
-      QStringLiteral("SQL"), QString());
-  if (e.isEmpty()) return;
-  const QString x = Extensao_Maiuscula(e);
-  const QString f =
-      x == QLatin1String(".SQL") || x == QLatin1String(".TXT") ? e : Trocar_Extensao_Arquivo(e, QStringLiteral(".SQL"));
-  if (!Pode_Substituir(f)) return;
+      QStringLiteral("SQL"), QString(), [](const QString &e) {
+        const QString x = Extensao_Maiuscula(e);
+        return x == QLatin1String(".SQL") || x == QLatin1String(".TXT")
+                   ? e
+                   : Trocar_Extensao_Arquivo(e, QStringLiteral(".SQL"));
+      });
+  if (f.isEmpty()) return;
   // The old file is replaced only once the new one is whole.
   const TStatus wErro = Gravar_Script(f, m->toPlainText());
   if (!wErro) {

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -30,6 +29,8 @@
 #include "reports/kv_Previsualizador.h"
 #include "servicos/kv_Mensagens.h"
 #include "servicos/kv_Servicos.h"
+#include "telas/kv_Dialogo_Salvar.h"
+#include "telas/kv_Digitar_Data.h"
 #include "ui_kv_Relatorio.h"
 #include "workbook/render/wb_Documento_Render.h"
 #include "workbook/render/wb_Exportar_Pdf.h"
@@ -444,10 +445,8 @@ std::optional<TFalha_Validacao> TkvRelatorio::Validar_Entradas(const QList<QVari
                                      QStringLiteral("\" não é um número válido")};
     // A day that does not exist is refused as typed, never moved to another day.
     if (auto *d = qobject_cast<TEditor_Data *>(wEditores[j]); d && !d->Data_Impossivel().isEmpty())
-      return TFalha_Validacao{j, QStringLiteral("Informe uma data") + QStringLiteral("\r\n\r\n\"") +
-                                     d->Data_Impossivel() +
-                                     QStringLiteral("\" não é uma data válida para o parâmetro \"") + g.Descricao +
-                                     u'"'};
+      return TFalha_Validacao{
+          j, Texto_Data_Impossivel(d->Data_Impossivel(), QStringLiteral("o parâmetro \"") + g.Descricao + u'"')};
     if (auto f = Validar_Campo(g, wValores[j], j, wFormato_Limites)) return f;
   }
   return std::nullopt;
@@ -529,25 +528,21 @@ void TkvRelatorio::btZoomOutClick() {
 }
 
 QString TkvRelatorio::Escolher_Arquivo(const QString &wTitulo, const QString &wFiltro, const QString &wExtensao) {
-  if (wDialogo_Salvar) return wDialogo_Salvar(wTitulo, wFiltro, wExtensao);
   // Opens in the user's documents folder, then where the last file was saved; the name starts empty.
+  // The extension is fixed and an existing file asked about while the dialog is open.
   static QString wPasta_Anterior;
-  QFileDialog d(this, wTitulo, QString(), wFiltro);
-  d.setAcceptMode(QFileDialog::AcceptSave);
-  d.setDirectory(Pasta_Proposta(wPasta_Anterior));
+  TDialogo_Salvar d(this, wTitulo, Pasta_Proposta(wPasta_Anterior));
+  d.setNameFilter(wFiltro);
   d.selectFile(QString());
-  d.setDefaultSuffix(wExtensao);
-  d.setOption(QFileDialog::DontConfirmOverwrite, true);
-  if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return QString();
-  wPasta_Anterior = QFileInfo(d.selectedFiles().first()).absolutePath();
-  return d.selectedFiles().first();
-}
-
-QString TkvRelatorio::Nome_Final(const QString &wEscolhido, const QString &wExtensao) {
-  const QString f = Trocar_Extensao(wEscolhido, wExtensao);
-  if (QFileInfo::exists(f) &&
-      !wServicos.Confirma(QStringLiteral("O arquivo abaixo já existe. Deseja substituí-lo?\r\n\r\n") + f))
-    return QString();
+  d.setDefaultSuffix(wExtensao.mid(1));
+  d.wNome_Final = [&](const QString &e) { return Trocar_Extensao(e, wExtensao); };
+  d.wConfirmar_Substituir = [this](const QString &f) {
+    return wServicos.Confirma(QStringLiteral("O arquivo abaixo já existe. Deseja substituí-lo?\r\n\r\n") + f);
+  };
+  d.wAvisar = [this](const QString &t) { wServicos.Alerta(t); };
+  const QString f =
+      wDialogo_Salvar ? d.Escolher([&] { return wDialogo_Salvar(wTitulo, wFiltro, wExtensao.mid(1)); }) : d.Escolher();
+  if (!f.isEmpty() && !wDialogo_Salvar) wPasta_Anterior = QFileInfo(f).absolutePath();
   return f;
 }
 
@@ -561,11 +556,9 @@ void TkvRelatorio::btPDFClick() {
   p.Palavras_Chave = wXLS->Propriedades().wComentarios;
   p.Criador = QStringLiteral("Quadrivo - versão ") + Versao_Programa() + QStringLiteral(" (") +
               Plataforma_Compilacao() + QLatin1Char(')');
-  const QString e = Escolher_Arquivo(
+  const QString f = Escolher_Arquivo(
       QStringLiteral("Exportar a consulta no formato PDF"),
-      QStringLiteral("Arquivos Portable Document Format (*.PDF);;Todos os arquivos (*.*)"), QStringLiteral("PDF"));
-  if (e.isEmpty()) return;
-  const QString f = Nome_Final(e, QStringLiteral(".PDF"));
+      QStringLiteral("Arquivos Portable Document Format (*.PDF);;Todos os arquivos (*.*)"), QStringLiteral(".PDF"));
   if (f.isEmpty()) return;
   const TStatus s = wb::render::Salvar_Pdf(*FlexCelPreviewer1->Documento(), p, f);
   if (!s.Ok()) {
@@ -579,11 +572,9 @@ void TkvRelatorio::btPDFClick() {
 
 void TkvRelatorio::btXLSClick() {
   if (!Possui_Direito(wServicos.Estado().wDireitos, QStringLiteral("350.CX")) || !wXLS) return;
-  const QString e = Escolher_Arquivo(QStringLiteral("Exportar a consulta como planilha"),
+  const QString f = Escolher_Arquivo(QStringLiteral("Exportar a consulta como planilha"),
                                      QStringLiteral("Planilhas de cálculo (*.XLSx);;Todos os arquivos (*.*)"),
-                                     QStringLiteral("XLSx"));
-  if (e.isEmpty()) return;
-  const QString f = Nome_Final(e, QStringLiteral(".XLSx"));
+                                     QStringLiteral(".XLSx"));
   if (f.isEmpty()) return;
   // Streamed into the file: a large result is never held twice in memory.
   if (const TStatus s = wXLS->Salvar_Arquivo(f); !s.Ok()) {
