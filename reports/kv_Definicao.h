@@ -200,6 +200,16 @@ class TkvDefinicao : public QWidget {
   void Carregar_Itens();
   void Alinhar_Botoes();
   void Criar_Editor();
+  void Preparar_Campos_Definicao();
+  void Criar_Insercao_Consultas();
+  void Preparar_Grade_Parametros();
+  void Ligar_Comandos_Editor();
+  // The controls of a query tab built from wConsulta_Aba (suffix s of their names): the SQL memo, the
+  // fields below it with the layout choice, and their change handlers.
+  void Criar_Memo_SQL(TControles_Aba &a, const QString &s);
+  void Criar_Campos_Consulta(TControles_Aba &a, const QString &s);
+  QWidget *Criar_Modo_Consulta(TControles_Aba &a, const QString &s);
+  void Ligar_Aba(const TControles_Aba &a);
   void Mostrar_Editor();
   void Mostrar_Lista();
   void Definir_Grupo_Uso(int wGrupo);

@@ -276,119 +276,147 @@ bool TkvRelatorio::Prepara_Tela(const QByteArray &pcsTEMPLATE, const QByteArray 
   return true;
 }
 
+namespace {
+
+// A drop-down list of fixed lines: only a line can be chosen, 20 in view.
+QComboBox *Nova_Lista(const QStringList &wLinhas) {
+  auto *c = new QComboBox;
+  c->setEditable(false);
+  c->addItems(wLinhas);
+  c->setMaxVisibleItems(20);
+  c->setMinimumWidth(400);
+  return c;
+}
+
+}  // namespace
+
+QWidget *TkvRelatorio::Novo_Editor_Caixa(const std::optional<QVariant> &wInicial) {
+  auto *c = new QCheckBox;
+  if (wInicial) c->setChecked(wInicial->toBool());
+  connect(c, &QCheckBox::toggled, this, [this] { Apaga_Botao(); });
+  return c;
+}
+
+QWidget *TkvRelatorio::Novo_Editor_Lista(const TParametro_Relatorio &p, const std::optional<QVariant> &wInicial) {
+  QStringList wLinhas;
+  for (const QString &l : Linhas_Texto(p.Valores_Lista)) wLinhas << Traduzir(l);
+  QComboBox *c = Nova_Lista(wLinhas);
+  c->setCurrentIndex(wInicial ? c->findText(wInicial->toString()) : -1);
+  connect(c, &QComboBox::currentIndexChanged, this, [this] { Apaga_Botao(); });
+  return c;
+}
+
+QWidget *TkvRelatorio::Novo_Editor_Lista_Consulta(const TParametro_Relatorio &p, const QString &wInicial) {
+  std::unique_ptr<TConsulta> q = wDados.Conexao_Em_Uso().Nova_Consulta();
+  QStringList wColuna;
+  bool wAberta = false;
+  try {
+    q->Definir_SQL(Linhas_Texto(p.Valores_Lista));
+    q->Abrir();
+    wAberta = !q->Campos().isEmpty();
+    // The first column as the user sees it: dates and numbers in the regional forms.
+    for (q->Primeiro(); wAberta && !q->Eof(); q->Proximo())
+      wColuna << Texto_Regional(q->Valor(0), q->Campos().front().wTipo, wFormato_Limites);
+  } catch (const std::exception &) {
+    q->Fechar();
+    wAberta = false;
+  }
+  if (!wAberta) {
+    if (!wInicial.isEmpty()) {
+      // The initial value cannot be looked up in a query that did not open.
+      wServicos.Erro(cErro_R04 + QStringLiteral("A consulta da lista do parâmetro \"") + p.Descricao +
+                     QStringLiteral("\" não pôde ser aberta"));
+      return nullptr;
+    }
+    auto *l = new QLineEdit;
+    connect(l, &QLineEdit::textEdited, this, [this] { Apaga_Botao(); });
+    return l;
+  }
+  QComboBox *c = Nova_Lista(wColuna);
+  c->setCurrentIndex(wInicial.isEmpty() ? -1 : c->findText(Resolver_Lista_Consulta(wInicial, wColuna)));
+  connect(c, &QComboBox::currentIndexChanged, this, [this] { Apaga_Botao(); });
+  wqrbLK.push_back(std::move(q));
+  return c;
+}
+
+QWidget *TkvRelatorio::Novo_Editor_Data(const std::optional<QVariant> &wInicial) {
+  auto *d = new TEditor_Data(wFormato_Limites);
+  d->setFixedWidth(140);
+  if (wInicial) d->Definir_Data(wInicial->toDate());
+  connect(d, &QDateEdit::dateChanged, this, [this] { Apaga_Botao(); });
+  return d;
+}
+
+QWidget *TkvRelatorio::Novo_Editor_Texto(const TParametro_Relatorio &p, const std::optional<QVariant> &wInicial) {
+  auto *l = new QLineEdit;
+  if (p.Tipo == wTipo_Inteiro) {
+    l->setValidator(new QIntValidator(l));
+    l->setFixedWidth(100);
+    if (wInicial) l->setText(QString::number(wInicial->toInt()));
+  } else if (p.Tipo == wTipo_Numero) {
+    l->setFixedWidth(120);
+    if (wInicial) l->setText(Formatar_Numero_Geral(wInicial->toDouble(), wFormato_Limites));
+  } else {
+    const int t = std::max(1, p.Tamanho);
+    l->setMaxLength(t);
+    l->setFixedWidth(std::min(600, std::max(10, 10 * t) + 16));
+    if (wInicial && p.Tipo == wTipo_Texto) l->setText(wInicial->toString().left(t));
+  }
+  connect(l, &QLineEdit::textEdited, this, [this] { Apaga_Botao(); });
+  return l;
+}
+
+void TkvRelatorio::Adicionar_Campo(const TParametro_Relatorio &p, QWidget *e, const TDados_Grid &wValor,
+                                   const TDados_Grid &wDescricao) {
+  e->setObjectName(wValor.FieldName);
+  e->setToolTip(wValor.Hint);
+  e->installEventFilter(this);
+  auto *d = new QLabel(wDescricao.Hint);
+  d->setObjectName(wDescricao.FieldName);
+  d->setWordWrap(true);
+  d->setMinimumWidth(400);
+  d->setMaximumWidth(512);
+  QFont f = d->font();
+  f.setPointSizeF(std::max(6.0, f.pointSizeF() - 2));
+  d->setFont(f);
+  d->setAttribute(Qt::WA_TranslucentBackground);
+  d->installEventFilter(this);
+  wForm->addRow(Traduzir(p.Descricao), e);
+  wForm->addRow(QString(), d);
+  wEditores << e << d;
+}
+
 bool TkvRelatorio::Construir_Campos(int &wPrimeiro_Erro) {
-  TConexao &wConexao = wDados.Conexao_Em_Uso();
   const QDate wHoje = QDate::currentDate();
   for (int n = 0; n < vtParametros.size(); ++n) {
     const TParametro_Relatorio &p = vtParametros[n];
     const TDados_Grid &g = wDados_Grid[2 * n];
-    const QString v = g.Valor_Inicial;
-    QWidget *e = nullptr;
-    auto Ao_Mudar = [this] { Apaga_Botao(); };
     std::optional<QVariant> wInicial;
     if (p.Tipo >= wTipo_Texto && p.Tipo <= wTipo_Lista)
-      wInicial = Valor_Inicial(p.Tipo, v, p.Valores_Lista, p.Resultado_Lista, wHoje, wFormato_Limites, wTraduzir);
+      wInicial = Valor_Inicial(p.Tipo, g.Valor_Inicial, p.Valores_Lista, p.Resultado_Lista, wHoje, wFormato_Limites,
+                               wTraduzir);
+    QWidget *e = nullptr;
     switch (p.Tipo) {
-      case wTipo_Caixa: {
-        auto *c = new QCheckBox;
-        if (wInicial) c->setChecked(wInicial->toBool());
-        connect(c, &QCheckBox::toggled, this, Ao_Mudar);
-        e = c;
+      case wTipo_Caixa:
+        e = Novo_Editor_Caixa(wInicial);
         break;
-      }
-      case wTipo_Lista: {
-        auto *c = new QComboBox;
-        c->setEditable(false);
-        for (const QString &l : Linhas_Texto(p.Valores_Lista)) c->addItem(Traduzir(l));
-        c->setCurrentIndex(wInicial ? c->findText(wInicial->toString()) : -1);
-        c->setMaxVisibleItems(20);
-        c->setMinimumWidth(400);
-        connect(c, &QComboBox::currentIndexChanged, this, Ao_Mudar);
-        e = c;
+      case wTipo_Lista:
+        e = Novo_Editor_Lista(p, wInicial);
         break;
-      }
-      case wTipo_Tabela: {
-        std::unique_ptr<TConsulta> q = wConexao.Nova_Consulta();
-        QStringList wColuna;
-        bool wAberta = false;
-        try {
-          q->Definir_SQL(Linhas_Texto(p.Valores_Lista));
-          q->Abrir();
-          wAberta = !q->Campos().isEmpty();
-          // The first column as the user sees it: dates and numbers in the regional forms.
-          for (q->Primeiro(); wAberta && !q->Eof(); q->Proximo())
-            wColuna << Texto_Regional(q->Valor(0), q->Campos().front().wTipo, wFormato_Limites);
-        } catch (const std::exception &) {
-          q->Fechar();
-          wAberta = false;
+      case wTipo_Tabela:
+        e = Novo_Editor_Lista_Consulta(p, g.Valor_Inicial);
+        if (!e) {
+          wPrimeiro_Erro = n;
+          return false;
         }
-        if (!wAberta) {
-          if (!v.isEmpty()) {
-            // The initial value cannot be looked up in a query that did not open.
-            wServicos.Erro(cErro_R04 + QStringLiteral("A consulta da lista do parâmetro \"") + p.Descricao +
-                           QStringLiteral("\" não pôde ser aberta"));
-            wPrimeiro_Erro = n;
-            return false;
-          }
-          auto *l = new QLineEdit;
-          connect(l, &QLineEdit::textEdited, this, Ao_Mudar);
-          e = l;
-          break;
-        }
-        auto *c = new QComboBox;
-        c->setEditable(false);
-        c->addItems(wColuna);
-        c->setCurrentIndex(v.isEmpty() ? -1 : c->findText(Resolver_Lista_Consulta(v, wColuna)));
-        c->setMaxVisibleItems(20);
-        c->setMinimumWidth(400);
-        connect(c, &QComboBox::currentIndexChanged, this, Ao_Mudar);
-        e = c;
-        wqrbLK.push_back(std::move(q));
         break;
-      }
-      case wTipo_Data: {
-        auto *d = new TEditor_Data(wFormato_Limites);
-        d->setFixedWidth(140);
-        if (wInicial) d->Definir_Data(wInicial->toDate());
-        connect(d, &QDateEdit::dateChanged, this, Ao_Mudar);
-        e = d;
+      case wTipo_Data:
+        e = Novo_Editor_Data(wInicial);
         break;
-      }
-      default: {
-        auto *l = new QLineEdit;
-        if (p.Tipo == wTipo_Inteiro) {
-          l->setValidator(new QIntValidator(l));
-          l->setFixedWidth(100);
-          if (wInicial) l->setText(QString::number(wInicial->toInt()));
-        } else if (p.Tipo == wTipo_Numero) {
-          l->setFixedWidth(120);
-          if (wInicial) l->setText(Formatar_Numero_Geral(wInicial->toDouble(), wFormato_Limites));
-        } else {
-          const int t = std::max(1, p.Tamanho);
-          l->setMaxLength(t);
-          l->setFixedWidth(std::min(600, std::max(10, 10 * t) + 16));
-          if (wInicial && p.Tipo == wTipo_Texto) l->setText(wInicial->toString().left(t));
-        }
-        connect(l, &QLineEdit::textEdited, this, Ao_Mudar);
-        e = l;
-      }
+      default:
+        e = Novo_Editor_Texto(p, wInicial);
     }
-    e->setObjectName(g.FieldName);
-    e->setToolTip(g.Hint);
-    e->installEventFilter(this);
-    auto *d = new QLabel(wDados_Grid[2 * n + 1].Hint);
-    d->setObjectName(wDados_Grid[2 * n + 1].FieldName);
-    d->setWordWrap(true);
-    d->setMinimumWidth(400);
-    d->setMaximumWidth(512);
-    QFont f = d->font();
-    f.setPointSizeF(std::max(6.0, f.pointSizeF() - 2));
-    d->setFont(f);
-    d->setAttribute(Qt::WA_TranslucentBackground);
-    d->installEventFilter(this);
-    wForm->addRow(Traduzir(p.Descricao), e);
-    wForm->addRow(QString(), d);
-    wEditores << e << d;
+    Adicionar_Campo(p, e, g, wDados_Grid[2 * n + 1]);
   }
   return true;
 }

@@ -120,6 +120,17 @@ class TkvRelatorio : public QWidget {
   void FormCreate();
   void Limpar_Tela();
   bool Construir_Campos(int &wPrimeiro_Erro);
+  // The editor of a parameter's value by its kind, holding its initial value; a change hides btParam_Next.
+  QWidget *Novo_Editor_Caixa(const std::optional<QVariant> &wInicial);
+  QWidget *Novo_Editor_Lista(const TParametro_Relatorio &p, const std::optional<QVariant> &wInicial);
+  // The list of a lookup query's first column (a plain text editor when the query does not open);
+  // nullptr, with R04 said, when it does not open and the parameter has an initial value to look up.
+  QWidget *Novo_Editor_Lista_Consulta(const TParametro_Relatorio &p, const QString &wInicial);
+  QWidget *Novo_Editor_Data(const std::optional<QVariant> &wInicial);
+  QWidget *Novo_Editor_Texto(const TParametro_Relatorio &p, const std::optional<QVariant> &wInicial);
+  // Puts the value editor e and the description line of the parameter on the form, in that order.
+  void Adicionar_Campo(const TParametro_Relatorio &p, QWidget *e, const TDados_Grid &wValor,
+                       const TDados_Grid &wDescricao);
   void Apaga_Botao();
   void Alinhar_Botoes();
   void Sair();
