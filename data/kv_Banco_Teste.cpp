@@ -91,6 +91,7 @@ class TConsulta_Teste : public TConsulta {
  public:
   explicit TConsulta_Teste(sqlite3 *wBanco) : wBanco_(wBanco) {}
   ~TConsulta_Teste() override { sqlite3_finalize(wGuardado_); }
+  TDialeto_SQL Dialeto() const override { return TDialeto_SQL::Banco_Teste; }
 
  protected:
   TResultado_Comando Executar_Comando(const TSQL_Posicional &wSQL, const QList<TParametro> &wValores,

@@ -251,6 +251,7 @@ namespace {
 class TConsulta_Direta : public TConsulta {
  public:
   explicit TConsulta_Direta(TConexao_Direta &wConexao) : wConexao_(wConexao) {}
+  TDialeto_SQL Dialeto() const override { return Dialeto_Do_Sistema(wConexao_.Sistema()); }
 
  protected:
   TResultado_Comando Executar_Comando(const TSQL_Posicional &wSQL, const QList<TParametro> &wValores, bool) override {

@@ -66,6 +66,7 @@ bool Retorna_Linhas(const QString &wTexto) {
 class TConsulta_Remota : public TConsulta {
  public:
   explicit TConsulta_Remota(TConexao_Remota &wConexao) : wConexao_(wConexao) {}
+  TDialeto_SQL Dialeto() const override { return Dialeto_Do_Sistema(wConexao_.Sistema()); }
 
  protected:
   TResultado_Comando Executar_Comando(const TSQL_Posicional &wSQL, const QList<TParametro> &wValores,

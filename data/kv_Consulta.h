@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "data/kv_Parametros_SQL.h"
+#include "data/kv_Sistema_BD.h"
 #include "data/kv_Valor.h"
 
 enum class TTipo_Campo { Desconhecido, Inteiro, Inteiro_Grande, Real, Decimal, Texto, Booleano, Data_Hora, Blob };
@@ -44,9 +45,33 @@ struct TResultado_Comando {
   qint64 wLinhas_Afetadas = -1;
 };
 
+// The SQL a dataset's statements are written in, for the few texts that differ between systems:
+// Banco_Teste is the local test database (SQLite over its record tables, kv_Tabela_Dat.h), SQLite an
+// SQLite file served by the remote server.
+enum class TDialeto_SQL { Desconhecido, Banco_Teste, SQLite, PostgreSQL, MySQL, SQL_Server, Oracle };
+
+inline TDialeto_SQL Dialeto_Do_Sistema(TSistema_BD wSistema) {
+  switch (wSistema) {
+    case TSistema_BD::PostgreSQL:
+      return TDialeto_SQL::PostgreSQL;
+    case TSistema_BD::MySQL:
+      return TDialeto_SQL::MySQL;
+    case TSistema_BD::SQL_Server:
+      return TDialeto_SQL::SQL_Server;
+    case TSistema_BD::Oracle:
+      return TDialeto_SQL::Oracle;
+    case TSistema_BD::RemoteDB:
+      break;
+  }
+  return TDialeto_SQL::SQLite;
+}
+
 class TConsulta {
  public:
   virtual ~TConsulta() = default;
+
+  // The dialect of the back-end that made the dataset; Desconhecido for one made elsewhere.
+  virtual TDialeto_SQL Dialeto() const { return TDialeto_SQL::Desconhecido; }
 
   // SQL text as lines; a change keeps the values of parameters whose names stay in the text.
   const QStringList &SQL() const { return wSQL_; }

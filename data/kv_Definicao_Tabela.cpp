@@ -6,6 +6,7 @@
 #include "data/kv_Dados.h"
 #include "data/kv_Definicao_Modelo.h"
 #include "data/kv_Tabelas.h"
+#include "data/kv_Zip.h"
 
 namespace {
 
@@ -128,15 +129,110 @@ int Gravar_Definicao(TFonte_Dados &wFonte, const TEstado_Login &wEstado, const T
   return wID;
 }
 
+const QList<TColuna_Limitada> &Colunas_Limitadas() {
+  static const QList<TColuna_Limitada> c = {
+      {QStringLiteral("csDESCRICAO"), cLimite_Texto_Curto, false, QStringLiteral("O nome do relatório")},
+      {QStringLiteral("csRESUMO"), cLimite_Texto_Curto, false, QStringLiteral("O resumo do relatório")},
+      {QStringLiteral("csNOME"), cLimite_Texto_Curto, false, QStringLiteral("O nome da planilha modelo")},
+      {QStringLiteral("csSENHA"), cLimite_Texto_Curto, false, QStringLiteral("A senha de proteção")},
+      {QStringLiteral("csCOMENTARIOS"), cLimite_Instrucoes, true, QStringLiteral("As instruções do relatório")},
+      {QStringLiteral("csTEMPLATE"), cLimite_Zip, true, QStringLiteral("A planilha modelo")},
+      {QStringLiteral("csQUERYS"), cLimite_Zip, true, QStringLiteral("O arquivo das consultas")},
+      {QStringLiteral("csPARAMETROS"), cLimite_Zip, true, QStringLiteral("O arquivo dos parâmetros")},
+      {QStringLiteral("csIMAGEM"), cLimite_Zip, true, QStringLiteral("O ícone")},
+  };
+  return c;
+}
+
+const TColuna_Limitada &Coluna_Limitada(const QString &wNome) {
+  for (const TColuna_Limitada &c : Colunas_Limitadas())
+    if (c.wNome.compare(wNome, Qt::CaseInsensitive) == 0) return c;
+  throw TErro_Dados(QStringLiteral("A coluna %1 não é uma coluna longa da tabela de relatórios").arg(wNome));
+}
+
+namespace {
+
+// SQLite: the length of a blob is read without its bytes; a text's bytes are counted as a blob.
+QString SQL_Tamanho_SQLite(const QString &n) {
+  return QStringLiteral("CASE WHEN typeof(%1) = 'blob' THEN LENGTH(%1) ELSE LENGTH(CAST(%1 AS BLOB)) END").arg(n);
+}
+
+// The bytes a column holds, in the dialect's own function, without fetching the value. The test
+// database reads the length from its record (a table recreated by SQL is an ordinary one: SQLite's).
+QString SQL_Tamanho(TDialeto_SQL wDialeto, const QString &wTabela, const TColuna_Limitada &c) {
+  const QString &n = c.wNome;
+  switch (wDialeto) {
+    case TDialeto_SQL::Banco_Teste:
+      return QStringLiteral("COALESCE(kz4_tamanho('%1', rowid, '%2'), %3)").arg(wTabela, n, SQL_Tamanho_SQLite(n));
+    case TDialeto_SQL::SQLite:
+      return SQL_Tamanho_SQLite(n);
+    case TDialeto_SQL::PostgreSQL:
+    case TDialeto_SQL::MySQL:
+      return QStringLiteral("OCTET_LENGTH(%1)").arg(n);
+    case TDialeto_SQL::SQL_Server:
+      return QStringLiteral("DATALENGTH(%1)").arg(n);
+    case TDialeto_SQL::Oracle:
+      return (c.wBinaria ? QStringLiteral("DBMS_LOB.GETLENGTH(%1)") : QStringLiteral("LENGTHB(%1)")).arg(n);
+    case TDialeto_SQL::Desconhecido:
+      break;
+  }
+  return {};
+}
+
+QString Nome_Tamanho(const QString &wColuna) { return wColuna + QStringLiteral("_TAM"); }
+
+}  // namespace
+
+QString SQL_Coluna_Limitada(TDialeto_SQL wDialeto, const QString &wTabela, const TColuna_Limitada &c) {
+  const QString t = SQL_Tamanho(wDialeto, wTabela, c);
+  if (t.isEmpty()) return c.wNome;
+  return QStringLiteral("CASE WHEN %1 <= %2 THEN %3 END AS %3, %1 AS %4")
+      .arg(t)
+      .arg(c.wLimite)
+      .arg(c.wNome, Nome_Tamanho(c.wNome));
+}
+
+QString Texto_Excede(const TColuna_Limitada &c, qint64 wTamanho) {
+  if (c.wNome == QLatin1String("csCOMENTARIOS")) return Texto_Excede_Instrucoes(wTamanho);
+  return QStringLiteral("%1 tem %2 bytes e excede o limite de %3 bytes").arg(c.wConteudo).arg(wTamanho).arg(c.wLimite);
+}
+
+void Conferir_Limites(const TConsulta &wConsulta, const QStringList &wColunas) {
+  for (const QString &n : wColunas) {
+    const TColuna_Limitada &c = Coluna_Limitada(n);
+    const bool wMedida = wConsulta.Indice_Campo(Nome_Tamanho(n)) >= 0;
+    const qint64 wTamanho = wMedida             ? wConsulta.Como_Inteiro64(Nome_Tamanho(n))
+                            : wConsulta.Nulo(n) ? 0
+                            : c.wBinaria        ? wConsulta.Como_Blob(n).size()
+                                                : wConsulta.Como_Texto(n).toUtf8().size();
+    if (wTamanho > c.wLimite) throw TErro_Definicao_Excede(Texto_Excede(c, wTamanho));
+  }
+}
+
+QStringList SQL_Ler_Definicao(TDialeto_SQL wDialeto, const TEstado_Login &wEstado) {
+  const QString wTabela = Tabela_Relatorios(wEstado, false);
+  QStringList l = {QStringLiteral(
+      "SELECT csID, csDATA_CRIACAO, csDATA_ALTERACAO, csDATA_EXECUCAO, csQTDE_EXEC, csVERSAO, csDIREITO_USO, "
+      "csSTATUS, csMOBILE, csMENU, csTESTE_OK, csDATA_INICIAL, csDATA_FINAL")};
+  for (const TColuna_Limitada &c : Colunas_Limitadas())
+    l << QStringLiteral(", ") + SQL_Coluna_Limitada(wDialeto, wTabela, c);
+  l << QStringLiteral("FROM ") + Tabela(wEstado) + QStringLiteral(" WHERE csID = :csID");
+  return l;
+}
+
 std::optional<TDefinicao> Ler_Definicao(TFonte_Dados &wFonte, const TEstado_Login &wEstado, int csID) {
-  Preparar_Consulta(wFonte, {"SELECT * FROM " + Tabela(wEstado) + " WHERE csID = :csID"}, {"csID"}, {TValor(csID)},
-                    false);
+  if (!wFonte.Consulta()) throw TErro_Dados(QStringLiteral("A fonte de dados não está ligada a uma consulta"));
+  Preparar_Consulta(wFonte, SQL_Ler_Definicao(wFonte.Consulta()->Dialeto(), wEstado), {"csID"}, {TValor(csID)}, false);
   TConsulta &c = *wFonte.Consulta();
   c.Abrir();
-  if (c.Eof()) {
-    c.Fechar();
-    return std::nullopt;
-  }
+  struct TFechar {
+    TConsulta &c;
+    ~TFechar() { c.Fechar(); }
+  } wFechar{c};
+  if (c.Eof()) return std::nullopt;
+  QStringList wLongas;
+  for (const TColuna_Limitada &l : Colunas_Limitadas()) wLongas << l.wNome;
+  Conferir_Limites(c, wLongas);
   auto Data = [&](const char *wCampo) { return c.Nulo(wCampo) ? QDateTime() : c.Como_Data_Hora(wCampo); };
   auto Blob = [&](const char *wCampo) {
     if (c.Nulo(wCampo)) return QByteArray();
@@ -147,10 +243,7 @@ std::optional<TDefinicao> Ler_Definicao(TFonte_Dados &wFonte, const TEstado_Logi
   d.csID = c.Como_Inteiro("csID");
   d.csDESCRICAO = c.Como_Texto("csDESCRICAO");
   d.csRESUMO = c.Como_Texto("csRESUMO");
-  const QByteArray wInstrucoes = c.Como_Blob("csCOMENTARIOS");
-  if (wInstrucoes.size() > cLimite_Instrucoes)
-    throw TErro_Dados(Texto_Excede_Instrucoes(wInstrucoes.size()));
-  d.csCOMENTARIOS = De_Ansi(wInstrucoes);
+  d.csCOMENTARIOS = De_Ansi(c.Como_Blob("csCOMENTARIOS"));
   d.csDATA_CRIACAO = Data("csDATA_CRIACAO");
   d.csDATA_ALTERACAO = Data("csDATA_ALTERACAO");
   d.csDATA_EXECUCAO = Data("csDATA_EXECUCAO");
@@ -169,6 +262,5 @@ std::optional<TDefinicao> Ler_Definicao(TFonte_Dados &wFonte, const TEstado_Logi
   d.csTESTE_OK = c.Como_Booleano("csTESTE_OK");
   d.csDATA_INICIAL = Data("csDATA_INICIAL");
   d.csDATA_FINAL = Data("csDATA_FINAL");
-  c.Fechar();
   return d;
 }

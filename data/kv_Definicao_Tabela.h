@@ -9,9 +9,8 @@
 #include <QString>
 #include <optional>
 
+#include "data/kv_Consulta.h"
 #include "data/kv_Estado.h"
-
-class TFonte_Dados;
 
 struct TDefinicao {
   int csID = 0;                // 0 for a definition not yet stored
@@ -55,6 +54,43 @@ QDate Data_Final_Gravada(QDate wData);
 int Gravar_Definicao(TFonte_Dados &wFonte, const TEstado_Login &wEstado, const TDefinicao &wDefinicao,
                      const QDateTime &wAgora);
 
-// The whole row of csID ("SELECT * ... WHERE csID = :csID"); nullopt when there is none. Blob columns
-// that are NULL read as null arrays. The dataset is closed afterwards. Raises TErro_Dados on failure.
+// A long column of the reports table and the bytes its screens hold: a read takes its value only
+// when it holds at most wLimite bytes, asking the database for its size first (Colunas_Limitadas).
+struct TColuna_Limitada {
+  QString wNome;
+  qint64 wLimite;
+  bool wBinaria;      // a blob column; else a text column
+  QString wConteudo;  // what it holds, for the reason of a refusal ("O nome do relatório")
+};
+
+// The texts (name, summary, template name, password: 4096 bytes), the instructions (1 MiB), the
+// archives and the icon (256 MiB).
+const QList<TColuna_Limitada> &Colunas_Limitadas();
+const TColuna_Limitada &Coluna_Limitada(const QString &wNome);
+
+// The select items of a long column: "CASE WHEN size <= limit THEN col END AS col, size AS col_TAM",
+// the size in the dialect's own function (the test database's kz4_tamanho, LENGTH, OCTET_LENGTH,
+// DATALENGTH, DBMS_LOB.GETLENGTH or LENGTHB), so a longer value never leaves the database. wTabela is
+// the table's name without its schema. For Desconhecido the column alone.
+QString SQL_Coluna_Limitada(TDialeto_SQL wDialeto, const QString &wTabela, const TColuna_Limitada &wColuna);
+
+// "O nome do relatório tem N bytes e excede o limite de M bytes" (the instructions' own text for them).
+QString Texto_Excede(const TColuna_Limitada &wColuna, qint64 wTamanho);
+
+// Raised when a column of a definition holds more than its screens hold; the text is the reason.
+class TErro_Definicao_Excede : public TErro_Dados {
+ public:
+  using TErro_Dados::TErro_Dados;
+};
+
+// After a read of items made by SQL_Coluna_Limitada: raises TErro_Definicao_Excede for the first of
+// wColunas past its limit (by the size read, or by the value itself on a Desconhecido dataset).
+void Conferir_Limites(const TConsulta &wConsulta, const QStringList &wColunas);
+
+// The row statement of Ler_Definicao in the dialect.
+QStringList SQL_Ler_Definicao(TDialeto_SQL wDialeto, const TEstado_Login &wEstado);
+
+// The whole row of csID; nullopt when there is none. Blob columns that are NULL read as null arrays.
+// The long columns are bounded as above: a row past a limit raises TErro_Definicao_Excede, having
+// fetched none of that value. The dataset is closed afterwards. Raises TErro_Dados on failure.
 std::optional<TDefinicao> Ler_Definicao(TFonte_Dados &wFonte, const TEstado_Login &wEstado, int csID);

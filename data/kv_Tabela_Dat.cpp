@@ -444,10 +444,34 @@ void Executar(sqlite3 *wBanco, const QByteArray &wSQL) {
   }
 }
 
+// kz4_tamanho(table, rowid, column): the bytes the record of a module table holds for that value, read
+// from its length without handing the value to SQLite (which would copy it); NULL for a NULL value and
+// for a table, row or column that is not the module's. A reading asks it before it takes a long value.
+void Funcao_Tamanho(sqlite3_context *c, int, sqlite3_value **v) {
+  const auto *d = static_cast<const TTabelas_Dat *>(sqlite3_user_data(c));
+  const auto Texto = [](sqlite3_value *x) {
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(x)), sqlite3_value_bytes(x));
+  };
+  const TTabela_Dat *t = d->Tabela(Texto(v[0]));
+  const qsizetype i = t ? t->Indice(sqlite3_value_int64(v[1])) : -1;
+  const QString wColuna = Texto(v[2]);
+  int k = -1;
+  if (i >= 0)
+    for (int j = 0; j < t->wCampos.size() && k < 0; ++j)
+      if (t->wCampos[j].wNome.compare(wColuna, Qt::CaseInsensitive) == 0) k = j;
+  const qsizetype n = k < 0 ? 0 : Valor_Do_Registro(t->wLinhas[size_t(i)].p, k).size() - 4;
+  if (n > 0)
+    sqlite3_result_int64(c, n);
+  else
+    sqlite3_result_null(c);
+}
+
 }  // namespace
 
 TTabelas_Dat::TTabelas_Dat(sqlite3 *wBanco) : wBanco_(wBanco) {
-  if (sqlite3_create_module_v2(wBanco, "kz4_dat", &cModulo, this, nullptr) != SQLITE_OK)
+  if (sqlite3_create_module_v2(wBanco, "kz4_dat", &cModulo, this, nullptr) != SQLITE_OK ||
+      sqlite3_create_function_v2(wBanco, "kz4_tamanho", 3, SQLITE_UTF8, this, Funcao_Tamanho, nullptr, nullptr,
+                                 nullptr) != SQLITE_OK)
     throw TErro_Dados(QString::fromUtf8(sqlite3_errmsg(wBanco)));
 }
 

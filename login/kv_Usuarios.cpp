@@ -171,7 +171,8 @@ void TkvUsuarios::Indicador(QWidget *wImagem, bool wOk) {
   // The form's name is the accepted one ("Senha aceita"); a screen reader hears the state it shows.
   if (!wRotulo->property("nome_aceito").isValid()) wRotulo->setProperty("nome_aceito", wRotulo->accessibleName());
   const QString wAceito = wRotulo->property("nome_aceito").toString();
-  wRotulo->setAccessibleName(wOk ? wAceito : QString(wAceito).replace(QStringLiteral(" aceita"), QStringLiteral(" não aceita")));
+  wRotulo->setAccessibleName(wOk ? wAceito
+                                 : QString(wAceito).replace(QStringLiteral(" aceita"), QStringLiteral(" não aceita")));
   wRotulo->setAccessibleDescription(wNome);
 }
 
@@ -460,6 +461,12 @@ void TkvUsuarios::Gravar_Usuario() {
   if (wNovo ? !(Possui_Direito(e.wDireitos, QStringLiteral("350.UI")) || Lista_Vazia())
             : !Possui_Direito(e.wDireitos, QStringLiteral("350.UA")))
     return;
+  // A day no calendar has, typed in full, is refused as typed: never the nearest day the field shows.
+  if (const QString x = Data_Impossivel(ui->usVALIDO_ATE); ui->usBLOQUEAR->isChecked() && !x.isEmpty()) {
+    ui->usVALIDO_ATE->setFocus(Qt::OtherFocusReason);
+    wServicos.Alerta(Texto_Data_Impossivel(x, QStringLiteral("\"Bloquear acesso após\"")));
+    return;
+  }
   TDados_Usuario d;
   d.wNome = ui->usNOME->text();
   d.wComplemento = ui->usCOMPLEMENTO->text();

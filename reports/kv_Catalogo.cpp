@@ -3,6 +3,7 @@
 #include <QBuffer>
 
 #include "data/kv_Dados.h"
+#include "data/kv_Definicao_Tabela.h"
 #include "data/kv_Tabelas.h"
 #include "data/kv_Template.h"
 
@@ -16,9 +17,13 @@ QString Grupos_Uso(const QString &wDireitos) {
   return wLista + QLatin1Char(')');
 }
 
-QStringList SQL_Lista(const TEstado_Login &wEstado) {
-  return {QStringLiteral("SELECT csID, csDESCRICAO, csRESUMO, csIMAGEM FROM ") + wEstado.wSchema +
-          Tabela_Relatorios(wEstado, true)};
+QStringList SQL_Lista(const TEstado_Login &wEstado, TDialeto_SQL wDialeto) {
+  const QString t = Tabela_Relatorios(wEstado, false);
+  QStringList wItens;
+  for (const char *c : {"csDESCRICAO", "csRESUMO", "csIMAGEM"})
+    wItens << SQL_Coluna_Limitada(wDialeto, t, Coluna_Limitada(QLatin1String(c)));
+  return {QStringLiteral("SELECT csID, ") + wItens.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+          wEstado.wSchema + Tabela_Relatorios(wEstado, true)};
 }
 
 QStringList Filtro_Catalogo(const QString &wDireitos) {
@@ -30,7 +35,8 @@ QStringList Filtro_Catalogo(const QString &wDireitos) {
 
 void Abrir_Lista(TFonte_Dados &wFonte, const TEstado_Login &wEstado, bool wPreview, const QDateTime &wAgora) {
   if (!Schema_Valido(wEstado.wSchema)) throw TErro_Dados(QStringLiteral("Schema inválido: ") + wEstado.wSchema);
-  Preparar_Consulta(wFonte, SQL_Lista(wEstado), {}, {}, false);
+  if (!wFonte.Consulta()) throw TErro_Dados(QStringLiteral("A fonte de dados não está ligada a uma consulta"));
+  Preparar_Consulta(wFonte, SQL_Lista(wEstado, wFonte.Consulta()->Dialeto()), {}, {}, false);
   if (wPreview) {
     Complementar_Consulta(wFonte, Filtro_Catalogo(wEstado.wDireitos),
                           {QStringLiteral("wAGORA"), QStringLiteral("csTESTE_OK"), QStringLiteral("csSTATUS")},
@@ -56,12 +62,20 @@ TResultado<TPartes_Relatorio> Ler_Partes_Relatorio(TFonte_Dados &wFonte, const T
     TFonte_Dados &f;
     ~TFechar() { Fechar_Consulta(f); }
   } wFechar{wFonte};
+  if (!wFonte.Consulta()) throw TErro_Dados(QStringLiteral("A fonte de dados não está ligada a uma consulta"));
+  const QStringList wColunas = {QStringLiteral("csTEMPLATE"), QStringLiteral("csPARAMETROS"),
+                                QStringLiteral("csQUERYS"), QStringLiteral("csCOMENTARIOS")};
+  QStringList wItens;
+  for (const QString &c : wColunas)
+    wItens << SQL_Coluna_Limitada(wFonte.Consulta()->Dialeto(), Tabela_Relatorios(wEstado, false), Coluna_Limitada(c));
   Preparar_Consulta(wFonte,
-                    {QStringLiteral("SELECT csTEMPLATE, csPARAMETROS, csQUERYS, csCOMENTARIOS FROM ") +
+                    {QStringLiteral("SELECT ") + wItens.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
                      wEstado.wSchema + Tabela_Relatorios(wEstado, true) + QStringLiteral(" WHERE csID = :csID")},
                     {QStringLiteral("csID")}, {TValor(csID)}, false);
   wFonte.Consulta()->Abrir();
   if (wFonte.Consulta()->Eof()) return R::Falha(cSem_Definicao);
+  // A part past what the screens hold was not fetched: refused with its reason.
+  Conferir_Limites(*wFonte.Consulta(), wColunas);
 
   TPartes_Relatorio p;
   QByteArray wArquivo;

@@ -8,16 +8,17 @@
 #include <QStringList>
 
 #include "base/kv_Resultado.h"
+#include "data/kv_Consulta.h"
 #include "data/kv_Estado.h"
-
-class TFonte_Dados;
 
 // "(0 " then ", n" for every group n of 1..50 the rights text holds ("RPT.AD-" and "600.00-" hold them
 // all, else "600." + n on two digits + "-"), then ")". A plain substring test on the text.
 QString Grupos_Uso(const QString &wDireitos);
 
-// The list statement: "SELECT csID, csDESCRICAO, csRESUMO, csIMAGEM FROM " + schema + reports table.
-QStringList SQL_Lista(const TEstado_Login &wEstado);
+// The list statement: "SELECT csID, csDESCRICAO, csRESUMO, csIMAGEM FROM " + schema + reports table,
+// the three long columns bounded in the dialect (SQL_Coluna_Limitada: a longer value is read as NULL,
+// with its size in csX_TAM).
+QStringList SQL_Lista(const TEstado_Login &wEstado, TDialeto_SQL wDialeto = TDialeto_SQL::Desconhecido);
 // The catalogue's filter lines, with the parameters csTESTE_OK, csSTATUS (both true) and wAGORA: both
 // dates are compared with the current moment of the program's clock, bound rather than the server's
 // CURRENT_TIMESTAMP (UTC on SQLite), so every installation on a database lists the same definitions;
@@ -36,7 +37,8 @@ struct TPartes_Relatorio {
 };
 
 // Reads the definition csID through the work bind source (left closed) and checks its parts in the
-// order of a run; erro is the warning to show. Database errors raise TErro_Dados.
+// order of a run; erro is the warning to show. Database errors raise TErro_Dados, and a part past what
+// the screens hold raises TErro_Definicao_Excede before its bytes are fetched.
 TResultado<TPartes_Relatorio> Ler_Partes_Relatorio(TFonte_Dados &wFonte, const TEstado_Login &wEstado, int csID);
 
 // The warnings of a run from the list.

@@ -11,6 +11,7 @@
 #include <QStyledItemDelegate>
 
 #include "data/kv_Dados.h"
+#include "data/kv_Definicao_Tabela.h"
 #include "data/kv_Direitos.h"
 #include "data/kv_Tabelas.h"
 #include "servicos/kv_Mensagens.h"
@@ -64,6 +65,16 @@ class TDesenho_Linha : public QStyledItemDelegate {
     return {o.rect.width() > 0 ? o.rect.width() : 400, cAltura_Linha};
   }
 };
+
+// Why a long column of the current row was left unread (past its bound); empty when it was read.
+QString Excedido(const TConsulta &c, const char *wColuna) {
+  try {
+    Conferir_Limites(c, {QLatin1String(wColuna)});
+  } catch (const TErro_Definicao_Excede &x) {
+    return x.Mensagem();
+  }
+  return {};
+}
 
 QPushButton *Novo_Botao(QWidget *wPai, const char *wNome, const QString &wTexto) {
   auto *b = new QPushButton(wTexto, wPai);
@@ -204,8 +215,13 @@ void TkvDefinicao::Carregar_Itens() {
     auto *i = new QListWidgetItem(wwLayoutGrid1);
     i->setData(cPapel_ID, c.Como_Inteiro(QStringLiteral("csID")));
     i->setData(cPapel_Nome_Gravado, c.Como_Texto(QStringLiteral("csDESCRICAO")));
-    i->setData(cPapel_Nome, wTraduzido(c.Como_Texto(QStringLiteral("csDESCRICAO"))));
-    i->setData(cPapel_Resumo, wTraduzido(c.Como_Texto(QStringLiteral("csRESUMO"))));
+    // A name or summary past what the list holds was not read: the row says so in its place.
+    const QString wNome_Longo = Excedido(c, "csDESCRICAO"), wResumo_Longo = Excedido(c, "csRESUMO");
+    i->setData(cPapel_Nome, wNome_Longo.isEmpty() ? wTraduzido(c.Como_Texto(QStringLiteral("csDESCRICAO")))
+                                                  : QStringLiteral("Relatório %1").arg(i->data(cPapel_ID).toInt()));
+    i->setData(cPapel_Resumo, wNome_Longo.isEmpty() && wResumo_Longo.isEmpty()
+                                  ? wTraduzido(c.Como_Texto(QStringLiteral("csRESUMO")))
+                                  : wNome_Longo + wResumo_Longo);
     i->setToolTip(i->data(cPapel_Nome).toString());
     // The rows are drawn: screen readers get the name and the summary shown.
     i->setData(Qt::AccessibleTextRole, i->data(cPapel_Nome));
@@ -213,7 +229,11 @@ void TkvDefinicao::Carregar_Itens() {
     // Kept at the size it is drawn (the list may hold many rows); a picture too large to decode shows
     // the missing-picture icon, not an empty space.
     QPixmap wIcone;
-    if (!c.Nulo(QStringLiteral("csIMAGEM"))) {
+    if (!Excedido(c, "csIMAGEM").isEmpty()) {
+      wIcone = QIcon::fromTheme(QStringLiteral("image-missing"),
+                                wwLayoutGrid1->style()->standardIcon(QStyle::SP_MessageBoxWarning))
+                   .pixmap(QSize(48, 48));
+    } else if (!c.Nulo(QStringLiteral("csIMAGEM"))) {
       const QByteArray b = c.Como_Blob(QStringLiteral("csIMAGEM"));
       const QSize wArea(cLargura_Icone * wwLayoutGrid1->devicePixelRatioF(),
                         (cAltura_Linha - 8) * wwLayoutGrid1->devicePixelRatioF());
@@ -221,7 +241,7 @@ void TkvDefinicao::Carregar_Itens() {
       if (wIcone.isNull() && b.size() > cLimite_Arquivo_Ausente && b != Icone_Vazio())
         wIcone = QIcon::fromTheme(QStringLiteral("image-missing"),
                                   wwLayoutGrid1->style()->standardIcon(QStyle::SP_MessageBoxWarning))
-                      .pixmap(QSize(48, 48));
+                     .pixmap(QSize(48, 48));
     }
     i->setData(Qt::DecorationRole, wIcone);
     i->setSizeHint(QSize(0, cAltura_Linha));
@@ -297,6 +317,10 @@ void TkvDefinicao::btPreviewClick() {
   try {
     if (!bd_Work.Consulta() && !Definir_Destino(bd_Work, wDados, wServicos)) return;
     wPartes = Ler_Partes_Relatorio(bd_Work, e, wItem->data(cPapel_ID).toInt());
+  } catch (const TErro_Definicao_Excede &x) {
+    wServicos.Aguarde(false);
+    wServicos.Erro(cErro_Carregar_Definicao + x.Mensagem());
+    return;
   } catch (const std::exception &x) {
     wServicos.Aguarde(false);
     wServicos.Erro(QStringLiteral("Ocorreu o erro abaixo ao acessar as definições do relatório:\r\n\r\n") +

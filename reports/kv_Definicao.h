@@ -44,6 +44,11 @@ struct TInicio_Relatorio {
 };
 using TIniciar_Relatorio = std::function<TInicio_Relatorio(const TPartes_Relatorio &)>;
 
+// The error of a definition that cannot be loaded: an imported file, or a stored row past what the
+// screens hold (the editor and the catalogue refuse it before its long values are fetched).
+inline const QString cErro_Carregar_Definicao =
+    QStringLiteral("Ocorreu o erro abaixo ao carregar a consulta (d03):\r\n\r\n");
+
 // The placeholder of a missing icon ("Vazio"): a transparent 256 x 256 PNG.
 const QByteArray &Icone_Vazio();
 
@@ -95,10 +100,11 @@ class TkvDefinicao : public QWidget {
   // The cipher of protection passwords (the main window's); without it a password can be neither
   // stored nor checked. REQUIRES: outlives this screen.
   void Definir_Cifra(const TCifra *wCifra) { wCifra_ = wCifra; }
-  // The editor's dialogs. Open: title, filter ("Name (*.EXT *.EXT)" entries joined by ";;") and default
-  // extension; the chosen file or empty when cancelled. Save: the same plus the proposed file name;
-  // the dialog does not ask before replacing (the editor asks). Password: title and prompt, masked;
-  // nullopt when cancelled. Unset: the platform's dialogs.
+  // Stand-ins for the user in the editor's dialogs. Open: title, filter ("Name (*.EXT *.EXT)" entries
+  // joined by ";;") and default extension; the chosen file or empty when cancelled. Save: the same plus
+  // the proposed file name; the name returned goes through the save dialog's own checks (extension,
+  // refusal, folder, replacing). Password: title and prompt, masked; nullopt when cancelled. Unset: the
+  // dialogs themselves.
   std::function<QString(const QString &wTitulo, const QString &wFiltro, const QString &wExtensao)> wDialogo_Abrir;
   std::function<QString(const QString &wTitulo, const QString &wFiltro, const QString &wExtensao,
                         const QString &wProposto)>
@@ -194,6 +200,16 @@ class TkvDefinicao : public QWidget {
   void Carregar_Itens();
   void Alinhar_Botoes();
   void Criar_Editor();
+  void Preparar_Campos_Definicao();
+  void Criar_Insercao_Consultas();
+  void Preparar_Grade_Parametros();
+  void Ligar_Comandos_Editor();
+  // The controls of a query tab built from wConsulta_Aba (suffix s of their names): the SQL memo, the
+  // fields below it with the layout choice, and their change handlers.
+  void Criar_Memo_SQL(TControles_Aba &a, const QString &s);
+  void Criar_Campos_Consulta(TControles_Aba &a, const QString &s);
+  QWidget *Criar_Modo_Consulta(TControles_Aba &a, const QString &s);
+  void Ligar_Aba(const TControles_Aba &a);
   void Mostrar_Editor();
   void Mostrar_Lista();
   void Definir_Grupo_Uso(int wGrupo);
@@ -202,9 +218,13 @@ class TkvDefinicao : public QWidget {
   bool Carregar_Campos(int wConsulta);
   void Atualizar_Lista(int csID);
   QString Escolher_Abrir(const QString &wTitulo, const QString &wFiltro, const QString &wExtensao);
+  // The file to write, chosen in the save dialog (telas/kv_Dialogo_Salvar.h): wNome_Final fixes the
+  // extension, wAceitar may refuse the final name, an existing file is asked about while it is open.
+  // Empty when cancelled.
   QString Escolher_Salvar(const QString &wTitulo, const QString &wFiltro, const QString &wExtensao,
-                          const QString &wProposto);
-  bool Pode_Substituir(const QString &wArquivo);
+                          const QString &wProposto,
+                          const std::function<QString(const QString &wEscolhido)> &wNome_Final,
+                          const std::function<bool(const QString &wArquivo)> &wAceitar = {});
   void Criar_Botoes_Icone();
   bool Direito(const char *wCodigo) const;
 

@@ -39,8 +39,9 @@
 #include "reports/kv_Definicao_Parametros.h"
 #include "reports/kv_Memo_SQL.h"
 #include "reports/kv_Relatorio.h"
-#include "telas/kv_Digitar_Data.h"
 #include "servicos/kv_Servicos.h"
+#include "telas/kv_Dialogo_Salvar.h"
+#include "telas/kv_Digitar_Data.h"
 #include "ui_kv_Definicao.h"
 #include "workbook/model/wb_Pasta.h"
 
@@ -83,6 +84,18 @@ const QByteArray &Icone_Vazio() {
 }
 
 void TkvDefinicao::Criar_Editor() {
+  Preparar_Campos_Definicao();
+  Criar_Insercao_Consultas();
+  Preparar_Grade_Parametros();
+  Ligar_Comandos_Editor();
+  Definir_Icone(Icone_Vazio());
+  Definir_Estado_Teste(cTestado);
+  Definir_Tag_Gravar(0);
+  pg_TemplateChangePage();
+}
+
+// The definition's own fields: the usage groups, the validity dates typed in full, the fonts and icons.
+void TkvDefinicao::Preparar_Campos_Definicao() {
   Ui::TkvDefinicao &u = *ui;
   u.edDIREITO_USO->addItem(QStringLiteral("Pode ser executado por qualquer usuário"), 0);
   for (int n = 1; n <= 50; ++n) u.edDIREITO_USO->addItem(QStringLiteral("Usuários do grupo %1").arg(n), n);
@@ -104,8 +117,11 @@ void TkvDefinicao::Criar_Editor() {
   u.btSave->setIcon(QIcon::fromTheme(QStringLiteral("document-save-as")));
   u.btpExportar->hide();
   u.btpExportar->setEnabled(false);
+}
 
-  // Query tabs: closed by their buttons, added by the insert button's menu.
+// The query tabs: closed by their buttons, added by the insert button's menu; the pages' handlers.
+void TkvDefinicao::Criar_Insercao_Consultas() {
+  Ui::TkvDefinicao &u = *ui;
   auto *wInserir = new QToolButton(u.pg_SQLs);
   wInserir->setObjectName(QStringLiteral("btInserir_Consulta"));
   wInserir->setText(QStringLiteral("+ Consulta"));
@@ -122,8 +138,11 @@ void TkvDefinicao::Criar_Editor() {
   connect(u.pg_SQLs, &QTabWidget::tabCloseRequested, this, [this](int i) { pg_SQLsClosePage(i); });
   connect(u.pg_Template, &QTabWidget::currentChanged, this, [this] { pg_TemplateChangePage(); });
   connect(u.pg_Rels, &QStackedWidget::currentChanged, this, [this] { pg_TemplateChangePage(); });
+}
 
-  // Parameter grid.
+// The parameter grid and its navigator.
+void TkvDefinicao::Preparar_Grade_Parametros() {
+  Ui::TkvDefinicao &u = *ui;
   wModelo = new TModelo_Parametros(this);
   u.gdParametros->setModel(wModelo);
   u.gdParametros->setItemDelegate(new TDelegado_Parametros(u.gdParametros));
@@ -166,8 +185,11 @@ void TkvDefinicao::Criar_Editor() {
     g->reset();
     g->setFocus();
   });
+}
 
-  // Change handlers of the definition's own fields: the unsaved-changes flag.
+// The change handlers of the definition's own fields (the unsaved-changes flag) and the editor's buttons.
+void TkvDefinicao::Ligar_Comandos_Editor() {
+  Ui::TkvDefinicao &u = *ui;
   const auto wAlterado = [this] { Marcar_Alterado(); };
   for (QLineEdit *e : {u.edDESCRICAO, u.edRESUMO, u.edSENHA, u.edSENHA_CONF})
     connect(e, &QLineEdit::textChanged, this, wAlterado);
@@ -183,11 +205,6 @@ void TkvDefinicao::Criar_Editor() {
   connect(u.btTest, &QPushButton::clicked, this, [this] { btTestClick(); });
   connect(u.btOpen, &QPushButton::clicked, this, [this] { btOpenClick(); });
   connect(u.btSave, &QPushButton::clicked, this, [this] { btSaveClick(); });
-
-  Definir_Icone(Icone_Vazio());
-  Definir_Estado_Teste(cTestado);
-  Definir_Tag_Gravar(0);
-  pg_TemplateChangePage();
 }
 
 // ---- State
@@ -284,6 +301,105 @@ void TkvDefinicao::pg_TemplateChangePage() { ui->LayBotoes->setVisible(ui->pg_Te
 
 // ---- Query tabs
 
+namespace {
+
+// A control of a query tab, named by its prefix and the tab's suffix.
+template <class W>
+W *Com_Nome(W *w, const char *wPrefixo, const QString &wSufixo) {
+  w->setObjectName(QString::fromLatin1(wPrefixo) + wSufixo);
+  return w;
+}
+
+QLabel *Novo_Rotulo(const char *wPrefixo, const QString &wTexto, const QString &wSufixo, QWidget *wBuddy = nullptr) {
+  auto *l = Com_Nome(new QLabel(wTexto), wPrefixo, wSufixo);
+  if (wBuddy) l->setBuddy(wBuddy);
+  return l;
+}
+
+}  // namespace
+
+void TkvDefinicao::Criar_Memo_SQL(TControles_Aba &a, const QString &s) {
+  auto *wLayout = new QVBoxLayout(a.wPagina);
+  a.edSQL = Com_Nome(new TMemo_SQL, "edSQL", s);
+  QFont f(QStringLiteral("Courier New"));
+  f.setStyleHint(QFont::Monospace);
+  f.setPixelSize(18);
+  a.edSQL->setFont(f);
+  a.edSQL->setLineWrapMode(QPlainTextEdit::NoWrap);
+  a.edSQL->setTabStopDistance(QFontMetricsF(f).horizontalAdvance(QLatin1Char(' ')) * 4);
+  a.edSQL->setAccessibleName(QStringLiteral("Código SQL desta consulta"));
+  a.edSQL->setPlainText(Texto_Memo(wConsulta_Aba.Comandos));
+  wLayout->addWidget(Novo_Rotulo("LbSQL", QStringLiteral("Código SQL desta consulta:"), s, a.edSQL));
+  wLayout->addWidget(a.edSQL, 1);
+}
+
+QWidget *TkvDefinicao::Criar_Modo_Consulta(TControles_Aba &a, const QString &s) {
+  auto *LyModo = Com_Nome(new QWidget, "LyModo", s);
+  auto *wModo = new QHBoxLayout(LyModo);
+  wModo->setContentsMargins(0, 0, 0, 0);
+  a.edLinha = Com_Nome(new QRadioButton(QStringLiteral("Linha(s)")), "edLinha", s);
+  a.edColuna = Com_Nome(new QRadioButton(QStringLiteral("Coluna(s)")), "edColuna", s);
+  auto *wGrupo = new QButtonGroup(a.wPagina);
+  wGrupo->setObjectName(QStringLiteral("Reg") + s);
+  wGrupo->addButton(a.edLinha);
+  wGrupo->addButton(a.edColuna);
+  (wConsulta_Aba.Modo_Linha ? a.edLinha : a.edColuna)->setChecked(true);
+  a.edEliminar = Com_Nome(new QCheckBox(QStringLiteral("Eliminar última linha/coluna")), "edEliminar", s);
+  a.edEliminar->setChecked(wConsulta_Aba.Apagar);
+  wModo->addWidget(a.edLinha);
+  wModo->addWidget(a.edColuna);
+  wModo->addWidget(a.edEliminar);
+  wModo->addStretch();
+  return LyModo;
+}
+
+void TkvDefinicao::Criar_Campos_Consulta(TControles_Aba &a, const QString &s) {
+  auto *LyBaixo = Com_Nome(new QWidget, "LyBaixo", s);
+  auto *wBaixo = new QGridLayout(LyBaixo);
+  wBaixo->setContentsMargins(0, 0, 0, 0);
+  a.edConsulta = Com_Nome(new QLineEdit(wConsulta_Aba.Nome), "edConsulta", s);
+  a.edConsulta->setMaxLength(30);
+  a.edConsulta->setToolTip(QStringLiteral("Nome da tabela com que a planilha modelo recebe os dados desta consulta"));
+  wBaixo->addWidget(Novo_Rotulo("LbNome", QStringLiteral("Nome da consulta:"), s, a.edConsulta), 0, 0);
+  wBaixo->addWidget(a.edConsulta, 0, 1);
+  auto *wObs = Novo_Rotulo("LbObs",
+                           QStringLiteral("(nome que deve ser utilizado na planilha modelo para acessar os dados "
+                                          "retornados pelo código SQL acima)"),
+                           s);
+  wObs->setWordWrap(true);
+  wBaixo->addWidget(wObs, 0, 2, 1, 3);
+
+  QWidget *LyModo = Criar_Modo_Consulta(a, s);
+  auto *wLocal = Novo_Rotulo("LbLocal", QStringLiteral("Localização e modo de uso na planilha modelo:"), s, a.edLinha);
+  wBaixo->addWidget(wLocal, 1, 0);
+  wBaixo->addWidget(LyModo, 1, 1, 1, 2);
+  a.edReferencia = Com_Nome(new QLineEdit(wConsulta_Aba.Referencia), "edReferencia", s);
+  a.edReferencia->setMaxLength(250);
+  a.edReferencia->setToolTip(QStringLiteral("Onde os dados começam na planilha modelo, por exemplo =B5"));
+  wBaixo->addWidget(Novo_Rotulo("LbInicio", QStringLiteral("Referência:"), s, a.edReferencia), 1, 3);
+  wBaixo->addWidget(a.edReferencia, 1, 4);
+  a.edDescricao_Consulta = Com_Nome(new QLineEdit(wConsulta_Aba.Descricao), "edDescricao_Consulta", s);
+  a.edDescricao_Consulta->setMaxLength(128);
+  wBaixo->addWidget(
+      Novo_Rotulo("LbDescricao", QStringLiteral("Descrição da consulta (opcional):"), s, a.edDescricao_Consulta), 2, 0);
+  wBaixo->addWidget(a.edDescricao_Consulta, 2, 1, 1, 4);
+  wBaixo->setColumnStretch(1, 1);
+  wBaixo->setColumnStretch(4, 1);
+  a.wPagina->layout()->addWidget(LyBaixo);
+}
+
+// Every change of a query makes the definition untested; its description only changes it.
+void TkvDefinicao::Ligar_Aba(const TControles_Aba &a) {
+  const auto wNao_Testado = [this] { Marcar_Nao_Testado(); };
+  connect(a.edConsulta, &QLineEdit::textChanged, this, wNao_Testado);
+  connect(a.edReferencia, &QLineEdit::textChanged, this, wNao_Testado);
+  connect(a.edReferencia, &QLineEdit::editingFinished, this, [this, e = a.edReferencia] { edReferenciaExit(e); });
+  connect(a.edDescricao_Consulta, &QLineEdit::textChanged, this, [this] { Marcar_Alterado(); });
+  connect(a.edSQL, &QPlainTextEdit::textChanged, this, wNao_Testado);
+  connect(a.edLinha, &QRadioButton::toggled, this, wNao_Testado);
+  connect(a.edEliminar, &QCheckBox::toggled, this, wNao_Testado);
+}
+
 void TkvDefinicao::pg_SQLsInsertPage(int ANewPageIndex) {
   QTabWidget *t = ui->pg_SQLs;
   const int wIndice = std::clamp(ANewPageIndex, 0, t->count());
@@ -295,92 +411,9 @@ void TkvDefinicao::pg_SQLsInsertPage(int ANewPageIndex) {
   QPalette wCor = a.wPagina->palette();
   wCor.setColor(QPalette::Window, QColor(0xFFF0FFFF));  // azure
   a.wPagina->setPalette(wCor);
-
-  const auto Nome = [&](QWidget *w, const char *wPrefixo) {
-    w->setObjectName(QString::fromLatin1(wPrefixo) + s);
-    return w;
-  };
-  const auto Rotulo = [&](const char *wPrefixo, const QString &wTexto, QWidget *wBuddy = nullptr) {
-    auto *l = new QLabel(wTexto);
-    Nome(l, wPrefixo);
-    if (wBuddy) l->setBuddy(wBuddy);
-    return l;
-  };
-  auto *wLayout = new QVBoxLayout(a.wPagina);
-  a.edSQL = new TMemo_SQL;
-  Nome(a.edSQL, "edSQL");
-  QFont f(QStringLiteral("Courier New"));
-  f.setStyleHint(QFont::Monospace);
-  f.setPixelSize(18);
-  a.edSQL->setFont(f);
-  a.edSQL->setLineWrapMode(QPlainTextEdit::NoWrap);
-  a.edSQL->setTabStopDistance(QFontMetricsF(f).horizontalAdvance(QLatin1Char(' ')) * 4);
-  a.edSQL->setAccessibleName(QStringLiteral("Código SQL desta consulta"));
-  a.edSQL->setPlainText(Texto_Memo(wConsulta_Aba.Comandos));
-  wLayout->addWidget(Rotulo("LbSQL", QStringLiteral("Código SQL desta consulta:"), a.edSQL));
-  wLayout->addWidget(a.edSQL, 1);
-
-  auto *LyBaixo = Nome(new QWidget, "LyBaixo");
-  auto *wBaixo = new QGridLayout(LyBaixo);
-  wBaixo->setContentsMargins(0, 0, 0, 0);
-  a.edConsulta = new QLineEdit(wConsulta_Aba.Nome);
-  Nome(a.edConsulta, "edConsulta");
-  a.edConsulta->setMaxLength(30);
-  a.edConsulta->setToolTip(QStringLiteral("Nome da tabela com que a planilha modelo recebe os dados desta consulta"));
-  wBaixo->addWidget(Rotulo("LbNome", QStringLiteral("Nome da consulta:"), a.edConsulta), 0, 0);
-  wBaixo->addWidget(a.edConsulta, 0, 1);
-  auto *wObs = Rotulo("LbObs", QStringLiteral("(nome que deve ser utilizado na planilha modelo para acessar os dados "
-                                              "retornados pelo código SQL acima)"));
-  wObs->setWordWrap(true);
-  wBaixo->addWidget(wObs, 0, 2, 1, 3);
-
-  auto *LyModo = Nome(new QWidget, "LyModo");
-  auto *wModo = new QHBoxLayout(LyModo);
-  wModo->setContentsMargins(0, 0, 0, 0);
-  a.edLinha = new QRadioButton(QStringLiteral("Linha(s)"));
-  Nome(a.edLinha, "edLinha");
-  a.edColuna = new QRadioButton(QStringLiteral("Coluna(s)"));
-  Nome(a.edColuna, "edColuna");
-  auto *wGrupo = new QButtonGroup(a.wPagina);
-  wGrupo->setObjectName(QStringLiteral("Reg") + s);
-  wGrupo->addButton(a.edLinha);
-  wGrupo->addButton(a.edColuna);
-  (wConsulta_Aba.Modo_Linha ? a.edLinha : a.edColuna)->setChecked(true);
-  a.edEliminar = new QCheckBox(QStringLiteral("Eliminar última linha/coluna"));
-  Nome(a.edEliminar, "edEliminar");
-  a.edEliminar->setChecked(wConsulta_Aba.Apagar);
-  wModo->addWidget(a.edLinha);
-  wModo->addWidget(a.edColuna);
-  wModo->addWidget(a.edEliminar);
-  wModo->addStretch();
-  auto *wLocal = Rotulo("LbLocal", QStringLiteral("Localização e modo de uso na planilha modelo:"), a.edLinha);
-  wBaixo->addWidget(wLocal, 1, 0);
-  wBaixo->addWidget(LyModo, 1, 1, 1, 2);
-  a.edReferencia = new QLineEdit(wConsulta_Aba.Referencia);
-  Nome(a.edReferencia, "edReferencia");
-  a.edReferencia->setMaxLength(250);
-  a.edReferencia->setToolTip(QStringLiteral("Onde os dados começam na planilha modelo, por exemplo =B5"));
-  wBaixo->addWidget(Rotulo("LbInicio", QStringLiteral("Referência:"), a.edReferencia), 1, 3);
-  wBaixo->addWidget(a.edReferencia, 1, 4);
-  a.edDescricao_Consulta = new QLineEdit(wConsulta_Aba.Descricao);
-  Nome(a.edDescricao_Consulta, "edDescricao_Consulta");
-  a.edDescricao_Consulta->setMaxLength(128);
-  wBaixo->addWidget(Rotulo("LbDescricao", QStringLiteral("Descrição da consulta (opcional):"), a.edDescricao_Consulta),
-                    2, 0);
-  wBaixo->addWidget(a.edDescricao_Consulta, 2, 1, 1, 4);
-  wBaixo->setColumnStretch(1, 1);
-  wBaixo->setColumnStretch(4, 1);
-  wLayout->addWidget(LyBaixo);
-
-  // Every change of a query makes the definition untested; its description only changes it.
-  const auto wNao_Testado = [this] { Marcar_Nao_Testado(); };
-  connect(a.edConsulta, &QLineEdit::textChanged, this, wNao_Testado);
-  connect(a.edReferencia, &QLineEdit::textChanged, this, wNao_Testado);
-  connect(a.edReferencia, &QLineEdit::editingFinished, this, [this, e = a.edReferencia] { edReferenciaExit(e); });
-  connect(a.edDescricao_Consulta, &QLineEdit::textChanged, this, [this] { Marcar_Alterado(); });
-  connect(a.edSQL, &QPlainTextEdit::textChanged, this, wNao_Testado);
-  connect(a.edLinha, &QRadioButton::toggled, this, wNao_Testado);
-  connect(a.edEliminar, &QCheckBox::toggled, this, wNao_Testado);
+  Criar_Memo_SQL(a, s);
+  Criar_Campos_Consulta(a, s);
+  Ligar_Aba(a);
 
   const int wId = wAbas.Inserir(wIndice);
   wControles.insert(wId, a);
@@ -473,6 +506,10 @@ bool TkvDefinicao::Valida_Senha_Relatorio(const QString &wSenha_Gravada) {
 bool TkvDefinicao::Carrega_Consulta(int wConsulta) {
   try {
     return Carregar_Campos(wConsulta);
+  } catch (const TErro_Definicao_Excede &x) {
+    wConsulta_Aba = TConsultas();
+    wServicos.Erro(cErro_Carregar_Definicao + x.Mensagem());
+    return false;
   } catch (const std::exception &x) {
     wConsulta_Aba = TConsultas();
     wServicos.Erro(Com_Mensagem(QStringLiteral("Ocorreu o erro abaixo durante a preparação dos dados (d12):"), x));
@@ -643,6 +680,15 @@ void TkvDefinicao::btGravarClick() {
     wServicos.Alerta(*wAviso);
     return;
   }
+  // A day no calendar has, typed in full, is refused as typed: never the nearest day the field shows.
+  for (const auto &[wCampo, wNome] :
+       {std::pair{u.edDATA_INICIAL, "\"Válida do dia\""}, {u.edDATA_FINAL, "\"Até o dia\""}})
+    if (const QString x = Data_Impossivel(wCampo); !x.isEmpty()) {
+      u.pg_Template->setCurrentIndex(0);
+      wCampo->setFocus(Qt::OtherFocusReason);
+      wServicos.Alerta(Texto_Data_Impossivel(x, QString::fromUtf8(wNome)));
+      return;
+    }
   // Instructions the editor could not open again are not stored.
   if (const qsizetype n = Texto_Gravado(u.edCOMENTARIOS->toPlainText()).size(); n > cLimite_Instrucoes) {
     wServicos.Alerta(Texto_Excede_Instrucoes(n));
@@ -732,20 +778,23 @@ QString TkvDefinicao::Escolher_Abrir(const QString &wTitulo, const QString &wFil
 }
 
 QString TkvDefinicao::Escolher_Salvar(const QString &wTitulo, const QString &wFiltro, const QString &wExtensao,
-                                      const QString &wProposto) {
-  if (wDialogo_Salvar) return wDialogo_Salvar(wTitulo, wFiltro, wExtensao, wProposto);
-  QFileDialog d(this, wTitulo, Pasta_Proposta(QString()), wFiltro);
-  d.setAcceptMode(QFileDialog::AcceptSave);
+                                      const QString &wProposto,
+                                      const std::function<QString(const QString &wEscolhido)> &wNome_Final,
+                                      const std::function<bool(const QString &wArquivo)> &wAceitar) {
+  // The documents folder when there is one, else the home folder; the questions about the final name
+  // are asked while the dialog is open.
+  TDialogo_Salvar d(this, wTitulo, Pasta_Proposta(QString()));
+  d.setNameFilter(wFiltro);
   d.setDefaultSuffix(wExtensao);
-  d.setOption(QFileDialog::DontConfirmOverwrite, true);  // asked once the extension is fixed
   if (!wProposto.isEmpty()) d.selectFile(wProposto);
-  if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return QString();
-  return d.selectedFiles().first();
-}
-
-bool TkvDefinicao::Pode_Substituir(const QString &wArquivo) {
-  return !QFileInfo::exists(wArquivo) ||
-         wServicos.Confirma(QStringLiteral("O arquivo abaixo já existe. Deseja substituí-lo?\r\n\r\n") + wArquivo);
+  d.wNome_Final = wNome_Final;
+  d.wAceitar = wAceitar;
+  d.wConfirmar_Substituir = [this](const QString &f) {
+    return wServicos.Confirma(QStringLiteral("O arquivo abaixo já existe. Deseja substituí-lo?\r\n\r\n") + f);
+  };
+  d.wAvisar = [this](const QString &t) { wServicos.Alerta(t); };
+  if (wDialogo_Salvar) return d.Escolher([&] { return wDialogo_Salvar(wTitulo, wFiltro, wExtensao, wProposto); });
+  return d.Escolher();
 }
 
 void TkvDefinicao::btpAbrirClick() {
@@ -799,17 +848,23 @@ void TkvDefinicao::btpAbrirClick() {
 void TkvDefinicao::btpSalvarClick() {
   if (!Editor_Visivel() || Template_Excel.isEmpty()) return;
   // The proposal is the template's file name alone, never a folder it was once picked from.
-  const QString e = Escolher_Salvar(QStringLiteral("Exportar a consulta como planilha"),
-                                    QStringLiteral("Planilhas de cálculo (*.XLSx *.xlsx);;Todos os arquivos (*.*)"),
-                                    QStringLiteral("XLSx"), Nome_Sem_Pasta(ui->edTEMPLATE->text()));
-  if (e.isEmpty()) return;
-  const QString x = Extensao_Maiuscula(e);
-  if (x == QLatin1String(".XLS")) {
-    wServicos.Erro(cXLS_Recusado);
-    return;
-  }
-  const QString f = x == QLatin1String(".XLSX") ? e : Trocar_Extensao_Arquivo(e, QStringLiteral(".XLSx"));
-  if (!Pode_Substituir(f)) return;
+  // An .xls name is refused (a template is never saved as .xls); any other extension becomes .XLSx.
+  const QString f = Escolher_Salvar(
+      QStringLiteral("Exportar a consulta como planilha"),
+      QStringLiteral("Planilhas de cálculo (*.XLSx *.xlsx);;Todos os arquivos (*.*)"), QStringLiteral("XLSx"),
+      Nome_Sem_Pasta(ui->edTEMPLATE->text()),
+      [](const QString &e) {
+        const QString x = Extensao_Maiuscula(e);
+        return x == QLatin1String(".XLSX") || x == QLatin1String(".XLS")
+                   ? e
+                   : Trocar_Extensao_Arquivo(e, QStringLiteral(".XLSx"));
+      },
+      [this](const QString &f) {
+        if (Extensao_Maiuscula(f) != QLatin1String(".XLS")) return true;
+        wServicos.Erro(cXLS_Recusado);
+        return false;
+      });
+  if (f.isEmpty()) return;
   if (const TStatus e = Gravar_Arquivo(f, Template_Excel); !e) {
     wServicos.Erro(QStringLiteral("Não foi possível gravar o arquivo ") + f + QStringLiteral(":\r\n\r\n") + e.wErro);
     return;
@@ -847,15 +902,16 @@ void TkvDefinicao::btSaveClick() {
   if (!Editor_Visivel()) return;
   QPlainTextEdit *m = Aba(ui->pg_SQLs->currentIndex()).edSQL;
   if (!m) return;
-  const QString e = Escolher_Salvar(
+  const QString f = Escolher_Salvar(
       QStringLiteral("Salvar script SQL"),
       QStringLiteral("Scripts SQL (*.SQL *.sql);;Arquivos Texto (*.TXT *.txt);;Todos os arquivos (*.*)"),
-      QStringLiteral("SQL"), QString());
-  if (e.isEmpty()) return;
-  const QString x = Extensao_Maiuscula(e);
-  const QString f =
-      x == QLatin1String(".SQL") || x == QLatin1String(".TXT") ? e : Trocar_Extensao_Arquivo(e, QStringLiteral(".SQL"));
-  if (!Pode_Substituir(f)) return;
+      QStringLiteral("SQL"), QString(), [](const QString &e) {
+        const QString x = Extensao_Maiuscula(e);
+        return x == QLatin1String(".SQL") || x == QLatin1String(".TXT")
+                   ? e
+                   : Trocar_Extensao_Arquivo(e, QStringLiteral(".SQL"));
+      });
+  if (f.isEmpty()) return;
   // The old file is replaced only once the new one is whole.
   const TStatus wErro = Gravar_Script(f, m->toPlainText());
   if (!wErro) {

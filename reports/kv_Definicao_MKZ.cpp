@@ -16,7 +16,7 @@ const QString cTitulo_MKZ = QStringLiteral("Modelo de relatório para o Quadrivo
 const QString cFiltro_MKZ =
     QStringLiteral("Modelo de relatório para o Quadrivo (*.MKZ *.mkz);;Todos os arquivos (*.*)");
 const QString cErro_Exportar = QStringLiteral("Ocorreu o erro abaixo ao salvar a consulta (d02):\r\n\r\n");
-const QString cErro_Importar = QStringLiteral("Ocorreu o erro abaixo ao carregar a consulta (d03):\r\n\r\n");
+const QString &cErro_Importar = cErro_Carregar_Definicao;
 
 }  // namespace
 
@@ -29,13 +29,11 @@ void TkvDefinicao::btExportarClick() {
     return;
   }
   const int csID = Ids_Listados().value(wLinha);
-  const QString wEscolhido = Escolher_Salvar(cTitulo_MKZ, cFiltro_MKZ, QStringLiteral("MKZ"), QString());
-  if (wEscolhido.isEmpty()) return;
   // The extension becomes .MKZ; an existing file of that name in any case of the extension is the one
   // replaced, after the question.
-  const QString f = Destino_MKZ(wEscolhido);
+  const QString f = Escolher_Salvar(cTitulo_MKZ, cFiltro_MKZ, QStringLiteral("MKZ"), QString(), Destino_MKZ);
+  if (f.isEmpty()) return;
   const bool wExistia = QFileInfo::exists(f);
-  if (!Pode_Substituir(f)) return;
   try {
     if (!bd_Work.Consulta() && !Definir_Destino(bd_Work, wDados, wServicos)) return;
     const std::optional<TDefinicao> d = Ler_Definicao(bd_Work, e, csID);

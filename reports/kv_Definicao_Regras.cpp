@@ -1,16 +1,37 @@
 #include "reports/kv_Definicao_Regras.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 #include "data/kv_Parametros_Valores.h"
 #include "data/kv_Texto.h"
+#include "telas/kv_Digitar_Data.h"
 
 namespace {
 
 QString Maximo_Menor(const QString &wNome) {
   return QStringLiteral("O valor máximo do parâmetro \"") + wNome +
          QStringLiteral("\" deve ser maior que o valor mínimo");
+}
+
+// Three groups of digits split by the date separator (or "/", "-", "."), with a year of four digits
+// first or last, that name no day of the calendar: "2026/02/31", "31/02/2026".
+bool Data_Escrita_Impossivel(const QString &wTexto, const TRegional &wRegional) {
+  static const QRegularExpression wPartes(QStringLiteral("^(\\d{1,4})[/.-](\\d{1,2})[/.-](\\d{1,4})$"));
+  QString t = wTexto.trimmed();
+  t.replace(wRegional.wSeparador_Data, QLatin1Char('/'));
+  const QRegularExpressionMatch m = wPartes.match(t);
+  if (!m.hasMatch()) return false;
+  const QString a = m.captured(1), c = m.captured(3);
+  const int b = m.captured(2).toInt();
+  if (a.size() == 4 && c.size() <= 2) return !QDate::isValid(a.toInt(), b, c.toInt());
+  if (c.size() == 4 && a.size() <= 2) {
+    // The day and month in the user's order.
+    const bool wMes_Primeiro = wRegional.wOrdem_Data == TOrdem_Data::MDA;
+    return !QDate::isValid(c.toInt(), wMes_Primeiro ? a.toInt() : b, wMes_Primeiro ? b : a.toInt());
+  }
+  return false;
 }
 
 // The first check a normalised row fails, or nullopt. wChaves holds the keys of the rows before it.
@@ -39,6 +60,12 @@ std::optional<QString> Conferir_Parametro(const TParametro_Relatorio &p, QString
         return Maximo_Menor(p.Nome);
       break;
     case wTipo_Data:
+      // A date written in full whose day no calendar has is refused as written, as the date fields do.
+      for (const auto &[t, wQual] : {std::pair{p.Minimo, "o limite mínimo"}, std::pair{p.Maximo, "o limite máximo"},
+                                     std::pair{p.Valor_Inicial, "o valor inicial"}})
+        if (Data_Escrita_Impossivel(t, wRegional))
+          return Texto_Data_Impossivel(
+              t.trimmed(), QStringLiteral("%1 do parâmetro \"%2\"").arg(QString::fromUtf8(wQual), p.Descricao));
       if (wLimites) {
         const auto Ler = [&](const QString &t, QDate wVazio) {
           return t.isEmpty() ? wVazio : Ler_Data_Limite(t, wRegional).value_or(QDate(1900, 1, 1));

@@ -1,11 +1,10 @@
 #pragma once
 // The date editor of the parameter page: a date picker with a calendar that always shows and reads
 // four-digit years in the user's date order and separator (Formato_Data_Editor), whatever the locale's
-// short date does with years. It may be empty: the empty date is the zero date 30/12/1899, shown as
-// a blank; Delete empties it, and typing or the calendar fills it again.
+// short date does with years, typed in full as every date field of the program is (telas/kv_Digitar_Data.h).
+// It may be empty: the empty date is the zero date 30/12/1899, shown as a blank; Delete empties it, and
+// typing or the calendar fills it again.
 #include <QDate>
-#include <array>
-#include <optional>
 #include <QDateEdit>
 
 #include "data/kv_Regional.h"
@@ -24,21 +23,7 @@ class TEditor_Data : public QDateEdit {
   // the calendar has it: the picker itself shows the nearest day (28/02/2026). Empty otherwise.
   QString Data_Impossivel() const;
 
- private:
-  // Day, month and year typed since the first section (the field's own for a part not typed); nullopt
-  // when nothing was typed in full or the year is not complete.
-  std::optional<std::array<int, 3>> Partes_Digitadas() const;
-
- public:
-
  protected:
   void keyPressEvent(QKeyEvent *wEvento) override;
   void focusInEvent(QFocusEvent *wEvento) override;
-
- private:
-  bool wAvancou = false;  // the last digit filled its section and the cursor moved on
-  TOrdem_Data wOrdem;
-  QString wDigitado;      // digits and separators typed from the first section on
-  bool wDigitando = false;
-  Section wSecao_Digito = NoSection;  // the section the last digit went into
 };

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -30,6 +29,8 @@
 #include "reports/kv_Previsualizador.h"
 #include "servicos/kv_Mensagens.h"
 #include "servicos/kv_Servicos.h"
+#include "telas/kv_Dialogo_Salvar.h"
+#include "telas/kv_Digitar_Data.h"
 #include "ui_kv_Relatorio.h"
 #include "workbook/render/wb_Documento_Render.h"
 #include "workbook/render/wb_Exportar_Pdf.h"
@@ -275,119 +276,147 @@ bool TkvRelatorio::Prepara_Tela(const QByteArray &pcsTEMPLATE, const QByteArray 
   return true;
 }
 
+namespace {
+
+// A drop-down list of fixed lines: only a line can be chosen, 20 in view.
+QComboBox *Nova_Lista(const QStringList &wLinhas) {
+  auto *c = new QComboBox;
+  c->setEditable(false);
+  c->addItems(wLinhas);
+  c->setMaxVisibleItems(20);
+  c->setMinimumWidth(400);
+  return c;
+}
+
+}  // namespace
+
+QWidget *TkvRelatorio::Novo_Editor_Caixa(const std::optional<QVariant> &wInicial) {
+  auto *c = new QCheckBox;
+  if (wInicial) c->setChecked(wInicial->toBool());
+  connect(c, &QCheckBox::toggled, this, [this] { Apaga_Botao(); });
+  return c;
+}
+
+QWidget *TkvRelatorio::Novo_Editor_Lista(const TParametro_Relatorio &p, const std::optional<QVariant> &wInicial) {
+  QStringList wLinhas;
+  for (const QString &l : Linhas_Texto(p.Valores_Lista)) wLinhas << Traduzir(l);
+  QComboBox *c = Nova_Lista(wLinhas);
+  c->setCurrentIndex(wInicial ? c->findText(wInicial->toString()) : -1);
+  connect(c, &QComboBox::currentIndexChanged, this, [this] { Apaga_Botao(); });
+  return c;
+}
+
+QWidget *TkvRelatorio::Novo_Editor_Lista_Consulta(const TParametro_Relatorio &p, const QString &wInicial) {
+  std::unique_ptr<TConsulta> q = wDados.Conexao_Em_Uso().Nova_Consulta();
+  QStringList wColuna;
+  bool wAberta = false;
+  try {
+    q->Definir_SQL(Linhas_Texto(p.Valores_Lista));
+    q->Abrir();
+    wAberta = !q->Campos().isEmpty();
+    // The first column as the user sees it: dates and numbers in the regional forms.
+    for (q->Primeiro(); wAberta && !q->Eof(); q->Proximo())
+      wColuna << Texto_Regional(q->Valor(0), q->Campos().front().wTipo, wFormato_Limites);
+  } catch (const std::exception &) {
+    q->Fechar();
+    wAberta = false;
+  }
+  if (!wAberta) {
+    if (!wInicial.isEmpty()) {
+      // The initial value cannot be looked up in a query that did not open.
+      wServicos.Erro(cErro_R04 + QStringLiteral("A consulta da lista do parâmetro \"") + p.Descricao +
+                     QStringLiteral("\" não pôde ser aberta"));
+      return nullptr;
+    }
+    auto *l = new QLineEdit;
+    connect(l, &QLineEdit::textEdited, this, [this] { Apaga_Botao(); });
+    return l;
+  }
+  QComboBox *c = Nova_Lista(wColuna);
+  c->setCurrentIndex(wInicial.isEmpty() ? -1 : c->findText(Resolver_Lista_Consulta(wInicial, wColuna)));
+  connect(c, &QComboBox::currentIndexChanged, this, [this] { Apaga_Botao(); });
+  wqrbLK.push_back(std::move(q));
+  return c;
+}
+
+QWidget *TkvRelatorio::Novo_Editor_Data(const std::optional<QVariant> &wInicial) {
+  auto *d = new TEditor_Data(wFormato_Limites);
+  d->setFixedWidth(140);
+  if (wInicial) d->Definir_Data(wInicial->toDate());
+  connect(d, &QDateEdit::dateChanged, this, [this] { Apaga_Botao(); });
+  return d;
+}
+
+QWidget *TkvRelatorio::Novo_Editor_Texto(const TParametro_Relatorio &p, const std::optional<QVariant> &wInicial) {
+  auto *l = new QLineEdit;
+  if (p.Tipo == wTipo_Inteiro) {
+    l->setValidator(new QIntValidator(l));
+    l->setFixedWidth(100);
+    if (wInicial) l->setText(QString::number(wInicial->toInt()));
+  } else if (p.Tipo == wTipo_Numero) {
+    l->setFixedWidth(120);
+    if (wInicial) l->setText(Formatar_Numero_Geral(wInicial->toDouble(), wFormato_Limites));
+  } else {
+    const int t = std::max(1, p.Tamanho);
+    l->setMaxLength(t);
+    l->setFixedWidth(std::min(600, std::max(10, 10 * t) + 16));
+    if (wInicial && p.Tipo == wTipo_Texto) l->setText(wInicial->toString().left(t));
+  }
+  connect(l, &QLineEdit::textEdited, this, [this] { Apaga_Botao(); });
+  return l;
+}
+
+void TkvRelatorio::Adicionar_Campo(const TParametro_Relatorio &p, QWidget *e, const TDados_Grid &wValor,
+                                   const TDados_Grid &wDescricao) {
+  e->setObjectName(wValor.FieldName);
+  e->setToolTip(wValor.Hint);
+  e->installEventFilter(this);
+  auto *d = new QLabel(wDescricao.Hint);
+  d->setObjectName(wDescricao.FieldName);
+  d->setWordWrap(true);
+  d->setMinimumWidth(400);
+  d->setMaximumWidth(512);
+  QFont f = d->font();
+  f.setPointSizeF(std::max(6.0, f.pointSizeF() - 2));
+  d->setFont(f);
+  d->setAttribute(Qt::WA_TranslucentBackground);
+  d->installEventFilter(this);
+  wForm->addRow(Traduzir(p.Descricao), e);
+  wForm->addRow(QString(), d);
+  wEditores << e << d;
+}
+
 bool TkvRelatorio::Construir_Campos(int &wPrimeiro_Erro) {
-  TConexao &wConexao = wDados.Conexao_Em_Uso();
   const QDate wHoje = QDate::currentDate();
   for (int n = 0; n < vtParametros.size(); ++n) {
     const TParametro_Relatorio &p = vtParametros[n];
     const TDados_Grid &g = wDados_Grid[2 * n];
-    const QString v = g.Valor_Inicial;
-    QWidget *e = nullptr;
-    auto Ao_Mudar = [this] { Apaga_Botao(); };
     std::optional<QVariant> wInicial;
     if (p.Tipo >= wTipo_Texto && p.Tipo <= wTipo_Lista)
-      wInicial = Valor_Inicial(p.Tipo, v, p.Valores_Lista, p.Resultado_Lista, wHoje, wFormato_Limites, wTraduzir);
+      wInicial = Valor_Inicial(p.Tipo, g.Valor_Inicial, p.Valores_Lista, p.Resultado_Lista, wHoje, wFormato_Limites,
+                               wTraduzir);
+    QWidget *e = nullptr;
     switch (p.Tipo) {
-      case wTipo_Caixa: {
-        auto *c = new QCheckBox;
-        if (wInicial) c->setChecked(wInicial->toBool());
-        connect(c, &QCheckBox::toggled, this, Ao_Mudar);
-        e = c;
+      case wTipo_Caixa:
+        e = Novo_Editor_Caixa(wInicial);
         break;
-      }
-      case wTipo_Lista: {
-        auto *c = new QComboBox;
-        c->setEditable(false);
-        for (const QString &l : Linhas_Texto(p.Valores_Lista)) c->addItem(Traduzir(l));
-        c->setCurrentIndex(wInicial ? c->findText(wInicial->toString()) : -1);
-        c->setMaxVisibleItems(20);
-        c->setMinimumWidth(400);
-        connect(c, &QComboBox::currentIndexChanged, this, Ao_Mudar);
-        e = c;
+      case wTipo_Lista:
+        e = Novo_Editor_Lista(p, wInicial);
         break;
-      }
-      case wTipo_Tabela: {
-        std::unique_ptr<TConsulta> q = wConexao.Nova_Consulta();
-        QStringList wColuna;
-        bool wAberta = false;
-        try {
-          q->Definir_SQL(Linhas_Texto(p.Valores_Lista));
-          q->Abrir();
-          wAberta = !q->Campos().isEmpty();
-          // The first column as the user sees it: dates and numbers in the regional forms.
-          for (q->Primeiro(); wAberta && !q->Eof(); q->Proximo())
-            wColuna << Texto_Regional(q->Valor(0), q->Campos().front().wTipo, wFormato_Limites);
-        } catch (const std::exception &) {
-          q->Fechar();
-          wAberta = false;
+      case wTipo_Tabela:
+        e = Novo_Editor_Lista_Consulta(p, g.Valor_Inicial);
+        if (!e) {
+          wPrimeiro_Erro = n;
+          return false;
         }
-        if (!wAberta) {
-          if (!v.isEmpty()) {
-            // The initial value cannot be looked up in a query that did not open.
-            wServicos.Erro(cErro_R04 + QStringLiteral("A consulta da lista do parâmetro \"") + p.Descricao +
-                           QStringLiteral("\" não pôde ser aberta"));
-            wPrimeiro_Erro = n;
-            return false;
-          }
-          auto *l = new QLineEdit;
-          connect(l, &QLineEdit::textEdited, this, Ao_Mudar);
-          e = l;
-          break;
-        }
-        auto *c = new QComboBox;
-        c->setEditable(false);
-        c->addItems(wColuna);
-        c->setCurrentIndex(v.isEmpty() ? -1 : c->findText(Resolver_Lista_Consulta(v, wColuna)));
-        c->setMaxVisibleItems(20);
-        c->setMinimumWidth(400);
-        connect(c, &QComboBox::currentIndexChanged, this, Ao_Mudar);
-        e = c;
-        wqrbLK.push_back(std::move(q));
         break;
-      }
-      case wTipo_Data: {
-        auto *d = new TEditor_Data(wFormato_Limites);
-        d->setFixedWidth(140);
-        if (wInicial) d->Definir_Data(wInicial->toDate());
-        connect(d, &QDateEdit::dateChanged, this, Ao_Mudar);
-        e = d;
+      case wTipo_Data:
+        e = Novo_Editor_Data(wInicial);
         break;
-      }
-      default: {
-        auto *l = new QLineEdit;
-        if (p.Tipo == wTipo_Inteiro) {
-          l->setValidator(new QIntValidator(l));
-          l->setFixedWidth(100);
-          if (wInicial) l->setText(QString::number(wInicial->toInt()));
-        } else if (p.Tipo == wTipo_Numero) {
-          l->setFixedWidth(120);
-          if (wInicial) l->setText(Formatar_Numero_Geral(wInicial->toDouble(), wFormato_Limites));
-        } else {
-          const int t = std::max(1, p.Tamanho);
-          l->setMaxLength(t);
-          l->setFixedWidth(std::min(600, std::max(10, 10 * t) + 16));
-          if (wInicial && p.Tipo == wTipo_Texto) l->setText(wInicial->toString().left(t));
-        }
-        connect(l, &QLineEdit::textEdited, this, Ao_Mudar);
-        e = l;
-      }
+      default:
+        e = Novo_Editor_Texto(p, wInicial);
     }
-    e->setObjectName(g.FieldName);
-    e->setToolTip(g.Hint);
-    e->installEventFilter(this);
-    auto *d = new QLabel(wDados_Grid[2 * n + 1].Hint);
-    d->setObjectName(wDados_Grid[2 * n + 1].FieldName);
-    d->setWordWrap(true);
-    d->setMinimumWidth(400);
-    d->setMaximumWidth(512);
-    QFont f = d->font();
-    f.setPointSizeF(std::max(6.0, f.pointSizeF() - 2));
-    d->setFont(f);
-    d->setAttribute(Qt::WA_TranslucentBackground);
-    d->installEventFilter(this);
-    wForm->addRow(Traduzir(p.Descricao), e);
-    wForm->addRow(QString(), d);
-    wEditores << e << d;
+    Adicionar_Campo(p, e, g, wDados_Grid[2 * n + 1]);
   }
   return true;
 }
@@ -444,10 +473,8 @@ std::optional<TFalha_Validacao> TkvRelatorio::Validar_Entradas(const QList<QVari
                                      QStringLiteral("\" não é um número válido")};
     // A day that does not exist is refused as typed, never moved to another day.
     if (auto *d = qobject_cast<TEditor_Data *>(wEditores[j]); d && !d->Data_Impossivel().isEmpty())
-      return TFalha_Validacao{j, QStringLiteral("Informe uma data") + QStringLiteral("\r\n\r\n\"") +
-                                     d->Data_Impossivel() +
-                                     QStringLiteral("\" não é uma data válida para o parâmetro \"") + g.Descricao +
-                                     u'"'};
+      return TFalha_Validacao{
+          j, Texto_Data_Impossivel(d->Data_Impossivel(), QStringLiteral("o parâmetro \"") + g.Descricao + u'"')};
     if (auto f = Validar_Campo(g, wValores[j], j, wFormato_Limites)) return f;
   }
   return std::nullopt;
@@ -529,25 +556,21 @@ void TkvRelatorio::btZoomOutClick() {
 }
 
 QString TkvRelatorio::Escolher_Arquivo(const QString &wTitulo, const QString &wFiltro, const QString &wExtensao) {
-  if (wDialogo_Salvar) return wDialogo_Salvar(wTitulo, wFiltro, wExtensao);
   // Opens in the user's documents folder, then where the last file was saved; the name starts empty.
+  // The extension is fixed and an existing file asked about while the dialog is open.
   static QString wPasta_Anterior;
-  QFileDialog d(this, wTitulo, QString(), wFiltro);
-  d.setAcceptMode(QFileDialog::AcceptSave);
-  d.setDirectory(Pasta_Proposta(wPasta_Anterior));
+  TDialogo_Salvar d(this, wTitulo, Pasta_Proposta(wPasta_Anterior));
+  d.setNameFilter(wFiltro);
   d.selectFile(QString());
-  d.setDefaultSuffix(wExtensao);
-  d.setOption(QFileDialog::DontConfirmOverwrite, true);
-  if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return QString();
-  wPasta_Anterior = QFileInfo(d.selectedFiles().first()).absolutePath();
-  return d.selectedFiles().first();
-}
-
-QString TkvRelatorio::Nome_Final(const QString &wEscolhido, const QString &wExtensao) {
-  const QString f = Trocar_Extensao(wEscolhido, wExtensao);
-  if (QFileInfo::exists(f) &&
-      !wServicos.Confirma(QStringLiteral("O arquivo abaixo já existe. Deseja substituí-lo?\r\n\r\n") + f))
-    return QString();
+  d.setDefaultSuffix(wExtensao.mid(1));
+  d.wNome_Final = [&](const QString &e) { return Trocar_Extensao(e, wExtensao); };
+  d.wConfirmar_Substituir = [this](const QString &f) {
+    return wServicos.Confirma(QStringLiteral("O arquivo abaixo já existe. Deseja substituí-lo?\r\n\r\n") + f);
+  };
+  d.wAvisar = [this](const QString &t) { wServicos.Alerta(t); };
+  const QString f =
+      wDialogo_Salvar ? d.Escolher([&] { return wDialogo_Salvar(wTitulo, wFiltro, wExtensao.mid(1)); }) : d.Escolher();
+  if (!f.isEmpty() && !wDialogo_Salvar) wPasta_Anterior = QFileInfo(f).absolutePath();
   return f;
 }
 
@@ -561,11 +584,9 @@ void TkvRelatorio::btPDFClick() {
   p.Palavras_Chave = wXLS->Propriedades().wComentarios;
   p.Criador = QStringLiteral("Quadrivo - versão ") + Versao_Programa() + QStringLiteral(" (") +
               Plataforma_Compilacao() + QLatin1Char(')');
-  const QString e = Escolher_Arquivo(
+  const QString f = Escolher_Arquivo(
       QStringLiteral("Exportar a consulta no formato PDF"),
-      QStringLiteral("Arquivos Portable Document Format (*.PDF);;Todos os arquivos (*.*)"), QStringLiteral("PDF"));
-  if (e.isEmpty()) return;
-  const QString f = Nome_Final(e, QStringLiteral(".PDF"));
+      QStringLiteral("Arquivos Portable Document Format (*.PDF);;Todos os arquivos (*.*)"), QStringLiteral(".PDF"));
   if (f.isEmpty()) return;
   const TStatus s = wb::render::Salvar_Pdf(*FlexCelPreviewer1->Documento(), p, f);
   if (!s.Ok()) {
@@ -579,11 +600,9 @@ void TkvRelatorio::btPDFClick() {
 
 void TkvRelatorio::btXLSClick() {
   if (!Possui_Direito(wServicos.Estado().wDireitos, QStringLiteral("350.CX")) || !wXLS) return;
-  const QString e = Escolher_Arquivo(QStringLiteral("Exportar a consulta como planilha"),
+  const QString f = Escolher_Arquivo(QStringLiteral("Exportar a consulta como planilha"),
                                      QStringLiteral("Planilhas de cálculo (*.XLSx);;Todos os arquivos (*.*)"),
-                                     QStringLiteral("XLSx"));
-  if (e.isEmpty()) return;
-  const QString f = Nome_Final(e, QStringLiteral(".XLSx"));
+                                     QStringLiteral(".XLSx"));
   if (f.isEmpty()) return;
   // Streamed into the file: a large result is never held twice in memory.
   if (const TStatus s = wXLS->Salvar_Arquivo(f); !s.Ok()) {

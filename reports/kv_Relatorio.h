@@ -77,9 +77,9 @@ class TkvRelatorio : public QWidget {
   // editor's test button "Ok" after a successful test run.
   std::function<void()> wAo_Sair;
   std::function<void()> wAo_Teste_Ok;
-  // The save dialog: title, filter ("Name (*.EXT)" entries joined by ";;") and default extension;
-  // returns the chosen name, empty when cancelled. Unset: a QFileDialog that does not ask itself
-  // (the runner asks before replacing once the extension is fixed).
+  // Stands in for the user in the save dialog: title, filter ("Name (*.EXT)" entries joined by ";;")
+  // and default extension; returns the name chosen, empty for a cancel. The name goes through the
+  // dialog's own checks (extension, folder, replacing). Unset: the dialog (telas/kv_Dialogo_Salvar.h).
   std::function<QString(const QString &wTitulo, const QString &wFiltro, const QString &wExtensao)> wDialogo_Salvar;
   // Label substitution of prompts and fixed-list lines (Traduzir_Labels); identity when unset.
   TTradutor wTraduzir;
@@ -120,13 +120,24 @@ class TkvRelatorio : public QWidget {
   void FormCreate();
   void Limpar_Tela();
   bool Construir_Campos(int &wPrimeiro_Erro);
+  // The editor of a parameter's value by its kind, holding its initial value; a change hides btParam_Next.
+  QWidget *Novo_Editor_Caixa(const std::optional<QVariant> &wInicial);
+  QWidget *Novo_Editor_Lista(const TParametro_Relatorio &p, const std::optional<QVariant> &wInicial);
+  // The list of a lookup query's first column (a plain text editor when the query does not open);
+  // nullptr, with R04 said, when it does not open and the parameter has an initial value to look up.
+  QWidget *Novo_Editor_Lista_Consulta(const TParametro_Relatorio &p, const QString &wInicial);
+  QWidget *Novo_Editor_Data(const std::optional<QVariant> &wInicial);
+  QWidget *Novo_Editor_Texto(const TParametro_Relatorio &p, const std::optional<QVariant> &wInicial);
+  // Puts the value editor e and the description line of the parameter on the form, in that order.
+  void Adicionar_Campo(const TParametro_Relatorio &p, QWidget *e, const TDados_Grid &wValor,
+                       const TDados_Grid &wDescricao);
   void Apaga_Botao();
   void Alinhar_Botoes();
   void Sair();
   QString Traduzir(const QString &wTexto) const;
+  // The file to write, chosen in the save dialog with its extension fixed to wExtensao (".PDF") and an
+  // existing file asked about while it is open; empty when cancelled.
   QString Escolher_Arquivo(const QString &wTitulo, const QString &wFiltro, const QString &wExtensao);
-  // Fixes the extension, and asks before replacing an existing file; empty when the user said no.
-  QString Nome_Final(const QString &wEscolhido, const QString &wExtensao);
   void Informar_Salvo(const QString &wArquivo);
   std::optional<TFalha_Validacao> Validar_Entradas(const QList<QVariant> &wValores) const;
 

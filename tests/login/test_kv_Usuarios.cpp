@@ -32,6 +32,7 @@
 #include "data/kv_Tabelas.h"
 #include "login/kv_Usuarios.h"
 #include "login/kv_Usuarios_Regras.h"
+#include "telas/kv_Digitar_Data.h"
 #include "test_servicos.h"
 
 namespace {
@@ -642,6 +643,39 @@ TEST_P(Usuarios, ValidadeDigitadaPorInteiroSobreOCampo) {
   QTest::keyClicks(d, QDate(2030, 4, 7).toString(d->displayFormat()));
   QTest::keyClick(d, Qt::Key_Tab);
   EXPECT_EQ(d->date(), QDate(2030, 4, 7)) << d->text().toStdString();
+}
+
+// A validity date typed in full that no calendar has is refused at the save with the date message,
+// not taken as the nearest day the field shows; the user is not stored until a real day is typed.
+TEST_P(Usuarios, ValidadeImpossivelRecusada) {
+  Estado().wDireitos = QStringLiteral("RPT.AD-");
+  ASSERT_TRUE(wTela->Inicializa_Modulo());
+  Clicar("btIncluir");
+  Digitar("usNOME", QStringLiteral("ana"));
+  Digitar("usCOMPLEMENTO", QStringLiteral("Ana Souza"));
+  Digitar("usSENHA", QStringLiteral("Segredo1"));
+  Digitar("usSENHA_CONF", QStringLiteral("Segredo1"));
+  Alternar(QStringLiteral("350.CH-"));
+  Filho<QCheckBox>("usBLOQUEAR")->setChecked(true);
+  auto *d = Filho<QDateEdit>("usVALIDO_ATE");
+  d->setDate(QDate(2026, 12, 4));
+  d->setFocus();
+  QTest::keyClick(d, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(d, QStringLiteral("31/02/2030"));
+  QTest::keyClick(d, Qt::Key_Tab);
+  Clicar("btGravar");
+  EXPECT_EQ(
+      Dialogos().Textos(TTipo_Dialogo::Alerta),
+      QStringList{Texto_Data_Impossivel(QStringLiteral("31/02/2030"), QStringLiteral("\"Bloquear acesso após\""))});
+  EXPECT_FALSE(b->Ler(1).has_value());
+  d->setFocus();
+  QTest::keyClick(d, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(d, QStringLiteral("28/02/2030"));
+  Clicar("btGravar");
+  const std::optional<TLinha_Usuario> l = b->Ler(1);
+  ASSERT_TRUE(l) << Dialogos().Textos(TTipo_Dialogo::Alerta).join("|").toStdString() << "|"
+                 << Dialogos().Textos(TTipo_Dialogo::Erro).join("|").toStdString();
+  EXPECT_EQ(l->wValido_Ate, QDateTime(QDate(2030, 2, 28), QTime(0, 0)));
 }
 
 // Screen readers: each cell of the grid reads what it shows (the ID cell its ID); each indicator is

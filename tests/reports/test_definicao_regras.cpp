@@ -45,3 +45,42 @@ TEST(Regras_Editor, ReferenciaEArquivos) {
 }
 
 }  // namespace
+
+namespace {
+
+// A date parameter's limits and initial value written in full with a day no calendar has are refused
+// with the date message, as the date fields refuse them; real dates and the date macros pass.
+TEST(Regras_Editor, DataImpossivelNosLimitesENoValorInicial) {
+  const struct {
+    const char *wMinimo, *wMaximo, *wInicial;
+    const char *wMensagem;  // empty: the row passes
+  } wCasos[] = {
+      {"2026/02/31", "", "",
+       "Informe uma data\r\n\r\n\"2026/02/31\" não é uma data válida para o limite mínimo do "
+       "parâmetro \"Dia do fechamento\""},
+      {"", " 2027/02/29 ", "",
+       "Informe uma data\r\n\r\n\"2027/02/29\" não é uma data válida para o limite máximo do "
+       "parâmetro \"Dia do fechamento\""},
+      {"", "", "31/04/2026",
+       "Informe uma data\r\n\r\n\"31/04/2026\" não é uma data válida para o valor inicial do "
+       "parâmetro \"Dia do fechamento\""},
+      {"", "", "2026/13/01",
+       "Informe uma data\r\n\r\n\"2026/13/01\" não é uma data válida para o valor inicial do "
+       "parâmetro \"Dia do fechamento\""},
+      {"2028/02/29", "2028/03/31", "", ""},
+      {"", "", "D.DIA+M1", ""},
+      {"", "", "29/02/2028", ""},  // a real day written as a date: the runner stores nothing for it
+  };
+  for (const auto &c : wCasos) {
+    SCOPED_TRACE(std::string(c.wMinimo) + "|" + c.wMaximo + "|" + c.wInicial);
+    TParametro_Relatorio p;
+    p.Sequencia = 1, p.Nome = "D", p.Descricao = "Dia do fechamento", p.Tipo = 1;
+    p.Minimo = QString::fromLatin1(c.wMinimo), p.Maximo = QString::fromLatin1(c.wMaximo);
+    p.Valor_Inicial = QString::fromLatin1(c.wInicial);
+    QList<TParametro_Relatorio> l{p};
+    const auto f = Validar_Parametros(l, TRegional::Pt_BR());
+    EXPECT_EQ(f ? f->wMensagem : QString(), QString::fromUtf8(c.wMensagem));
+  }
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 
 #include "base_apoio.h"
 #include "data/kv_Dados.h"
+#include "data/kv_Definicao_Modelo.h"
 #include "data/kv_Dicionario.h"
 #include "data/kv_Relatorios_Teste.h"
 #include "data/kv_Sistema_BD.h"
@@ -246,6 +247,36 @@ TEST_P(Lista, ExecucaoSemLinhaAvisa) {
   wTela->btPreviewClick();
   EXPECT_EQ(Servicos().wDialogos.Textos(TTipo_Dialogo::Alerta), (QStringList{cSem_Relatorios, cSem_Definicao}));
   EXPECT_TRUE(wPartes.isEmpty());
+}
+
+// A stored row past what the screens hold: the catalogue refuses to run it with d03 and the reason,
+// its instructions never fetched; a name past the list's bound (which only SQLite's columns can hold)
+// is listed by its number with the reason in place of the summary.
+TEST_P(Lista, DefinicaoAlemDosLimites) {
+  Servicos().wEstado.wDireitos = QStringLiteral("RPT.AD-");
+  const auto c = [](const char *n, const QVariant &v) { return TColuna_Valor{QString::fromLatin1(n), v}; };
+  wBase->Inserir(Linha(1, QStringLiteral("A longa"), {c("csCOMENTARIOS", QByteArray(cLimite_Instrucoes + 1, 'x'))}));
+  wBase->Inserir(Linha(2, QStringLiteral("B no limite"), {c("csCOMENTARIOS", QByteArray(cLimite_Instrucoes, 'x'))}));
+  if (!GetParam()) wBase->Inserir(Linha(3, QString(cLimite_Texto_Curto + 1, u'n'), {}));
+  ASSERT_TRUE(wTela->Inicializa_Modulo(true))
+      << Servicos().wDialogos.Textos(TTipo_Dialogo::Erro).join("|").toStdString();
+  ASSERT_TRUE(wTela->Selecionar(1));
+  wTela->btPreviewClick();
+  EXPECT_EQ(Servicos().wDialogos.Textos(TTipo_Dialogo::Erro),
+            QStringList{QStringLiteral("Ocorreu o erro abaixo ao carregar a consulta (d03):\r\n\r\n") +
+                        Texto_Excede_Instrucoes(cLimite_Instrucoes + 1)});
+  EXPECT_TRUE(wPartes.isEmpty());
+  EXPECT_FALSE(Servicos().wAguardando);
+  ASSERT_TRUE(wTela->Selecionar(2));
+  wTela->btPreviewClick();
+  ASSERT_EQ(wPartes.size(), 1);
+  EXPECT_EQ(wPartes[0].wComentarios.size(), cLimite_Instrucoes);
+  if (!GetParam()) {
+    const int n = int(wTela->Ids_Listados().indexOf(3));
+    ASSERT_GE(n, 0);
+    EXPECT_EQ(wTela->Textos_Linha(n),
+              (QStringList{"Relatório 3", "O nome do relatório tem 4097 bytes e excede o limite de 4096 bytes"}));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, Lista, ::testing::Values(false, true),

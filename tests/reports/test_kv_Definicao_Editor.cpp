@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
 #include <QImage>
@@ -15,8 +16,10 @@
 #include "data/kv_Regional.h"
 #include "data/kv_Zip.h"
 #include "editor_apoio.h"
-#include "test_support.h"
 #include "reports/kv_Definicao_Parametros.h"
+#include "reports/kv_Definicao_Regras.h"
+#include "telas/kv_Digitar_Data.h"
+#include "test_support.h"
 
 namespace {
 
@@ -523,3 +526,51 @@ TEST(Editor_Regional, DialogosPropoemPastaENaoONomeDela) {
   }
   EXPECT_TRUE(QDir(wCasa_Teste.path()).entryList(QDir::Files).isEmpty());
 }
+
+namespace {
+
+// The validity dates typed in full: a day no calendar has is refused at the save with the date message
+// and nothing is stored; a real day typed (a leap day over a common year's date) is the one stored.
+TEST(Editor_Regional, ValidadeImpossivelRecusadaAoSalvar) {
+  Definir_Regional(TRegional::Pt_BR());
+  TEditor e(false);
+  e.Inserir_Amostras();
+  ASSERT_TRUE(e.Abrir_Lista());
+  ASSERT_TRUE(e.Alterar(1));
+  e.wTela->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(e.wTela.get()));
+  const auto Digitar = [&](const char *wCampo, const char *wTexto) {
+    auto *d = e.W<QDateEdit>(QString::fromLatin1(wCampo));
+    d->setFocus();
+    QTest::keyClick(d, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(d, QString::fromLatin1(wTexto));
+    QTest::keyClick(d, Qt::Key_Tab);
+    return d;
+  };
+  const int wVersao = Ler_Definicao(e.wBase.Fonte(), e.Servicos().wEstado, 1)->csVERSAO;
+  for (const auto &[wCampo, wNome] :
+       {std::pair{"edDATA_INICIAL", "\"Válida do dia\""}, {"edDATA_FINAL", "\"Até o dia\""}}) {
+    SCOPED_TRACE(wCampo);
+    e.Limpar_Dialogos();
+    const QDateEdit *d = Digitar(wCampo, "31/02/2027");
+    EXPECT_EQ(d->date(), QDate(2027, 2, 28));  // what the field itself made of it
+    e.wTela->btGravarClick();
+    EXPECT_EQ(e.Textos(TTipo_Dialogo::Alerta),
+              QStringList{Texto_Data_Impossivel(QStringLiteral("31/02/2027"), QString::fromUtf8(wNome))});
+    EXPECT_TRUE(e.Textos(TTipo_Dialogo::Informacao).isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), d);
+    EXPECT_EQ(Ler_Definicao(e.wBase.Fonte(), e.Servicos().wEstado, 1)->csVERSAO, wVersao);
+    Digitar(wCampo, wCampo == std::string("edDATA_INICIAL") ? "29/02/2028" : "31/12/2028");
+  }
+  EXPECT_EQ(e.W<QDateEdit>("edDATA_INICIAL")->date(), QDate(2028, 2, 29));
+  e.Limpar_Dialogos();
+  e.wTela->btGravarClick();
+  EXPECT_EQ(e.Textos(TTipo_Dialogo::Informacao), QStringList{cSalvo_Definicao})
+      << e.Servicos().wDialogos.wVistos.size();
+  const auto d = Ler_Definicao(e.wBase.Fonte(), e.Servicos().wEstado, 1);
+  ASSERT_TRUE(d.has_value());
+  EXPECT_EQ(d->csDATA_INICIAL.date(), QDate(2028, 2, 29));
+  EXPECT_EQ(d->csDATA_FINAL.date(), QDate(2028, 12, 31));
+}
+
+}  // namespace

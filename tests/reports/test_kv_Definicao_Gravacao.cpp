@@ -389,8 +389,8 @@ TEST_P(Gravacao_Editor, GrupoDeUsoForaDaListaFicaAoSalvar) {
   }
 }
 
-// Instructions past what the editor holds: a stored row with them is not opened (d12 with the reason),
-// and the editor does not store them.
+// Instructions past what the editor holds: a stored row with them is not opened (d03 with the reason,
+// the instructions left in the database), and the editor does not store them.
 TEST_P(Gravacao_Editor, InstrucoesAlemDoLimiteRecusadas) {
   const auto c = [](const char *n, const QVariant &v) { return TColuna_Valor{QString::fromLatin1(n), v}; };
   e->wBase.Inserir(Linha(6, QStringLiteral("Longa"), {c("csCOMENTARIOS", QByteArray(cLimite_Instrucoes + 1, 'x'))}));
@@ -398,8 +398,9 @@ TEST_P(Gravacao_Editor, InstrucoesAlemDoLimiteRecusadas) {
   ASSERT_TRUE(e->wTela->Inicializa_Modulo(false));
   EXPECT_FALSE(e->Alterar(6));
   EXPECT_EQ(e->Textos(TTipo_Dialogo::Erro),
-            QStringList{QStringLiteral("Ocorreu o erro abaixo durante a preparação dos dados (d12):\r\n\r\n") +
+            QStringList{QStringLiteral("Ocorreu o erro abaixo ao carregar a consulta (d03):\r\n\r\n") +
                         Texto_Excede_Instrucoes(cLimite_Instrucoes + 1)});
+  EXPECT_FALSE(e->wTela->Editor_Visivel());
   e->Limpar_Dialogos();
   e->wTela->btIncluirClick();
   e->W<QLineEdit>("edDESCRICAO")->setText(QStringLiteral("Nova"));
@@ -769,9 +770,18 @@ TEST_F(Script_Editor, SalvoComAExtensaoCerta) {
   e.wTela->btSaveClick();
   EXPECT_EQ(e.Textos(TTipo_Dialogo::Confirmacao).size(), 1);
   EXPECT_EQ(Bytes(wPasta.filePath(QStringLiteral("b.txt"))), Para_Ansi(QStringLiteral("SELECT 'ação'\r\nFROM T\r\n")));
-  // A folder that does not exist: the error, nothing claimed.
+  // A folder that does not exist: refused by the save dialog, nothing written or claimed.
   e.Limpar_Dialogos();
   e.wSalvar = {wPasta.filePath(QStringLiteral("nao/existe.sql"))};
+  e.wTela->btSaveClick();
+  EXPECT_EQ(e.Textos(TTipo_Dialogo::Alerta),
+            QStringList{QStringLiteral("A pasta %1 não existe.\r\n\r\nEscolha uma pasta existente para o arquivo.")
+                            .arg(QDir::toNativeSeparators(wPasta.filePath(QStringLiteral("nao"))))});
+  EXPECT_TRUE(e.Textos(TTipo_Dialogo::Erro).isEmpty());
+  EXPECT_TRUE(e.Textos(TTipo_Dialogo::Informacao).isEmpty());
+  // A folder where no file can be written: the error, nothing claimed.
+  e.Limpar_Dialogos();
+  e.wSalvar = {QStringLiteral("/proc/quadrivo_teste.sql")};
   e.wTela->btSaveClick();
   ASSERT_EQ(e.Textos(TTipo_Dialogo::Erro).size(), 1);
   EXPECT_TRUE(e.Textos(TTipo_Dialogo::Erro)[0].startsWith("Ocorreu o erro abaixo durante esta operação (d14):"));

@@ -232,7 +232,17 @@ TEST_P(MKZ, ExportarSemLinhaOuParaPastaInexistente) {
   e->Inserir_Amostras();
   e->wTela->Fechar_Consultas();
   ASSERT_TRUE(e->Abrir_Lista());
+  // A folder that does not exist is refused by the save dialog: nothing written, nothing claimed.
+  e->Limpar_Dialogos();
   Exportar(1, Arquivo(QStringLiteral("nao/existe.MKZ")));
+  EXPECT_EQ(e->Textos(TTipo_Dialogo::Alerta),
+            QStringList{QStringLiteral("A pasta %1 não existe.\r\n\r\nEscolha uma pasta existente para o arquivo.")
+                            .arg(QDir::toNativeSeparators(Arquivo(QStringLiteral("nao"))))});
+  EXPECT_TRUE(e->Textos(TTipo_Dialogo::Erro).isEmpty());
+  EXPECT_TRUE(e->Textos(TTipo_Dialogo::Informacao).isEmpty());
+  // A folder where no file can be written: the write's own error.
+  e->Limpar_Dialogos();
+  Exportar(1, QStringLiteral("/proc/quadrivo_teste.MKZ"));
   const QStringList wErros = e->Textos(TTipo_Dialogo::Erro);
   ASSERT_EQ(wErros.size(), 1);
   EXPECT_TRUE(wErros[0].startsWith(QStringLiteral("Ocorreu o erro abaixo ao salvar a consulta (d02):\r\n\r\n")))
