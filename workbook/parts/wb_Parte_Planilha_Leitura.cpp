@@ -267,6 +267,7 @@ class TLeitor_Direto {
 
   bool Ler(const std::vector<uint32_t> &wMapa, bool wDatas_1904, TLote &wLote) {
     uint32_t wNum_Linha = 0;
+    size_t wCelulas_Antes = 0;
     TEtiqueta wLinha, e;
     for (;;) {
       Pular_Texto();
@@ -287,6 +288,7 @@ class TLeitor_Direto {
         if (d && !*d) *d = x.wValor;
       }
       TLinha l;
+      l.wCelulas.reserve(wCelulas_Antes);  // rows of a report have the same cells
       const bool wFica = Comecar_Linha(a, wNum_Linha, wLote, l);
       const uint32_t wIndice_Linha = uint32_t(wLote.wLinhas.size());
       uint32_t wCol = 0;
@@ -309,7 +311,10 @@ class TLeitor_Direto {
           if (!e.wVazia && !Conteudo_Celula(e.wNome, d)) return false;
           if (wFica) Ler_Celula(d, wIndice_Linha, wCol, l, wLote, wMapa, wDatas_1904);
         }
-      if (wFica) wLote.wLinhas.push_back(std::move(l));
+      if (wFica) {
+        wCelulas_Antes = l.wCelulas.size();
+        wLote.wLinhas.push_back(std::move(l));
+      }
     }
   }
 
