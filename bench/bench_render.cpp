@@ -1,9 +1,9 @@
 // Renderer against LibreOffice headless, the same work on both sides: a filled workbook file of about
-// 1,000 printed pages (written by tests/fixtures/render/gerar_fixtures.py) read from the file, opened
-// and turned into a PDF file. LibreOffice's start-up is measured apart, by converting a one-row
-// workbook, and taken off its time (wall and CPU alike). Both sides' page counts and PDF sizes are
-// printed, and the ratio in CPU time beside the ratio in wall time. Then the previewer: the workbook
-// opened, laid out and its first page drawn (CPU time).
+// 1,000 printed pages (written by tests/fixtures/render/gerar_fixtures.py) read from the file, opened and
+// turned into a PDF file, the sides taking turns round by round so that both meet the same load. LibreOffice's
+// start-up is measured apart, by converting a one-row workbook, and taken off its time (wall and CPU alike).
+// Both sides' page counts and PDF sizes are printed, and the ratio in CPU time beside the ratio in wall time.
+// Then the previewer: the workbook opened, laid out and its first page drawn (CPU time).
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -57,8 +57,8 @@ double Converter_Libre(const QTemporaryDir &t, const QString &wXlsx, const QStri
   QDir(wSaida).removeRecursively();
   const double c0 = Cpu(RUSAGE_CHILDREN);
   const double t0 = bench::Agora();
-  if (!Executar(QStringLiteral("libreoffice"), {wPerfil, "--headless", "--convert-to", "pdf", "--outdir", wSaida, wXlsx},
-                1800000))
+  if (!Executar(QStringLiteral("libreoffice"),
+                {wPerfil, "--headless", "--convert-to", "pdf", "--outdir", wSaida, wXlsx}, 1800000))
     return -1;
   const double wTempo = bench::Agora() - t0;
   if (wCpu) *wCpu = Cpu(RUSAGE_CHILDREN) - c0;
@@ -84,10 +84,14 @@ int main(int argc, char **argv) {
   }
   const QString wPdf = t.filePath(QStringLiteral("quadrivo.pdf"));
 
-  // Renderer: read the file, open it, lay out, draw every page into a PDF, write it.
-  bench::TAmostras wAbrir, wNosso, wNosso_Cpu;
+  // The two sides in turns, a run of each in every round, so that both meet the same load of the machine.
+  // LibreOffice's first conversion makes its profile and is not counted.
+  const bool wLibre_Pronto = Converter_Libre(t, wUma, t.filePath(QStringLiteral("lo1"))) >= 0;
+  if (!wLibre_Pronto) std::printf("libreoffice-pdf: failed\n");
+  bench::TAmostras wAbrir, wNosso, wNosso_Cpu, wPartida, wLibre, wPartida_Cpu, wLibre_Cpu;
   int wNossas = 0;
   for (int i = 0; i < bench::Rodadas(); ++i) {
+    // Renderer: read the file, open it, lay out, draw every page into a PDF, write it.
     const double c0 = Cpu();
     const double t0 = bench::Agora();
     QFile f(wXlsx);
@@ -108,6 +112,13 @@ int main(int argc, char **argv) {
     }
     wNosso.wValores.push_back(bench::Agora() - t0);
     wNosso_Cpu.wValores.push_back(Cpu() - c0);
+    // LibreOffice: its start-up alone (the one-row workbook), then the same workbook.
+    if (!wLibre_Pronto) continue;
+    double c = 0;
+    wPartida.wValores.push_back(Converter_Libre(t, wUma, t.filePath(QStringLiteral("lo1")), &c));
+    wPartida_Cpu.wValores.push_back(c);
+    wLibre.wValores.push_back(Converter_Libre(t, wXlsx, t.filePath(QStringLiteral("lo")), &c));
+    wLibre_Cpu.wValores.push_back(c);
   }
   std::printf("render-input-bytes: %lld\n", static_cast<long long>(QFileInfo(wXlsx).size()));
   std::printf("render-pages: %d pages (pdfinfo: %d)\n", wNossas, Paginas_Pdf(wPdf));
@@ -115,19 +126,7 @@ int main(int argc, char **argv) {
   bench::Imprimir("render-open-xlsx", wAbrir, "s");
   bench::Imprimir("render-pdf", wNosso, "s");
   bench::Imprimir("render-pdf-cpu", wNosso_Cpu, "s");
-
-  // LibreOffice, same workbook; a first conversion makes its profile and is not counted.
-  if (Converter_Libre(t, wUma, t.filePath(QStringLiteral("lo1"))) < 0) {
-    std::printf("libreoffice-pdf: failed\n");
-  } else {
-    bench::TAmostras wPartida, wLibre, wPartida_Cpu, wLibre_Cpu;
-    for (int i = 0; i < bench::Rodadas(); ++i) {
-      double c = 0;
-      wPartida.wValores.push_back(Converter_Libre(t, wUma, t.filePath(QStringLiteral("lo1")), &c));
-      wPartida_Cpu.wValores.push_back(c);
-      wLibre.wValores.push_back(Converter_Libre(t, wXlsx, t.filePath(QStringLiteral("lo")), &c));
-      wLibre_Cpu.wValores.push_back(c);
-    }
+  if (wLibre_Pronto) {
     const QString wPdf_Libre = t.filePath(QStringLiteral("lo/relatorio.pdf"));
     bench::Imprimir("libreoffice-start-up", wPartida, "s");
     bench::Imprimir("libreoffice-start-up-cpu", wPartida_Cpu, "s");

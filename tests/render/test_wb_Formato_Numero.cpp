@@ -309,6 +309,23 @@ TEST(Formato_Numero, GeneralShortensToWidth) {
   EXPECT_EQ(Formatar_Geral(1.0 / 3, r, 5), QStringLiteral("0.333"));
   EXPECT_EQ(Formatar_Geral(123456789, r, 6), QStringLiteral("1E+08"));
   EXPECT_EQ(Formatar_Geral(-1234.5678, r, 6), QStringLiteral("-1234.6"));
+  // whole numbers: their digits up to the width, then the scientific form
+  const struct {
+    double Valor;
+    int Largura;
+    const char *Esperado;
+  } c[] = {{7, 1, "7"},
+           {10, 1, "1E+01"},
+           {-12345, 5, "-12345"},
+           {123456, 5, "1E+05"},
+           {99999999999, 11, "99999999999"},
+           {100000000000, 11, "1E+11"},
+           {999999999999999, 15, "999999999999999"},
+           {1e15, 15, "1E+15"},
+           {4503599627370497, 16, "4503599627370500"},
+           {-0.0, 3, "0"}};
+  for (const auto &k : c)
+    EXPECT_EQ(Formatar_Geral(k.Valor, r, k.Largura).toStdString(), k.Esperado) << k.Valor << " in " << k.Largura;
 }
 
 TEST(Formato_Numero, MalformedCodesDoNotCrash) {

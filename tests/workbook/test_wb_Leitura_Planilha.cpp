@@ -132,7 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 return n == 12000 ? std::string("<!-- <row r=\"9\"><c r=\"A9\"/></row> -->") : "";
                               }},
                     TVariante{"ARowWithoutItsNumber", "", {}, true},
-                    // no inline texts: the runs are read straight from the text, not through the tree
+                    // an element the rows do not use: that run is read through the tree, the others straight
+                    TVariante{"AnUnknownElement", "",
+                              [](uint32_t n) { return n == 12000 ? std::string("<ignorado/>") : ""; }},
+                    // texts of the cells instead of inline texts
                     TVariante{"Direct", "", {}, false, true}, TVariante{"DirectWithAPrefix", "x:", {}, false, true},
                     TVariante{"DirectARowWithoutItsNumber", "", {}, true, true}),
     [](const auto &i) { return std::string(i.param.Nome); });
@@ -202,18 +205,18 @@ INSTANTIATE_TEST_SUITE_P(
         TForma_Linhas{"Entities",
                       "<row r=\"1\"><c r=\"A1\" t=\"str\"><f>IF(B1=&quot;a&quot;,&apos;x&apos;&amp;\"y\",&lt;&gt;)</f>"
                       "<v>a&amp;b &#233; &#x1F600;</v></c></row>",
-                      "",
-                      "t[a&b \xC3\xA9 \xF0\x9F\x98\x80] f[IF(B1=\"a\",'x'&\"y\",<>)]"},
+                      "", "t[a&b \xC3\xA9 \xF0\x9F\x98\x80] f[IF(B1=\"a\",'x'&\"y\",<>)]"},
         TForma_Linhas{"QuotesAndSpaces",
                       "<row r='2' ht = \"20.5\" customHeight='1' spans=\"1:2\"><c r='B2' s='3' x14ac:dy=\"1\">"
                       "<v>1.5e3</v></c></row>",
                       "", "row 2 h20.500000 custom"},
-        TForma_Linhas{"EmptyElements",
-                      "<row r=\"3\"/><row r=\"4\"><c r=\"A4\"/><c r=\"B4\" t=\"b\"><v>1</v></c><c r=\"C4\" t=\"b\"><v/></c>"
-                      "<c r=\"D4\"><v></v></c><c r=\"E4\" t=\"str\"><v/></c></row>",
-                      "", "col 2 type"},
-        TForma_Linhas{"WithoutNumbers", "<row><c><v>1</v></c><c><v>2</v></c></row><row><c t=\"e\"><v>#DIV/0!</v></c></row>",
-                      "", "row 2"},
+        TForma_Linhas{
+            "EmptyElements",
+            "<row r=\"3\"/><row r=\"4\"><c r=\"A4\"/><c r=\"B4\" t=\"b\"><v>1</v></c><c r=\"C4\" t=\"b\"><v/></c>"
+            "<c r=\"D4\"><v></v></c><c r=\"E4\" t=\"str\"><v/></c></row>",
+            "", "col 2 type"},
+        TForma_Linhas{"WithoutNumbers",
+                      "<row><c><v>1</v></c><c><v>2</v></c></row><row><c t=\"e\"><v>#DIV/0!</v></c></row>", "", "row 2"},
         TForma_Linhas{"OutOfOrder",
                       "<row r=\"10\"><c r=\"A10\"><v>1</v></c><c r=\"A10\"><v>2</v></c><c r=\"B9\"><v>3</v></c>"
                       "<c r=\"C10\" r=\"D10\"><v>4</v></c></row><row r=\"8\"><c r=\"A8\"><v>9</v></c></row>",
@@ -228,13 +231,34 @@ INSTANTIATE_TEST_SUITE_P(
                       "<c r=\"A5\" t=\"d\"><v>2024-02-29T12:30:00</v></c><c r=\"B5\"><v>  42</v></c>"
                       "<c r=\"C5\" t=\"s\"><v>0</v></c></row>",
                       "", "hidden collapsed level7 s2"},
-        TForma_Linhas{"Prefixed", "<x:row r=\"1\"><x:c r=\"A1\" t=\"e\"><x:v>#N/A</x:v></x:c></x:row>", "x:", "t[#N/A]"},
+        TForma_Linhas{"Prefixed", "<x:row r=\"1\"><x:c r=\"A1\" t=\"e\"><x:v>#N/A</x:v></x:c></x:row>",
+                      "x:", "t[#N/A]"},
         TForma_Linhas{"WhiteSpaceAndBreaks",
                       "\n  <row r=\"1\">\n    <c r=\"A1\">\n      <v>1</v>\n    </c>\n  </row>\n"
                       "<row r=\"2\"><c r=\"A2\" t=\"str\"><v>duas\nlinhas</v></c></row>",
                       "", "t[duas\nlinhas]"},
-        TForma_Linhas{"InlineText",
-                      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>em linha</t></is></c></row>", "", "t[em linha]"}),
+        TForma_Linhas{"InlineText", "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>em linha</t></is></c></row>", "",
+                      "t[em linha]"},
+        TForma_Linhas{"InlineTexts",
+                      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t xml:space=\"preserve\"> a &amp; b </t></is></c>"
+                      "<c r=\"B1\" t=\"inlineStr\"><is/></c><c r=\"C1\" t=\"inlineStr\"><is><t/></is></c>"
+                      "<c r=\"D1\" t=\"inlineStr\"/><c r=\"E1\" t=\"inlineStr\"><v>9</v></c>"
+                      "<c r=\"F1\" t=\"inlineStr\">\n <is>\n  <t>um</t>\n  <t>dois</t>\n </is>\n</c>"
+                      "<c r=\"G1\" t=\"inlineStr\"><is><t>linha_x000D_\nnova\tcom &#233;</t></is></c>"
+                      "<c r=\"H1\" s=\"2\"><is><t>sem tipo</t></is><v>3</v></c>"
+                      "<c r=\"I1\" t=\"inlineStr\"><is><t> </t></is></c></row>",
+                      "", "col 7 type2 s0 t[linha\r\nnova\tcom \xC3\xA9]"},
+        TForma_Linhas{"InlineTextsPrefixed",
+                      "<x:row r=\"1\"><x:c r=\"A1\" t=\"inlineStr\"><x:is><x:t>com prefixo</x:t></x:is></x:c></x:row>",
+                      "x:", "t[com prefixo]"},
+        TForma_Linhas{
+            "InlineTextsWithRunsOrPhonetics",
+            "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><r><rPr><b/></rPr><t>forte</t></r><r><t> fraco</t></r>"
+            "</is></c><c r=\"B1\" t=\"inlineStr\"><is><t>kanji</t><rPh sb=\"0\" eb=\"1\"><t>kana</t></rPh></is></c>"
+            "<c r=\"C1\" t=\"inlineStr\"><is><t>primeiro</t></is><is><t>segundo</t></is></c></row>",
+            "", "t[forte fraco]"},
+        TForma_Linhas{"CarriageReturnInAText",
+                      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a\r\nb</t></is></c></row>", "", "t[a\nb]"}),
     [](const auto &i) { return std::string(i.param.Nome); });
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include <QDateTime>
 #include <algorithm>
 #include <charconv>
-#include <deque>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -82,10 +82,11 @@ struct TAtributos_Linha {
   TValor r, ht, customHeight, hidden, collapsed, outlineLevel, customFormat, s;
 };
 struct TDados_Celula {
-  TValor r, s, t;        // the first attribute of each of these names
-  TValor v, f;           // the texts of the first <v> and <f>
+  TValor r, s, t;           // the first attribute of each of these names
+  TValor v, f;              // the texts of the first <v> and <f>
   TValor f_t, f_si, f_ref;  // <f>'s attributes
-  pugi::xml_node is;     // the first <is> (tree only)
+  pugi::xml_node is;        // the first <is> (tree only)
+  TValor is_texto;          // the text of the first <is>, its <t> joined (direct reading only)
 };
 
 // Rows of a run of <row> elements, read apart from the sheet so that runs can be read on several threads.
@@ -160,11 +161,15 @@ void Ler_Celula(const TDados_Celula &d, uint32_t wIndice_Linha, uint32_t &wCol, 
     }
   } else if (t == "inlineStr") {
     k.wTipo = TTipo_Celula::Texto;
-    // an inline text with runs keeps them as a rich text of the table (saved as a shared text)
-    QByteArray wConteudo;
-    if (Filho(d.is, "r"))
-      for (pugi::xml_node r : d.is.children()) wConteudo += Xml_Do_No(r);
-    wPendente_Texto(Texto_Rico(d.is), std::move(wConteudo));
+    if (d.is_texto) {
+      wPendente_Texto(Decodificar_Escapes(d.is_texto.Qt()));
+    } else {
+      // an inline text with runs keeps them as a rich text of the table (saved as a shared text)
+      QByteArray wConteudo;
+      if (Filho(d.is, "r"))
+        for (pugi::xml_node r : d.is.children()) wConteudo += Xml_Do_No(r);
+      wPendente_Texto(Texto_Rico(d.is), std::move(wConteudo));
+    }
   } else if (t == "b") {
     if (d.v) {
       k.wTipo = TTipo_Celula::Booleano;
@@ -202,10 +207,14 @@ void Ler_Linhas(pugi::xml_node wDados, const std::vector<uint32_t> &wMapa, bool 
   uint32_t wNum_Linha = 0;
   for (pugi::xml_node r : wDados.children()) {
     if (Nome_Local(r) != "row") continue;
-    const TAtributos_Linha a{Valor_De(r.attribute("r")),         Valor_De(r.attribute("ht")),
-                             Valor_De(r.attribute("customHeight")), Valor_De(r.attribute("hidden")),
-                             Valor_De(r.attribute("collapsed")),    Valor_De(r.attribute("outlineLevel")),
-                             Valor_De(r.attribute("customFormat")), Valor_De(r.attribute("s"))};
+    const TAtributos_Linha a{Valor_De(r.attribute("r")),
+                             Valor_De(r.attribute("ht")),
+                             Valor_De(r.attribute("customHeight")),
+                             Valor_De(r.attribute("hidden")),
+                             Valor_De(r.attribute("collapsed")),
+                             Valor_De(r.attribute("outlineLevel")),
+                             Valor_De(r.attribute("customFormat")),
+                             Valor_De(r.attribute("s"))};
     TLinha l;
     if (!Comecar_Linha(a, wNum_Linha, wLote, l)) continue;
     const uint32_t wIndice_Linha = uint32_t(wLote.wLinhas.size());
@@ -248,15 +257,17 @@ void Ler_Linhas(pugi::xml_node wDados, const std::vector<uint32_t> &wMapa, bool 
 }
 
 // The same rows read straight from the text, without building a tree: the plain forms that sheets are
-// written in (elements row, c, v and f, the five named entities and character references, quotes of
-// either kind). False, with the run to be read through the tree, at anything else: an inline text, an
-// unknown element, a line break or tab inside a value, markup that does not close as it opened.
+// written in (elements row, c, v and f, inline texts of <t> alone, the five named entities and character
+// references, quotes of either kind). False, with the run to be read through the tree, at anything else:
+// an inline text with runs, an unknown element, a carriage return in a text or a line break or tab in an
+// attribute, markup that does not close as it opened.
 class TLeitor_Direto {
  public:
   TLeitor_Direto(std::string_view x) : p(x.data()), f(x.data() + x.size()) {}
 
   bool Ler(const std::vector<uint32_t> &wMapa, bool wDatas_1904, TLote &wLote) {
     uint32_t wNum_Linha = 0;
+    size_t wCelulas_Antes = 0;
     TEtiqueta wLinha, e;
     for (;;) {
       Pular_Texto();
@@ -277,6 +288,7 @@ class TLeitor_Direto {
         if (d && !*d) *d = x.wValor;
       }
       TLinha l;
+      l.wCelulas.reserve(wCelulas_Antes);  // rows of a report have the same cells
       const bool wFica = Comecar_Linha(a, wNum_Linha, wLote, l);
       const uint32_t wIndice_Linha = uint32_t(wLote.wLinhas.size());
       uint32_t wCol = 0;
@@ -299,7 +311,10 @@ class TLeitor_Direto {
           if (!e.wVazia && !Conteudo_Celula(e.wNome, d)) return false;
           if (wFica) Ler_Celula(d, wIndice_Linha, wCol, l, wLote, wMapa, wDatas_1904);
         }
-      if (wFica) wLote.wLinhas.push_back(std::move(l));
+      if (wFica) {
+        wCelulas_Antes = l.wCelulas.size();
+        wLote.wLinhas.push_back(std::move(l));
+      }
     }
   }
 
@@ -382,7 +397,39 @@ class TLeitor_Direto {
     return true;
   }
 
-  // The children of a <c>: <v> and <f> with their texts, up to the cell's end tag.
+  // The text of an element just opened (e) up to its end tag.
+  bool Texto_Elemento(const TEtiqueta &e, TValor &t) {
+    t = TValor{p, 0};
+    if (e.wVazia) return true;
+    const char *a = p;
+    Pular_Texto();
+    return Valor(a, p, t, true) && Fechar(e.wNome);
+  }
+
+  // The children of an <is> just opened: its <t> elements, their texts joined into v, up to its end tag.
+  // False at anything else (runs, phonetic text): the tree reads those.
+  bool Texto_Em_Linha(const TEtiqueta &wIs, TValor &v) {
+    v = TValor{p, 0};
+    if (wIs.wVazia) return true;
+    TEtiqueta e;
+    std::string *wJunto = nullptr;
+    for (bool wPrimeiro = true;; wPrimeiro = false) {
+      Pular_Texto();
+      if (p == f) return false;
+      if (p + 1 < f && p[1] == '/') return Fechar(wIs.wNome);
+      TValor t;
+      if (!Abrir(e) || e.wLocal != "t" || !Texto_Elemento(e, t)) return false;
+      if (wPrimeiro) {
+        v = t;
+        continue;
+      }
+      if (!wJunto) wJunto = &wDecodificados.emplace_back(v.Texto());
+      wJunto->append(t.Texto());
+      v = {wJunto->data(), wJunto->size()};
+    }
+  }
+
+  // The children of a <c>: <v>, <f> and <is> with their texts, up to the cell's end tag.
   bool Conteudo_Celula(std::string_view wNome, TDados_Celula &d) {
     TEtiqueta e;
     for (;;) {
@@ -390,14 +437,15 @@ class TLeitor_Direto {
       if (p == f) return false;
       if (p + 1 < f && p[1] == '/') return Fechar(wNome);
       if (!Abrir(e)) return false;
-      const bool wV = e.wLocal == "v", wF = e.wLocal == "f";
-      if (!wV && !wF) return false;  // an inline text or anything else: the tree reads it
-      TValor t{p, 0};
-      if (!e.wVazia) {
-        const char *a = p;
-        Pular_Texto();
-        if (!Valor(a, p, t) || !Fechar(e.wNome)) return false;
+      if (e.wLocal == "is") {
+        // the first one counts; a second one is left to the tree
+        if (d.is_texto || !Texto_Em_Linha(e, d.is_texto)) return false;
+        continue;
       }
+      const bool wV = e.wLocal == "v", wF = e.wLocal == "f";
+      if (!wV && !wF) return false;  // anything else: the tree reads it
+      TValor t;
+      if (!Texto_Elemento(e, t)) return false;
       if (wV && !d.v) {
         d.v = t;
       } else if (wF && !d.f) {
@@ -411,12 +459,12 @@ class TLeitor_Direto {
   }
 
   // The characters of [a, b) with entities replaced (into storage of this reader when there are any);
-  // false at a character the tree would change (a line break, a tab) or an entity it would not read
-  // the same way.
-  bool Valor(const char *a, const char *b, TValor &v) {
+  // false at a character the tree would change (a carriage return; in an attribute (not wTexto) also a
+  // line break or a tab) or an entity it would not read the same way.
+  bool Valor(const char *a, const char *b, TValor &v, bool wTexto = false) {
     const void *wAmp = std::memchr(a, '&', size_t(b - a));
     for (const char *k = a; k < b; ++k)
-      if (*k == '\r' || *k == '\n' || *k == '\t' || *k == '<') return false;
+      if (*k == '\r' || *k == '<' || (!wTexto && (*k == '\n' || *k == '\t'))) return false;
     if (!wAmp) {
       v = {a, size_t(b - a)};
       return true;

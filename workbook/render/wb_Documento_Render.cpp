@@ -475,40 +475,39 @@ TDocumento_Render::TDocumento_Render(const TPasta_Trabalho &p, TOpcoes_Render o)
       TFormato_Numero(wOpcoes.Regional.Data_Curta).Formatar(TValor_Formato::De_Numero(wSerial), wOpcoes.Regional).Texto;
   wHora =
       TFormato_Numero(wOpcoes.Regional.Hora_Curta).Formatar(TValor_Formato::De_Numero(wSerial), wOpcoes.Regional).Texto;
-  Montar(nullptr);
+  Montar();
 }
 
 TDocumento_Render::TDocumento_Render(const TDocumento_Render &o, TOutro_Fio)
     : wPasta(o.wPasta), wOpcoes(o.wOpcoes), wEstilos(std::make_unique<TEstilos_Render>(o.wPasta, wOpcoes.Regional)) {
   wData = o.wData;
   wHora = o.wHora;
-  Montar(&o);
+  wFolhas = o.wFolhas;
+  wTotal = o.wTotal;
 }
 
-void TDocumento_Render::Montar(const TDocumento_Render *wOutro) {
+void TDocumento_Render::Montar() {
   const TPasta_Trabalho &p = wPasta;
-  size_t k = 0;
   for (int i = 0; i < p.Quantidade_Planilhas(); ++i) {
     if (p.Planilha(i).wVisibilidade != TVisibilidade::Visivel) continue;
     TFolha_Paginada f;
-    f.Folha = std::make_unique<TFolha_Render>(
-        p, i, wOutro && k < wOutro->wFolhas.size() ? wOutro->wFolhas[k].Folha->Condicionais_Compartilhados() : nullptr);
-    ++k;
+    f.Folha = std::make_unique<TFolha_Render>(p, i);
     f.Layout = Paginar(*f.Folha, f.Folha->Parametros());
     f.Primeira = wTotal;
     wTotal += f.Layout.Quantidade_Paginas();
-    wFolhas.push_back(std::move(f));
+    wProprias.push_back(std::move(f));
   }
 }
 
 TDocumento_Render::~TDocumento_Render() = default;
 
 const TDocumento_Render::TFolha_Paginada &TDocumento_Render::Folha_Da_Pagina(int n, int &wLocal) const {
-  auto it = std::upper_bound(wFolhas.begin(), wFolhas.end(), n,
-                             [](int k, const TFolha_Paginada &f) { return k < f.Primeira; });
+  const std::vector<TFolha_Paginada> &wTodas = *wFolhas;
+  auto it =
+      std::upper_bound(wTodas.begin(), wTodas.end(), n, [](int k, const TFolha_Paginada &f) { return k < f.Primeira; });
   // sheets without pages share their Primeira with the next one: walk to the one that holds page n
   --it;
-  while (it != wFolhas.begin() && it->Layout.Quantidade_Paginas() == 0) --it;
+  while (it != wTodas.begin() && it->Layout.Quantidade_Paginas() == 0) --it;
   while (n - it->Primeira >= it->Layout.Quantidade_Paginas()) ++it;
   wLocal = n - it->Primeira;
   return *it;

@@ -32,8 +32,8 @@ class TDocumento_Render {
   // REQUIRES: wPasta outlives the document and does not change while it lives.
   explicit TDocumento_Render(const TPasta_Trabalho &wPasta, TOpcoes_Render wOpcoes = {});
   ~TDocumento_Render();
-  // A document of the same workbook and options for drawing on another thread: its own layout, fonts and
-  // formats; the results of the conditional formats, which do not change, shared with wOutro.
+  // A document of the same workbook and options for drawing on another thread: its own fonts and formats;
+  // the sheets' layout and the results of their conditional formats, which do not change, shared with wOutro.
   // REQUIRES: wOutro outlives the new document.
   struct TOutro_Fio {};
   TDocumento_Render(const TDocumento_Render &wOutro, TOutro_Fio);
@@ -64,7 +64,7 @@ class TDocumento_Render {
     TLayout_Folha Layout;
     int Primeira = 0;  // document index of its first page
   };
-  const std::vector<TFolha_Paginada> &Folhas() const { return wFolhas; }
+  const std::vector<TFolha_Paginada> &Folhas() const { return *wFolhas; }
   const TOpcoes_Render &Opcoes() const { return wOpcoes; }  // Momento fixed at construction
   const TPasta_Trabalho &Pasta() const { return wPasta; }
 
@@ -72,11 +72,12 @@ class TDocumento_Render {
 
  private:
   const TFolha_Paginada &Folha_Da_Pagina(int wPagina, int &wLocal) const;
-  void Montar(const TDocumento_Render *wOutro);  // lays out the sheets (sharing wOutro's evaluations)
+  void Montar();  // lays out the sheets
 
   const TPasta_Trabalho &wPasta;
   TOpcoes_Render wOpcoes;
-  std::vector<TFolha_Paginada> wFolhas;
+  std::vector<TFolha_Paginada> wProprias;                    // the sheets laid out by this document
+  const std::vector<TFolha_Paginada> *wFolhas = &wProprias;  // these, or those of the document it draws for
   int wTotal = 0;
   std::unique_ptr<TEstilos_Render> wEstilos;
   mutable QHash<const void *, QImage> wImagens;  // pictures decoded once

@@ -20,6 +20,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 namespace wb::render {
@@ -217,6 +218,7 @@ struct TEscritor_Pdf::TFonte {
   // what the file needs of the font, read at once: a part's fonts end with its thread
   QHash<QByteArray, QByteArray> Tabelas;
   int Unidades = 1000;
+  double Mil_Por_Unidade = 1;  // 1000 / the raw font's units per em
   double Ascendente = 0, Descendente = 0, Capital = 0;
   bool Italico = false;
   bool Embutivel = false;
@@ -225,12 +227,31 @@ struct TEscritor_Pdf::TFonte {
   std::vector<double> Larguras;  // by glyph, in thousandths of the em
 };
 
+struct TEscritor_Pdf::TTabelas_Lidas {
+  std::mutex Trava;
+  QHash<QString, QHash<QByteArray, QByteArray>> Por_Chave;
+
+  // What the file needs of font f (key wChave): its tables, read from the font the first time.
+  QHash<QByteArray, QByteArray> De(const QString &wChave, const QRawFont &f) {
+    std::lock_guard<std::mutex> g(Trava);
+    auto it = Por_Chave.constFind(wChave);
+    if (it != Por_Chave.constEnd()) return *it;
+    QHash<QByteArray, QByteArray> t;
+    for (const char *k : {"head", "maxp", "loca", "glyf", "hhea", "hmtx", "cvt ", "fpgm", "prep"})
+      t.insert(k, f.fontTable(k));
+    Por_Chave.insert(wChave, t);
+    return t;
+  }
+};
+
 class TMotor_Pdf : public QPaintEngine {
  public:
+  static constexpr Type cTipo = Type(QPaintEngine::User + 17);  // tells this engine from any other
   explicit TMotor_Pdf(TEscritor_Pdf &e) : QPaintEngine(QPaintEngine::AllFeatures), E(e) {}
   bool begin(QPaintDevice *) override { return true; }
   bool end() override { return true; }
-  Type type() const override { return QPaintEngine::User; }
+  Type type() const override { return cTipo; }
+  TEscritor_Pdf &Escritor() const { return E; }
   void updateState(const QPaintEngineState &) override {}
 
   void drawRects(const QRectF *r, int n) override {
@@ -370,7 +391,8 @@ class TMotor_Pdf : public QPaintEngine {
   TEscritor_Pdf &E;
 };
 
-TEscritor_Pdf::TEscritor_Pdf() : wMotor(std::make_unique<TMotor_Pdf>(*this)) {
+TEscritor_Pdf::TEscritor_Pdf()
+    : wMotor(std::make_unique<TMotor_Pdf>(*this)), wTabelas(std::make_shared<TTabelas_Lidas>()) {
   wArquivo.reserve(1 << 20);
   wArquivo += "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
   Novo_Objeto();                  // 1: catalogue
@@ -378,7 +400,10 @@ TEscritor_Pdf::TEscritor_Pdf() : wMotor(std::make_unique<TMotor_Pdf>(*this)) {
   wRecursos = Novo_Objeto();      // 3: resources
 }
 
-TEscritor_Pdf::TEscritor_Pdf(TParte) : TEscritor_Pdf() { wParte = true; }
+TEscritor_Pdf::TEscritor_Pdf(TParte p) : TEscritor_Pdf() {
+  wParte = true;
+  if (p.Principal) wTabelas = p.Principal->wTabelas;
+}
 
 TEscritor_Pdf::~TEscritor_Pdf() = default;
 
@@ -438,6 +463,11 @@ bool TEscritor_Pdf::Absorver(TEscritor_Pdf &p) {
 }
 
 QPaintEngine *TEscritor_Pdf::paintEngine() const { return wMotor.get(); }
+
+TEscritor_Pdf *TEscritor_Pdf::De(QPainter &p) {
+  QPaintEngine *e = p.paintEngine();
+  return e && e->type() == TMotor_Pdf::cTipo ? &static_cast<TMotor_Pdf *>(e)->Escritor() : nullptr;
+}
 
 int TEscritor_Pdf::metric(PaintDeviceMetric m) const {
   switch (m) {
@@ -577,6 +607,10 @@ void TEscritor_Pdf::Recorte(QPainter *wPintor, bool wTexto) {
   bool wTem = wPintor && wPintor->hasClipping();
   QRectF r;
   if (wTem) r = wPintor->combinedTransform().mapRect(wPintor->clipBoundingRect());
+  if (wTem_Corte) {
+    r = wTem ? r.intersected(wCorte) : wCorte;
+    wTem = true;
+  }
   if (wTem == wCom_Recorte && (!wTem || r == wRecorte)) return;
   Fechar_Texto();
   if (wCom_Recorte) {
@@ -593,6 +627,11 @@ void TEscritor_Pdf::Recorte(QPainter *wPintor, bool wTexto) {
   Numero(r.width());
   Numero(r.height());
   wConteudo += "re W n\n";
+}
+
+void TEscritor_Pdf::Cortar(QPainter &p, const QRectF &c) {
+  wCorte = p.combinedTransform().mapRect(c);
+  wTem_Corte = true;
 }
 
 void TEscritor_Pdf::Cor_Preenchimento(QColor c) {
@@ -633,9 +672,15 @@ void TEscritor_Pdf::Traco(double w, const std::vector<double> &d, int wPonta) {
 
 TEscritor_Pdf::TFonte *TEscritor_Pdf::Fonte_De(const QRawFont &f) {
   // the raw fonts seen so far (one per font and size), compared by their font engine
-  for (const auto &[b, t] : wFontes_Vistas)
-    if (b == f) return t;
+  if (wUltima_Vista < wFontes_Vistas.size() && wFontes_Vistas[wUltima_Vista].first == f)
+    return wFontes_Vistas[wUltima_Vista].second;
+  for (size_t i = 0; i < wFontes_Vistas.size(); ++i)
+    if (wFontes_Vistas[i].first == f) {
+      wUltima_Vista = i;
+      return wFontes_Vistas[i].second;
+    }
   TFonte *t = Fonte_Por_Nome(f);
+  wUltima_Vista = wFontes_Vistas.size();
   wFontes_Vistas.emplace_back(f, t);
   return t;
 }
@@ -657,9 +702,9 @@ TEscritor_Pdf::TFonte *TEscritor_Pdf::Fonte_Por_Nome(const QRawFont &f) {
   for (QChar &c : wNome)
     if (c.unicode() < 0x21 || c.unicode() > 0x7E || QStringLiteral("()<>[]{}/%#").contains(c)) c = u'_';
   n->Nome = wNome;
-  for (const char *t : {"head", "maxp", "loca", "glyf", "hhea", "hmtx", "cvt ", "fpgm", "prep"})
-    n->Tabelas.insert(t, f.fontTable(t));
+  n->Tabelas = wTabelas->De(k, f);
   n->Unidades = int(f.unitsPerEm());
+  n->Mil_Por_Unidade = 1000.0 / n->Bruta.unitsPerEm();
   n->Ascendente = n->Bruta.ascent();
   n->Descendente = n->Bruta.descent();
   n->Capital = n->Bruta.capHeight();
@@ -686,7 +731,7 @@ bool TEscritor_Pdf::Texto_Em(QPainter *wPintor, const QTransform &wMatriz, QColo
   const double s = wFonte.pixelSize();
   const QTransform m = QTransform(s, 0, 0, -s, o.x(), o.y()) * wMatriz;
   // glyphs are placed by their widths; a run is split where our advance differs from the font's
-  const double wEscala = 1000.0 / f->Bruta.unitsPerEm(), wMil = 1000 / s;
+  const double wEscala = f->Mil_Por_Unidade, wMil = 1000 / s;
   // the run is written straight into the page's buffer, grown once to the most it can take
   const size_t wInicio = wConteudo.size();
   wConteudo.resize(wInicio + 200 + size_t(f->Recurso.size()) + size_t(n) * 34);

@@ -42,9 +42,13 @@ class TEscritor_Pdf : public QPaintDevice {
  public:
   TEscritor_Pdf();
   // A writer of some of the pages, drawn on its own thread, whose pages and fonts another writer takes
-  // with Absorver. It may draw no pictures.
-  struct TParte {};
-  explicit TEscritor_Pdf(TParte);
+  // with Absorver. It may draw no pictures. The parts of one writer (Principal) read each font's tables
+  // once for all of them.
+  // REQUIRES: Principal, when given, outlives the part.
+  struct TParte {
+    const TEscritor_Pdf *Principal = nullptr;
+  };
+  explicit TEscritor_Pdf(TParte wParte);
   ~TEscritor_Pdf() override;
   TEscritor_Pdf(const TEscritor_Pdf &) = delete;
   TEscritor_Pdf &operator=(const TEscritor_Pdf &) = delete;
@@ -59,6 +63,11 @@ class TEscritor_Pdf : public QPaintDevice {
   bool Texto(QPainter &wPintor, const QRawFont &wFonte, QPointF wOrigem, const quint32 *wIndices, const double *wX,
              int n, QStringView wTexto);
 
+  // Until Soltar_Corte, drawing is clipped to wCorte as well as to the painter's clip, as
+  // QPainter::setClipRect(wCorte, Qt::IntersectClip) would do, without saving the painter's state.
+  void Cortar(QPainter &wPintor, const QRectF &wCorte);
+  void Soltar_Corte() { wTem_Corte = false; }
+
   struct TInformacoes {
     QString Titulo, Autor, Assunto, Palavras_Chave, Criador, Produtor;
   };
@@ -72,6 +81,8 @@ class TEscritor_Pdf : public QPaintDevice {
   bool Absorver(TEscritor_Pdf &wParte);
 
   QPaintEngine *paintEngine() const override;
+  // The writer wPintor draws on; nullptr when it draws on anything else.
+  static TEscritor_Pdf *De(QPainter &wPintor);
 
  protected:
   int metric(PaintDeviceMetric wMetrica) const override;
@@ -125,15 +136,20 @@ class TEscritor_Pdf : public QPaintDevice {
   // state already emitted on the current page
   bool wCom_Recorte = false;
   QRectF wRecorte;
+  bool wTem_Corte = false;  // Cortar: wCorte (page coordinates) clips too
+  QRectF wCorte;
   QRgb wPreenchimento = 0, wTraco_Cor = 0;
   bool wTem_Preenchimento = false, wTem_Traco_Cor = false, wTem_Traco = false;
   double wLargura_Traco = -1;
   std::vector<double> wTracos_Atuais;
   int wPonta_Atual = -1;
 
+  struct TTabelas_Lidas;  // the tables of the fonts used, read once for a writer and its parts
+  std::shared_ptr<TTabelas_Lidas> wTabelas;
   std::vector<std::unique_ptr<TFonte>> wFontes;
   QHash<QString, TFonte *> wFontes_Por_Nome;
   std::vector<std::pair<QRawFont, TFonte *>> wFontes_Vistas;
+  size_t wUltima_Vista = 0;               // the one asked for last, compared first
   const TFonte *wFonte_Texto = nullptr;   // the font set in the open text object
   std::array<double, 4> wEscala_Texto{};  // the last text matrix's scale part, and its text
   bool wEscala_Lida = false;

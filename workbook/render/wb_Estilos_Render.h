@@ -82,18 +82,23 @@ struct TEstilo_Render {
   const TFormato_Numero *Formato = nullptr;
   // The text of a number in Formato, remembered: pages repeat dates, quantities and prices. Styles live on
   // one thread, and every call passes the document's regional settings.
-  // A slot per hash of the number's bits; a number takes over its slot.
+  // A slot per hash of the number's bits; a number takes over its slot. The numbers are kept apart from
+  // their texts, so that looking up a number not seen (most of a column of amounts) reads a small table.
   const TTexto_Formatado &Formatar_Numero(double wNumero, const TRegional_Formato &wRegional) const {
     quint64 k;
     std::memcpy(&k, &wNumero, sizeof k);
-    if (wNumeros.empty()) wNumeros.resize(size_t(1) << cBits_Numeros);
-    TNumero_Lembrado &e = wNumeros[size_t((k * 0x9E3779B97F4A7C15ull) >> (64 - cBits_Numeros))];
+    if (wNumeros.empty()) {
+      wNumeros.resize(size_t(1) << cBits_Numeros);
+      wTextos_Numeros.resize(size_t(1) << cBits_Numeros);
+    }
+    const size_t i = size_t((k * 0x9E3779B97F4A7C15ull) >> (64 - cBits_Numeros));
+    TNumero_Lembrado &e = wNumeros[i];
     if (!e.Usado || e.Chave != k) {
-      e.Texto = Formato->Formatar(TValor_Formato::De_Numero(wNumero), wRegional);
+      wTextos_Numeros[i] = Formato->Formatar(TValor_Formato::De_Numero(wNumero), wRegional);
       e.Chave = k;
       e.Usado = true;
     }
-    return e.Texto;
+    return wTextos_Numeros[i];
   }
   bool Tem_Borda() const {
     return Esquerda.Estilo != TLinha_Borda::Nenhuma || Direita.Estilo != TLinha_Borda::Nenhuma ||
@@ -106,9 +111,9 @@ struct TEstilo_Render {
   struct TNumero_Lembrado {
     quint64 Chave = 0;
     bool Usado = false;
-    TTexto_Formatado Texto;
   };
   mutable std::vector<TNumero_Lembrado> wNumeros;
+  mutable std::vector<TTexto_Formatado> wTextos_Numeros;  // by the slot of the number
 };
 
 class TDocumento_Render::TEstilos_Render {

@@ -37,7 +37,7 @@ TResultado<QByteArray> Gerar_Pdf(const TDocumento_Render &d, const TPropriedades
   if (wFios >= 2 && !Tem_Imagens(d)) {
     const int wLotes = std::min(4 * wFios, n / 16);
     std::vector<std::unique_ptr<TEscritor_Pdf>> wPartes;
-    for (int k = 0; k < wLotes; ++k) wPartes.push_back(std::make_unique<TEscritor_Pdf>(TEscritor_Pdf::TParte{}));
+    for (int k = 0; k < wLotes; ++k) wPartes.push_back(std::make_unique<TEscritor_Pdf>(TEscritor_Pdf::TParte{&w}));
     std::vector<std::thread> wTrabalhos;
     std::atomic<bool> wFalhou = false;
     std::atomic<int> wProximo = 0;

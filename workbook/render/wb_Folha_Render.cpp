@@ -94,8 +94,7 @@ int Largura_Digito(const TFonte &f) {
   return std::max(1, int(std::lround(w * 96.0 / 72.0)));
 }
 
-TFolha_Render::TFolha_Render(const TPasta_Trabalho &p, int i, std::shared_ptr<const TFormatos_Condicionais> wJa)
-    : wPasta(&p), wIndice(i), wCondicionais(std::move(wJa)) {
+TFolha_Render::TFolha_Render(const TPasta_Trabalho &p, int i) : wPasta(&p), wIndice(i) {
   const TPlanilha &s = Planilha();
   const TEstilos &e = p.Estilos();
   const TFonte wPadrao = e.Formato(0).wFonte;
@@ -165,8 +164,8 @@ TFolha_Render::TFolha_Render(const TPasta_Trabalho &p, int i, std::shared_ptr<co
       QImage q = QImage::fromData(m.wBytes);
       if (!q.isNull()) wImagens_Cabecalho.push_back({m.wLugar, QSizeF(m.wLargura, m.wAltura), std::move(q)});
     }
-  if (!wCondicionais && !s.wCondicionais.empty()) {
-    auto c = std::make_shared<const TFormatos_Condicionais>(p, i);
+  if (!s.wCondicionais.empty()) {
+    auto c = std::make_unique<const TFormatos_Condicionais>(p, i);
     if (!c->Vazio()) wCondicionais = std::move(c);
   }
   auto wEstender = [&](const QRectF &wRet) {

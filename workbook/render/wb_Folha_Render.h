@@ -47,10 +47,8 @@ int Largura_Digito(const TFonte &wFonte);
 class TFolha_Render : public IFolha_Paginas {
  public:
   // REQUIRES: wPasta outlives this object and does not change meanwhile.
-  // wCondicionais: the sheet's conditional formats as another document of the workbook evaluated them;
-  // evaluated here when null.
-  TFolha_Render(const TPasta_Trabalho &wPasta, int wIndice,
-                std::shared_ptr<const TFormatos_Condicionais> wCondicionais = nullptr);
+  // Nothing changes it after it is built: several threads may draw from it at once.
+  TFolha_Render(const TPasta_Trabalho &wPasta, int wIndice);
 
   uint32_t Ultima_Linha() const override { return wUltima_Linha; }
   uint32_t Ultima_Coluna() const override { return wUltima_Coluna; }
@@ -70,7 +68,6 @@ class TFolha_Render : public IFolha_Paginas {
   const std::vector<TImagem_Cabecalho_Render> &Imagens_Cabecalho() const { return wImagens_Cabecalho; }
   // The sheet's conditional formats evaluated; nullptr when it has none.
   const TFormatos_Condicionais *Condicionais() const { return wCondicionais.get(); }
-  const std::shared_ptr<const TFormatos_Condicionais> &Condicionais_Compartilhados() const { return wCondicionais; }
   const std::vector<TGrafico_Folha> &Graficos() const { return wGraficos; }
 
  private:
@@ -86,7 +83,7 @@ class TFolha_Render : public IFolha_Paginas {
   uint32_t wMaior_Mesclagem = 0;            // rows spanned by the tallest merged area
   std::vector<TImagem_Folha> wImagens;
   std::vector<TImagem_Cabecalho_Render> wImagens_Cabecalho;
-  std::shared_ptr<const TFormatos_Condicionais> wCondicionais;  // read by several threads, never changed
+  std::unique_ptr<const TFormatos_Condicionais> wCondicionais;  // read by several threads, never changed
   std::vector<TGrafico_Folha> wGraficos;
 };
 

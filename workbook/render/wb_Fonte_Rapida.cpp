@@ -40,9 +40,15 @@ bool TFonte_Rapida::Serve(const QString &t) {
 }
 
 double TFonte_Rapida::Largura(const QString &t) {
-  if (!Serve(t)) return wMetricas.horizontalAdvance(t);
+  if (!wBruta.isValid()) return wMetricas.horizontalAdvance(t);
   double w = 0;
-  for (QChar c : t) w += Glifo(c.unicode()).Avanco;
+  for (QChar c : t) {
+    const char16_t u = c.unicode();
+    if (!Glifo_Proprio(u)) return wMetricas.horizontalAdvance(t);
+    const TGlifo &g = Glifo(u);
+    if (g.Indice == 0) return wMetricas.horizontalAdvance(t);
+    w += g.Avanco;
+  }
   return w;
 }
 
@@ -54,7 +60,7 @@ void TFonte_Rapida::Desenhar(QPainter &p, QPointF o, const QString &t) {
     return;
   }
   // our own PDF writer takes the glyphs as they are; lines under and through the text drawn beside them
-  if (auto *wPdf = dynamic_cast<TEscritor_Pdf *>(p.device())) {
+  if (auto *wPdf = TEscritor_Pdf::De(p)) {
     wIndices_Pdf.resize(size_t(t.size()));
     wX.resize(size_t(t.size()));
     double x = 0;

@@ -6,6 +6,7 @@
 #include "workbook/render/wb_Formato_Numero.h"
 
 #include <QDate>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -513,10 +514,10 @@ QString Preencher_Inteiro(const std::vector<TToken> &t, int ini, int fim, const 
 // Decimal placeholders of t[ini, fim) left to right with the digits f (one per placeholder);
 // trailing zeros under "#" vanish and under "?" become spaces.
 QString Preencher_Decimais(const std::vector<TToken> &t, int ini, int fim, const QString &f) {
-  std::vector<int> wPos;
+  QVarLengthArray<int, 16> wPos;  // a few placeholders: no allocation
   for (int i = ini; i < fim; ++i)
     if (t[i].Tipo == TTok::Digito) wPos.push_back(i);
-  std::vector<QChar> wSaida(wPos.size());
+  QVarLengthArray<QChar, 16> wSaida(wPos.size());
   bool wCortando = true;
   for (int j = int(wPos.size()) - 1; j >= 0; --j) {
     const QChar d = j < f.size() ? f[j] : u'0';
@@ -529,7 +530,8 @@ QString Preencher_Decimais(const std::vector<TToken> &t, int ini, int fim, const
     }
   }
   QString o;
-  size_t j = 0;
+  o.reserve(fim - ini);
+  qsizetype j = 0;
   for (int i = ini; i < fim; ++i) {
     const TToken &k = t[i];
     switch (k.Tipo) {
@@ -1045,6 +1047,12 @@ QString Formatar_Geral(double v, const TRegional_Formato &r, int wMax) {
   wMax = qMax(wMax, 1);
   const bool wNeg = v < 0;
   const double a = std::fabs(v);
+  // a whole number of at most wMax digits (and 15, which a double holds exactly) shows its digits, as the
+  // steps below would give them
+  if (a < Potencia10(std::min(wMax, 15)) && a == std::floor(a)) {
+    const QString d = QString::number(qint64(a));
+    return wNeg ? u'-' + d : d;
+  }
   const int e = Expoente_Decimal(a);
   auto wFixo = [&](bool &ok) {
     const int wInt = qMax(e + 1, 1);
