@@ -2,7 +2,9 @@
 # build-test/ with AddressSanitizer and UndefinedBehaviorSanitizer, in which the libraries also carry the
 # fuzzer's coverage counters, so that every test, the fuzz targets and the benchmarks' short mode come
 # from a single compilation of the sources. -O1 with line tables: what the sanitizers want for speed and
-# readable stacks, at a fraction of the compile time of full debug information.
+# readable stacks, at a fraction of the compile time of full debug information. Precompiled headers
+# (QUADRIVO_PCH) spare each source the parse of the Qt, GoogleTest and standard headers, and lld links
+# the programs; the build needs no compiler cache to be quick on a fresh machine.
 # Source this file (bash) from the repository's root.
 
 TEST_BUILD=build-test
@@ -17,5 +19,5 @@ opcoes_sanitizadores_testes() {
 configurar_build_test() {
   CC=clang-14 CXX=clang++-14 cmake -S . -B "$TEST_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     "-DCMAKE_C_FLAGS_DEBUG=-O1 -gline-tables-only" "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" \
-    -DQUADRIVO_SANITIZE=ON -DQUADRIVO_FUZZ=ON -DQUADRIVO_BENCH=ON >/dev/null
+    -DQUADRIVO_SANITIZE=ON -DQUADRIVO_FUZZ=ON -DQUADRIVO_BENCH=ON -DQUADRIVO_PCH=ON >/dev/null
 }
