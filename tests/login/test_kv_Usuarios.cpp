@@ -30,6 +30,7 @@
 #include "data/kv_Parametros_Conexao.h"
 #include "data/kv_Sistema_BD.h"
 #include "data/kv_Tabelas.h"
+#include "datas_digitadas.h"
 #include "login/kv_Usuarios.h"
 #include "login/kv_Usuarios_Regras.h"
 #include "telas/kv_Digitar_Data.h"
@@ -661,16 +662,16 @@ TEST_P(Usuarios, ValidadeImpossivelRecusada) {
   d->setDate(QDate(2026, 12, 4));
   d->setFocus();
   QTest::keyClick(d, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(d, QStringLiteral("31/02/2030"));
+  const QString wImpossivel = teste::Data_Digitada(QStringLiteral("31/02/2030"));
+  QTest::keyClicks(d, wImpossivel);
   QTest::keyClick(d, Qt::Key_Tab);
   Clicar("btGravar");
-  EXPECT_EQ(
-      Dialogos().Textos(TTipo_Dialogo::Alerta),
-      QStringList{Texto_Data_Impossivel(QStringLiteral("31/02/2030"), QStringLiteral("\"Bloquear acesso após\""))});
+  EXPECT_EQ(Dialogos().Textos(TTipo_Dialogo::Alerta),
+            QStringList{Texto_Data_Impossivel(wImpossivel, QStringLiteral("\"Bloquear acesso após\""))});
   EXPECT_FALSE(b->Ler(1).has_value());
   d->setFocus();
   QTest::keyClick(d, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(d, QStringLiteral("28/02/2030"));
+  QTest::keyClicks(d, teste::Data_Digitada(28, 2, 2030));
   Clicar("btGravar");
   const std::optional<TLinha_Usuario> l = b->Ler(1);
   ASSERT_TRUE(l) << Dialogos().Textos(TTipo_Dialogo::Alerta).join("|").toStdString() << "|"

@@ -23,10 +23,11 @@
 #include "data/kv_Sistema_BD.h"
 #include "data/kv_Versao.h"
 #include "data/kv_Zip.h"
+#include "datas_digitadas.h"
 #include "relatorio_apoio.h"
-#include "test_support.h"
 #include "reports/kv_Editor_Data.h"
 #include "reports/kv_Previsualizador.h"
+#include "test_support.h"
 #include "workbook/model/wb_Pasta.h"
 
 using namespace teste_relatorio;
@@ -63,7 +64,9 @@ QDate Data_Editor(TkvRelatorio &t, const QString &wCampo) {
   return d ? d->Data() : QDate();
 }
 
-QString Data(QDate d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+// A date as typed into the runner's date fields, and as the report writes it in a text.
+QString Data(QDate d) { return teste::Data_Digitada(d); }
+QString Data_Curta(QDate d) { return d.toString(Regional().wFormato_Data_Curta); }
 
 bool Preparar(TAmbiente &a, const TPartes &p, int wID = -1) {
   a.wTela->show();
@@ -129,9 +132,15 @@ void Salvar_E_Conferir(TAmbiente &a, const QString &wBase) {
   EXPECT_EQ(m.captured(1).toInt(), a.wTela->Previsualizador()->Quantidade_Paginas());
 }
 
+// Pins the regional settings when the fixture is made: the runner takes them when it is built, so a
+// pin in SetUp, after the screen, left it on the system's (month first under en_US) and the test on pt-BR.
+struct TRegional_Fixo {
+  TRegional_Fixo() { Definir_Regional(TRegional::Pt_BR()); }
+};
+
 class Relatorio : public ::testing::Test {
  protected:
-  void SetUp() override { Definir_Regional(TRegional::Pt_BR()); }
+  TRegional_Fixo wRegional;  // before the screen
   TAmbiente a;
   QTemporaryDir wPasta;
 };
@@ -202,7 +211,7 @@ TEST_F(Relatorio, ProdutosPorCliente) {
   Clicar(*a.wTela, "btExecutar");
   ASSERT_NE(a.wTela->Resultado(), nullptr) << a.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro).join("|").toStdString();
   const wb::TPasta_Trabalho &w = *a.wTela->Resultado();
-  const QString wDe = Data(i), wAte = Data(f);
+  const QString wDe = Data_Curta(i), wAte = Data_Curta(f);
   EXPECT_EQ(Celula(w, 0, 2, 2).toString(), "Período de " + wDe + " a " + wAte);
   // Every product (no code given), each followed by its sales in the period.
   const auto p = Executar(a.wDados.vt_Banco, "SELECT codPROD, DESCRICAO FROM KZ4_PRODUTOS ORDER BY DESCRICAO");
@@ -302,10 +311,10 @@ TEST_F(Relatorio, ValidacaoNaTelaFocaOCampo) {
       {"Campo_0", "0", "O parâmetro \"Quantidade\" deve ser maior ou igual a 1"},
       {"Campo_0", "11", "O parâmetro \"Quantidade\" deve ser menor ou igual a 10"},
       {"Campo_0", "10", "Você deve informar um valor para o parâmetro \"Nome\""},
-      {"Campo_1", "16/01/2023", "O parâmetro \"Dia\" deve ser menor ou igual a 15/01/2023"},
+      {"Campo_1", teste::Data_Digitada("16/01/2023"), "O parâmetro \"Dia\" deve ser menor ou igual a 15/01/2023"},
       // The picker holds only real dates; emptied, the optional date passes its upper limit.
       {"Campo_1", "", "Você deve informar um valor para o parâmetro \"Nome\""},
-      {"Campo_1", "15/01/2023", "Você deve informar um valor para o parâmetro \"Nome\""},
+      {"Campo_1", teste::Data_Digitada("15/01/2023"), "Você deve informar um valor para o parâmetro \"Nome\""},
       {"Campo_2", "abcdefgh", {}},
   };
   for (const TPasso &p : wPassos) {
@@ -1126,7 +1135,8 @@ TEST_F(Relatorio, ListaComLegendaRepetidaPassaALinhaEscolhida) {
     ASSERT_TRUE(Preparar(a, x));
     qobject_cast<QComboBox *>(a.wTela->Editor("Campo_0"))->setCurrentIndex(i);
     Clicar(*a.wTela, "btExecutar");
-    ASSERT_NE(a.wTela->Resultado(), nullptr) << a.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro).join("|").toStdString();
+    ASSERT_NE(a.wTela->Resultado(), nullptr)
+        << a.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro).join("|").toStdString();
     EXPECT_EQ(Celula(*a.wTela->Resultado(), 0, 3, 1).toString(), QStringList({"N", "X", "V"})[i]);
   }
 }
@@ -1149,20 +1159,22 @@ TEST_F(Relatorio, DataImpossivelDigitadaRecusada) {
   ti.Sequencia = 2, ti.Nome = "Titulo", ti.Descricao = "Título", ti.Valor_Inicial = "x", ti.Tamanho = 10;
   TConsultas q{"Q", {}, "SELECT 1 N, 'x' T", true, false, "=$3:$3"};
   ASSERT_TRUE(Preparar(a, Partes(Fixture("quatro_folhas.xlsx"), {q}, {d, ti})));
-  for (const char *wImpossivel : {"31/02/2026", "29/02/2027", "31/04/2026", "31022026"}) {
-    SCOPED_TRACE(wImpossivel);
+  for (const char *wDia : {"31/02/2026", "29/02/2027", "31/04/2026", "31022026"}) {
+    const QString wImpossivel = teste::Data_Digitada(QString::fromLatin1(wDia));
+    SCOPED_TRACE(wImpossivel.toStdString());
     a.wServicos.wDialogos.wVistos.clear();
-    Digitar(*a.wTela, "Campo_0", QString::fromLatin1(wImpossivel));
+    Digitar(*a.wTela, "Campo_0", wImpossivel);
     Clicar(*a.wTela, "btExecutar");
     const QStringList wAvisos = a.wServicos.wDialogos.Textos(TTipo_Dialogo::Alerta);
     ASSERT_EQ(wAvisos.size(), 1);
-    EXPECT_EQ(wAvisos[0], QStringLiteral("Informe uma data\r\n\r\n\"%1\" não é uma data válida para o parâmetro \"Dia\"")
-                              .arg(QString::fromLatin1(wImpossivel)));
+    EXPECT_EQ(wAvisos[0],
+              QStringLiteral("Informe uma data\r\n\r\n\"%1\" não é uma data válida para o parâmetro \"Dia\"")
+                  .arg(wImpossivel));
     EXPECT_EQ(a.wTela->Resultado(), nullptr);
     EXPECT_EQ(QApplication::focusWidget(), a.wTela->Editor("Campo_0"));
   }
   a.wServicos.wDialogos.wVistos.clear();
-  Digitar(*a.wTela, "Campo_0", QStringLiteral("29/02/2028"));
+  Digitar(*a.wTela, "Campo_0", teste::Data_Digitada(29, 2, 2028));
   EXPECT_EQ(Data_Editor(*a.wTela, "Campo_0"), QDate(2028, 2, 29));
   Clicar(*a.wTela, "btExecutar");
   EXPECT_TRUE(a.wServicos.wDialogos.Textos(TTipo_Dialogo::Alerta).isEmpty());
