@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QSaveFile>
+#include <charconv>
 #include <cmath>
 
 #include "data/kv_Ansi.h"
@@ -96,6 +97,57 @@ QDateTime Valor_Data_Hora(const QVariant &v) {
 namespace {
 
 QDateTime Como_Data(const QVariant &v) { return Valor_Data_Hora(v); }
+
+// The civil fields of a date, time or date-time value, as Valor_Data_Hora gives them: a value that is
+// already civil (a date, a time, a local or UTC date-time) is read as its fields, without the local
+// zone's rules, which a local date-time would consult on every copy; any other goes the general way.
+bool Campos_Civis(const QVariant &v, QDate &d, QTime &t) {
+  switch (v.metaType().id()) {
+    case QMetaType::QDate:
+      d = v.toDate();
+      t = QTime(0, 0);
+      return d.isValid();
+    case QMetaType::QTime:
+      d = QDate(1899, 12, 30);
+      t = v.toTime();
+      return t.isValid();
+    case QMetaType::QDateTime: {
+      const QDateTime &x = *static_cast<const QDateTime *>(v.constData());
+      if (x.timeSpec() != Qt::LocalTime && x.timeSpec() != Qt::UTC) break;
+      d = x.date();
+      t = x.time().isValid() ? x.time() : QTime(0, 0);
+      return d.isValid();
+    }
+    default:
+      break;
+  }
+  const QDateTime x = Como_Data(v);
+  d = x.date();
+  t = x.time();
+  return x.isValid();
+}
+
+// A double as a mask of optional decimals ("0.###", "###0.###") writes it, when its shortest text has at
+// most wDecimais decimals and it is not 0 (a value that must be rounded, or a zero, goes through the
+// mask): that text itself, the decimal point the regional one.
+bool Numero_Curto(double x, int wDecimais, QChar wDecimal, QString &s) {
+  if (!std::isfinite(x) || x == 0 || std::fabs(x) >= 1e15) return false;
+  char b[40];
+  const auto r = std::to_chars(b, b + sizeof b, x, std::chars_format::fixed);
+  if (r.ec != std::errc()) return false;
+  const char *wPonto = std::find(b, r.ptr, '.');
+  if (wPonto != r.ptr && r.ptr - wPonto - 1 > wDecimais) return false;
+  s.resize(0);
+  for (const char *p = b; p < r.ptr; ++p) s += p == wPonto ? wDecimal : QChar(QLatin1Char(*p));
+  return true;
+}
+
+// An integer's decimal digits.
+QString Texto_Inteiro(qint64 x) {
+  char b[24];
+  const auto r = std::to_chars(b, b + sizeof b, x);
+  return QString::fromLatin1(b, r.ptr - b);
+}
 
 // A number that came as the database's digits (a decimal a double would change, an unsigned past
 // 2^63 - 1): written as they stand, the decimal point the regional one.
@@ -232,9 +284,16 @@ class TEscritor_Texto {
   }
 
   QString Data(const TColuna &k, const QVariant &v, const QString &wMascara) const {
-    const QDateTime d = Como_Data(v);
-    if (!d.isValid()) return wCSV_ ? v.toString() : Ajustar_Texto(v.toString(), k.wLargura);
-    return Formatar_Data_Hora(d, wMascara);
+    QDate d;
+    QTime t;
+    if (!Campos_Civis(v, d, t)) return wCSV_ ? v.toString() : Ajustar_Texto(v.toString(), k.wLargura);
+    return Formatar_Campos(d, t, wMascara);
+  }
+
+  QString Real_CSV(double x) const {
+    QString s;
+    if (Numero_Curto(x, 11, wDecimal_Regional_, s)) return s;
+    return Formatar_Numero(x, QStringLiteral("###############0.###########"), wDecimal_Regional_, QChar());
   }
 
   QString Peca_TXT(const TColuna &k, const QVariant &v) const {
@@ -271,13 +330,12 @@ class TEscritor_Texto {
         return Entre_Aspas(v.toString());
       case TClasse_Campo::Inteiro:
         if (Digitos_Do_Banco(v)) return Protegido(v.toString());
-        return Protegido(QString::number(Como_Inteiro(v)));
+        return Protegido(Texto_Inteiro(Como_Inteiro(v)));
       case TClasse_Campo::Booleano:
         return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
       case TClasse_Campo::Numero:
         if (Digitos_Do_Banco(v)) return Protegido(Com_Decimal(v.toString(), wDecimal_Regional_));
-        return Protegido(
-            Formatar_Numero(v.toDouble(), QStringLiteral("###############0.###########"), wDecimal_Regional_, QChar()));
+        return Protegido(Real_CSV(v.toDouble()));
       case TClasse_Campo::Data:
         return Protegido(Data(k, v, m_.wCSV_Data));
       case TClasse_Campo::Hora:
@@ -329,6 +387,47 @@ QString Escapar_HTML(const QString &s) {
   return r;
 }
 
+QString Real_HTML(double x) {
+  QString s;
+  if (Numero_Curto(x, 10, Regional().wSeparador_Decimal, s)) return s;
+  return Formatar_Numero(x, QStringLiteral("0.##########"), Regional().wSeparador_Decimal, QChar());
+}
+
+// Two digits of a day, month, hour, minute or second.
+void Dois_Digitos(QString &s, int v) {
+  s += QLatin1Char(char('0' + v / 10));
+  s += QLatin1Char(char('0' + v % 10));
+}
+
+// A date of the page as "dd/MM/yyyy", a time as "HH:mm:ss", a date-time as "dd/MM/yyyy HH:mm"; a
+// year outside 1 to 9999 as Qt writes it.
+QString Data_HTML(TClasse_Campo k, const QDate &d, const QTime &t) {
+  if (k != TClasse_Campo::Hora && (d.year() < 1 || d.year() > 9999)) {
+    const char *f = k == TClasse_Campo::Data ? "dd/MM/yyyy" : "dd/MM/yyyy HH:mm";
+    return QDateTime(d, t, Qt::UTC).toString(QLatin1String(f));
+  }
+  QString s;
+  s.reserve(16);
+  if (k != TClasse_Campo::Hora) {
+    Dois_Digitos(s, d.day());
+    s += u'/';
+    Dois_Digitos(s, d.month());
+    s += u'/';
+    Dois_Digitos(s, d.year() / 100);
+    Dois_Digitos(s, d.year() % 100);
+    if (k == TClasse_Campo::Data) return s;
+    s += u' ';
+  }
+  Dois_Digitos(s, t.hour());
+  s += u':';
+  Dois_Digitos(s, t.minute());
+  if (k == TClasse_Campo::Hora) {
+    s += u':';
+    Dois_Digitos(s, t.second());
+  }
+  return s;
+}
+
 // A cell of the page: the value as the workbook would show it, and whether it is aligned right.
 QString Celula_HTML(TClasse_Campo k, const QVariant &v, bool &wDireita) {
   wDireita = false;
@@ -337,23 +436,21 @@ QString Celula_HTML(TClasse_Campo k, const QVariant &v, bool &wDireita) {
     case TClasse_Campo::Inteiro:
       wDireita = true;
       if (Digitos_Do_Banco(v)) return Escapar_HTML(v.toString());
-      return QString::number(Como_Inteiro(v));
+      return Texto_Inteiro(Como_Inteiro(v));
     case TClasse_Campo::Numero:
       wDireita = true;
       if (Digitos_Do_Banco(v)) return Escapar_HTML(Com_Decimal(v.toString(), Regional().wSeparador_Decimal));
-      return Formatar_Numero(v.toDouble(), QStringLiteral("0.##########"), Regional().wSeparador_Decimal, QChar());
+      return Real_HTML(v.toDouble());
     case TClasse_Campo::Booleano:
       return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     case TClasse_Campo::Data:
     case TClasse_Campo::Hora:
     case TClasse_Campo::Data_Hora: {
-      const QDateTime d = Como_Data(v);
-      if (!d.isValid()) return Escapar_HTML(v.toString());
+      QDate d;
+      QTime t;
+      if (!Campos_Civis(v, d, t)) return Escapar_HTML(v.toString());
       wDireita = true;
-      const char *f = k == TClasse_Campo::Data   ? "dd/MM/yyyy"
-                      : k == TClasse_Campo::Hora ? "HH:mm:ss"
-                                                 : "dd/MM/yyyy HH:mm";
-      return d.toString(QLatin1String(f));
+      return Data_HTML(k, d, t);
     }
     case TClasse_Campo::Nenhuma:
       if (v.metaType().id() == QMetaType::QByteArray) return {};
@@ -490,8 +587,10 @@ void Numero(QString &s, int v, int wDigitos) {
 }  // namespace
 
 QString Formatar_Data_Hora(const QDateTime &wData, const QString &wMascara) {
-  const QDate d = wData.date();
-  const QTime t = wData.time();
+  return Formatar_Campos(wData.date(), wData.time(), wMascara);
+}
+
+QString Formatar_Campos(const QDate &d, const QTime &t, const QString &wMascara) {
   const TRegional &r = Regional();
   QString s;
   s.reserve(wMascara.size() + 8);

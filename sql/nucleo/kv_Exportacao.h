@@ -24,6 +24,8 @@ TClasse_Campo Classe_Campo(const TCampo &wCampo);
 // YY two digits; ZZZ milliseconds; MM right after an hour code means minutes), "/" and ":" the
 // regional separators, quoted text copied as it stands, other characters copied.
 QString Formatar_Data_Hora(const QDateTime &wData, const QString &wMascara);
+// The same from a civil date's fields, without a QDateTime (whose local form consults the zone's rules).
+QString Formatar_Campos(const QDate &wData, const QTime &wHora, const QString &wMascara);
 
 // What an export wrote in another form than the value's own, counted by column, for the message
 // after the export: a text cut at the 32,767 characters of a workbook cell, a text with characters

@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTimeZone>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <iterator>
@@ -20,6 +22,7 @@
 #include "data/kv_Conexao_Direta.h"
 #include "data/kv_Regional.h"
 #include "data/kv_Sistema_BD.h"
+#include "data/kv_Texto.h"
 #include "sql/nucleo/kv_Cursor.h"
 #include "sql/nucleo/kv_Exportacao.h"
 #include "sql/nucleo/kv_Xlsx.h"
@@ -512,6 +515,143 @@ TEST_F(Exportacao, WorkbookDoublesReadBackAsTheSameDouble) {
   for (size_t i = 0; i < std::size(wCasos); ++i)
     EXPECT_EQ(Texto(l[qsizetype(i)]), Texto(QJsonArray{QJsonObject{{QStringLiteral("n"), wCasos[i].wRepr}}}))
         << "through LibreOffice: " << wCasos[i].wRepr;
+}
+
+// The values of a one-column CSV export (its header line left out) and of the HTML page's cells.
+QStringList Valores_CSV(const QByteArray &wArquivo) {
+  QStringList l = QString::fromLatin1(wArquivo).split(QStringLiteral("\r\n"));
+  l.removeFirst();
+  l.removeLast();
+  return l;
+}
+QStringList Celulas_HTML(const QByteArray &wPagina) {
+  QStringList l;
+  const QString p = QString::fromUtf8(wPagina);
+  for (qsizetype i = p.indexOf(QLatin1String("<td")); i >= 0; i = p.indexOf(QLatin1String("<td"), i + 1)) {
+    const qsizetype a = p.indexOf(u'>', i) + 1;
+    l << p.mid(a, p.indexOf(QLatin1String("</td>"), a) - a);
+  }
+  return l;
+}
+
+// Doubles of every magnitude, short ones and ones that must be rounded to the mask's decimals, from
+// a fixed seed.
+QList<double> Doubles_Variados() {
+  QList<double> l = {0.0,
+                     -0.0,
+                     0.5,
+                     -0.5,
+                     1e-11,
+                     4e-12,
+                     5e-12,
+                     6e-12,
+                     1e-10,
+                     0.12345678901,
+                     0.123456789012,
+                     0.99999999999,
+                     0.999999999999,
+                     9.999999999995,
+                     1e14,
+                     999999999999999.0,
+                     1e15,
+                     1e16,
+                     1e21,
+                     -1e21,
+                     1.0 / 3,
+                     -2.0 / 3,
+                     1234.5,
+                     0.1 + 0.2,
+                     std::numeric_limits<double>::max(),
+                     std::numeric_limits<double>::min(),
+                     5e-324,
+                     std::numeric_limits<double>::infinity(),
+                     -std::numeric_limits<double>::infinity(),
+                     std::numeric_limits<double>::quiet_NaN()};
+  quint64 x = 88172645463325252ull;
+  for (int i = 0; i < 3000; ++i) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    const double m = double(x >> 11) / double(1ull << 53);
+    const int e = int(x % 31) - 14;
+    const double v = m * std::pow(10.0, e);
+    l << (i % 2 ? -v : v) << std::round(v * 100) / 100 << std::round(v * 1e6) / 1e6;
+  }
+  return l;
+}
+
+// The CSV and the page write each double as their masks do ("###############0.###########" and
+// "0.##########", the regional decimal point), short or rounded, of any magnitude.
+TEST_F(Exportacao, CsvAndHtmlDoublesAreTheirMasksText) {
+  const QList<double> wValores = Doubles_Variados();
+  QList<QList<QVariant>> wLinhas;
+  for (double v : wValores) wLinhas.append({QVariant(v)});
+  const QList<TCampo> wCampos = {TCampo{QStringLiteral("R"), TTipo_Campo::Real, 0, 0, {}}};
+  for (int wModo : {mdCSV, mdHTML}) {
+    TCursor_Memoria wCursor(wCampos, wLinhas);
+    const QString n = wModo == mdCSV ? QStringLiteral("r.csv") : QStringLiteral("r.html");
+    TMascaras m;
+    m.wCSV_Sep_Campos = QStringLiteral(";");  // the decimal comma stays unquoted
+    ASSERT_EQ(Exportar_Resultado(wCursor, Caminho(n), wModo, m, cAgora).wErro, QString());
+    const QStringList l = wModo == mdCSV ? Valores_CSV(Ler(n)) : Celulas_HTML(Ler(n));
+    ASSERT_EQ(l.size(), wValores.size()) << n.toStdString();
+    const QString wMascara =
+        wModo == mdCSV ? QStringLiteral("###############0.###########") : QStringLiteral("0.##########");
+    for (qsizetype i = 0; i < l.size(); ++i)
+      EXPECT_EQ(l[i].toStdString(), Formatar_Numero(wValores[i], wMascara, u',', QChar()).toStdString())
+          << n.toStdString() << " " << QString::number(wValores[i], 'g', 17).toStdString();
+  }
+}
+
+// Dates, times and date-times of every form a driver gives (a date, a time, a local, UTC or offset
+// date-time, a text) go out with the fields Valor_Data_Hora reads from them, in the CSV's masks and
+// the page's forms; a local midnight or hour inside the daylight-saving gap keeps its day and hour.
+TEST_F(Exportacao, CsvAndHtmlDatesKeepTheirCivilFields) {
+  teste::TFuso_Local wFuso{"America/Sao_Paulo"};
+  const QList<QVariant> wValores = {
+      QDate(2018, 11, 4),  // midnight of the gap in Sao Paulo
+      QDate(1, 1, 1),
+      QDate(9999, 12, 31),
+      QTime(23, 59, 59, 999),
+      QTime(0, 0),
+      QDateTime(QDate(2018, 11, 4), QTime(0, 30)),
+      QDateTime(QDate(2026, 3, 5), QTime(6, 7, 8, 9)),
+      QDateTime(QDate(2018, 11, 4), QTime(0, 30), Qt::UTC),
+      QDateTime(QDate(2026, 3, 5), QTime(23, 7, 8), QTimeZone(3600 * 5)),
+      QStringLiteral("2018-11-04 00:15:00"),
+      QStringLiteral("12:34:56"),
+      QStringLiteral("não é data"),
+  };
+  struct TCaso {
+    TTipo_Campo wTipo;
+    const char *wDeclarado;
+    QString TMascaras::*wMascara;
+    const char *wHTML;
+  };
+  const TCaso wCasos[] = {{TTipo_Campo::Data_Hora, "DATE", &TMascaras::wCSV_Data, "dd/MM/yyyy"},
+                          {TTipo_Campo::Data_Hora, "TIME", &TMascaras::wCSV_Hora, "HH:mm:ss"},
+                          {TTipo_Campo::Data_Hora, "TIMESTAMP", &TMascaras::wCSV_Data_Hora, "dd/MM/yyyy HH:mm"}};
+  QList<QList<QVariant>> wLinhas;
+  for (const QVariant &v : wValores) wLinhas.append({v});
+  for (const TCaso &k : wCasos) {
+    const QList<TCampo> wCampos = {TCampo{QStringLiteral("D"), k.wTipo, 0, 0, QString::fromLatin1(k.wDeclarado)}};
+    TMascaras m;
+    m.wCSV_Data_Hora = QStringLiteral("DD/MM/YYYY HH:NN:SS.ZZZ");
+    TCursor_Memoria c1(wCampos, wLinhas), c2(wCampos, wLinhas);
+    ASSERT_EQ(Exportar_Resultado(c1, Caminho(QStringLiteral("d.csv")), mdCSV, m, cAgora).wErro, QString());
+    ASSERT_EQ(Exportar_Resultado(c2, Caminho(QStringLiteral("d.html")), mdHTML, m, cAgora).wErro, QString());
+    const QStringList wCSV = Valores_CSV(Ler(QStringLiteral("d.csv")));
+    const QStringList wHTML = Celulas_HTML(Ler(QStringLiteral("d.html")));
+    ASSERT_EQ(wCSV.size(), wValores.size()) << k.wDeclarado;
+    ASSERT_EQ(wHTML.size(), wValores.size()) << k.wDeclarado;
+    for (qsizetype i = 0; i < wValores.size(); ++i) {
+      const QDateTime d = Valor_Data_Hora(wValores[i]);
+      const QString wTexto = wValores[i].toString();
+      EXPECT_EQ(wCSV[i].toStdString(), (d.isValid() ? Formatar_Data_Hora(d, m.*k.wMascara) : wTexto).toStdString())
+          << k.wDeclarado << " " << wTexto.toStdString();
+      EXPECT_EQ(wHTML[i],
+                d.isValid() ? QDateTime(d.date(), d.time(), Qt::UTC).toString(QLatin1String(k.wHTML)) : wTexto)
+          << k.wDeclarado << " " << wTexto.toStdString();
+    }
+  }
 }
 
 // Texts go as they stand: CR LF and a CR alone (which an XML parser would turn into LF unless it is
