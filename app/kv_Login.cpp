@@ -8,10 +8,10 @@
 
 #include "app/kv_Menu.h"
 #include "app/kv_Menu_Direitos.h"
+#include "banco_teste/kv_Teste.h"
 #include "data/kv_Dicionario.h"
 #include "data/kv_Direitos.h"
 #include "data/kv_Tabelas.h"
-#include "data/kv_Teste.h"
 #include "login/kv_Autenticacao.h"
 #include "login/kv_Senhas.h"
 #include "servicos/kv_Mensagens.h"

@@ -6,10 +6,10 @@
 #include <functional>
 #include <memory>
 
-#include "data/kv_Cifra.h"
 #include "data/kv_Dados.h"
 #include "data/kv_Labels.h"
-#include "data/kv_Parametros_Conexao.h"
+#include "formatos/kv_Cifra.h"
+#include "formatos/kv_Parametros_Conexao.h"
 #include "login/kv_Conexao.h"
 #include "servicos/kv_Dialogos.h"
 #include "servicos/kv_Servicos.h"

@@ -4,7 +4,7 @@
 #include "app/kv_Idioma.h"
 #include "app/kv_Menu.h"
 #include "base/kv_Numeros_C.h"
-#include "data/kv_Regional.h"
+#include "formatos/kv_Regional.h"
 
 int main(int argc, char *argv[]) {
   Fixar_Fuso_Horario();

@@ -16,14 +16,14 @@
 #include <cstring>
 #include <functional>
 
+#include "banco_teste/kv_Banco_Teste.h"
+#include "banco_teste/kv_Teste.h"
 #include "base/kv_Numeros_C.h"
 #include "bench/bench_apoio.h"
-#include "data/kv_Banco_Teste.h"
-#include "data/kv_Cifra.h"
 #include "data/kv_Consulta.h"
-#include "data/kv_Regional.h"
-#include "data/kv_Tabela_Stream.h"
-#include "data/kv_Teste.h"
+#include "formatos/kv_Cifra.h"
+#include "formatos/kv_Regional.h"
+#include "formatos/kv_Tabela_Stream.h"
 
 namespace {
 

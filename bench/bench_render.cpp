@@ -18,7 +18,7 @@
 
 #include "base/kv_Numeros_C.h"
 #include "bench/bench_apoio.h"
-#include "data/kv_Regional.h"
+#include "formatos/kv_Regional.h"
 #include "reports/kv_Previsualizador.h"
 #include "workbook/model/wb_Pasta.h"
 #include "workbook/render/wb_Documento_Render.h"

@@ -8,12 +8,12 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "banco_teste/kv_Relatorios_Teste.h"
 #include "base/kv_Numeros_C.h"
 #include "bench/bench_apoio.h"
-#include "data/kv_Ansi.h"
 #include "data/kv_Dados.h"
-#include "data/kv_Regional.h"
-#include "data/kv_Relatorios_Teste.h"
+#include "formatos/kv_Ansi.h"
+#include "formatos/kv_Regional.h"
 #include "reports/kv_Previsualizador.h"
 #include "reports/kv_Relatorio.h"
 #include "servicos/kv_Servicos.h"

@@ -18,10 +18,10 @@
 #include <cstdio>
 #include <functional>
 
+#include "banco_teste/kv_Banco_Teste.h"
 #include "bench/bench_apoio.h"
-#include "data/kv_Banco_Teste.h"
 #include "data/kv_Conexao_Direta.h"
-#include "data/kv_Regional.h"
+#include "formatos/kv_Regional.h"
 #include "sql/nucleo/kv_Cursor.h"
 #include "sql/nucleo/kv_Cursor_SQLite.h"
 #include "sql/nucleo/kv_Exportacao.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "bench/bench_apoio.h"
-#include "data/kv_Regional.h"
+#include "formatos/kv_Regional.h"
 #include "workbook/model/wb_Pasta.h"
 #include "workbook/report/wb_Relatorio.h"
 

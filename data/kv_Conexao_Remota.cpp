@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-#include "data/kv_Banco_Teste.h"
+#include "banco_teste/kv_Banco_Teste.h"
 #include "remotedb/rdb_Cliente.h"
 
 namespace {

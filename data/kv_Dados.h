@@ -15,8 +15,8 @@
 #include <QList>
 #include <QStringList>
 
+#include "banco_teste/kv_Banco_Teste.h"
 #include "base/kv_Resultado.h"
-#include "data/kv_Banco_Teste.h"
 #include "data/kv_Conexao_Direta.h"
 #include "data/kv_Conexao_Remota.h"
 #include "data/kv_Consulta.h"

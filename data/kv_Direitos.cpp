@@ -1,9 +1,9 @@
 #include "data/kv_Direitos.h"
 
-#include "data/kv_Ansi.h"
-#include "data/kv_Base64.h"
-#include "data/kv_Cifra.h"
-#include "data/kv_Zip.h"
+#include "formatos/kv_Ansi.h"
+#include "formatos/kv_Base64.h"
+#include "formatos/kv_Cifra.h"
+#include "formatos/kv_Zip.h"
 
 namespace {
 const QString cEntrada = QStringLiteral("CODIGO");

@@ -2,7 +2,7 @@
 // Login state of the program: owned by the main window, read by every module screen.
 #include <QString>
 
-#include "data/kv_Mascaras.h"
+#include "formatos/kv_Mascaras.h"
 
 // Password rules (row 1 of the configuration table).
 struct TRegras_Senha {

@@ -8,7 +8,7 @@
 #include <QVariant>
 #include <stdexcept>
 
-#include "data/kv_Data_Civil.h"
+#include "formatos/kv_Data_Civil.h"
 
 // Kind codes: those of the COM VARIANT type, plus 256 (8-bit string) and 258 (Unicode string).
 enum TTipo_Valor : int {

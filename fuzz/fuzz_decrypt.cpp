@@ -1,7 +1,7 @@
 // Decrypting any text: an error text or a plaintext, never a crash.
 #include <QString>
 
-#include "data/kv_Cifra.h"
+#include "formatos/kv_Cifra.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *wDados, size_t wTamanho) {
   static const TCifra wCifra(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"));

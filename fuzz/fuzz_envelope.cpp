@@ -1,7 +1,7 @@
 // Opening an envelope: a settings list, nothing, or the cipher's error.
 #include <QString>
 
-#include "data/kv_Parametros_Conexao.h"
+#include "formatos/kv_Parametros_Conexao.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *wDados, size_t wTamanho) {
   static const TCifra wCifra(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"));

@@ -1,7 +1,7 @@
 // Masks file: reading any bytes, and writing what was read reads back the same.
 #include <QByteArray>
 
-#include "data/kv_Mascaras.h"
+#include "formatos/kv_Mascaras.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *wDados, size_t wTamanho) {
   const QByteArray wBytes(reinterpret_cast<const char *>(wDados), qsizetype(wTamanho));

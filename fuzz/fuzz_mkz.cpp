@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "data/kv_MKZ.h"
+#include "definicao/kv_MKZ.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *wDados, size_t wTamanho) {
   const QByteArray wBytes(reinterpret_cast<const char *>(wDados), qsizetype(wTamanho));

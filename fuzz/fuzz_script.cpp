@@ -4,8 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "data/kv_Ansi.h"
-#include "data/kv_Script.h"
+#include "formatos/kv_Ansi.h"
+#include "formatos/kv_Script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *wDados, size_t wTamanho) {
   const QByteArray b(reinterpret_cast<const char *>(wDados), qsizetype(wTamanho));

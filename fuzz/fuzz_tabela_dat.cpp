@@ -6,9 +6,9 @@
 #include <QByteArray>
 #include <QSet>
 
-#include "data/kv_Banco_Teste.h"
-#include "data/kv_Tabela_Dat.h"
-#include "data/kv_Teste_Linhas.h"
+#include "banco_teste/kv_Banco_Teste.h"
+#include "banco_teste/kv_Tabela_Dat.h"
+#include "banco_teste/kv_Teste_Linhas.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *wDados, size_t wTamanho) {
   const QByteArray wStream = QByteArray(reinterpret_cast<const char *>(wDados), qsizetype(wTamanho));

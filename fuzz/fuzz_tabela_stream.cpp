@@ -3,8 +3,8 @@
 // records.
 #include <QByteArray>
 
-#include "data/kv_Tabela_Stream.h"
-#include "data/kv_Teste_Linhas.h"
+#include "banco_teste/kv_Teste_Linhas.h"
+#include "formatos/kv_Tabela_Stream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *wDados, size_t wTamanho) {
   const QByteArray wStream = QByteArray::fromRawData(reinterpret_cast<const char *>(wDados), qsizetype(wTamanho));

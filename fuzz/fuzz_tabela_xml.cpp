@@ -1,8 +1,8 @@
 // XML form of the table stream.
 #include <QByteArray>
 
-#include "data/kv_Tabela_Stream.h"
-#include "data/kv_Tabela_Xml.h"
+#include "formatos/kv_Tabela_Stream.h"
+#include "formatos/kv_Tabela_Xml.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *wDados, size_t wTamanho) {
   const QByteArray wXml = QByteArray::fromRawData(reinterpret_cast<const char *>(wDados), qsizetype(wTamanho));

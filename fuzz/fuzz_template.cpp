@@ -1,8 +1,8 @@
 // Template archive (and so the ZIP reader): any bytes.
 #include <QByteArray>
 
-#include "data/kv_Template.h"
-#include "data/kv_Zip.h"
+#include "formatos/kv_Template.h"
+#include "formatos/kv_Zip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *wDados, size_t wTamanho) {
   const QByteArray wArquivo(reinterpret_cast<const char *>(wDados), qsizetype(wTamanho));

@@ -1,7 +1,7 @@
 // Comma form: reading any text, and writing what was read reads back the same.
 #include <QString>
 
-#include "data/kv_Parametros_Conexao.h"
+#include "formatos/kv_Parametros_Conexao.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *wDados, size_t wTamanho) {
   const QString wTexto = QString::fromUtf8(reinterpret_cast<const char *>(wDados), qsizetype(wTamanho));

@@ -1,9 +1,9 @@
 #include "login/kv_Autenticacao.h"
 
-#include "data/kv_Chave.h"
 #include "data/kv_Dados.h"
 #include "data/kv_Direitos.h"
 #include "data/kv_Tabelas.h"
+#include "formatos/kv_Chave.h"
 #include "login/kv_Senhas.h"
 
 QString TAutenticacao::Mensagem() const {

@@ -4,8 +4,8 @@
 #include <QWidget>
 #include <memory>
 
-#include "data/kv_Cifra.h"
-#include "data/kv_Parametros_Conexao.h"
+#include "formatos/kv_Cifra.h"
+#include "formatos/kv_Parametros_Conexao.h"
 #include "login/kv_Resolucao.h"
 
 class TServicos;

@@ -13,9 +13,9 @@
 
 #include "data/kv_Dados.h"
 #include "data/kv_Direitos.h"
-#include "data/kv_Gravacao.h"
-#include "data/kv_Mascaras.h"
 #include "data/kv_Tabelas.h"
+#include "formatos/kv_Gravacao.h"
+#include "formatos/kv_Mascaras.h"
 #include "login/kv_Senhas.h"
 #include "servicos/kv_Servicos.h"
 #include "ui_kv_Configuracao.h"

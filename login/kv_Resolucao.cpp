@@ -3,9 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "data/kv_Ansi.h"
-#include "data/kv_Chave.h"
 #include "data/kv_Tabelas.h"
+#include "formatos/kv_Ansi.h"
+#include "formatos/kv_Chave.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "base/kv_Resultado.h"
-#include "data/kv_Cifra.h"
-#include "data/kv_Parametros_Conexao.h"
+#include "formatos/kv_Cifra.h"
+#include "formatos/kv_Parametros_Conexao.h"
 
 // Fetches a text by HTTP GET; erro is the request's failure.
 using TBuscar_HTTP = std::function<TResultado<QByteArray>(const QString &wEndereco)>;

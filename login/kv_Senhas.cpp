@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "data/kv_Chave.h"
-#include "data/kv_Parametros_Conexao.h"
+#include "formatos/kv_Chave.h"
+#include "formatos/kv_Parametros_Conexao.h"
 
 namespace {
 

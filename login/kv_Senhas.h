@@ -3,8 +3,8 @@
 #include <QString>
 
 #include "base/kv_Resultado.h"
-#include "data/kv_Cifra.h"
 #include "data/kv_Estado.h"
+#include "formatos/kv_Cifra.h"
 
 // a to z raised to upper case; every other character (accented letters too) stays as it is.
 QString Maiusculas_Ascii(QString wTexto);

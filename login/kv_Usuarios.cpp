@@ -11,8 +11,8 @@
 
 #include "data/kv_Dados.h"
 #include "data/kv_Direitos.h"
-#include "data/kv_Regional.h"
 #include "data/kv_Tabelas.h"
+#include "formatos/kv_Regional.h"
 #include "login/kv_Senhas.h"
 #include "login/kv_Usuarios_Regras.h"
 #include "servicos/kv_Servicos.h"

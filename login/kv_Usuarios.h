@@ -8,8 +8,8 @@
 #include <memory>
 #include <optional>
 
-#include "data/kv_Cifra.h"
 #include "data/kv_Consulta.h"
+#include "formatos/kv_Cifra.h"
 #include "login/kv_Usuarios_Dados.h"
 
 class TServicos;

@@ -3,9 +3,9 @@
 #include <QBuffer>
 
 #include "data/kv_Dados.h"
-#include "data/kv_Definicao_Tabela.h"
 #include "data/kv_Tabelas.h"
-#include "data/kv_Template.h"
+#include "definicao/kv_Definicao_Tabela.h"
+#include "formatos/kv_Template.h"
 
 QString Grupos_Uso(const QString &wDireitos) {
   const bool wTodos = wDireitos.contains(QStringLiteral("RPT.AD-")) || wDireitos.contains(QStringLiteral("600.00-"));

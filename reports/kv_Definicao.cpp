@@ -11,9 +11,9 @@
 #include <QStyledItemDelegate>
 
 #include "data/kv_Dados.h"
-#include "data/kv_Definicao_Tabela.h"
 #include "data/kv_Direitos.h"
 #include "data/kv_Tabelas.h"
+#include "definicao/kv_Definicao_Tabela.h"
 #include "servicos/kv_Mensagens.h"
 #include "servicos/kv_Servicos.h"
 #include "ui_kv_Definicao.h"

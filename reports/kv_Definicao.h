@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "data/kv_Consulta.h"
-#include "data/kv_Definicao_Modelo.h"
+#include "definicao/kv_Definicao_Modelo.h"
 #include "reports/kv_Catalogo.h"
 #include "reports/kv_Definicao_Regras.h"
 

@@ -4,8 +4,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "data/kv_Gravacao.h"
-#include "data/kv_Script.h"
+#include "formatos/kv_Gravacao.h"
+#include "formatos/kv_Script.h"
 #include "reports/kv_Definicao.h"
 #include "ui_kv_Definicao.h"
 #include "workbook/model/wb_Pasta.h"

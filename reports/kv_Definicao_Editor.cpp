@@ -26,15 +26,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "data/kv_Ansi.h"
-#include "data/kv_Chave.h"
-#include "data/kv_Cifra.h"
 #include "data/kv_Dados.h"
 #include "data/kv_Direitos.h"
-#include "data/kv_Gravacao.h"
-#include "data/kv_Script.h"
 #include "data/kv_Tabelas.h"
-#include "data/kv_Template.h"
+#include "formatos/kv_Ansi.h"
+#include "formatos/kv_Chave.h"
+#include "formatos/kv_Cifra.h"
+#include "formatos/kv_Gravacao.h"
+#include "formatos/kv_Script.h"
+#include "formatos/kv_Template.h"
 #include "reports/kv_Definicao.h"
 #include "reports/kv_Definicao_Parametros.h"
 #include "reports/kv_Memo_SQL.h"

@@ -13,7 +13,7 @@
 #include <QMimeData>
 #include <QPushButton>
 
-#include "data/kv_Zip.h"
+#include "formatos/kv_Zip.h"
 #include "reports/kv_Definicao.h"
 #include "servicos/kv_Servicos.h"
 #include "ui_kv_Definicao.h"

@@ -1,12 +1,12 @@
 // The list's exchange-file commands: one stored definition written to a .MKZ file, and a .MKZ file
-// read into a new, untested definition. The format and the insert are data/kv_MKZ.h's.
+// read into a new, untested definition. The format and the insert are definicao/kv_MKZ.h's.
 #include <QFileInfo>
 #include <QListWidget>
 
 #include "data/kv_Dados.h"
 #include "data/kv_Direitos.h"
-#include "data/kv_MKZ.h"
 #include "data/kv_Tabelas.h"
+#include "definicao/kv_MKZ.h"
 #include "reports/kv_Definicao.h"
 #include "servicos/kv_Servicos.h"
 

@@ -6,7 +6,7 @@
 #include <QList>
 #include <QStyledItemDelegate>
 
-#include "data/kv_Definicao_Modelo.h"
+#include "definicao/kv_Definicao_Modelo.h"
 
 class TModelo_Parametros : public QAbstractTableModel {
   Q_OBJECT

@@ -4,8 +4,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include "data/kv_Parametros_Valores.h"
-#include "data/kv_Texto.h"
+#include "definicao/kv_Parametros_Valores.h"
+#include "formatos/kv_Texto.h"
 #include "telas/kv_Digitar_Data.h"
 
 namespace {

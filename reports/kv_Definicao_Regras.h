@@ -9,9 +9,9 @@
 #include <QString>
 #include <optional>
 
-#include "data/kv_Definicao_Modelo.h"
-#include "data/kv_Definicao_Tabela.h"
-#include "data/kv_Regional.h"
+#include "definicao/kv_Definicao_Modelo.h"
+#include "definicao/kv_Definicao_Tabela.h"
+#include "formatos/kv_Regional.h"
 
 // ---- Parameters
 

@@ -7,7 +7,7 @@
 #include <QDate>
 #include <QDateEdit>
 
-#include "data/kv_Regional.h"
+#include "formatos/kv_Regional.h"
 
 class TEditor_Data : public QDateEdit {
   Q_OBJECT

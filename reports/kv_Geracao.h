@@ -14,10 +14,10 @@
 #include <optional>
 
 #include "base/kv_Resultado.h"
-#include "data/kv_Definicao_Modelo.h"
 #include "data/kv_Estado.h"
-#include "data/kv_Parametros_Valores.h"
-#include "data/kv_Regional.h"
+#include "definicao/kv_Definicao_Modelo.h"
+#include "definicao/kv_Parametros_Valores.h"
+#include "formatos/kv_Regional.h"
 #include "workbook/model/wb_Pasta.h"
 
 class TConexao;

@@ -20,11 +20,11 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "data/kv_Ansi.h"
 #include "data/kv_Dados.h"
 #include "data/kv_Direitos.h"
 #include "data/kv_Tabelas.h"
 #include "data/kv_Versao.h"
+#include "formatos/kv_Ansi.h"
 #include "reports/kv_Editor_Data.h"
 #include "reports/kv_Previsualizador.h"
 #include "servicos/kv_Mensagens.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "data/kv_Consulta.h"
-#include "data/kv_Parametros_Valores.h"
+#include "definicao/kv_Parametros_Valores.h"
 #include "reports/kv_Geracao.h"
 #include "workbook/render/wb_Documento_Render.h"
 

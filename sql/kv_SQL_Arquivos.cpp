@@ -2,7 +2,7 @@
 // documents folder.
 #include <QTimer>
 
-#include "data/kv_Script.h"
+#include "formatos/kv_Script.h"
 #include "sql/kv_SQL.h"
 #include "ui_kv_SQL.h"
 

@@ -28,7 +28,7 @@ TStatus Executar_Script(TConexao &wConexao, const QString &wScript, TDialeto_Scr
 TStatus Executar_Script(const std::function<void(const QString &)> &wExecutar, const QString &wScript,
                         TDialeto_Script wDialeto);
 
-// Script files (read and written by data/kv_Script.h): the extension (in any letter case) must be .SQL or .TXT to load.
+// Script files (read and written by formatos/kv_Script.h): the extension (in any letter case) must be .SQL or .TXT to load.
 bool Extensao_Script_Valida(const QString &wArquivo);
 // The name a script is saved under: as chosen when it ends in .SQL or .TXT, else with ".SQL" in
 // place of its extension (appended when it has none).

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "data/kv_Banco_Teste.h"
+#include "banco_teste/kv_Banco_Teste.h"
 
 namespace {
 

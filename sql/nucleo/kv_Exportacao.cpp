@@ -9,10 +9,10 @@
 #include <charconv>
 #include <cmath>
 
-#include "data/kv_Ansi.h"
-#include "data/kv_Gravacao.h"
-#include "data/kv_Regional.h"
-#include "data/kv_Texto.h"
+#include "formatos/kv_Ansi.h"
+#include "formatos/kv_Gravacao.h"
+#include "formatos/kv_Regional.h"
+#include "formatos/kv_Texto.h"
 #include "sql/nucleo/kv_Cursor.h"
 #include "sql/nucleo/kv_Exportacao_PG.h"
 #include "sql/nucleo/kv_Mascara_Data.h"

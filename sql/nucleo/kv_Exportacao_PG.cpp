@@ -10,8 +10,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "data/kv_Ansi.h"
-#include "data/kv_Regional.h"
+#include "formatos/kv_Ansi.h"
+#include "formatos/kv_Regional.h"
 #include "sql/nucleo/kv_Exportacao.h"
 #include "sql/nucleo/kv_Mascara_Data.h"
 

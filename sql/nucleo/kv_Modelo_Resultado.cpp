@@ -1,7 +1,7 @@
 #include "sql/nucleo/kv_Modelo_Resultado.h"
 
-#include "data/kv_Regional.h"
-#include "data/kv_Texto.h"
+#include "formatos/kv_Regional.h"
+#include "formatos/kv_Texto.h"
 #include "sql/nucleo/kv_Exportacao.h"
 
 TModelo_Resultado::TModelo_Resultado(QObject *wPai) : QAbstractTableModel(wPai) {}

@@ -6,7 +6,7 @@
 #include <QtEndian>
 #include <cstring>
 
-#include "data/kv_Gravacao.h"
+#include "formatos/kv_Gravacao.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <QTimer>
 
 #include "app/kv_Menu.h"
-#include "data/kv_Ansi.h"
-#include "data/kv_Script.h"
+#include "formatos/kv_Ansi.h"
+#include "formatos/kv_Script.h"
 #include "reports/kv_Arquivos.h"
 #include "reports/kv_Definicao.h"
 #include "sql/kv_SQL.h"

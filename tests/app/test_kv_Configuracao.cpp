@@ -20,11 +20,11 @@
 #include <filesystem>
 
 #include "app/kv_Menu.h"
-#include "data/kv_Chave.h"
-#include "data/kv_Mascaras.h"
-#include "data/kv_Parametros_Conexao.h"
-#include "data/kv_Regional.h"
 #include "data/kv_Sistema_BD.h"
+#include "formatos/kv_Chave.h"
+#include "formatos/kv_Mascaras.h"
+#include "formatos/kv_Parametros_Conexao.h"
+#include "formatos/kv_Regional.h"
 #include "login/kv_Configuracao.h"
 #include "login/kv_Senhas.h"
 #include "sql/nucleo/kv_Cursor.h"

@@ -24,10 +24,10 @@
 #include <QUuid>
 
 #include "app/kv_Menu.h"
-#include "data/kv_Chave.h"
 #include "data/kv_Direitos.h"
-#include "data/kv_Parametros_Conexao.h"
 #include "data/kv_Sistema_BD.h"
+#include "formatos/kv_Chave.h"
+#include "formatos/kv_Parametros_Conexao.h"
 #include "login/kv_Senhas.h"
 #include "login/kv_Usuarios_Regras.h"
 #include "rdb_servidor_teste.h"

@@ -14,8 +14,8 @@
 #include <stdexcept>
 
 #include "app/kv_Menu.h"
-#include "data/kv_Chave.h"
-#include "data/kv_Parametros_Conexao.h"
+#include "formatos/kv_Chave.h"
+#include "formatos/kv_Parametros_Conexao.h"
 #include "montagem_teste.h"
 #include "test_dialogos.h"
 

@@ -14,7 +14,7 @@
 #include <QTest>
 
 #include "app/kv_Menu.h"
-#include "data/kv_Regional.h"
+#include "formatos/kv_Regional.h"
 #include "reports/kv_Definicao.h"
 #include "reports/kv_Relatorio.h"
 #include "test_dialogos.h"

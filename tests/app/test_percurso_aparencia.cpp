@@ -14,7 +14,7 @@
 #include <functional>
 
 #include "app/kv_Menu.h"
-#include "data/kv_Regional.h"
+#include "formatos/kv_Regional.h"
 #include "reports/kv_Definicao.h"
 #include "reports/kv_Relatorio.h"
 #include "test_dialogos.h"

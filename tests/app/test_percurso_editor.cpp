@@ -17,9 +17,9 @@
 #include <QTest>
 
 #include "app/kv_Menu.h"
-#include "data/kv_Definicao_Tabela.h"
-#include "data/kv_Regional.h"
-#include "data/kv_Relatorios_Teste.h"
+#include "banco_teste/kv_Relatorios_Teste.h"
+#include "definicao/kv_Definicao_Tabela.h"
+#include "formatos/kv_Regional.h"
 #include "reports/kv_Definicao.h"
 #include "reports/kv_Definicao_Parametros.h"
 #include "reports/kv_Imagens.h"

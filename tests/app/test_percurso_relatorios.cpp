@@ -23,10 +23,10 @@
 #include <QUuid>
 
 #include "app/kv_Menu.h"
-#include "data/kv_Parametros_Conexao.h"
-#include "data/kv_Regional.h"
-#include "data/kv_Relatorios_Teste.h"
+#include "banco_teste/kv_Relatorios_Teste.h"
 #include "data/kv_Sistema_BD.h"
+#include "formatos/kv_Parametros_Conexao.h"
+#include "formatos/kv_Regional.h"
 #include "reports/kv_Definicao.h"
 #include "reports/kv_Previsualizador.h"
 #include "reports/kv_Relatorio.h"

@@ -7,11 +7,11 @@
 #include <QBuffer>
 #include <iostream>
 
+#include "banco_teste/kv_Teste.h"
 #include "dados_apoio.h"
-#include "data/kv_Definicao_Modelo.h"
-#include "data/kv_Definicao_Tabela.h"
 #include "data/kv_Dicionario.h"
-#include "data/kv_Teste.h"
+#include "definicao/kv_Definicao_Modelo.h"
+#include "definicao/kv_Definicao_Tabela.h"
 #include "definicao_apoio.h"
 #include "test_support.h"
 

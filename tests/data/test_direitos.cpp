@@ -5,9 +5,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "data/kv_Base64.h"
 #include "data/kv_Direitos.h"
-#include "data/kv_Zip.h"
+#include "formatos/kv_Base64.h"
+#include "formatos/kv_Zip.h"
 #include "test_support.h"
 
 namespace {

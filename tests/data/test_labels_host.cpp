@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "data/kv_Banco_Teste.h"
+#include "banco_teste/kv_Banco_Teste.h"
 #include "data/kv_Conexao_Remota.h"
 #include "data/kv_Estado.h"
 #include "data/kv_Labels.h"

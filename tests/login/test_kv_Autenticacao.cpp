@@ -7,15 +7,15 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include "data/kv_Chave.h"
 #include "data/kv_Dados.h"
 #include "data/kv_Dicionario.h"
 #include "data/kv_Direitos.h"
-#include "login/kv_Autenticacao.h"
-#include "login/kv_Resolucao.h"
-#include "data/kv_Parametros_Conexao.h"
 #include "data/kv_Sistema_BD.h"
 #include "data/kv_Tabelas.h"
+#include "formatos/kv_Chave.h"
+#include "formatos/kv_Parametros_Conexao.h"
+#include "login/kv_Autenticacao.h"
+#include "login/kv_Resolucao.h"
 #include "login/kv_Senhas.h"
 #include "test_support.h"
 

@@ -7,9 +7,9 @@
 #include <QRandomGenerator>
 #include <QSqlQuery>
 
+#include "banco_teste/kv_Relatorios_Teste.h"
 #include "data/kv_Dados.h"
 #include "data/kv_Dicionario.h"
-#include "data/kv_Relatorios_Teste.h"
 #include "data/kv_Sistema_BD.h"
 #include "data/kv_Tabelas.h"
 #include "test_servicos.h"

@@ -17,7 +17,7 @@
 #include <optional>
 
 #include "base_apoio.h"
-#include "data/kv_Cifra.h"
+#include "formatos/kv_Cifra.h"
 #include "reports/kv_Definicao.h"
 
 namespace teste_editor {

@@ -2,8 +2,8 @@
 
 #include <QFile>
 
-#include "data/kv_Ansi.h"
-#include "data/kv_Dados_Teste.h"
+#include "banco_teste/kv_Dados_Teste.h"
+#include "formatos/kv_Ansi.h"
 #include "test_support.h"
 #include "workbook/model/wb_Pasta.h"
 

@@ -7,9 +7,9 @@
 #include <QVariant>
 #include <memory>
 
-#include "data/kv_Relatorios_Teste.h"
+#include "banco_teste/kv_Relatorios_Teste.h"
 #include "data/kv_Dados.h"
-#include "data/kv_Tabela.h"
+#include "formatos/kv_Tabela.h"
 #include "reports/kv_Relatorio.h"
 #include "test_servicos.h"
 

@@ -13,7 +13,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "data/kv_Relatorios_Teste.h"
+#include "banco_teste/kv_Relatorios_Teste.h"
 #include "editor_apoio.h"
 #include "relatorio_apoio.h"
 #include "test_support.h"

@@ -12,14 +12,14 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include "banco_teste/kv_Relatorios_Teste.h"
 #include "base_apoio.h"
 #include "data/kv_Dados.h"
-#include "data/kv_Definicao_Modelo.h"
 #include "data/kv_Dicionario.h"
-#include "data/kv_Relatorios_Teste.h"
 #include "data/kv_Sistema_BD.h"
 #include "data/kv_Tabelas.h"
-#include "data/kv_Zip.h"
+#include "definicao/kv_Definicao_Modelo.h"
+#include "formatos/kv_Zip.h"
 #include "reports/kv_Definicao.h"
 #include "test_servicos.h"
 

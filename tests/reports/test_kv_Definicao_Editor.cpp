@@ -13,9 +13,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "data/kv_Regional.h"
-#include "data/kv_Zip.h"
 #include "editor_apoio.h"
+#include "formatos/kv_Regional.h"
+#include "formatos/kv_Zip.h"
 #include "reports/kv_Definicao_Parametros.h"
 #include "reports/kv_Definicao_Regras.h"
 #include "telas/kv_Digitar_Data.h"

@@ -11,10 +11,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include "data/kv_Ansi.h"
-#include "data/kv_Regional.h"
-#include "data/kv_Script.h"
 #include "editor_apoio.h"
+#include "formatos/kv_Ansi.h"
+#include "formatos/kv_Regional.h"
+#include "formatos/kv_Script.h"
 #include "relatorio_apoio.h"
 #include "reports/kv_Definicao_Parametros.h"
 #include "reports/kv_Relatorio.h"

@@ -9,10 +9,10 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 
-#include "data/kv_Ansi.h"
-#include "data/kv_Definicao_Tabela.h"
-#include "data/kv_MKZ.h"
+#include "definicao/kv_Definicao_Tabela.h"
+#include "definicao/kv_MKZ.h"
 #include "editor_apoio.h"
+#include "formatos/kv_Ansi.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "data/kv_Regional.h"
+#include "formatos/kv_Regional.h"
 #include "reports/kv_Editor_Data.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "banco_teste/kv_Relatorios_Teste.h"
+#include "banco_teste/kv_Teste.h"
 #include "data/kv_Dados.h"
-#include "data/kv_Parametros_Valores.h"
-#include "data/kv_Relatorios_Teste.h"
-#include "data/kv_Teste.h"
+#include "definicao/kv_Parametros_Valores.h"
 #include "test_servicos.h"
 #include "test_support.h"
 #include "tests/support/fonte_memoria.h"

@@ -15,7 +15,7 @@
 #include <QUrl>
 
 #include "data/kv_Dicionario.h"
-#include "data/kv_Regional.h"
+#include "formatos/kv_Regional.h"
 #include "rdb_servidor_teste.h"
 #include "sql/kv_Editor_SQL.h"
 #include "sql/kv_SQL.h"

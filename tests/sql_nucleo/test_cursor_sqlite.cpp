@@ -3,7 +3,7 @@
 // rows stepped as they are read, and the session left free for the next statement.
 #include <gtest/gtest.h>
 
-#include "data/kv_Banco_Teste.h"
+#include "banco_teste/kv_Banco_Teste.h"
 #include "sql/nucleo/kv_Cursor.h"
 #include "sql/nucleo/kv_Cursor_SQLite.h"
 

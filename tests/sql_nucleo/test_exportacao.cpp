@@ -18,11 +18,11 @@
 #include <iterator>
 #include <limits>
 
-#include "data/kv_Banco_Teste.h"
+#include "banco_teste/kv_Banco_Teste.h"
 #include "data/kv_Conexao_Direta.h"
-#include "data/kv_Regional.h"
 #include "data/kv_Sistema_BD.h"
-#include "data/kv_Texto.h"
+#include "formatos/kv_Regional.h"
+#include "formatos/kv_Texto.h"
 #include "sql/nucleo/kv_Cursor.h"
 #include "sql/nucleo/kv_Exportacao.h"
 #include "sql/nucleo/kv_Xlsx.h"

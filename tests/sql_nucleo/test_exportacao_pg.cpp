@@ -13,8 +13,8 @@
 #include <QTemporaryDir>
 
 #include "data/kv_Conexao_Direta.h"
-#include "data/kv_Regional.h"
 #include "data/kv_Sistema_BD.h"
+#include "formatos/kv_Regional.h"
 #include "sql/nucleo/kv_Cursor.h"
 #include "sql/nucleo/kv_Exportacao.h"
 #include "sql/nucleo/kv_Exportacao_PG.h"

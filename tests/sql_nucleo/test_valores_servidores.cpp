@@ -13,8 +13,8 @@
 #include <tuple>
 
 #include "data/kv_Conexao_Direta.h"
-#include "data/kv_Regional.h"
 #include "data/kv_Sistema_BD.h"
+#include "formatos/kv_Regional.h"
 #include "sql/nucleo/kv_Cursor.h"
 #include "sql/nucleo/kv_Exportacao.h"
 #include "sql/nucleo/kv_Modelo_Resultado.h"
@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(Fusos, Valores_Servidores,
 
 }  // namespace
 
-#include "data/kv_Banco_Teste.h"
+#include "banco_teste/kv_Banco_Teste.h"
 
 namespace {
 

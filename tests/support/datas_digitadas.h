@@ -5,7 +5,7 @@
 #include <QDate>
 #include <QString>
 
-#include "data/kv_Regional.h"
+#include "formatos/kv_Regional.h"
 
 namespace teste {
 
