@@ -421,8 +421,9 @@ struct TColuna_PG {
   TMascara_Numero wNumero;    // TXT integers and numbers
 };
 
-// COPY's escapes undone: \b \f \n \r \t \v, octal and hex codes, any other character as itself.
-void Sem_Escapes(const char *t, int n, std::string &s) {
+}  // namespace
+
+void Sem_Escapes_Copia(const char *t, int n, std::string &s) {
   s.clear();
   for (int i = 0; i < n; ++i) {
     if (t[i] != '\\' || i + 1 == n) {
@@ -472,8 +473,6 @@ void Sem_Escapes(const char *t, int n, std::string &s) {
     }
   }
 }
-
-}  // namespace
 
 struct TTexto_PG::TDados {
   TFormato_PG wFormato = TFormato_PG::CSV;
@@ -963,7 +962,7 @@ struct TTexto_PG::TDados {
 
   void Valor(int i, const char *t, int n, bool wEscapes, TLinha &o) const {
     if (wEscapes && std::memchr(t, '\\', size_t(n))) {
-      Sem_Escapes(t, n, wCampo);
+      Sem_Escapes_Copia(t, n, wCampo);
       t = wCampo.data();
       n = int(wCampo.size());
     }

@@ -69,3 +69,7 @@ class TCSV_PG {
   explicit TCSV_PG(std::unique_ptr<TTexto_PG> t) : t_(std::move(t)) {}
   std::unique_ptr<TTexto_PG> t_;
 };
+
+// A field of COPY's text format with its escapes undone (\b \f \n \r \t \v, \ooo, \xhh, and a
+// backslash before any other character) into s.
+void Sem_Escapes_Copia(const char *t, int n, std::string &s);

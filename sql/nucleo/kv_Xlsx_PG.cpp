@@ -13,6 +13,7 @@
 
 #include "data/kv_Conexao_Direta.h"
 #include "sql/nucleo/kv_Exportacao.h"
+#include "sql/nucleo/kv_Exportacao_PG.h"
 #include "sql/nucleo/kv_Xlsx.h"
 
 namespace {
@@ -117,55 +118,6 @@ bool Decimal_Exato(const char *t, int n) {
       return false;
   }
   return wDigitos <= 15;
-}
-
-// COPY's text escapes undone: \b \f \n \r \t \v, \ooo, \xhh, and a backslash before any other character.
-void Sem_Escapes(const char *t, int n, std::string &s) {
-  s.clear();
-  for (int i = 0; i < n; ++i) {
-    if (t[i] != '\\' || i + 1 == n) {
-      s.push_back(t[i]);
-      continue;
-    }
-    const char c = t[++i];
-    switch (c) {
-      case 'b':
-        s.push_back('\b');
-        break;
-      case 'f':
-        s.push_back('\f');
-        break;
-      case 'n':
-        s.push_back('\n');
-        break;
-      case 'r':
-        s.push_back('\r');
-        break;
-      case 't':
-        s.push_back('\t');
-        break;
-      case 'v':
-        s.push_back('\v');
-        break;
-      case 'x': {
-        int v = 0, k = 0;
-        for (; k < 2 && i + 1 < n && std::isxdigit(static_cast<unsigned char>(t[i + 1])); ++k) {
-          const char h = t[++i];
-          v = v * 16 + (Digito(h) ? h - '0' : (h | 0x20) - 'a' + 10);
-        }
-        s.push_back(k ? char(v) : 'x');
-        break;
-      }
-      default:
-        if (c >= '0' && c <= '7') {
-          int v = c - '0';
-          for (int k = 0; k < 2 && i + 1 < n && t[i + 1] >= '0' && t[i + 1] <= '7'; ++k) v = v * 8 + (t[++i] - '0');
-          s.push_back(char(v));
-        } else {
-          s.push_back(c);
-        }
-    }
-  }
 }
 
 struct TColuna {
@@ -277,7 +229,7 @@ bool TXlsx_PG::Linha(const char *wDados, int wTamanho) {
     int n = d.wPartes[j].second;
     if (!t || wForma == TForma::Nada) continue;  // a NULL is an empty cell; a blob has no cell
     if (std::memchr(t, '\\', size_t(n))) {
-      Sem_Escapes(t, n, d.wCampo);
+      Sem_Escapes_Copia(t, n, d.wCampo);
       t = d.wCampo.data();
       n = int(d.wCampo.size());
     }
