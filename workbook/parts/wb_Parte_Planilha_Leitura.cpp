@@ -725,6 +725,95 @@ void Ler_Quebras(pugi::xml_node n, std::vector<TQuebra> &v) {
   }
 }
 
+// <sheetView> (the first in <sheetViews> n): the grid, direction, zoom and frozen panes.
+void Ler_Vista(pugi::xml_node n, TPlanilha &p) {
+  pugi::xml_node v = Filho(n, "sheetView");
+  p.wMostrar_Grade = Atributo_Logico(v, "showGridLines", true);
+  p.wDireita_Esquerda = Atributo_Logico(v, "rightToLeft", false);
+  p.wZoom = int(std::clamp<long long>(Atributo_Inteiro(v, "zoomScale", 100), 10, 400));
+  pugi::xml_node pn = Filho(v, "pane");
+  std::string_view st = pn.attribute("state").value();
+  if (st == "frozen" || st == "frozenSplit") {
+    p.wPainel_Colunas = uint32_t(std::clamp(Atributo_Real(pn, "xSplit", 0), 0.0, double(cLimite_Colunas)));
+    p.wPainel_Linhas = uint32_t(std::clamp(Atributo_Real(pn, "ySplit", 0), 0.0, double(cLimite_Linhas)));
+  }
+}
+
+void Ler_Formato_Padrao(pugi::xml_node n, TPlanilha &p) {
+  p.wAltura_Padrao = Atributo_Real(n, "defaultRowHeight", 15);
+  p.wLargura_Padrao = Atributo_Real(n, "defaultColWidth", -1);
+  p.wLargura_Base = int(std::clamp<long long>(Atributo_Inteiro(n, "baseColWidth", 8), 0, 255));
+  p.wLinhas_Ocultas_Padrao = Atributo_Logico(n, "zeroHeight", false);
+}
+
+// The <col> elements of <cols>, in order; one that overlaps the one before is dropped.
+void Ler_Colunas(pugi::xml_node n, TPlanilha &p) {
+  for (pugi::xml_node c : n.children()) {
+    if (Nome_Local(c) != "col") continue;
+    TColuna k2;
+    k2.wMin = uint32_t(std::clamp<long long>(Atributo_Inteiro(c, "min", 1), 1, cLimite_Colunas));
+    k2.wMax = uint32_t(std::clamp<long long>(Atributo_Inteiro(c, "max", k2.wMin), k2.wMin, cLimite_Colunas));
+    k2.wLargura = Atributo_Real(c, "width", -1);
+    k2.wLargura_Propria = Atributo_Logico(c, "customWidth", false);
+    k2.wOculta = Atributo_Logico(c, "hidden", false);
+    k2.wMelhor_Ajuste = Atributo_Logico(c, "bestFit", false);
+    k2.wRecolhida = Atributo_Logico(c, "collapsed", false);
+    k2.wNivel = uint8_t(std::clamp<long long>(Atributo_Inteiro(c, "outlineLevel", 0), 0, 7));
+    k2.wEstilo = uint32_t(std::max<long long>(0, Atributo_Inteiro(c, "style", 0)));
+    if (!p.wColunas.empty() && k2.wMin <= p.wColunas.back().wMax) continue;  // overlapping: dropped
+    p.wColunas.push_back(k2);
+  }
+}
+
+// The merged areas of <mergeCells>; one of a single cell is dropped.
+void Ler_Mescladas(pugi::xml_node n, TPlanilha &p) {
+  for (pugi::xml_node m : n.children())
+    if (Nome_Local(m) == "mergeCell")
+      if (auto a = Ler_Area(Atributo(m, "ref")); a && !(a->wLinha1 == a->wLinha2 && a->wColuna1 == a->wColuna2))
+        p.wMescladas.push_back(*a);
+}
+
+// The children named wFilho of n, each kept whole with the areas of its attribute wAtributo.
+void Ler_Elementos_Areas(pugi::xml_node n, const char *wFilho, const char *wAtributo, std::vector<TElemento_Areas> &v) {
+  for (pugi::xml_node e : n.children())
+    if (Nome_Local(e) == wFilho) v.push_back(TElemento_Areas{Areas_De(e, wAtributo), Xml_Do_No(e)});
+}
+
+void Ler_Opcoes_Impressao(pugi::xml_node n, TPlanilha &p) {
+  p.wTem_Opcoes_Impressao = true;
+  p.wOpcoes_Impressao.wLinhas_Grade = Atributo_Logico(n, "gridLines", false);
+  p.wOpcoes_Impressao.wTitulos = Atributo_Logico(n, "headings", false);
+  p.wOpcoes_Impressao.wCentralizar_Horizontal = Atributo_Logico(n, "horizontalCentered", false);
+  p.wOpcoes_Impressao.wCentralizar_Vertical = Atributo_Logico(n, "verticalCentered", false);
+}
+
+void Ler_Margens(pugi::xml_node n, TPlanilha &p) {
+  p.wTem_Margens = true;
+  TMargens &m = p.wMargens;
+  m.wEsquerda = Atributo_Real(n, "left", m.wEsquerda);
+  m.wDireita = Atributo_Real(n, "right", m.wDireita);
+  m.wSuperior = Atributo_Real(n, "top", m.wSuperior);
+  m.wInferior = Atributo_Real(n, "bottom", m.wInferior);
+  m.wCabecalho = Atributo_Real(n, "header", m.wCabecalho);
+  m.wRodape = Atributo_Real(n, "footer", m.wRodape);
+}
+
+void Ler_Cabecalho_Rodape(pugi::xml_node n, TPlanilha &p) {
+  p.wTem_Cabecalho_Rodape = true;
+  TCabecalho_Rodape &h = p.wCabecalho_Rodape;
+  h.wPares_Diferentes = Atributo_Logico(n, "differentOddEven", false);
+  h.wPrimeira_Diferente = Atributo_Logico(n, "differentFirst", false);
+  h.wEscalar = Atributo_Logico(n, "scaleWithDoc", true);
+  h.wAlinhar_Margens = Atributo_Logico(n, "alignWithMargins", true);
+  auto T = [&](const char *e) { return Decodificar_Escapes(QString::fromUtf8(Filho(n, e).text().get())); };
+  h.wCabecalho_Impar = T("oddHeader");
+  h.wRodape_Impar = T("oddFooter");
+  h.wCabecalho_Par = T("evenHeader");
+  h.wRodape_Par = T("evenFooter");
+  h.wCabecalho_Primeira = T("firstHeader");
+  h.wRodape_Primeira = T("firstFooter");
+}
+
 }  // namespace
 
 TStatus Ler_Parte_Planilha(const QByteArray &wXml, TPlanilha &p, const std::vector<uint32_t> &wMapa, bool wDatas_1904) {
@@ -758,40 +847,14 @@ TStatus Ler_Parte_Planilha(const QByteArray &wXml, TPlanilha &p, const std::vect
       p.wAjustar_Pagina = Atributo_Logico(Filho(n, "pageSetUpPr"), "fitToPage", false);
     } else if (k == "sheetViews") {
       wModelado = false;
-      pugi::xml_node v = Filho(n, "sheetView");
-      p.wMostrar_Grade = Atributo_Logico(v, "showGridLines", true);
-      p.wDireita_Esquerda = Atributo_Logico(v, "rightToLeft", false);
-      p.wZoom = int(std::clamp<long long>(Atributo_Inteiro(v, "zoomScale", 100), 10, 400));
-      pugi::xml_node pn = Filho(v, "pane");
-      std::string_view st = pn.attribute("state").value();
-      if (st == "frozen" || st == "frozenSplit") {
-        p.wPainel_Colunas = uint32_t(std::clamp(Atributo_Real(pn, "xSplit", 0), 0.0, double(cLimite_Colunas)));
-        p.wPainel_Linhas = uint32_t(std::clamp(Atributo_Real(pn, "ySplit", 0), 0.0, double(cLimite_Linhas)));
-      }
+      Ler_Vista(n, p);
     } else if (k == "sheetFormatPr") {
       wModelado = false;
-      p.wAltura_Padrao = Atributo_Real(n, "defaultRowHeight", 15);
-      p.wLargura_Padrao = Atributo_Real(n, "defaultColWidth", -1);
-      p.wLargura_Base = int(std::clamp<long long>(Atributo_Inteiro(n, "baseColWidth", 8), 0, 255));
-      p.wLinhas_Ocultas_Padrao = Atributo_Logico(n, "zeroHeight", false);
+      Ler_Formato_Padrao(n, p);
     } else if (k == "dimension") {
       // regenerated on save
     } else if (k == "cols") {
-      for (pugi::xml_node c : n.children()) {
-        if (Nome_Local(c) != "col") continue;
-        TColuna k2;
-        k2.wMin = uint32_t(std::clamp<long long>(Atributo_Inteiro(c, "min", 1), 1, cLimite_Colunas));
-        k2.wMax = uint32_t(std::clamp<long long>(Atributo_Inteiro(c, "max", k2.wMin), k2.wMin, cLimite_Colunas));
-        k2.wLargura = Atributo_Real(c, "width", -1);
-        k2.wLargura_Propria = Atributo_Logico(c, "customWidth", false);
-        k2.wOculta = Atributo_Logico(c, "hidden", false);
-        k2.wMelhor_Ajuste = Atributo_Logico(c, "bestFit", false);
-        k2.wRecolhida = Atributo_Logico(c, "collapsed", false);
-        k2.wNivel = uint8_t(std::clamp<long long>(Atributo_Inteiro(c, "outlineLevel", 0), 0, 7));
-        k2.wEstilo = uint32_t(std::max<long long>(0, Atributo_Inteiro(c, "style", 0)));
-        if (!p.wColunas.empty() && k2.wMin <= p.wColunas.back().wMax) continue;  // overlapping: dropped
-        p.wColunas.push_back(k2);
-      }
+      Ler_Colunas(n, p);
     } else if (k == "sheetData") {
       if (!wCorte) {
         Ler_Celulas(n, p, wMapa, wDatas_1904);
@@ -804,52 +867,23 @@ TStatus Ler_Parte_Planilha(const QByteArray &wXml, TPlanilha &p, const std::vect
       }
       wModelado = false;  // the empty element marks its place
     } else if (k == "mergeCells") {
-      for (pugi::xml_node m : n.children())
-        if (Nome_Local(m) == "mergeCell")
-          if (auto a = Ler_Area(Atributo(m, "ref")); a && !(a->wLinha1 == a->wLinha2 && a->wColuna1 == a->wColuna2))
-            p.wMescladas.push_back(*a);
+      Ler_Mescladas(n, p);
     } else if (k == "conditionalFormatting") {
       p.wCondicionais.push_back(TElemento_Areas{Areas_De(n, "sqref"), Xml_Do_No(n)});
     } else if (k == "dataValidations") {
-      for (pugi::xml_node v : n.children())
-        if (Nome_Local(v) == "dataValidation")
-          p.wValidacoes.push_back(TElemento_Areas{Areas_De(v, "sqref"), Xml_Do_No(v)});
+      Ler_Elementos_Areas(n, "dataValidation", "sqref", p.wValidacoes);
     } else if (k == "hyperlinks") {
-      for (pugi::xml_node v : n.children())
-        if (Nome_Local(v) == "hyperlink") p.wLinks.push_back(TElemento_Areas{Areas_De(v, "ref"), Xml_Do_No(v)});
+      Ler_Elementos_Areas(n, "hyperlink", "ref", p.wLinks);
     } else if (k == "printOptions") {
-      p.wTem_Opcoes_Impressao = true;
-      p.wOpcoes_Impressao.wLinhas_Grade = Atributo_Logico(n, "gridLines", false);
-      p.wOpcoes_Impressao.wTitulos = Atributo_Logico(n, "headings", false);
-      p.wOpcoes_Impressao.wCentralizar_Horizontal = Atributo_Logico(n, "horizontalCentered", false);
-      p.wOpcoes_Impressao.wCentralizar_Vertical = Atributo_Logico(n, "verticalCentered", false);
+      Ler_Opcoes_Impressao(n, p);
     } else if (k == "pageMargins") {
-      p.wTem_Margens = true;
-      TMargens &m = p.wMargens;
-      m.wEsquerda = Atributo_Real(n, "left", m.wEsquerda);
-      m.wDireita = Atributo_Real(n, "right", m.wDireita);
-      m.wSuperior = Atributo_Real(n, "top", m.wSuperior);
-      m.wInferior = Atributo_Real(n, "bottom", m.wInferior);
-      m.wCabecalho = Atributo_Real(n, "header", m.wCabecalho);
-      m.wRodape = Atributo_Real(n, "footer", m.wRodape);
+      Ler_Margens(n, p);
     } else if (k == "pageSetup") {
       p.wTem_Config_Pagina = true;
       for (pugi::xml_attribute a : n.attributes())
         p.wConfig_Pagina.wAtributos.emplace_back(QString::fromUtf8(a.name()), QString::fromUtf8(a.value()));
     } else if (k == "headerFooter") {
-      p.wTem_Cabecalho_Rodape = true;
-      TCabecalho_Rodape &h = p.wCabecalho_Rodape;
-      h.wPares_Diferentes = Atributo_Logico(n, "differentOddEven", false);
-      h.wPrimeira_Diferente = Atributo_Logico(n, "differentFirst", false);
-      h.wEscalar = Atributo_Logico(n, "scaleWithDoc", true);
-      h.wAlinhar_Margens = Atributo_Logico(n, "alignWithMargins", true);
-      auto T = [&](const char *e) { return Decodificar_Escapes(QString::fromUtf8(Filho(n, e).text().get())); };
-      h.wCabecalho_Impar = T("oddHeader");
-      h.wRodape_Impar = T("oddFooter");
-      h.wCabecalho_Par = T("evenHeader");
-      h.wRodape_Par = T("evenFooter");
-      h.wCabecalho_Primeira = T("firstHeader");
-      h.wRodape_Primeira = T("firstFooter");
+      Ler_Cabecalho_Rodape(n, p);
     } else if (k == "rowBreaks") {
       Ler_Quebras(n, p.wQuebras_Linhas);
     } else if (k == "colBreaks") {
