@@ -829,82 +829,94 @@ int TEscritor_Pdf::Imagem_De(const QImage &wImagem) {
   return wIndice;
 }
 
-QByteArray TEscritor_Pdf::Terminar(const TInformacoes &p) {
-  if (!wPagina_Aberta && wPaginas.empty()) Nova_Pagina(QSizeF(595.28, 841.89));
-  Fechar_Pagina();
-  while (!wCompressoes.empty()) Gravar_Comprimida();
+namespace {
 
-  QByteArray wFontes_Dic;
-  for (const auto &f : wFontes) {
-    if (!f->Embutivel) continue;
-    // subset tag from the font's number: six capitals
-    QByteArray wEtiqueta("QV");
-    for (int k = f->Numero, i = 0; i < 4; ++i, k /= 26) wEtiqueta += char('A' + k % 26);
-    const QByteArray wBase = wEtiqueta + '+' + f->Nome.toLatin1();
-    const QByteArray wDados = Subconjunto_TrueType(f->Tabelas, f->Usados);
-    const int wArq = Novo_Objeto(), wDesc = Novo_Objeto(), wCid = Novo_Objeto(), wUni = Novo_Objeto(),
-              wTipo0 = Novo_Objeto();
-    Fluxo(wArq, wDados, " /Length1 " + QByteArray::number(wDados.size()), true);
-    const QByteArray head = f->Tabelas.value("head");
-    const double u = 1000.0 / f->Unidades;
-    auto wBox = [&](int i) { return QByteArray::number(qRound(qint16(U16(head, i)) * u)); };
-    Iniciar_Objeto(wDesc);
-    wArquivo += "<< /Type /FontDescriptor /FontName /" + wBase + " /Flags " + QByteArray(f->Italico ? "96" : "32") +
-                " /FontBBox [" + wBox(36) + ' ' + wBox(38) + ' ' + wBox(40) + ' ' + wBox(42) +
-                "] /ItalicAngle 0 /Ascent " + QByteArray::number(qRound(f->Ascendente * u)) + " /Descent " +
-                QByteArray::number(-qRound(f->Descendente * u)) + " /CapHeight " +
-                QByteArray::number(qRound(f->Capital * u)) + " /StemV 80 /FontFile2 " + QByteArray::number(wArq) +
-                " 0 R >>\nendobj\n";
-    std::vector<quint32> wGlifos;
-    for (size_t g = 0; g < f->Usados.size(); ++g)
-      if (f->Usados[g]) wGlifos.push_back(quint32(g));
-    QByteArray w;
-    for (size_t i = 0; i < wGlifos.size();) {
-      size_t j = i;
-      w += QByteArray::number(wGlifos[i]) + " [";
-      do {
-        w += QByteArray::number(f->Larguras[wGlifos[j]]) + ' ';
-        ++j;
-      } while (j < wGlifos.size() && wGlifos[j] == wGlifos[j - 1] + 1);
-      w += "] ";
-      i = j;
-    }
-    Iniciar_Objeto(wCid);
-    wArquivo += "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + wBase +
-                " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
-                QByteArray::number(wDesc) + " 0 R /DW 0 /W [" + w + "] /CIDToGIDMap /Identity >>\nendobj\n";
-    QByteArray c =
-        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n/CIDSystemInfo << /Registry (Adobe) "
-        "/Ordering (UCS) /Supplement 0 >> def\n/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-        "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-    std::vector<quint32> wComTexto;
-    for (quint32 g : wGlifos)
-      if (f->Unicode.contains(g)) wComTexto.push_back(g);
-    for (size_t i = 0; i < wComTexto.size(); i += 100) {
-      const size_t n = std::min<size_t>(100, wComTexto.size() - i);
-      c += QByteArray::number(qulonglong(n)) + " beginbfchar\n";
-      for (size_t j = i; j < i + n; ++j) {
-        c += '<';
-        Hex4(c, wComTexto[j]);
-        c += "> <";
-        for (QChar q : f->Unicode.value(wComTexto[j])) Hex4(c, q.unicode());
-        c += ">\n";
-      }
-      c += "endbfchar\n";
-    }
-    c += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
-    Fluxo(wUni, c, {}, true);
-    Iniciar_Objeto(wTipo0);
-    wArquivo += "<< /Type /Font /Subtype /Type0 /BaseFont /" + wBase + " /Encoding /Identity-H /DescendantFonts [" +
-                QByteArray::number(wCid) + " 0 R] /ToUnicode " + QByteArray::number(wUni) + " 0 R >>\nendobj\n";
-    wFontes_Dic += '/' + f->Recurso + ' ' + QByteArray::number(wTipo0) + " 0 R ";
+// The CID widths array of the used glyphs wGlifos (ascending): runs of consecutive glyphs share one entry.
+QByteArray Larguras_Cid(const std::vector<quint32> &wGlifos, const std::vector<double> &wLarguras) {
+  QByteArray w;
+  for (size_t i = 0; i < wGlifos.size();) {
+    size_t j = i;
+    w += QByteArray::number(wGlifos[i]) + " [";
+    do {
+      w += QByteArray::number(wLarguras[wGlifos[j]]) + ' ';
+      ++j;
+    } while (j < wGlifos.size() && wGlifos[j] == wGlifos[j - 1] + 1);
+    w += "] ";
+    i = j;
   }
+  return w;
+}
+
+// The ToUnicode CMap of the used glyphs wGlifos that read as some text, in blocks of at most 100.
+QByteArray Mapa_Unicode(const std::vector<quint32> &wGlifos, const QHash<quint32, QString> &wUnicode) {
+  QByteArray c =
+      "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n/CIDSystemInfo << /Registry (Adobe) "
+      "/Ordering (UCS) /Supplement 0 >> def\n/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+  std::vector<quint32> wComTexto;
+  for (quint32 g : wGlifos)
+    if (wUnicode.contains(g)) wComTexto.push_back(g);
+  for (size_t i = 0; i < wComTexto.size(); i += 100) {
+    const size_t n = std::min<size_t>(100, wComTexto.size() - i);
+    c += QByteArray::number(qulonglong(n)) + " beginbfchar\n";
+    for (size_t j = i; j < i + n; ++j) {
+      c += '<';
+      Hex4(c, wComTexto[j]);
+      c += "> <";
+      for (QChar q : wUnicode.value(wComTexto[j])) Hex4(c, q.unicode());
+      c += ">\n";
+    }
+    c += "endbfchar\n";
+  }
+  c += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+  return c;
+}
+
+}  // namespace
+
+int TEscritor_Pdf::Gravar_Fonte(const TFonte &f) {
+  // subset tag from the font's number: six capitals
+  QByteArray wEtiqueta("QV");
+  for (int k = f.Numero, i = 0; i < 4; ++i, k /= 26) wEtiqueta += char('A' + k % 26);
+  const QByteArray wBase = wEtiqueta + '+' + f.Nome.toLatin1();
+  const QByteArray wDados = Subconjunto_TrueType(f.Tabelas, f.Usados);
+  const int wArq = Novo_Objeto(), wDesc = Novo_Objeto(), wCid = Novo_Objeto(), wUni = Novo_Objeto(),
+            wTipo0 = Novo_Objeto();
+  Fluxo(wArq, wDados, " /Length1 " + QByteArray::number(wDados.size()), true);
+  const QByteArray head = f.Tabelas.value("head");
+  const double u = 1000.0 / f.Unidades;
+  auto wBox = [&](int i) { return QByteArray::number(qRound(qint16(U16(head, i)) * u)); };
+  Iniciar_Objeto(wDesc);
+  wArquivo += "<< /Type /FontDescriptor /FontName /" + wBase + " /Flags " + QByteArray(f.Italico ? "96" : "32") +
+              " /FontBBox [" + wBox(36) + ' ' + wBox(38) + ' ' + wBox(40) + ' ' + wBox(42) +
+              "] /ItalicAngle 0 /Ascent " + QByteArray::number(qRound(f.Ascendente * u)) + " /Descent " +
+              QByteArray::number(-qRound(f.Descendente * u)) + " /CapHeight " +
+              QByteArray::number(qRound(f.Capital * u)) + " /StemV 80 /FontFile2 " + QByteArray::number(wArq) +
+              " 0 R >>\nendobj\n";
+  std::vector<quint32> wGlifos;
+  for (size_t g = 0; g < f.Usados.size(); ++g)
+    if (f.Usados[g]) wGlifos.push_back(quint32(g));
+  Iniciar_Objeto(wCid);
+  wArquivo += "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + wBase +
+              " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
+              QByteArray::number(wDesc) + " 0 R /DW 0 /W [" + Larguras_Cid(wGlifos, f.Larguras) +
+              "] /CIDToGIDMap /Identity >>\nendobj\n";
+  Fluxo(wUni, Mapa_Unicode(wGlifos, f.Unicode), {}, true);
+  Iniciar_Objeto(wTipo0);
+  wArquivo += "<< /Type /Font /Subtype /Type0 /BaseFont /" + wBase + " /Encoding /Identity-H /DescendantFonts [" +
+              QByteArray::number(wCid) + " 0 R] /ToUnicode " + QByteArray::number(wUni) + " 0 R >>\nendobj\n";
+  return wTipo0;
+}
+
+void TEscritor_Pdf::Gravar_Recursos(const QByteArray &wFontes_Dic) {
   Iniciar_Objeto(wRecursos);
   wArquivo += "<< /ProcSet [/PDF /Text /ImageC] /Font << " + wFontes_Dic + ">> /XObject << ";
   for (size_t i = 0; i < wImagens.size(); ++i)
     wArquivo += "/Im" + QByteArray::number(qulonglong(i + 1)) + ' ' + QByteArray::number(wImagens[i]) + " 0 R ";
   wArquivo += ">> >>\nendobj\n";
+}
 
+void TEscritor_Pdf::Gravar_Paginas_E_Catalogo() {
   Iniciar_Objeto(wRaiz_Paginas);
   wArquivo += "<< /Type /Pages /Count " + QByteArray::number(qulonglong(wPaginas.size())) + " /Kids [";
   for (int k : wPaginas) {
@@ -914,6 +926,9 @@ QByteArray TEscritor_Pdf::Terminar(const TInformacoes &p) {
   wArquivo += "] >>\nendobj\n";
   Iniciar_Objeto(1);
   wArquivo += "<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
+}
+
+int TEscritor_Pdf::Gravar_Informacoes(const TInformacoes &p) {
   const int wInfo = Novo_Objeto();
   Iniciar_Objeto(wInfo);
   wArquivo += "<<";
@@ -929,6 +944,10 @@ QByteArray TEscritor_Pdf::Terminar(const TInformacoes &p) {
   wArquivo +=
       "\n/CreationDate (D:" + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() +
       "Z)\n>>\nendobj\n";
+  return wInfo;
+}
+
+void TEscritor_Pdf::Gravar_Referencias(int wInfo) {
   const qint64 wXref = wArquivo.size();
   wArquivo += "xref\n0 " + QByteArray::number(qulonglong(wPosicoes.size() + 1)) + "\n0000000000 65535 f \n";
   for (qint64 k : wPosicoes) {
@@ -937,6 +956,22 @@ QByteArray TEscritor_Pdf::Terminar(const TInformacoes &p) {
   }
   wArquivo += "trailer\n<< /Size " + QByteArray::number(qulonglong(wPosicoes.size() + 1)) + " /Root 1 0 R /Info " +
               QByteArray::number(wInfo) + " 0 R >>\nstartxref\n" + QByteArray::number(wXref) + "\n%%EOF\n";
+}
+
+QByteArray TEscritor_Pdf::Terminar(const TInformacoes &p) {
+  if (!wPagina_Aberta && wPaginas.empty()) Nova_Pagina(QSizeF(595.28, 841.89));
+  Fechar_Pagina();
+  while (!wCompressoes.empty()) Gravar_Comprimida();
+
+  QByteArray wFontes_Dic;
+  for (const auto &f : wFontes) {
+    if (!f->Embutivel) continue;
+    const int wTipo0 = Gravar_Fonte(*f);
+    wFontes_Dic += '/' + f->Recurso + ' ' + QByteArray::number(wTipo0) + " 0 R ";
+  }
+  Gravar_Recursos(wFontes_Dic);
+  Gravar_Paginas_E_Catalogo();
+  Gravar_Referencias(Gravar_Informacoes(p));
   return std::move(wArquivo);
 }
 

@@ -110,6 +110,14 @@ class TEscritor_Pdf : public QPaintDevice {
   TFonte *Fonte_De(const QRawFont &f);
   TFonte *Fonte_Por_Nome(const QRawFont &f);
   int Imagem_De(const QImage &wImagem);
+  // The end of the file, in the order Terminar writes it: each embedded font (answers its Type0 object), the
+  // resource dictionary, the page tree and the catalog, the document information (answers its object) and
+  // the cross-reference table with the trailer.
+  int Gravar_Fonte(const TFonte &f);
+  void Gravar_Recursos(const QByteArray &wFontes_Dic);
+  void Gravar_Paginas_E_Catalogo();
+  int Gravar_Informacoes(const TInformacoes &wInformacoes);
+  void Gravar_Referencias(int wInfo);
 
   std::unique_ptr<TMotor_Pdf> wMotor;
   bool wParte = false;
