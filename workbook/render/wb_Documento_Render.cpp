@@ -525,6 +525,79 @@ QSizeF TDocumento_Render::Tamanho_Pagina(int n) const {
   return {p.Largura_Papel, p.Altura_Papel};
 }
 
+void TDocumento_Render::Desenhar_Regiao(QPainter &wP, const TFolha_Render &f, const TPlanilha &s, TArea a, double x0,
+                                        double y0) const {
+  if (a.wLinha1 > a.wLinha2 || a.wColuna1 > a.wColuna2) return;
+  TRegiao r{wP, f, *wEstilos, s, a, x0 - f.X_Coluna(a.wColuna1), y0 - f.Y_Linha(a.wLinha1), {}, {}, f.Condicionais()};
+  for (const TArea *m : f.Mescladas(a.wLinha1, a.wLinha2)) {
+    if (m->wColuna2 < a.wColuna1 || m->wColuna1 > a.wColuna2) continue;
+    r.Mescladas.push_back(m);
+    for (uint32_t i = std::max(m->wLinha1, a.wLinha1); i <= std::min(m->wLinha2, a.wLinha2); ++i)
+      for (uint32_t j = std::max(m->wColuna1, a.wColuna1); j <= std::min(m->wColuna2, a.wColuna2); ++j)
+        if (i != m->wLinha1 || j != m->wColuna1) r.Cobertas.insert(TRegiao::Chave(i, j));
+  }
+  const QRectF wArea(x0, y0, f.X_Coluna(a.wColuna2 + 1) - f.X_Coluna(a.wColuna1),
+                     f.Y_Linha(a.wLinha2 + 1) - f.Y_Linha(a.wLinha1));
+  // gridlines and borders on the area's outline keep their whole width: a double or thick line on the last
+  // printed row or column lies half outside the area
+  const QRectF wArea_Linhas = wArea.adjusted(-cFolga_Borda, -cFolga_Borda, cFolga_Borda, cFolga_Borda);
+  if (s.wOpcoes_Impressao.wLinhas_Grade) {
+    wP.save();
+    wP.setClipRect(wArea_Linhas, Qt::IntersectClip);
+    r.Grade();
+    wP.restore();
+  }
+  wP.save();
+  wP.setClipRect(wArea, Qt::IntersectClip);
+  r.Fundos();
+  if (r.C) r.Barras_E_Icones();
+  r.Textos();
+  wP.restore();
+  wP.save();
+  wP.setClipRect(wArea_Linhas, Qt::IntersectClip);
+  r.Bordas();
+  wP.restore();
+  wP.save();
+  wP.setClipRect(wArea, Qt::IntersectClip);
+  r.Imagens(wImagens);
+  wP.restore();
+}
+
+void TDocumento_Render::Desenhar_Cabecalho_E_Rodape(QPainter &wP, const TFolha_Paginada &fp, int k) const {
+  const TFolha_Render &f = *fp.Folha;
+  const TLayout_Folha &l = fp.Layout;
+  const TParametros_Pagina &p = l.Parametros;
+  const TPlanilha &s = f.Planilha();
+  const TCabecalho_Rodape &h = s.wCabecalho_Rodape;
+  const int wNumero = s.wConfig_Pagina.Primeira_Pagina() + k;
+  QString wCab = h.wCabecalho_Impar, wRod = h.wRodape_Impar;
+  TContexto_Cabecalho c;
+  if (h.wPrimeira_Diferente && k == 0) {
+    wCab = h.wCabecalho_Primeira;
+    wRod = h.wRodape_Primeira;
+    c.Variante = QStringLiteral("FIRST");
+  } else if (h.wPares_Diferentes && wNumero % 2 == 0) {
+    wCab = h.wCabecalho_Par;
+    wRod = h.wRodape_Par;
+    c.Variante = QStringLiteral("EVEN");
+  }
+  c.Imagens = &f.Imagens_Cabecalho();
+  c.Pagina = wNumero;
+  c.Total = l.Quantidade_Paginas();
+  c.Planilha = s.wNome;
+  c.Arquivo = wOpcoes.Nome_Arquivo;
+  c.Caminho = wOpcoes.Caminho;
+  c.Data = wData;
+  c.Hora = wHora;
+  c.Fonte = wEstilos->Fonte_Padrao();
+  c.Estilos = wEstilos.get();
+  if (h.wEscalar) c.Escala = l.Escala;
+  const double e = h.wAlinhar_Margens ? p.Margem_Esquerda : 0.5 * 72;
+  const double d = p.Largura_Papel - (h.wAlinhar_Margens ? p.Margem_Direita : 0.5 * 72);
+  if (!wCab.isEmpty()) Desenhar_Cabecalho_Rodape(wP, wCab, c, e, d, p.Margem_Cabecalho, false);
+  if (!wRod.isEmpty()) Desenhar_Cabecalho_Rodape(wP, wRod, c, e, d, p.Altura_Papel - p.Margem_Rodape, true);
+}
+
 void TDocumento_Render::Desenhar(QPainter &wP, int n) const {
   int k = 0;
   const TFolha_Paginada &fp = Folha_Da_Pagina(n, k);
@@ -543,48 +616,12 @@ void TDocumento_Render::Desenhar(QPainter &wP, int n) const {
   const double hx = p.Largura_Cabecalhos, hy = p.Altura_Cabecalhos;
   const double tw = (g.Titulos_Colunas ? l.Largura_Titulos : 0) + hx,
                th = (g.Titulos_Linhas ? l.Altura_Titulos : 0) + hy;
-  auto wRegiao = [&](TArea a, double x0, double y0) {
-    if (a.wLinha1 > a.wLinha2 || a.wColuna1 > a.wColuna2) return;
-    TRegiao r{wP, f, *wEstilos, s, a, x0 - f.X_Coluna(a.wColuna1), y0 - f.Y_Linha(a.wLinha1), {}, {}, f.Condicionais()};
-    for (const TArea *m : f.Mescladas(a.wLinha1, a.wLinha2)) {
-      if (m->wColuna2 < a.wColuna1 || m->wColuna1 > a.wColuna2) continue;
-      r.Mescladas.push_back(m);
-      for (uint32_t i = std::max(m->wLinha1, a.wLinha1); i <= std::min(m->wLinha2, a.wLinha2); ++i)
-        for (uint32_t j = std::max(m->wColuna1, a.wColuna1); j <= std::min(m->wColuna2, a.wColuna2); ++j)
-          if (i != m->wLinha1 || j != m->wColuna1) r.Cobertas.insert(TRegiao::Chave(i, j));
-    }
-    const QRectF wArea(x0, y0, f.X_Coluna(a.wColuna2 + 1) - f.X_Coluna(a.wColuna1),
-                       f.Y_Linha(a.wLinha2 + 1) - f.Y_Linha(a.wLinha1));
-    // gridlines and borders on the area's outline keep their whole width: a double or thick line on the last
-    // printed row or column lies half outside the area
-    const QRectF wArea_Linhas = wArea.adjusted(-cFolga_Borda, -cFolga_Borda, cFolga_Borda, cFolga_Borda);
-    if (s.wOpcoes_Impressao.wLinhas_Grade) {
-      wP.save();
-      wP.setClipRect(wArea_Linhas, Qt::IntersectClip);
-      r.Grade();
-      wP.restore();
-    }
-    wP.save();
-    wP.setClipRect(wArea, Qt::IntersectClip);
-    r.Fundos();
-    if (r.C) r.Barras_E_Icones();
-    r.Textos();
-    wP.restore();
-    wP.save();
-    wP.setClipRect(wArea_Linhas, Qt::IntersectClip);
-    r.Bordas();
-    wP.restore();
-    wP.save();
-    wP.setClipRect(wArea, Qt::IntersectClip);
-    r.Imagens(wImagens);
-    wP.restore();
-  };
   const TArea &b = g.Area;
   if (g.Titulos_Linhas && g.Titulos_Colunas)
-    wRegiao({p.Titulo_Linha1, p.Titulo_Coluna1, p.Titulo_Linha2, p.Titulo_Coluna2}, hx, hy);
-  if (g.Titulos_Linhas) wRegiao({p.Titulo_Linha1, b.wColuna1, p.Titulo_Linha2, b.wColuna2}, tw, hy);
-  if (g.Titulos_Colunas) wRegiao({b.wLinha1, p.Titulo_Coluna1, b.wLinha2, p.Titulo_Coluna2}, hx, th);
-  wRegiao(b, tw, th);
+    Desenhar_Regiao(wP, f, s, {p.Titulo_Linha1, p.Titulo_Coluna1, p.Titulo_Linha2, p.Titulo_Coluna2}, hx, hy);
+  if (g.Titulos_Linhas) Desenhar_Regiao(wP, f, s, {p.Titulo_Linha1, b.wColuna1, p.Titulo_Linha2, b.wColuna2}, tw, hy);
+  if (g.Titulos_Colunas) Desenhar_Regiao(wP, f, s, {b.wLinha1, p.Titulo_Coluna1, b.wLinha2, p.Titulo_Coluna2}, hx, th);
+  Desenhar_Regiao(wP, f, s, b, tw, th);
   if (hx > 0 && hy > 0) {
     wP.setPen(QPen(Qt::black, 0.5));
     wP.setBrush(Qt::NoBrush);
@@ -597,36 +634,7 @@ void TDocumento_Render::Desenhar(QPainter &wP, int n) const {
   wP.restore();
 
   // Header and footer, with page numbers counted within the sheet.
-  if (s.wTem_Cabecalho_Rodape) {
-    const TCabecalho_Rodape &h = s.wCabecalho_Rodape;
-    const int wNumero = s.wConfig_Pagina.Primeira_Pagina() + k;
-    QString wCab = h.wCabecalho_Impar, wRod = h.wRodape_Impar;
-    TContexto_Cabecalho c;
-    if (h.wPrimeira_Diferente && k == 0) {
-      wCab = h.wCabecalho_Primeira;
-      wRod = h.wRodape_Primeira;
-      c.Variante = QStringLiteral("FIRST");
-    } else if (h.wPares_Diferentes && wNumero % 2 == 0) {
-      wCab = h.wCabecalho_Par;
-      wRod = h.wRodape_Par;
-      c.Variante = QStringLiteral("EVEN");
-    }
-    c.Imagens = &f.Imagens_Cabecalho();
-    c.Pagina = wNumero;
-    c.Total = l.Quantidade_Paginas();
-    c.Planilha = s.wNome;
-    c.Arquivo = wOpcoes.Nome_Arquivo;
-    c.Caminho = wOpcoes.Caminho;
-    c.Data = wData;
-    c.Hora = wHora;
-    c.Fonte = wEstilos->Fonte_Padrao();
-    c.Estilos = wEstilos.get();
-    if (h.wEscalar) c.Escala = l.Escala;
-    const double e = h.wAlinhar_Margens ? p.Margem_Esquerda : 0.5 * 72;
-    const double d = p.Largura_Papel - (h.wAlinhar_Margens ? p.Margem_Direita : 0.5 * 72);
-    if (!wCab.isEmpty()) Desenhar_Cabecalho_Rodape(wP, wCab, c, e, d, p.Margem_Cabecalho, false);
-    if (!wRod.isEmpty()) Desenhar_Cabecalho_Rodape(wP, wRod, c, e, d, p.Altura_Papel - p.Margem_Rodape, true);
-  }
+  if (s.wTem_Cabecalho_Rodape) Desenhar_Cabecalho_E_Rodape(wP, fp, k);
 }
 
 QImage TDocumento_Render::Imagem(int n, double wEscala) const {

@@ -72,6 +72,11 @@ class TDocumento_Render {
 
  private:
   const TFolha_Paginada &Folha_Da_Pagina(int wPagina, int &wLocal) const;
+  // The cells of area a of sheet f (s its sheet) with their top left at (x0, y0): gridlines, fills, data
+  // bars and icons, texts, borders and pictures, each clipped to the area.
+  void Desenhar_Regiao(QPainter &wP, const TFolha_Render &f, const TPlanilha &s, TArea a, double x0, double y0) const;
+  // The header and footer of page k of sheet fp, in page coordinates.
+  void Desenhar_Cabecalho_E_Rodape(QPainter &wP, const TFolha_Paginada &fp, int k) const;
   void Montar();  // lays out the sheets
 
   const TPasta_Trabalho &wPasta;
