@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "remotedb/rdb_Protocolo.h"
+
 namespace {
 
 // The type a payload gives a parameter assigned as it is.
@@ -443,22 +445,6 @@ QString Nome_Tipo_Campo(TTipo_Campo wTipo) {
   }
 }
 
-namespace {
-
-// A decimal text without sign, leading zeros of its integer part or trailing zeros of its fraction.
-QString Decimal_Normal(QString s) {
-  if (s.startsWith(u'+') || s.startsWith(u'-')) s.remove(0, 1);
-  if (s.contains(u'.')) {
-    while (s.endsWith(u'0')) s.chop(1);
-    if (s.endsWith(u'.')) s.chop(1);
-  }
-  qsizetype i = 0;
-  while (i + 1 < s.size() && s[i] == u'0' && s[i + 1] != u'.') ++i;
-  return s.mid(i);
-}
-
-}  // namespace
-
 QVariant Decimal_Do_Texto(const QString &wTexto) {
   const QString t = wTexto.trimmed();
   if (t == u"NaN") return std::numeric_limits<double>::quiet_NaN();
@@ -472,6 +458,6 @@ QVariant Decimal_Do_Texto(const QString &wTexto) {
   for (QChar c : t)
     if (!(c.isDigit() || c == u'.' || c == u'-' || c == u'+')) wDigitos = false;
   if (!wDigitos) return d;
-  if (Decimal_Normal(QString::number(std::fabs(d), 'f', QLocale::FloatingPointShortest)) == Decimal_Normal(t)) return d;
+  if (rdb::Decimal_Exato(d, t)) return d;
   return t;
 }

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QTime>
 #include <cmath>
 #include <utility>
@@ -670,6 +671,26 @@ QStringList Separar_Comandos(const QString &wTexto, TSistema wSistema) {
   QStringList wComandos;
   for (const TComando_Script &c : Dividir_Script(wTexto, Dialeto(wSistema))) wComandos.append(c.wTexto);
   return wComandos;
+}
+
+namespace {
+
+// A decimal text without sign, leading zeros of its integer part or trailing zeros of its fraction.
+QString Decimal_Normal(QString s) {
+  if (s.startsWith(u'+') || s.startsWith(u'-')) s.remove(0, 1);
+  if (s.contains(u'.')) {
+    while (s.endsWith(u'0')) s.chop(1);
+    if (s.endsWith(u'.')) s.chop(1);
+  }
+  qsizetype i = 0;
+  while (i + 1 < s.size() && s[i] == u'0' && s[i + 1] != u'.') ++i;
+  return s.mid(i);
+}
+
+}  // namespace
+
+bool Decimal_Exato(double d, const QString &wTexto) {
+  return Decimal_Normal(QString::number(std::fabs(d), 'f', QLocale::FloatingPointShortest)) == Decimal_Normal(wTexto);
 }
 
 }  // namespace rdb

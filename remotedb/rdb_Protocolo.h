@@ -83,9 +83,9 @@ enum class TOperacao { Abrir, Executar, Tabelas, Script };
 // One request as the server reads it.
 struct TPedido {
   TOperacao wOperacao = TOperacao::Abrir;
-  QString wSQL;               // abrir/executar: one statement with ? placeholders; script: the whole text
-  QVariantList wParametros;   // abrir/executar: one value per ?, in order
-  QString wEsquema;           // tabelas: the schema (or database) to list; empty = the connection's default
+  QString wSQL;              // abrir/executar: one statement with ? placeholders; script: the whole text
+  QVariantList wParametros;  // abrir/executar: one value per ?, in order
+  QString wEsquema;          // tabelas: the schema (or database) to list; empty = the connection's default
 };
 
 // Request body for a request (client side).
@@ -94,6 +94,10 @@ QByteArray Gravar_Pedido(const TPedido &wPedido);
 // operation, a badly typed parameter, or more than one statement (as wSistema reads them) where one
 // is allowed. Never throws; bounded by the body's size.
 TResultado<TPedido> Ler_Pedido(const QByteArray &wCorpo, TSistema wSistema = TSistema::Desconhecido);
+
+// Whether the double d is the decimal written as wTexto (digits, a point, a sign): its shortest text
+// has the same digits, so d stands for that decimal without changing it.
+bool Decimal_Exato(double d, const QString &wTexto);
 
 // Value <-> JSON, as parameters ({"tipo": ..., "valor": ...}) and as row cells (a bare value read by
 // the field's kind, or a tagged object when the value's own kind differs from the field's).

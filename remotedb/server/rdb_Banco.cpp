@@ -277,18 +277,6 @@ QVariant Valor_PostgreSQL(const QSqlQuery &q, int i, TTipo wTipo) {
   }
 }
 
-// A decimal's text without sign, leading zeros or trailing zeros of its fraction.
-QString Decimal_Normal(QString s) {
-  if (s.startsWith(u'-') || s.startsWith(u'+')) s.remove(0, 1);
-  if (s.contains(u'.')) {
-    while (s.endsWith(u'0')) s.chop(1);
-    if (s.endsWith(u'.')) s.chop(1);
-  }
-  qsizetype i = 0;
-  while (i + 1 < s.size() && s[i] == u'0' && s[i + 1] != u'.') ++i;
-  return s.mid(i);
-}
-
 // A DECIMAL's digits as the server gives them: a double when the double is that number, else the
 // digits as they stand, carried as a text (numeric(38,10) holds more than a double).
 QVariant Decimal_Do_Texto(const QString &t) {
@@ -296,8 +284,7 @@ QVariant Decimal_Do_Texto(const QString &t) {
   const double d = t.toDouble(&wOk);
   if (!wOk) return t;
   if (!std::isfinite(d)) return d;
-  const QString wCurto = QString::number(std::fabs(d), 'f', QLocale::FloatingPointShortest);
-  return Decimal_Normal(wCurto) == Decimal_Normal(t.trimmed()) ? QVariant(d) : QVariant(t.trimmed());
+  return Decimal_Exato(d, t.trimmed()) ? QVariant(d) : QVariant(t.trimmed());
 }
 
 QVariant Valor_No_Tipo(const QVariant &wValor, TTipo wTipo) {
