@@ -346,81 +346,88 @@ constexpr qsizetype cParte = 128 * 1024;
 // the first k and gives how many there are. Sets wCurto when the stream did not give the n bytes it
 // was said to hold; the caller then reads what there is as a whole.
 template <class M>
-TStatus Percorrer(const QByteArray &wBytes, qsizetype n, M &&wMais, TArquivo_Dat &wDat, bool &wCurto) {
-  const auto *p = reinterpret_cast<const uchar *>(wBytes.constData());
+struct TPercurso {
+  const uchar *p;
+  qsizetype n;
+  M &wMais;
+  bool &wCurto;
   qsizetype i = 0, wPronto = 0;
-  wCurto = false;
-  auto Ter = [&](qsizetype k) {
+
+  // The first k bytes are there.
+  bool Ter(qsizetype k) {
     if (k <= wPronto) return true;
     wPronto = wMais(std::min(n, std::max(k, wPronto + cParte)));
     if (wPronto >= k) return true;
     wCurto = true;
     return false;
-  };
-  auto U16 = [&](quint16 &v) {
+  }
+  bool U16(quint16 &v) {
     if (n - i < 2 || !Ter(i + 2)) return false;
     v = qFromLittleEndian<quint16>(p + i);
     i += 2;
     return true;
-  };
-  auto U32 = [&](quint32 &v) {
+  }
+  bool U32(quint32 &v) {
     if (n - i < 4 || !Ter(i + 4)) return false;
     v = qFromLittleEndian<quint32>(p + i);
     i += 4;
     return true;
-  };
-  auto Pular = [&](qsizetype k) {
+  }
+  bool Pular(qsizetype k) {
     if (n - i < k || !Ter(i + k)) return false;
     i += k;
     return true;
-  };
-  auto Todo = [&] {
-    wPronto = wMais(n);
-    wCurto = wPronto < n;
-    return wCurto ? TStatus() : Ler_Pelo_Leitor(wBytes, wDat);
-  };
-  quint16 wVersao;
-  if (n > 0 && Ter(1) && (p[0] == '<' || p[0] == 0xEF)) return Todo();  // the XML form
-  if (!U16(wVersao)) return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
-  if (wVersao < 2 || wVersao > 4) return Todo();
+  }
+};
+
+TStatus Falha_Leitura() { return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada); }
+
+// The field definitions: their count, then each one's name, type and size.
+template <class M>
+TStatus Ler_Campos_Stream(TPercurso<M> &t, quint16 wVersao, QList<TCampo_Arquivo> &wCampos) {
   quint16 D;
-  if (!U16(D)) return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
-  QList<TCampo_Arquivo> wCampos;
+  if (!t.U16(D)) return Falha_Leitura();
   wCampos.reserve(D);
   for (int k = 0; k < D; ++k) {
     TCampo_Arquivo c;
     quint16 L;
-    if (!U16(L) || n - i < L || !Ter(i + L)) return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
-    c.wNome = De_Ansi(reinterpret_cast<const char *>(p + i), L);
-    i += L;
-    if (!U16(c.wTipo) || !U16(c.wTamanho) || (wVersao >= 3 && !Pular(4)))
-      return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
+    if (!t.U16(L) || t.n - t.i < L || !t.Ter(t.i + L)) return Falha_Leitura();
+    c.wNome = De_Ansi(reinterpret_cast<const char *>(t.p + t.i), L);
+    t.i += L;
+    if (!t.U16(c.wTipo) || !t.U16(c.wTamanho) || (wVersao >= 3 && !t.Pular(4))) return Falha_Leitura();
     wCampos.append(c);
   }
+  return {};
+}
+
+// The index definitions, which the table does not keep: checked and passed over.
+template <class M>
+TStatus Pular_Indices_Stream(TPercurso<M> &t, quint16 wVersao) {
   quint16 F;
-  if (!U16(F)) return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
+  if (!t.U16(F)) return Falha_Leitura();
   for (int k = 0; k < F; ++k) {
     quint16 L, wEspecie, wTipo, wTamanho;
-    if (!U16(L) || !Pular(L) || !U16(wEspecie) || !U16(wTipo))
-      return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
+    if (!t.U16(L) || !t.Pular(L) || !t.U16(wEspecie) || !t.U16(wTipo)) return Falha_Leitura();
     if (wTipo == cAuto_Incremento_Stream) {
       // Before version 4 the code names no type.
       if (wVersao < 4)
         return TStatus::Falha(QStringLiteral("Invalid declared field type in the stream"), TTipo_Erro::Entrada);
-      if (!Pular(2 + 3 * 4)) return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
+      if (!t.Pular(2 + 3 * 4)) return Falha_Leitura();
     }
-    if (!U16(wTamanho)) return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
+    if (!t.U16(wTamanho)) return Falha_Leitura();
   }
-  quint32 R;
-  if (!U32(R)) return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
-  if (R > 0 && D == 0) return TStatus::Falha(QStringLiteral("Invalid record count in the stream"), TTipo_Erro::Entrada);
-  if (qint64(R) * D * 4 > n - i) return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
+  return {};
+}
 
-  // A value is read by the type of the first definition of its name (names without regard to case):
-  // the bytes it needs at least, and whether they must be a date-time.
-  std::vector<quint8> wMinimo(D), wData(D);
-  for (int k = 0; k < D; ++k) {
-    int j = 0;
+// A value is read by the type of the first definition of its name (names without regard to case):
+// the bytes it needs at least, and whether they must be a date-time.
+void Exigencias_Dos_Campos(const QList<TCampo_Arquivo> &wCampos, std::vector<quint8> &wMinimo,
+                           std::vector<quint8> &wData) {
+  const qsizetype D = wCampos.size();
+  wMinimo.assign(D, 0);
+  wData.assign(D, 0);
+  for (qsizetype k = 0; k < D; ++k) {
+    qsizetype j = 0;
     while (wCampos[j].wNome.compare(wCampos[k].wNome, Qt::CaseInsensitive) != 0) ++j;
     switch (wCampos[j].wTipo) {
       case ftBoolean:
@@ -440,27 +447,60 @@ TStatus Percorrer(const QByteArray &wBytes, qsizetype n, M &&wMais, TArquivo_Dat
         break;
     }
   }
-  std::vector<TLinha_Dat> wRegistros;
+}
+
+// R records of D values each (a length, then its bytes), kept as the places of their bytes.
+template <class M>
+TStatus Ler_Registros_Stream(TPercurso<M> &t, quint32 R, int D, const std::vector<quint8> &wMinimo,
+                             const std::vector<quint8> &wData, const QByteArray &wBytes,
+                             std::vector<TLinha_Dat> &wRegistros) {
   wRegistros.reserve(R);
   for (quint32 r = 0; r < R; ++r) {
-    const qsizetype wInicio = i;
+    const qsizetype wInicio = t.i;
     for (int k = 0; k < D; ++k) {
-      if (n - i < 4 || (i + 4 > wPronto && !Ter(i + 4)))
-        return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
-      const quint32 wTamanho = qFromLittleEndian<quint32>(p + i);
-      i += 4;
-      if (wTamanho > quint64(n - i) || (i + wTamanho > wPronto && !Ter(i + wTamanho)))
-        return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);
+      if (t.n - t.i < 4 || (t.i + 4 > t.wPronto && !t.Ter(t.i + 4))) return Falha_Leitura();
+      const quint32 wTamanho = qFromLittleEndian<quint32>(t.p + t.i);
+      t.i += 4;
+      if (wTamanho > quint64(t.n - t.i) || (t.i + wTamanho > t.wPronto && !t.Ter(t.i + wTamanho)))
+        return Falha_Leitura();
       if (wTamanho != 0 && wMinimo[k] != 0) {
         if (wTamanho < wMinimo[k]) return TStatus::Falha(cErro_Tamanho_Stream, TTipo_Erro::Entrada);
-        if (wData[k] && !Data_Valida(Double_Le(p + i))) return TStatus::Falha(cErro_Data_Stream, TTipo_Erro::Entrada);
+        if (wData[k] && !Data_Valida(Double_Le(t.p + t.i)))
+          return TStatus::Falha(cErro_Data_Stream, TTipo_Erro::Entrada);
       }
-      i += wTamanho;
+      t.i += wTamanho;
     }
-    wRegistros.push_back({qint64(r) + 1, wBytes.constData() + wInicio, quint32(i - wInicio), false});
+    wRegistros.push_back({qint64(r) + 1, wBytes.constData() + wInicio, quint32(t.i - wInicio), false});
   }
-  if (!Ter(n))
-    return TStatus::Falha(cErro_Leitura_Stream, TTipo_Erro::Entrada);  // the trailing bytes the stream may have
+  return {};
+}
+
+template <class M>
+TStatus Percorrer(const QByteArray &wBytes, qsizetype n, M &&wMais, TArquivo_Dat &wDat, bool &wCurto) {
+  wCurto = false;
+  TPercurso<M> t{reinterpret_cast<const uchar *>(wBytes.constData()), n, wMais, wCurto};
+  const auto Todo = [&] {
+    t.wPronto = wMais(n);
+    wCurto = t.wPronto < n;
+    return wCurto ? TStatus() : Ler_Pelo_Leitor(wBytes, wDat);
+  };
+  quint16 wVersao;
+  if (n > 0 && t.Ter(1) && (t.p[0] == '<' || t.p[0] == 0xEF)) return Todo();  // the XML form
+  if (!t.U16(wVersao)) return Falha_Leitura();
+  if (wVersao < 2 || wVersao > 4) return Todo();
+  QList<TCampo_Arquivo> wCampos;
+  if (const TStatus e = Ler_Campos_Stream(t, wVersao, wCampos); !e) return e;
+  if (const TStatus e = Pular_Indices_Stream(t, wVersao); !e) return e;
+  const int D = int(wCampos.size());
+  quint32 R;
+  if (!t.U32(R)) return Falha_Leitura();
+  if (R > 0 && D == 0) return TStatus::Falha(QStringLiteral("Invalid record count in the stream"), TTipo_Erro::Entrada);
+  if (qint64(R) * D * 4 > n - t.i) return Falha_Leitura();
+  std::vector<quint8> wMinimo, wData;
+  Exigencias_Dos_Campos(wCampos, wMinimo, wData);
+  std::vector<TLinha_Dat> wRegistros;
+  if (const TStatus e = Ler_Registros_Stream(t, R, D, wMinimo, wData, wBytes, wRegistros); !e) return e;
+  if (!t.Ter(n)) return Falha_Leitura();  // the trailing bytes the stream may have
   wDat.wCampos = std::move(wCampos);
   wDat.wBytes = wBytes;
   wDat.wRegistros = std::move(wRegistros);
