@@ -219,7 +219,15 @@ void TkvSQL::btExec_SQLClick() {
       // one for the whole script: the session stays the same
       const std::function<void()> wCancelar =
           Cancelamento(wDados.un_Corvantine.Banco(), wDados.un_Corvantine.Parametros());
-      wErro = Executar_Script([&](const QString &t) { Executar_Esperando(t, wCancelar); }, wTexto, wDialeto);
+      // A statement that ended before its cancel reached the server (a SLEEP the server cuts short
+      // without an error) still stops the script: the statements after it are not sent.
+      bool wCancelado = false;
+      wErro = Executar_Script(
+          [&](const QString &t) {
+            if (wCancelado) throw TErro_Dados(QStringLiteral("Script cancelado pelo usuário antes deste comando"));
+            wCancelado = Executar_Esperando(t, wCancelar);
+          },
+          wTexto, wDialeto);
     } else
       wErro = Executar_Script(wDados.Conexao_Em_Uso(), wTexto, wDialeto);
   } catch (const std::exception &x) {
@@ -240,16 +248,14 @@ bool TkvSQL::Espera_Cancelavel() const {
   return s == TSistema_BD::PostgreSQL || s == TSistema_BD::MySQL;
 }
 
-void TkvSQL::Executar_Esperando(const QString &wTexto, const std::function<void()> &wCancelar) {
-  if (std::unique_ptr<TComando_PG> c = TComando_PG::Enviar(wDados.un_Corvantine.Banco(), wTexto)) {
-    Esperar_Comando(*c, QStringLiteral("Executar SQL"));
-    return;
-  }
+bool TkvSQL::Executar_Esperando(const QString &wTexto, const std::function<void()> &wCancelar) {
+  if (std::unique_ptr<TComando_PG> c = TComando_PG::Enviar(wDados.un_Corvantine.Banco(), wTexto))
+    return Esperar_Comando(*c, QStringLiteral("Executar SQL"));
   // the connection's handle is taken here: the worker reaches no connection by its name
   QSqlDatabase b = wDados.un_Corvantine.Banco();
   if (!b.isOpen()) throw TErro_Dados(QStringLiteral("A conexão com o banco de dados não está aberta"));
   TComando_Paralelo c([&b, &wTexto] { Executar_Qt_SQL(b, wTexto, {}); }, wCancelar);
-  Esperar_Comando(c, QStringLiteral("Executar SQL"));
+  return Esperar_Comando(c, QStringLiteral("Executar SQL"));
 }
 
 std::unique_ptr<TCursor_Linhas> TkvSQL::Abrir_Esperando(const QString &wTexto) {
@@ -262,7 +268,7 @@ std::unique_ptr<TCursor_Linhas> TkvSQL::Abrir_Esperando(const QString &wTexto) {
   return wCursor;
 }
 
-void TkvSQL::Esperar_Comando(TComando_Em_Curso &c, const QString &wTitulo) {
+bool TkvSQL::Esperar_Comando(TComando_Em_Curso &c, const QString &wTitulo) {
   QProgressDialog d(this);
   d.setObjectName(QStringLiteral("Espera_SQL"));
   d.setWindowTitle(wTitulo);
@@ -290,6 +296,7 @@ void TkvSQL::Esperar_Comando(TComando_Em_Curso &c, const QString &wTitulo) {
   }
   wModelo_.Pausar(false);
   c.Concluir();
+  return wCancelado;
 }
 
 void TkvSQL::btOpen_SQLClick() {

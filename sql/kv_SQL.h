@@ -78,13 +78,14 @@ class TkvSQL : public QWidget {
   bool Espera_Cancelavel() const;
   // A script's statement, run while the window is served; wCancelar comes from Cancelamento
   // (kv_Comando_PG.h). Raises TErro_Dados with the server's message. REQUIRES: Espera_Cancelavel.
-  void Executar_Esperando(const QString &wTexto, const std::function<void()> &wCancelar);
+  // True when the user asked to cancel it, also when it ended before the server could act on that.
+  bool Executar_Esperando(const QString &wTexto, const std::function<void()> &wCancelar);
   // The grid's query opened in the scripts' session the same way.
   std::unique_ptr<TCursor_Linhas> Abrir_Esperando(const QString &wTexto);
   // Waits for the statement while the window is served: after half a second of waiting (a lock
   // another session holds, a long statement) a dialog offers to cancel it. Raises TErro_Dados with
-  // the server's message when it failed.
-  void Esperar_Comando(TComando_Em_Curso &c, const QString &wTitulo);
+  // the server's message when it failed; true when the user asked to cancel it.
+  bool Esperar_Comando(TComando_Em_Curso &c, const QString &wTitulo);
   bool Direito(const char *wCodigo) const;
   bool Modo_Direto() const;
   // The editor's selection when there is one, else its whole text.

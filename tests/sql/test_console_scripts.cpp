@@ -366,6 +366,54 @@ TEST_P(Console_Espera, AStatementWaitingOnALockIsCancelledFromTheDialog) {
   EXPECT_EQ(t.Modelo().Linha(1)[0].toInt(), 4);
 }
 
+// A statement that ends without an error although the user cancelled it (MariaDB cuts a SLEEP short
+// and calls it done; a PL/pgSQL block may catch the cancel) still stops the script there: the next
+// statement is not sent, and the console says why.
+class Console_Cancelado : public testing::TestWithParam<TLugar> {};
+
+TEST_P(Console_Cancelado, TheScriptStopsAlsoWhenTheCancelledStatementEndsWithoutError) {
+  const bool wPG = E_PG(GetParam());
+  if (qEnvironmentVariableIsEmpty(wPG ? "QUADRIVO_TEST_PG" : "QUADRIVO_TEST_MYSQL"))
+    GTEST_SKIP() << "test servers not set: source scripts/servers.sh and run servidores_iniciar";
+  TLugar_Teste b(GetParam());
+  b.wServicos.wEstado.wDireitos = QStringLiteral("350.SQ-350.SE-");
+  TkvSQL t(b.wServicos, b.wDados);
+  ASSERT_TRUE(t.Inicializa_Modulo());
+  QTimer wCancelar;
+  wCancelar.setInterval(20);
+  QObject::connect(&wCancelar, &QTimer::timeout, [&] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *d = qobject_cast<QProgressDialog *>(w); d && d->objectName() == u"Espera_SQL" && d->isVisible())
+        d->cancel();
+  });
+  wCancelar.start();
+  const QString wEspera =
+      wPG ? QStringLiteral("DO $$ BEGIN PERFORM pg_sleep(3); EXCEPTION WHEN query_canceled THEN NULL; END $$;")
+          : QStringLiteral("DO SLEEP(3);");
+  t.findChild<TEditor_SQL *>(QStringLiteral("edSQL"))
+      ->setPlainText(wEspera + QStringLiteral("\nCREATE TABLE %1.depois (id int);").arg(b.wNome));
+  t.findChild<QTimer *>(QStringLiteral("Timer1"))->start();
+  auto *x = t.findChild<QToolButton *>(QStringLiteral("btExec_SQL"));
+  QTRY_VERIFY_WITH_TIMEOUT(x->isEnabled(), 5000);
+  x->click();
+  wCancelar.stop();
+  const QStringList wErros = b.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro);
+  ASSERT_EQ(wErros.size(), 1) << b.wServicos.wDialogos.Textos(TTipo_Dialogo::Informacao).join(u'\n').toStdString();
+  EXPECT_TRUE(wErros[0].contains(QStringLiteral("(s01):\r\n\r\n"))) << wErros[0].toStdString();
+  EXPECT_TRUE(wErros[0].contains(QStringLiteral("Script cancelado pelo usuário antes deste comando")))
+      << wErros[0].toStdString();
+  EXPECT_TRUE(wErros[0].contains(QStringLiteral("Comando 2 de 2 (linha 2)"))) << wErros[0].toStdString();
+  QSqlQuery o(b.wAdmin.Banco());
+  ASSERT_TRUE(o.exec(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = '%1' "
+                                    "AND table_name = 'depois'")
+                         .arg(b.wNome)));
+  ASSERT_TRUE(o.next());
+  EXPECT_EQ(o.value(0).toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lugares, Console_Cancelado, testing::Values(TLugar::PostgreSQL, TLugar::MariaDB),
+                         [](const auto &i) { return E_PG(i.param) ? "PostgreSQL" : "MariaDB"; });
+
 INSTANTIATE_TEST_SUITE_P(Lugares, Console_Espera,
                          testing::Values(TCaso_Espera{"PostgreSQL_Script", TLugar::PostgreSQL, false},
                                          TCaso_Espera{"PostgreSQL_Grade", TLugar::PostgreSQL, true},
