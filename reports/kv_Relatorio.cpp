@@ -46,7 +46,7 @@ const QString cSalvo = QStringLiteral("Consulta salva com sucesso.\r\n\r\nNome d
 // The parameter page builds two editors per parameter in one pass: a definition with more parameters
 // than this is refused instead of building an unusable screen.
 constexpr int cMaximo_Parametros = 1000;
-const QColor cGhost_White(0xF8, 0xF8, 0xFF);
+const QColor cGhost_White(0xF8, 0xF8, 0xFF);  // the parameter panel's read-only colour
 
 // The text of an archive entry or blob: ANSI bytes, a NUL byte ends it.
 QString Texto_Ansi(const QByteArray &b) {
@@ -379,7 +379,11 @@ void TkvRelatorio::Adicionar_Campo(const TParametro_Relatorio &p, QWidget *e, co
   QFont f = d->font();
   f.setPointSizeF(std::max(6.0, f.pointSizeF() - 2));
   d->setFont(f);
-  d->setAttribute(Qt::WA_TranslucentBackground);
+  // the read-only line in the panel's read-only colour
+  QPalette wCores = d->palette();
+  wCores.setColor(QPalette::Window, cGhost_White);
+  d->setPalette(wCores);
+  d->setAutoFillBackground(true);
   d->installEventFilter(this);
   wForm->addRow(Traduzir(p.Descricao), e);
   wForm->addRow(QString(), d);

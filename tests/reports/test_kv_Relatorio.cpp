@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -967,6 +969,16 @@ TEST_F(Relatorio, CliqueNoPainelApagaOProximo) {
     QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_TRUE(Botao(*a.wTela, "btParam_Next")->isHidden()) << wAlvo;
   }
+}
+
+// Each parameter's read-only description line is drawn in the panel's read-only colour, ghost white.
+TEST_F(Relatorio, ALinhaDeDescricaoNaCorDeSomenteLeitura) {
+  ASSERT_TRUE(Preparar(a, Partes(Relatorios_Teste()[2])));
+  auto *d = a.wTela->findChild<QLabel *>(QStringLiteral("lb_Campo_0"));
+  ASSERT_NE(d, nullptr);
+  const QImage wImagem = d->grab().toImage();
+  ASSERT_FALSE(wImagem.isNull());
+  EXPECT_EQ(wImagem.pixelColor(1, 1), QColor(0xF8, 0xF8, 0xFF));
 }
 
 // The extension of the chosen name is replaced, or appended; a name ending in a dot does not keep it.
