@@ -454,20 +454,42 @@ void TkvUsuarios::btGravarClick() {
   if (Editando()) Gravar_Usuario();
 }
 
+// The save of the user being edited: its rights checked again here, not only by the buttons shown,
+// then the screen's checks, the stored row, the table, the log and the list.
 void TkvUsuarios::Gravar_Usuario() {
   const TEstado_Login &e = wServicos.Estado();
   const bool wNovo = wTag_Gravar < 0;
-  // The rights are checked again here, not only by the buttons shown.
   if (wNovo ? !(Possui_Direito(e.wDireitos, QStringLiteral("350.UI")) || Lista_Vazia())
             : !Possui_Direito(e.wDireitos, QStringLiteral("350.UA")))
     return;
+  TDados_Usuario d;
+  TConferencia c;
+  if (!Conferir_Tela(wNovo, d, c)) return;
+  const std::optional<TLinha_Usuario> l = Linha_A_Gravar(d, c);
+  if (!l) return;
+  const std::optional<int> wID = Gravar_Linha(*l, wNovo);
+  if (!wID) return;
+  Grava_Log(wDados, wServicos, QStringLiteral("U"), QStringLiteral("Inclusão/alteração usuário"), l->wNome, true);
+  ui->Layout4->setEnabled(false);
+  try {
+    Atualizar_Lista(*wID);
+  } catch (const std::exception &x) {
+    wServicos.Erro(QStringLiteral("Ocorreu o erro abaixo durante a leitura do usuário (U03):\r\n") + Mensagem(x));
+  }
+  Ativar_botoes();
+  Leia_Registro();
+}
+
+// The data page's values into d, checked as a save checks them (the trimmed texts go back to the
+// page); false, with the warning shown, when the save stops.
+bool TkvUsuarios::Conferir_Tela(bool wNovo, TDados_Usuario &d, TConferencia &c) {
+  const TEstado_Login &e = wServicos.Estado();
   // A day no calendar has, typed in full, is refused as typed: never the nearest day the field shows.
   if (const QString x = Data_Impossivel(ui->usVALIDO_ATE); ui->usBLOQUEAR->isChecked() && !x.isEmpty()) {
     ui->usVALIDO_ATE->setFocus(Qt::OtherFocusReason);
     wServicos.Alerta(Texto_Data_Impossivel(x, QStringLiteral("\"Bloquear acesso após\"")));
-    return;
+    return false;
   }
-  TDados_Usuario d;
   d.wNome = ui->usNOME->text();
   d.wComplemento = ui->usCOMPLEMENTO->text();
   d.wSenha = ui->usSENHA->text();
@@ -476,14 +498,14 @@ void TkvUsuarios::Gravar_Usuario() {
   d.wBloquear = ui->usBLOQUEAR->isChecked();
   d.wValido_Ate = ui->usVALIDO_ATE->date();
   d.wDireitos = Direitos_Da_Arvore();
-  const TConferencia c = Conferir_Usuario(d, wNovo, e.wRegras, e.wModo_Corvantine);
+  c = Conferir_Usuario(d, wNovo, e.wRegras, e.wModo_Corvantine);
   ui->usNOME->setText(d.wNome);
   ui->usCOMPLEMENTO->setText(d.wComplemento);
   ui->usSENHA->setText(d.wSenha);
   ui->usSENHA_CONF->setText(d.wConfirmacao);
   if (!c.wAlerta.isEmpty()) {
     wServicos.Alerta(c.wAlerta);
-    return;
+    return false;
   }
   // What the user held before: a granter who is not administrator may keep it but not add to it.
   QString wAnteriores;
@@ -493,18 +515,24 @@ void TkvUsuarios::Gravar_Usuario() {
   }
   if (const QStringList n = Direitos_Nao_Concedidos(e.wDireitos, d.wDireitos, wAnteriores); !n.isEmpty()) {
     wServicos.Alerta(Alerta_Direitos_Nao_Concedidos(n));
-    return;
+    return false;
   }
   if (!wNovo && !c.wManter_Senha && wTag_Gravar != e.wID_Usuario) {
     if (const QString t = Conferir_Troca_Senha_Terceiro(e.wDireitos, wAnteriores); !t.isEmpty()) {
       wServicos.Alerta(t);
-      return;
+      return false;
     }
   }
+  return true;
+}
+
+// The row to store for the checked values: the rights compressed, the password encrypted (or the
+// stored one kept); nothing, with the error shown, when either fails.
+std::optional<TLinha_Usuario> TkvUsuarios::Linha_A_Gravar(const TDados_Usuario &d, const TConferencia &c) {
   const TResultado<QString> wArmazenados = Comprimir_Direitos(d.wDireitos);
   if (!wArmazenados) {
     wServicos.Erro(wArmazenados.wErro);
-    return;
+    return std::nullopt;
   }
   TLinha_Usuario l;
   l.wID = wTag_Gravar;
@@ -515,46 +543,41 @@ void TkvUsuarios::Gravar_Usuario() {
   l.wDireitos_Armazenados = *wArmazenados;
   if (c.wManter_Senha && wCarregado) {
     l.wSenha_Armazenada = wCarregado->wSenha_Armazenada;
-  } else {
-    const TResultado<QString> s = wCifra.Encrypt(d.wSenha);
-    if (!s) {
-      wServicos.Erro(QStringLiteral("Ocorreu o erro abaixo durante a gravação do usuário (U03):\r\n") + s.wErro);
-      return;
-    }
-    l.wSenha_Armazenada = *s;
+    return l;
   }
+  const TResultado<QString> s = wCifra.Encrypt(d.wSenha);
+  if (!s) {
+    wServicos.Erro(QStringLiteral("Ocorreu o erro abaixo durante a gravação do usuário (U03):\r\n") + s.wErro);
+    return std::nullopt;
+  }
+  l.wSenha_Armazenada = *s;
+  return l;
+}
+
+// Inserts or updates the row; its id, or nothing (the warning or error shown) when the name is
+// taken or the table refuses it. Nothing was saved then: editing goes on and no log row is written.
+std::optional<int> TkvUsuarios::Gravar_Linha(const TLinha_Usuario &l, bool wNovo) {
   const QString wJa_Existe = QStringLiteral("Já existe um usuário com o nome ") + l.wNome;
-  int wID = l.wID;
   try {
     TTabela_Usuarios t = Tabela_Trabalho();
     if (t.Nome_Em_Uso(l.wNome, wTag_Gravar)) {
       wServicos.Alerta(wJa_Existe);
-      return;
+      return std::nullopt;
     }
-    if (wNovo) {
-      const TTabela_Usuarios::TInclusao i = t.Incluir(l, QDateTime::currentDateTime());
-      if (i.wNome_Existente) {
-        wServicos.Alerta(wJa_Existe);
-        return;
-      }
-      wID = i.wID;
-    } else {
+    if (!wNovo) {
       t.Alterar(l);
+      return l.wID;
     }
+    const TTabela_Usuarios::TInclusao i = t.Incluir(l, QDateTime::currentDateTime());
+    if (i.wNome_Existente) {
+      wServicos.Alerta(wJa_Existe);
+      return std::nullopt;
+    }
+    return i.wID;
   } catch (const std::exception &x) {
-    // Nothing was saved: editing goes on and no log row is written.
     wServicos.Erro(QStringLiteral("Ocorreu o erro abaixo durante a gravação do usuário (U03):\r\n") + Mensagem(x));
-    return;
+    return std::nullopt;
   }
-  Grava_Log(wDados, wServicos, QStringLiteral("U"), QStringLiteral("Inclusão/alteração usuário"), l.wNome, true);
-  ui->Layout4->setEnabled(false);
-  try {
-    Atualizar_Lista(wID);
-  } catch (const std::exception &x) {
-    wServicos.Erro(QStringLiteral("Ocorreu o erro abaixo durante a leitura do usuário (U03):\r\n") + Mensagem(x));
-  }
-  Ativar_botoes();
-  Leia_Registro();
 }
 
 void TkvUsuarios::usBLOQUEARChange() {

@@ -11,6 +11,7 @@
 #include "data/kv_Consulta.h"
 #include "formatos/kv_Cifra.h"
 #include "login/kv_Usuarios_Dados.h"
+#include "login/kv_Usuarios_Regras.h"
 
 class TServicos;
 class TDados;
@@ -70,6 +71,9 @@ class TkvUsuarios : public QWidget {
   QString Direitos_Da_Arvore() const;
   void Travar_Arvore(bool wLivre);
   void Gravar_Usuario();
+  bool Conferir_Tela(bool wNovo, TDados_Usuario &d, TConferencia &c);
+  std::optional<TLinha_Usuario> Linha_A_Gravar(const TDados_Usuario &d, const TConferencia &c);
+  std::optional<int> Gravar_Linha(const TLinha_Usuario &l, bool wNovo);
   void Gravar_Senha_Propria();
   void Sair_Alteracao(bool wCancelar);
   bool Lista_Vazia() const;
