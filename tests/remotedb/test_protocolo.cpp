@@ -252,6 +252,52 @@ TEST(Cliente, RespostasRuinsViramErrosComTexto) {
   }
 }
 
+// Opening a session: a server of before sessions refuses the operation as unknown (400), and the
+// client goes on without one; a refusal for another reason is an error with the server's text.
+TEST(Cliente, AberturaDeSessaoSemSuporteLimiteEToken) {
+  const QString t(64, u'0');
+  struct TCaso {
+    const char *wNome;
+    QByteArray wResposta;
+    bool wOk;
+    QString wToken;
+    int wStatus;
+  };
+  const TCaso wCasos[] = {
+      {"servidor de antes das sessões",
+       Http(400, Gravar_Erro(QStringLiteral("Operação desconhecida: \"sessao\""))),
+       true,
+       {},
+       400},
+      {"limite de sessões",
+       Http(503, Gravar_Erro(QStringLiteral("O servidor remoto já tem 8 sessões abertas"))),
+       false,
+       {},
+       503},
+      {"sem credenciais",
+       Http(401, Gravar_Erro(QStringLiteral("Usuário ou senha do servidor inválidos"))),
+       false,
+       {},
+       401},
+      {"token", Http(200, Gravar_Sessao(t.toLatin1(), 600)), true, t, 200},
+      {"resposta sem token", Http(200, R"({"versao":1})"), false, {}, 200},
+  };
+  for (const TCaso &wCaso : wCasos) {
+    SCOPED_TRACE(wCaso.wNome);
+    TPar_Enlatado wPar(wCaso.wResposta);
+    TCliente wCliente(wPar.Configuracao());
+    const auto wR = wCliente.Abrir_Sessao();
+    EXPECT_EQ(wR.Ok(), wCaso.wOk) << wR.wErro.toStdString();
+    if (wR.Ok()) EXPECT_EQ(*wR.wValor, wCaso.wToken);
+    if (!wR.Ok()) EXPECT_EQ(wR.wCodigo, wCaso.wStatus);
+    if (!wR.Ok() && wCaso.wStatus != 200) EXPECT_FALSE(wR.wErro.isEmpty());
+  }
+  TPar_Enlatado wEncerrada(Http(404, Gravar_Erro(QStringLiteral("A sessão com o servidor remoto terminou"))));
+  TCliente wCliente(wEncerrada.Configuracao());
+  const auto wR = wCliente.Abrir(QStringLiteral("SELECT 1"), {}, t);
+  EXPECT_TRUE(TCliente::Sessao_Encerrada(wR));
+}
+
 TEST(Cliente, TempoEsgotadoEServidorAusente) {
   TPar_Enlatado wMudo({});
   TCliente wEsperando(wMudo.Configuracao(300));

@@ -49,7 +49,7 @@ QByteArray Pedido_HTTP(const QByteArray &wAutorizacao, const QByteArray &wCorpo)
 }
 
 QByteArray Corpo(rdb::TOperacao wOperacao, const QString &wSQL, const QVariantList &wParametros = {}) {
-  return rdb::Gravar_Pedido(rdb::TPedido{wOperacao, wSQL, wParametros, {}});
+  return rdb::Gravar_Pedido(rdb::TPedido{wOperacao, wSQL, wParametros, {}, {}});
 }
 
 struct TResposta_Lida {
