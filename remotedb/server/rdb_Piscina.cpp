@@ -118,16 +118,16 @@ void TPiscina::Atender_Sessao(TPedido wPedido, const QString &wUsuario, TRespond
     std::unique_lock wL(wTrava);
     wFios = std::move(wFios_Terminados);  // joined below, outside the lock
     wFios_Terminados.clear();
-    const QByteArray wToken = wSessoes_Vivas < wLimites.wMaximo ? Novo_Token() : QByteArray();
-    if (wSessoes_Vivas >= wLimites.wMaximo || wToken.isEmpty()) {
+    const bool wCheio = wSessoes_Vivas >= wLimites.wMaximo;
+    QByteArray wToken = wCheio ? QByteArray() : Novo_Token();
+    if (wToken.isEmpty()) {
       wL.unlock();
       for (std::thread &t : wFios) t.join();
       Responder(std::move(wResposta),
-                {503, Gravar_Erro(wToken.isEmpty() && wSessoes_Vivas < wLimites.wMaximo
-                                      ? QStringLiteral("O servidor remoto não conseguiu gerar a chave da sessão")
-                                      : QStringLiteral("O servidor remoto já tem %1 sessões abertas, o máximo que "
-                                                       "aceita; tente de novo mais tarde")
-                                            .arg(wLimites.wMaximo))});
+                {503, Gravar_Erro(!wCheio ? QStringLiteral("O servidor remoto não conseguiu gerar a chave da sessão")
+                                          : QStringLiteral("O servidor remoto já tem %1 sessões abertas, o máximo que "
+                                                           "aceita; tente de novo mais tarde")
+                                                .arg(wLimites.wMaximo))});
       return;
     }
     auto s = std::make_shared<TSessao>();
@@ -143,8 +143,8 @@ void TPiscina::Atender_Sessao(TPedido wPedido, const QString &wUsuario, TRespond
       return;
     }
     // Started under the lock, so the thread finds its own handle in place when it takes the lock.
-    s->wFio = std::thread([this, s, wChave, wToken, r = std::move(wResposta)]() mutable {
-      Fio_Sessao(std::move(s), wChave, wToken, std::move(r));
+    s->wFio = std::thread([this, s, wChave, t = std::move(wToken), r = std::move(wResposta)]() mutable {
+      Fio_Sessao(std::move(s), wChave, std::move(t), std::move(r));
     });
     wL.unlock();
     for (std::thread &t : wFios) t.join();

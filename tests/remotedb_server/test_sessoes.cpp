@@ -276,6 +276,35 @@ TEST_P(Sessoes, SessaoOciosaEFechadaEDesfeita) {
   EXPECT_FALSE(n.isEmpty());
 }
 
+// A session whose database connection is lost ends: that request gets 503 with the cause, and the next
+// one is told the session ended, rather than run on a new connection that lacks what it kept.
+TEST_P(Sessoes, ConexaoPerdidaEncerraASessao) {
+  if (wEsquema.isEmpty() && wBanco_MySQL.isEmpty()) GTEST_SKIP() << "SQLite has no connection to lose";
+  const bool wPG = !wEsquema.isEmpty();
+  const QString t = Abrir_Sessao();
+  ASSERT_FALSE(t.isEmpty());
+  const auto wId = wCliente->Abrir(
+      wPG ? QStringLiteral("SELECT pg_backend_pid()") : QStringLiteral("SELECT CONNECTION_ID()"), {}, t);
+  ASSERT_TRUE(wId.Ok()) << wId.wErro.toStdString();
+  const qlonglong n = wId.wValor->wLinhas.value(0).value(0).toLongLong();
+  ASSERT_GT(n, 0);
+  // From outside the session, on the server's other connections (the number is the database's own).
+  if (wPG) {
+    const auto r = wCliente->Abrir(QStringLiteral("SELECT pg_terminate_backend(?)"), {n});
+    ASSERT_TRUE(r.Ok()) << r.wErro.toStdString();
+  } else {
+    const auto r = wCliente->Executar(QStringLiteral("KILL %1").arg(n));
+    ASSERT_TRUE(r.Ok()) << r.wErro.toStdString();
+  }
+  QThread::msleep(300);
+  const auto wPerdido = wCliente->Abrir(QStringLiteral("SELECT 1"), {}, t);
+  EXPECT_EQ(wPerdido.wCodigo, 503) << wPerdido.wErro.toStdString();
+  EXPECT_TRUE(wPerdido.wErro.startsWith(QStringLiteral("A conexão com o banco de dados foi perdida")))
+      << wPerdido.wErro.toStdString();
+  EXPECT_TRUE(rdb::TCliente::Sessao_Encerrada(wCliente->Abrir(QStringLiteral("SELECT 1"), {}, t)));
+  EXPECT_EQ(Contar_Fora(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Sessoes, testing::Values("sqlite", "postgresql", "mariadb"),
                          [](const testing::TestParamInfo<const char *> &i) { return std::string(i.param); });
 
