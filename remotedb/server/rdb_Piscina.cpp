@@ -241,10 +241,13 @@ void TPiscina::Fio_Sessao(std::shared_ptr<TSessao> s, TChave wChave, QByteArray 
     // transaction) is gone, so the session ends rather than go on as if nothing had happened.
     const bool wPerdida = wBanco->Reaberturas() != wAntes;
     t.wPedido = TPedido();
-    Responder(std::move(t.wResposta), std::move(r));
+    // Idle from now, before the client can have the answer: its idle time is never counted short.
     wL.lock();
     s->wOcupada = false;
     s->wUltimo_Uso = std::chrono::steady_clock::now();
+    wL.unlock();
+    Responder(std::move(t.wResposta), std::move(r));
+    wL.lock();
     if (wPerdida) break;
   }
   // No request reaches the session any more; those still queued are told it ended.
