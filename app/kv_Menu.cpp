@@ -613,6 +613,7 @@ void TkvMenu::closeEvent(QCloseEvent *wEvento) {
   }
   try {
     wRelatorio->Fechar_Consultas();
+    wSQL->Fechar_Consultas();  // the console's session of the remote server is closed there
     wDados.un_Corvantine.Desconectar();
     wDados.rm_Corvantine.Desconectar();
     Ocultar_Layouts(false);

@@ -65,32 +65,41 @@ bool Retorna_Linhas(const QString &wTexto) {
 
 class TConsulta_Remota : public TConsulta {
  public:
-  explicit TConsulta_Remota(TConexao_Remota &wConexao) : wConexao_(wConexao) {}
+  // wSessao: the session the statements run on; none when null.
+  explicit TConsulta_Remota(TConexao_Remota &wConexao, TSessao_Remota *wSessao = nullptr)
+      : wConexao_(wConexao), wSessao_(wSessao) {}
   TDialeto_SQL Dialeto() const override { return Dialeto_Do_Sistema(wConexao_.Sistema()); }
 
  protected:
   TResultado_Comando Executar_Comando(const TSQL_Posicional &wSQL, const QList<TParametro> &wValores,
                                       bool wAbrir) override {
-    rdb::TCliente &wCliente = wConexao_.Cliente();
     QVariantList wParametros;
     wParametros.reserve(wValores.size());
     for (const TParametro &p : wValores) wParametros.append(Valor_Para_Enviar(p));
     TResultado_Comando r;
     if (wAbrir || Retorna_Linhas(wSQL.wTexto)) {
-      TResultado<rdb::TConjunto> wResposta = wCliente.Abrir(wSQL.wTexto, wParametros);
-      if (!wResposta.Ok()) throw TErro_Dados(wResposta.wErro);
+      rdb::TConjunto wConjunto;
+      if (wSessao_) {
+        wConjunto = wSessao_->Abrir(wSQL.wTexto, wParametros);
+      } else {
+        TResultado<rdb::TConjunto> wResposta = wConexao_.Cliente().Abrir(wSQL.wTexto, wParametros);
+        if (!wResposta.Ok()) throw TErro_Dados(wResposta.wErro);
+        wConjunto = std::move(*wResposta.wValor);
+      }
       r.wTem_Linhas = true;
-      for (const rdb::TCampo &c : std::as_const(wResposta.wValor->wCampos)) r.wCampos.append(Campo_Remoto(c));
-      r.wLinhas.reserve(wResposta.wValor->wLinhas.size());
-      for (const QVariantList &wLinha : std::as_const(wResposta.wValor->wLinhas)) {
+      for (const rdb::TCampo &c : std::as_const(wConjunto.wCampos)) r.wCampos.append(Campo_Remoto(c));
+      r.wLinhas.reserve(wConjunto.wLinhas.size());
+      for (const QVariantList &wLinha : std::as_const(wConjunto.wLinhas)) {
         QList<QVariant> l;
         l.reserve(r.wCampos.size());
         for (qsizetype i = 0; i < r.wCampos.size(); ++i)
           l.append(Valor_Do_Campo(wLinha.value(i), r.wCampos.at(i).wTipo));
         r.wLinhas.append(std::move(l));
       }
+    } else if (wSessao_) {
+      r.wLinhas_Afetadas = wSessao_->Executar(wSQL.wTexto, wParametros);
     } else {
-      TResultado<qint64> wResposta = wCliente.Executar(wSQL.wTexto, wParametros);
+      TResultado<qint64> wResposta = wConexao_.Cliente().Executar(wSQL.wTexto, wParametros);
       if (!wResposta.Ok()) throw TErro_Dados(wResposta.wErro);
       r.wLinhas_Afetadas = *wResposta.wValor;
     }
@@ -99,6 +108,7 @@ class TConsulta_Remota : public TConsulta {
 
  private:
   TConexao_Remota &wConexao_;
+  TSessao_Remota *wSessao_;
 };
 
 }  // namespace
@@ -129,6 +139,7 @@ void TConexao_Remota::Conectar() {
 }
 
 void TConexao_Remota::Desconectar() {
+  if (wCliente_) ++wGeracao_;
   wCliente_.reset();
   wSistema_ = TSistema_BD::RemoteDB;
 }
@@ -150,3 +161,59 @@ void TConexao_Remota::Executar_Script(const QString &wScript) {
 }
 
 std::unique_ptr<TConsulta> TConexao_Remota::Nova_Consulta() { return std::make_unique<TConsulta_Remota>(*this); }
+
+std::unique_ptr<TSessao_Remota> TConexao_Remota::Abrir_Sessao() {
+  const TResultado<QString> r = Cliente().Abrir_Sessao();
+  if (!r.Ok())
+    throw TErro_Dados(QStringLiteral("Não foi possível abrir uma sessão no servidor remoto: %1").arg(r.wErro));
+  if (r.wValor->isEmpty()) return nullptr;
+  return std::unique_ptr<TSessao_Remota>(new TSessao_Remota(*this, *r.wValor));
+}
+
+TSessao_Remota::TSessao_Remota(TConexao_Remota &wConexao, QString wToken)
+    : wConexao_(wConexao), wToken_(std::move(wToken)), wGeracao_(wConexao.wGeracao_) {}
+
+TSessao_Remota::~TSessao_Remota() {
+  // Quietly: a session the server already closed, or cannot be told of, ends there anyway.
+  if (Conectado()) (void)wConexao_.wCliente_->Fechar_Sessao(wToken_);
+  wToken_.fill(u'0');
+}
+
+bool TSessao_Remota::Conectado() const {
+  return !wEncerrada_ && wConexao_.wCliente_ && wConexao_.wGeracao_ == wGeracao_;
+}
+
+std::unique_ptr<TConsulta> TSessao_Remota::Nova_Consulta() {
+  return std::make_unique<TConsulta_Remota>(wConexao_, this);
+}
+
+rdb::TCliente &TSessao_Remota::Cliente_Da_Sessao() {
+  if (wConexao_.wGeracao_ != wGeracao_) wEncerrada_ = true;
+  if (wEncerrada_)
+    throw TErro_Dados(QStringLiteral("A sessão com o servidor remoto terminou; a próxima instrução abre uma nova."));
+  return wConexao_.Cliente();
+}
+
+void TSessao_Remota::Falhou(int wCodigo, const QString &wErro) {
+  if (wCodigo != rdb::cStatus_Sessao_Desconhecida) throw TErro_Dados(wErro);
+  wEncerrada_ = true;
+  throw TErro_Dados(wErro + QStringLiteral("\r\n\r\nO que ela guardava (tabelas temporárias, uma transação aberta) "
+                                           "se perdeu; a próxima instrução abre uma nova sessão."));
+}
+
+rdb::TConjunto TSessao_Remota::Abrir(const QString &wSQL, const QVariantList &wParametros) {
+  TResultado<rdb::TConjunto> r = Cliente_Da_Sessao().Abrir(wSQL, wParametros, wToken_);
+  if (!r.Ok()) Falhou(r.wCodigo, r.wErro);
+  return std::move(*r.wValor);
+}
+
+qint64 TSessao_Remota::Executar(const QString &wSQL, const QVariantList &wParametros) {
+  const TResultado<qint64> r = Cliente_Da_Sessao().Executar(wSQL, wParametros, wToken_);
+  if (!r.Ok()) Falhou(r.wCodigo, r.wErro);
+  return *r.wValor;
+}
+
+void TSessao_Remota::Executar_Script(const QString &wScript) {
+  const TResultado<int> r = Cliente_Da_Sessao().Script(wScript, wToken_);
+  if (!r.Ok()) Falhou(r.wCodigo, r.wErro);
+}

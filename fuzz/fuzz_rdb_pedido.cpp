@@ -15,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *wDados, size_t wTamanho) {
   }
   // The same bytes as answers, as the client reads them.
   rdb::Ler_Conjunto(wCorpo);
+  rdb::Ler_Sessao(wCorpo);
   rdb::Separar_Comandos(QString::fromUtf8(wCorpo));
   return 0;
 }

@@ -23,8 +23,8 @@ TResultado<QByteArray> TCliente::Enviar(const QByteArray &wCorpo) {
   const QString wEsquema = wConfig.wEndereco.scheme().toLower();
   if (!wConfig.wEndereco.isValid() || (wEsquema != QLatin1String("http") && wEsquema != QLatin1String("https"))) {
     wResultado.wTipo = TTipo_Erro::Entrada;
-    wResultado.wErro = QStringLiteral("Endereço do servidor inválido: \"%1\"")
-                           .arg(wConfig.wEndereco.toString(QUrl::RemoveUserInfo));
+    wResultado.wErro =
+        QStringLiteral("Endereço do servidor inválido: \"%1\"").arg(wConfig.wEndereco.toString(QUrl::RemoveUserInfo));
     return wResultado;
   }
   QNetworkRequest wPedido(wConfig.wEndereco);
@@ -38,8 +38,7 @@ TResultado<QByteArray> TCliente::Enviar(const QByteArray &wCorpo) {
   if (wEsquema == QLatin1String("https")) {
     QSslConfiguration wTLS = QSslConfiguration::defaultConfiguration();
     wTLS.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!wConfig.wCertificados_Confiaveis.isEmpty())
-      wTLS.addCaCertificates(wConfig.wCertificados_Confiaveis);
+    if (!wConfig.wCertificados_Confiaveis.isEmpty()) wTLS.addCaCertificates(wConfig.wCertificados_Confiaveis);
     wPedido.setSslConfiguration(wTLS);
   }
 
@@ -105,24 +104,36 @@ TResultado<T> Chamar(TCliente &wCliente, const TPedido &wPedido, Leitor wLer) {
 
 }  // namespace
 
-TResultado<TConjunto> TCliente::Abrir(const QString &wSQL, const QVariantList &wParametros) {
-  return Chamar<TConjunto>(*this, TPedido{TOperacao::Abrir, wSQL, wParametros, {}}, Ler_Conjunto);
+TResultado<TConjunto> TCliente::Abrir(const QString &wSQL, const QVariantList &wParametros, const QString &wSessao) {
+  return Chamar<TConjunto>(*this, TPedido{TOperacao::Abrir, wSQL, wParametros, {}, wSessao}, Ler_Conjunto);
 }
 
-TResultado<qint64> TCliente::Executar(const QString &wSQL, const QVariantList &wParametros) {
-  return Chamar<qint64>(*this, TPedido{TOperacao::Executar, wSQL, wParametros, {}}, Ler_Afetadas);
+TResultado<qint64> TCliente::Executar(const QString &wSQL, const QVariantList &wParametros, const QString &wSessao) {
+  return Chamar<qint64>(*this, TPedido{TOperacao::Executar, wSQL, wParametros, {}, wSessao}, Ler_Afetadas);
 }
 
-TResultado<QStringList> TCliente::Tabelas(const QString &wEsquema) {
-  return Chamar<QStringList>(*this, TPedido{TOperacao::Tabelas, {}, {}, wEsquema}, Ler_Tabelas);
+TResultado<QStringList> TCliente::Tabelas(const QString &wEsquema, const QString &wSessao) {
+  return Chamar<QStringList>(*this, TPedido{TOperacao::Tabelas, {}, {}, wEsquema, wSessao}, Ler_Tabelas);
 }
 
-TResultado<TLista_Tabelas> TCliente::Lista_Tabelas(const QString &wEsquema) {
-  return Chamar<TLista_Tabelas>(*this, TPedido{TOperacao::Tabelas, {}, {}, wEsquema}, Ler_Lista_Tabelas);
+TResultado<TLista_Tabelas> TCliente::Lista_Tabelas(const QString &wEsquema, const QString &wSessao) {
+  return Chamar<TLista_Tabelas>(*this, TPedido{TOperacao::Tabelas, {}, {}, wEsquema, wSessao}, Ler_Lista_Tabelas);
 }
 
-TResultado<int> TCliente::Script(const QString &wTexto) {
-  return Chamar<int>(*this, TPedido{TOperacao::Script, wTexto, {}, {}}, Ler_Script);
+TResultado<int> TCliente::Script(const QString &wTexto, const QString &wSessao) {
+  return Chamar<int>(*this, TPedido{TOperacao::Script, wTexto, {}, {}, wSessao}, Ler_Script);
+}
+
+TResultado<QString> TCliente::Abrir_Sessao() {
+  TResultado<QString> r = Chamar<QString>(*this, TPedido{TOperacao::Sessao, {}, {}, {}, {}}, Ler_Sessao);
+  // A server of before sessions refuses the operation as unknown: the caller goes on without one.
+  if (!r.Ok() && r.wCodigo == 400) return TResultado<QString>::Sucesso(QString());
+  return r;
+}
+
+TStatus TCliente::Fechar_Sessao(const QString &wSessao) {
+  const TResultado<QByteArray> r = Enviar(Gravar_Pedido(TPedido{TOperacao::Fechar_Sessao, {}, {}, {}, wSessao}));
+  return r.Ok() ? TStatus::Sucesso() : TStatus::Falha_De(r);
 }
 
 }  // namespace rdb

@@ -39,17 +39,32 @@ class TCliente {
   // One statement with positional "?" placeholders, one value per placeholder in order (see
   // Tipo_De_Variante for how each QVariant travels). Abrir returns the fields and all rows;
   // Executar returns the rows affected (-1 when the database does not say).
-  TResultado<TConjunto> Abrir(const QString &wSQL, const QVariantList &wParametros = {});
-  TResultado<qint64> Executar(const QString &wSQL, const QVariantList &wParametros = {});
+  // wSessao, in every call: the token of a session of Abrir_Sessao to run on; empty runs outside any.
+  TResultado<TConjunto> Abrir(const QString &wSQL, const QVariantList &wParametros = {}, const QString &wSessao = {});
+  TResultado<qint64> Executar(const QString &wSQL, const QVariantList &wParametros = {}, const QString &wSessao = {});
   // Names of the tables and views of the schema (the connection's default schema when empty), as the
   // database spells them; compare them without regard to case.
-  TResultado<QStringList> Tabelas(const QString &wEsquema = {});
+  TResultado<QStringList> Tabelas(const QString &wEsquema = {}, const QString &wSessao = {});
   // The same, with the database system the server serves.
-  TResultado<TLista_Tabelas> Lista_Tabelas(const QString &wEsquema = {});
+  TResultado<TLista_Tabelas> Lista_Tabelas(const QString &wEsquema = {}, const QString &wSessao = {});
   // Runs the statements of a script (split at ";" by the server, see Separar_Comandos) one after the
   // other; stops at the first failure, whose error names the statement's number. Statements that ran
   // before it are not undone. Returns the number of statements run.
-  TResultado<int> Script(const QString &wTexto);
+  TResultado<int> Script(const QString &wTexto, const QString &wSessao = {});
+
+  // Opens a session on the server: its requests run in order on one database connection, so temporary
+  // tables, settings and an open transaction last between them. Returns the token, which the caller
+  // keeps secret, or an empty token when the server does not know sessions (an older one). The server
+  // closes a session that stays idle past its limit; a request in a session that ended fails with
+  // wCodigo cStatus_Sessao_Desconhecida (Sessao_Encerrada).
+  TResultado<QString> Abrir_Sessao();
+  // Closes the session: what it left open is rolled back and its connection closed.
+  TStatus Fechar_Sessao(const QString &wSessao);
+  // Whether a failed call failed because its session is no longer known to the server.
+  template <class R>
+  static bool Sessao_Encerrada(const R &wResultado) {
+    return !wResultado.Ok() && wResultado.wCodigo == cStatus_Sessao_Desconhecida;
+  }
 
   // Posts one request body and returns the answer body, or the error. REQUIRES: called on the thread
   // that created this client (its network manager lives there).

@@ -330,9 +330,10 @@ std::optional<QVariant> Valor_De_Json(const QJsonValue &wJson, TTipo wTipo_Padra
 }
 
 QByteArray Gravar_Pedido(const TPedido &wPedido) {
-  static const char *const wOperacoes[] = {"abrir", "executar", "tabelas", "script"};
+  static const char *const wOperacoes[] = {"abrir", "executar", "tabelas", "script", "sessao", "fechar_sessao"};
   QJsonObject wObjeto = Objeto_Base();
   wObjeto.insert(QStringLiteral("operacao"), QLatin1String(wOperacoes[int(wPedido.wOperacao)]));
+  if (!wPedido.wSessao.isEmpty()) wObjeto.insert(QStringLiteral("sessao"), wPedido.wSessao);
   switch (wPedido.wOperacao) {
     case TOperacao::Abrir:
     case TOperacao::Executar: {
@@ -347,6 +348,9 @@ QByteArray Gravar_Pedido(const TPedido &wPedido) {
       break;
     case TOperacao::Script:
       wObjeto.insert(QStringLiteral("sql"), wPedido.wSQL);
+      break;
+    case TOperacao::Sessao:
+    case TOperacao::Fechar_Sessao:
       break;
   }
   return Compacto(wObjeto);
@@ -427,8 +431,31 @@ TResultado<TPedido> Ler_Pedido(const QByteArray &wCorpo, TSistema wSistema) {
     wPedido.wOperacao = TOperacao::Tabelas;
   } else if (wOperacao == QLatin1String("script")) {
     wPedido.wOperacao = TOperacao::Script;
+  } else if (wOperacao == QLatin1String("sessao")) {
+    wPedido.wOperacao = TOperacao::Sessao;
+  } else if (wOperacao == QLatin1String("fechar_sessao")) {
+    wPedido.wOperacao = TOperacao::Fechar_Sessao;
   } else {
     wResultado.wErro = QStringLiteral("Operação desconhecida: \"%1\"").arg(wOperacao.left(40));
+    return wResultado;
+  }
+  const QJsonValue wSessao = wObjeto.value(QStringLiteral("sessao"));
+  if (!wSessao.isUndefined() && !wSessao.isNull() && !wSessao.isString()) {
+    wResultado.wErro = QStringLiteral("A sessão deve ser um texto");
+    return wResultado;
+  }
+  // Bounded: a token is 64 characters; a longer text is no session's and is never kept whole.
+  wPedido.wSessao = wSessao.toString().left(128);
+  if (wPedido.wOperacao == TOperacao::Sessao && !wPedido.wSessao.isEmpty()) {
+    wResultado.wErro = QStringLiteral("Um pedido de sessão não pode vir dentro de outra sessão");
+    return wResultado;
+  }
+  if (wPedido.wOperacao == TOperacao::Fechar_Sessao && wPedido.wSessao.isEmpty()) {
+    wResultado.wErro = QStringLiteral("O pedido de fechar a sessão não diz qual sessão");
+    return wResultado;
+  }
+  if (wPedido.wOperacao == TOperacao::Sessao || wPedido.wOperacao == TOperacao::Fechar_Sessao) {
+    wResultado.wValor = std::move(wPedido);
     return wResultado;
   }
   if (wPedido.wOperacao == TOperacao::Tabelas) {
@@ -559,6 +586,19 @@ QByteArray Gravar_Script(int wExecutados) {
   return Compacto(wObjeto);
 }
 
+QByteArray Gravar_Sessao(const QByteArray &wToken, int wLimite_Ocioso_s) {
+  QJsonObject wObjeto = Objeto_Base();
+  wObjeto.insert(QStringLiteral("sessao"), QString::fromLatin1(wToken));
+  wObjeto.insert(QStringLiteral("limite_ocioso"), wLimite_Ocioso_s);
+  return Compacto(wObjeto);
+}
+
+QByteArray Gravar_Sessao_Fechada() {
+  QJsonObject wObjeto = Objeto_Base();
+  wObjeto.insert(QStringLiteral("sessao_fechada"), true);
+  return Compacto(wObjeto);
+}
+
 QByteArray Gravar_Erro(const QString &wMensagem, int wComando) {
   QJsonObject wObjeto = Objeto_Base();
   wObjeto.insert(QStringLiteral("erro"), wMensagem);
@@ -659,6 +699,19 @@ TResultado<int> Ler_Script(const QByteArray &wCorpo) {
     return wResultado;
   }
   wResultado.wValor = wExecutados.toInt();
+  return wResultado;
+}
+
+TResultado<QString> Ler_Sessao(const QByteArray &wCorpo) {
+  TResultado<QString> wResultado;
+  const auto wObjeto = Objeto_Resposta(wCorpo, wResultado);
+  if (!wObjeto) return wResultado;
+  const QString wToken = wObjeto->value(QStringLiteral("sessao")).toString();
+  if (wToken.isEmpty() || wToken.size() > 128) {
+    wResultado.wErro = QStringLiteral("Resposta inválida do servidor: sessao ausente");
+    return wResultado;
+  }
+  wResultado.wValor = wToken;
   return wResultado;
 }
 

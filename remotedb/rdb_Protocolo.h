@@ -78,7 +78,12 @@ struct TLista_Tabelas {
   TSistema wSistema = TSistema::Desconhecido;
 };
 
-enum class TOperacao { Abrir, Executar, Tabelas, Script };
+// Sessao opens a session (its answer carries the token); Fechar_Sessao closes the one the request names.
+enum class TOperacao { Abrir, Executar, Tabelas, Script, Sessao, Fechar_Sessao };
+
+// HTTP status of the answer to a request whose session the server does not know (never opened, closed,
+// idle past its limit, or opened by another user).
+inline constexpr int cStatus_Sessao_Desconhecida = 404;
 
 // One request as the server reads it.
 struct TPedido {
@@ -86,6 +91,7 @@ struct TPedido {
   QString wSQL;              // abrir/executar: one statement with ? placeholders; script: the whole text
   QVariantList wParametros;  // abrir/executar: one value per ?, in order
   QString wEsquema;          // tabelas: the schema (or database) to list; empty = the connection's default
+  QString wSessao;           // the session's token: the request runs on that session; empty = none
 };
 
 // Request body for a request (client side).
@@ -127,11 +133,16 @@ QByteArray Gravar_Afetadas(qint64 wLinhas);
 QByteArray Gravar_Tabelas(const QStringList &wTabelas, TSistema wSistema = TSistema::Desconhecido);
 QByteArray Gravar_Script(int wExecutados);
 QByteArray Gravar_Erro(const QString &wMensagem, int wComando = 0);
+// A "sessao" answer: the token, and the seconds the session may stay idle before the server closes it.
+QByteArray Gravar_Sessao(const QByteArray &wToken, int wLimite_Ocioso_s);
+QByteArray Gravar_Sessao_Fechada();
 TResultado<TConjunto> Ler_Conjunto(const QByteArray &wCorpo);
 TResultado<qint64> Ler_Afetadas(const QByteArray &wCorpo);
 TResultado<TLista_Tabelas> Ler_Lista_Tabelas(const QByteArray &wCorpo);
 TResultado<QStringList> Ler_Tabelas(const QByteArray &wCorpo);  // the names of Ler_Lista_Tabelas
 TResultado<int> Ler_Script(const QByteArray &wCorpo);
+// The token of a "sessao" answer.
+TResultado<QString> Ler_Sessao(const QByteArray &wCorpo);
 // The "erro" text of an error answer, or an empty string when the body is not one.
 QString Ler_Erro(const QByteArray &wCorpo);
 

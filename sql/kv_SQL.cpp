@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "data/kv_Conexao_Direta.h"
+#include "data/kv_Conexao_Remota.h"
 #include "data/kv_Dados.h"
 #include "data/kv_Direitos.h"
 #include "data/kv_Tabelas.h"
@@ -116,8 +117,11 @@ TkvSQL::TkvSQL(TServicos &wServicos, TDados &wDados, QWidget *parent)
   Ativar_Botoes_Grid();
 }
 
-// The grid's cursor goes before the connection it reads.
-TkvSQL::~TkvSQL() { wModelo_.Fechar(); }
+// The grid's cursor goes before the connection it reads, and the grid's dataset before the session.
+TkvSQL::~TkvSQL() {
+  wModelo_.Fechar();
+  Fechar_Sessao_Remota();
+}
 
 QWidget *TkvSQL::Layout_Tela() const { return ui->Layout_Tela; }
 
@@ -128,6 +132,27 @@ bool TkvSQL::Direito(const char *wCodigo) const {
 bool TkvSQL::Modo_Direto() const {
   const TEstado_Login &e = wServicos.Estado();
   return !e.wModo_Testes && e.wModo_UniDAC;
+}
+
+bool TkvSQL::Modo_Remoto() const {
+  const TEstado_Login &e = wServicos.Estado();
+  return !e.wModo_Testes && !e.wModo_UniDAC;
+}
+
+TConexao &TkvSQL::Conexao_Remota_Console() {
+  if (wSessao_Remota_ && !wSessao_Remota_->Conectado()) wSessao_Remota_.reset();
+  if (!wSessao_Remota_ && !wSem_Sessao_) {
+    wSessao_Remota_ = wDados.rm_Corvantine.Abrir_Sessao();
+    wSem_Sessao_ = !wSessao_Remota_;
+  }
+  if (wSessao_Remota_) return *wSessao_Remota_;
+  return wDados.rm_Corvantine;
+}
+
+void TkvSQL::Fechar_Sessao_Remota() {
+  if (bd_SQL.Consulta() && wSessao_Remota_) bd_SQL.Definir_Consulta(nullptr);
+  wSessao_Remota_.reset();
+  wSem_Sessao_ = false;  // the next login may reach another server
 }
 
 bool TkvSQL::Inicializa_Modulo() {
@@ -154,7 +179,10 @@ void TkvSQL::Alinhar_Botoes() {
   }
 }
 
-void TkvSQL::Fechar_Consultas() { Fechar_Resultado(); }
+void TkvSQL::Fechar_Consultas() {
+  Fechar_Resultado();
+  Fechar_Sessao_Remota();
+}
 
 void TkvSQL::Esvaziar_Editor() {
   ui->edSQL->clear();
@@ -215,7 +243,10 @@ void TkvSQL::btExec_SQLClick() {
   Soltar_Resultado();
   TStatus wErro;
   try {
-    if (Espera_Cancelavel()) {
+    if (Modo_Remoto()) {
+      // the console's session of the server: the grid's query sees what the script made
+      wErro = Executar_Script(Conexao_Remota_Console(), wTexto, wDialeto);
+    } else if (Espera_Cancelavel()) {
       // one for the whole script: the session stays the same
       const std::function<void()> wCancelar =
           Cancelamento(wDados.un_Corvantine.Banco(), wDados.un_Corvantine.Parametros());
@@ -320,6 +351,8 @@ void TkvSQL::btOpen_SQLClick() {
       // stepped as the grid and the exports read it
       wModelo_.Abrir(std::make_unique<TCursor_SQLite>(wDados.vt_Banco.Handle(), wTexto));
     } else {
+      // on the remote database, the scripts' session too
+      if (Modo_Remoto()) bd_SQL.Definir_Consulta(Conexao_Remota_Console().Nova_Consulta());
       if (!bd_SQL.Consulta()) throw TErro_Dados(QStringLiteral("O destino dos dados não foi definido"));
       bd_SQL.Consulta()->Abrir_Texto(wTexto);
       wModelo_.Abrir(std::make_unique<TCursor_Consulta>(*bd_SQL.Consulta()));

@@ -16,6 +16,7 @@
 
 class TServicos;
 class TComando_Em_Curso;
+class TSessao_Remota;
 class TDados;
 class QTimer;
 class QFileDialog;
@@ -88,6 +89,13 @@ class TkvSQL : public QWidget {
   bool Esperar_Comando(TComando_Em_Curso &c, const QString &wTitulo);
   bool Direito(const char *wCodigo) const;
   bool Modo_Direto() const;
+  bool Modo_Remoto() const;
+  // On the remote database: the console's session of the server, opened when first needed and again
+  // after the server ended it; the plain connection when the server does not know sessions. Raises
+  // TErro_Dados when no session can be opened.
+  TConexao &Conexao_Remota_Console();
+  // Closes the console's session on the server (what it left open is rolled back).
+  void Fechar_Sessao_Remota();
   // The editor's selection when there is one, else its whole text.
   QString Texto_A_Executar() const;
   void Fechar_Resultado();
@@ -106,6 +114,9 @@ class TkvSQL : public QWidget {
   TServicos &wServicos;
   TDados &wDados;
   std::unique_ptr<Ui::TkvSQL> ui;
+  // Before bd_SQL: the remote dataset of the grid refers to the session.
+  std::unique_ptr<TSessao_Remota> wSessao_Remota_;
+  bool wSem_Sessao_ = false;  // the remote server does not know sessions
   TFonte_Dados bd_SQL;
   TModelo_Resultado wModelo_;
   QTimer *Timer1;

@@ -41,6 +41,8 @@ int main(int argc, char **argv) {
   // The password has been read; children and later readers of the environment do not get it.
   qunsetenv(rdb::cVariavel_Senha);
   qunsetenv(rdb::cVariavel_Senha_Banco);
+  for (qsizetype i = 0; i < wOpcoes.wValor->wOutros_Usuarios.size(); ++i)
+    qunsetenv(qPrintable(rdb::Variavel_Senha(int(i) + 2)));
 
   const auto wDestino = rdb::Ler_Destino(wOpcoes.wValor->wBanco, wOpcoes.wValor->wSenha_Banco);
   if (!wDestino.Ok()) return Falhar(wDestino.wErro);
@@ -48,6 +50,7 @@ int main(int argc, char **argv) {
   rdb::TConfiguracao_Servidor wConfig;
   wConfig.wUsuario = wOpcoes.wValor->wUsuario;
   wConfig.wSenha = wOpcoes.wValor->wSenha;
+  wConfig.wOutros_Usuarios = wOpcoes.wValor->wOutros_Usuarios;
   wConfig.wLimite_Pedido = wOpcoes.wValor->wLimite_Pedido;
   wConfig.wLimite_Corpos = 4 * wConfig.wLimite_Pedido;
   wConfig.wMaximo_Conexoes = wOpcoes.wValor->wMaximo_Conexoes;
@@ -67,8 +70,9 @@ int main(int argc, char **argv) {
 
   rdb::TServidor wServidor(wConfig);
   // Answers may be as large as the largest request.
-  auto wPiscina = rdb::TPiscina::Abrir(*wDestino.wValor, wOpcoes.wValor->wTrabalhadores,
-                                       qMax(rdb::cLimite_Resposta_Padrao, wConfig.wLimite_Pedido), &wServidor);
+  auto wPiscina = rdb::TPiscina::Abrir(
+      *wDestino.wValor, wOpcoes.wValor->wTrabalhadores, qMax(rdb::cLimite_Resposta_Padrao, wConfig.wLimite_Pedido),
+      &wServidor, rdb::TLimites_Sessao{wOpcoes.wValor->wMaximo_Sessoes, wOpcoes.wValor->wLimite_Sessao_ms});
   if (!wPiscina.Ok()) return Falhar(wPiscina.wErro);
   wServidor.Usar_Piscina(std::move(*wPiscina.wValor));
   const auto wPorta = wServidor.Escutar(wEndereco, wOpcoes.wValor->wPorta);

@@ -536,6 +536,9 @@ TResposta_HTTP TBanco::Atender(const TPedido &wPedido) {
     case TOperacao::Script:
       wResposta = Script(wPedido);
       break;
+    case TOperacao::Sessao:
+    case TOperacao::Fechar_Sessao:  // answered by the pool, which keeps the sessions
+      return Erro_HTTP(400, QStringLiteral("Operação de sessão fora de lugar"));
   }
   // A script's answer keeps the number of its failing statement.
   if (wResposta.wStatus == 422 && wDestino.SQLite() && wPedido.wOperacao != TOperacao::Script &&
@@ -561,9 +564,20 @@ TResposta_HTTP TBanco::Atender(const TPedido &wPedido) {
     wBD.close();
     wConexao_Perdida = false;
     wBD.open();
+    ++wReaberturas;
     return Erro_HTTP(503, QStringLiteral("A conexão com o banco de dados foi perdida: %1").arg(wCausa));
   }
   return wResposta;
+}
+
+void TBanco::Desfazer() {
+  QSqlDatabase wBD = QSqlDatabase::database(wNome_Conexao, false);
+  if (!wBD.isOpen()) return;
+  Esquecer_Preparadas();
+  wAvulsa.reset();
+  // Outside a transaction SQLite refuses it and the servers warn: either way nothing was open.
+  QSqlQuery wDesfaz(wBD);
+  wDesfaz.exec(QStringLiteral("ROLLBACK"));
 }
 
 void TBanco::Esquecer_Preparadas() {

@@ -52,6 +52,11 @@ class TBanco {
   // returning) or the SQLite file is locked, 500 when the answer would exceed wLimite_Resposta.
   TResposta_HTTP Atender(const TPedido &wPedido);
 
+  // Rolls back whatever transaction is open (a session that ends leaves nothing half done).
+  void Desfazer();
+  // How many times a lost connection was opened again: what a session kept on it is gone.
+  int Reaberturas() const { return wReaberturas; }
+
   qint64 wLimite_Resposta = cLimite_Resposta_Padrao;
 
  private:
@@ -71,6 +76,7 @@ class TBanco {
   QStringList wOrdem_Preparadas;  // oldest first, for dropping one when the map is full
   std::unique_ptr<QSqlQuery> wAvulsa;
   bool wConexao_Perdida = false;
+  int wReaberturas = 0;
   QSqlError wUltimo_Erro;  // of the request being answered
 };
 

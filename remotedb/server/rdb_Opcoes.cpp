@@ -9,10 +9,11 @@ QString Uso() {
       "                         [--tls-cert FILE --tls-key FILE] [--max-request BYTES]\n"
       "                         [--max-connections N] [--workers N] [--request-timeout SECONDS]\n"
       "                         [--idle-timeout SECONDS] [--tls-handshake-timeout SECONDS]\n"
+      "                         [--max-sessions N] [--session-timeout SECONDS]\n"
       "  --listen HOST:PORT   address to listen on (default 127.0.0.1:8680; port 0 picks a free one)\n"
       "  --database URL       sqlite:PATH (default kind), postgresql://user:pass@host:port/db,\n"
       "                       mysql://user:pass@host:port/db\n"
-      "  --user NAME          the user every request must carry\n"
+      "  --user NAME          the user every request must carry; given again, one more user\n"
       "  --tls-cert FILE      PEM certificate (chain) to serve https\n"
       "  --tls-key FILE       PEM private key of that certificate\n"
       "  --max-request BYTES  largest request body accepted (default 67108864)\n"
@@ -21,9 +22,17 @@ QString Uso() {
       "  --request-timeout S  a request must arrive whole within S seconds of its first byte (default 30)\n"
       "  --idle-timeout S     a connection without a request is closed after S seconds (default 60)\n"
       "  --tls-handshake-timeout S  the TLS handshake must end within S seconds (default 5)\n"
-      "The password is read from the environment variable QUADRIVO_REMOTEDB_PASSWORD.\n"
+      "  --max-sessions N     sessions open at once at most (default 8)\n"
+      "  --session-timeout S  a session without a request for S seconds is closed (default 600)\n"
+      "The password is read from the environment variable QUADRIVO_REMOTEDB_PASSWORD; that of\n"
+      "the second --user from QUADRIVO_REMOTEDB_PASSWORD_2, the third's from _3, and so on.\n"
       "A database URL without a password takes it from QUADRIVO_REMOTEDB_DATABASE_PASSWORD\n"
       "(better than a password in the URL, which other users can see in the process list).\n");
+}
+
+QString Variavel_Senha(int wIndice) {
+  return wIndice <= 1 ? QLatin1String(cVariavel_Senha)
+                      : QLatin1String(cVariavel_Senha) + QStringLiteral("_%1").arg(wIndice);
 }
 
 bool URL_Tem_Senha(const QString &wURL) {
@@ -75,6 +84,7 @@ TResultado<std::pair<QHostAddress, quint16>> Ler_Endereco(const QString &wTexto)
 TResultado<TOpcoes> Ler_Opcoes(const QStringList &wArgumentos, const QProcessEnvironment &wAmbiente) {
   TResultado<TOpcoes> wResultado;
   TOpcoes wOpcoes;
+  QStringList wUsuarios;
   const auto Falha = [&](const QString &wTexto) {
     wResultado.wErro = wTexto;
     return wResultado;
@@ -99,7 +109,11 @@ TResultado<TOpcoes> Ler_Opcoes(const QStringList &wArgumentos, const QProcessEnv
     } else if (wNome == QLatin1String("--database")) {
       wOpcoes.wBanco = wValor;
     } else if (wNome == QLatin1String("--user")) {
-      wOpcoes.wUsuario = wValor;
+      if (wValor.isEmpty() || wValor.contains(QLatin1Char(':')))
+        return Falha(QStringLiteral("--user: a name, not empty and without \":\""));
+      if (wUsuarios.contains(wValor)) return Falha(QStringLiteral("--user %1 is given twice").arg(wValor));
+      if (wUsuarios.size() >= 64) return Falha(QStringLiteral("--user: at most 64 users"));
+      wUsuarios.append(wValor);
     } else if (wNome == QLatin1String("--tls-cert")) {
       wOpcoes.wCertificado = wValor;
     } else if (wNome == QLatin1String("--tls-key")) {
@@ -116,14 +130,22 @@ TResultado<TOpcoes> Ler_Opcoes(const QStringList &wArgumentos, const QProcessEnv
       if (!wOk || n < 1 || n > wMaximo)
         return Falha(QStringLiteral("%1: expected a number from 1 to %2").arg(wNome).arg(wMaximo));
       (wNome == QLatin1String("--workers") ? wOpcoes.wTrabalhadores : wOpcoes.wMaximo_Conexoes) = n;
+    } else if (wNome == QLatin1String("--max-sessions")) {
+      bool wOk = false;
+      const int n = wValor.toInt(&wOk);
+      if (!wOk || n < 1 || n > 1000) return Falha(QStringLiteral("--max-sessions: expected a number from 1 to 1000"));
+      wOpcoes.wMaximo_Sessoes = n;
     } else if (wNome == QLatin1String("--request-timeout") || wNome == QLatin1String("--idle-timeout") ||
-               wNome == QLatin1String("--tls-handshake-timeout")) {
+               wNome == QLatin1String("--tls-handshake-timeout") || wNome == QLatin1String("--session-timeout")) {
       bool wOk = false;
       const double s = wValor.toDouble(&wOk);
-      if (!wOk || !(s >= 0.1 && s <= 3600))
-        return Falha(QStringLiteral("%1: expected seconds from 0.1 to 3600").arg(wNome));
+      const double wMaximo_s = wNome == QLatin1String("--session-timeout") ? 86400 : 3600;
+      if (!wOk || !(s >= 0.1 && s <= wMaximo_s))
+        return Falha(QStringLiteral("%1: expected seconds from 0.1 to %2").arg(wNome).arg(wMaximo_s));
       const int ms = int(s * 1000);
-      if (wNome == QLatin1String("--request-timeout"))
+      if (wNome == QLatin1String("--session-timeout"))
+        wOpcoes.wLimite_Sessao_ms = ms;
+      else if (wNome == QLatin1String("--request-timeout"))
         wOpcoes.wLimite_Pedido_ms = ms;
       else if (wNome == QLatin1String("--idle-timeout"))
         wOpcoes.wLimite_Ocioso_ms = ms;
@@ -137,12 +159,21 @@ TResultado<TOpcoes> Ler_Opcoes(const QStringList &wArgumentos, const QProcessEnv
     }
   }
   if (wOpcoes.wBanco.trimmed().isEmpty()) return Falha(QStringLiteral("--database is required"));
-  if (wOpcoes.wUsuario.isEmpty()) return Falha(QStringLiteral("--user is required"));
+  if (wUsuarios.isEmpty()) return Falha(QStringLiteral("--user is required"));
+  wOpcoes.wUsuario = wUsuarios.first();
   if (wOpcoes.wCertificado.isEmpty() != wOpcoes.wChave.isEmpty())
     return Falha(QStringLiteral("--tls-cert and --tls-key go together"));
   wOpcoes.wSenha = wAmbiente.value(QLatin1String(cVariavel_Senha));
   if (wOpcoes.wSenha.isEmpty())
     return Falha(QStringLiteral("set the password in the environment variable %1").arg(QLatin1String(cVariavel_Senha)));
+  for (qsizetype i = 1; i < wUsuarios.size(); ++i) {
+    const QString wVariavel = Variavel_Senha(int(i) + 1);
+    const QString wSenha = wAmbiente.value(wVariavel);
+    if (wSenha.isEmpty())
+      return Falha(
+          QStringLiteral("set the password of user %1 in the environment variable %2").arg(wUsuarios.at(i), wVariavel));
+    wOpcoes.wOutros_Usuarios.append({wUsuarios.at(i), wSenha});
+  }
   wOpcoes.wSenha_Banco = wAmbiente.value(QLatin1String(cVariavel_Senha_Banco));
   wResultado.wValor = wOpcoes;
   return wResultado;

@@ -2,8 +2,9 @@
 // Command line of quadrivo-remotedb:
 //   quadrivo-remotedb --listen HOST:PORT --database URL --user NAME [--tls-cert FILE --tls-key FILE]
 //                     [--max-request BYTES] [--max-connections N] [--workers N] [--request-timeout S]
-//                     [--idle-timeout S] [--tls-handshake-timeout S]
-// The password comes only from the environment variable QUADRIVO_REMOTEDB_PASSWORD.
+//                     [--idle-timeout S] [--tls-handshake-timeout S] [--max-sessions N] [--session-timeout S]
+// The password comes only from the environment variable QUADRIVO_REMOTEDB_PASSWORD; --user may be given
+// again for more users, the second's password in QUADRIVO_REMOTEDB_PASSWORD_2, the third's in _3...
 #include <QHostAddress>
 #include <QProcessEnvironment>
 #include <QString>
@@ -22,8 +23,9 @@ struct TOpcoes {
   QString wBanco;  // database URL
   QString wUsuario;
   QString wSenha;
-  QString wSenha_Banco;  // for a server URL that carries no password
-  QString wCertificado;  // PEM files; both or neither
+  QList<std::pair<QString, QString>> wOutros_Usuarios;  // --user given again: name and password
+  QString wSenha_Banco;                                 // for a server URL that carries no password
+  QString wCertificado;                                 // PEM files; both or neither
   QString wChave;
   qint64 wLimite_Pedido = cLimite_Pedido_Padrao;
   int wMaximo_Conexoes = 256;
@@ -31,7 +33,12 @@ struct TOpcoes {
   int wLimite_Pedido_ms = 30000;
   int wLimite_Ocioso_ms = 60000;
   int wLimite_TLS_ms = 5000;
+  int wMaximo_Sessoes = 8;
+  int wLimite_Sessao_ms = 10 * 60 * 1000;  // a session idle this long is closed
 };
+
+// The environment variable of the password of the wIndice-th --user (from 1).
+QString Variavel_Senha(int wIndice);
 
 // True when a database URL carries a password ("postgresql://user:secret@host/db").
 bool URL_Tem_Senha(const QString &wURL);

@@ -502,11 +502,13 @@ class TConexao : public QObject {
               wAtual.wTamanho_Corpo);
       return false;
     }
-    if (!wServidor->Autorizado(wAtual.Campo("authorization"))) {
+    std::optional<QString> wUsuario = wServidor->Autorizado(wAtual.Campo("authorization"));
+    if (!wUsuario) {
       Recusar(401, QStringLiteral("Usuário ou senha do servidor inválidos"), wAtual.wTamanho_Corpo);
       return false;
     }
     wAutenticada = true;
+    wUsuario_Pedido = std::move(*wUsuario);
     if (wAtual.wMetodo != "POST") {
       Recusar(405, QStringLiteral("Use o método POST"), wAtual.wTamanho_Corpo);
       return false;
@@ -547,7 +549,7 @@ class TConexao : public QObject {
     const qint64 wReserva = std::exchange(wReservado, 0);
     QPointer<TConexao> wEu(this);
     TServidor *wDono = wServidor;
-    wServidor->wPiscina->Atender(std::move(wCorpo), [wEu, wDono, wReserva](TResposta_HTTP r) {
+    wServidor->wPiscina->Atender(std::move(wCorpo), wUsuario_Pedido, [wEu, wDono, wReserva](TResposta_HTTP r) {
       wDono->Liberar_Corpo(wReserva);
       if (wEu && !wEu->wFechada) wEu->Responder(r.wStatus, std::move(r.wCorpo));
     });
@@ -640,6 +642,7 @@ class TConexao : public QObject {
   QByteArray wEntrada;   // read from the socket and not yet used: at most one head or one body
   qsizetype wBusca = 0;  // where the search for the end of the head goes on
   TCabecalho_HTTP wAtual;
+  QString wUsuario_Pedido;  // who the current request authenticated as
   qint64 wRecebidos = 0;
   qint64 wReservado = 0;  // of the bodies' room, for the body being read
   qint64 wTamanho_Resposta = 0;
@@ -664,14 +667,23 @@ TServidor::~TServidor() {
   if (wEscuta >= 0) ::close(wEscuta);
 }
 
-bool TServidor::Autorizado(const QByteArray &wAutorizacao) const {
+std::optional<QString> TServidor::Autorizado(const QByteArray &wAutorizacao) const {
   const auto wCredenciais = Ler_Basic(wAutorizacao);
-  // Both comparisons always run, so a wrong user takes as long as a wrong password.
-  const bool wUsuario_Ok =
-      Iguais_Tempo_Constante(wCredenciais ? wCredenciais->first : QByteArray(), wConfig.wUsuario.toUtf8());
-  const bool wSenha_Ok =
-      Iguais_Tempo_Constante(wCredenciais ? wCredenciais->second : QByteArray(), wConfig.wSenha.toUtf8());
-  return wCredenciais && (wUsuario_Ok & wSenha_Ok);
+  const QByteArray wNome = wCredenciais ? wCredenciais->first : QByteArray();
+  const QByteArray wSenha = wCredenciais ? wCredenciais->second : QByteArray();
+  // Every user is compared, and both comparisons always run, so a wrong user takes as long as a
+  // wrong password, and the first user as long as the last.
+  int wAchado = -1;
+  const auto Comparar = [&](int i, const QString &wUsuario, const QString &wSenha_Usuario) {
+    const bool wUsuario_Ok = Iguais_Tempo_Constante(wNome, wUsuario.toUtf8());
+    const bool wSenha_Ok = Iguais_Tempo_Constante(wSenha, wSenha_Usuario.toUtf8());
+    if (wUsuario_Ok & wSenha_Ok) wAchado = i;
+  };
+  Comparar(0, wConfig.wUsuario, wConfig.wSenha);
+  for (qsizetype i = 0; i < wConfig.wOutros_Usuarios.size(); ++i)
+    Comparar(int(i) + 1, wConfig.wOutros_Usuarios.at(i).first, wConfig.wOutros_Usuarios.at(i).second);
+  if (!wCredenciais || wAchado < 0) return std::nullopt;
+  return wAchado == 0 ? wConfig.wUsuario : wConfig.wOutros_Usuarios.at(wAchado - 1).first;
 }
 
 TResultado<quint16> TServidor::Escutar(const QHostAddress &wEndereco, quint16 wPorta) {

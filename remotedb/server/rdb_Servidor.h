@@ -24,6 +24,8 @@ namespace rdb {
 struct TConfiguracao_Servidor {
   QString wUsuario;
   QString wSenha;
+  // Further users, each with its password; a session belongs to the user who opened it.
+  QList<std::pair<QString, QString>> wOutros_Usuarios;
   qint64 wLimite_Pedido = cLimite_Pedido_Padrao;  // larger bodies are answered 413 before they are read
   // The bodies of every request being received or answered at once, in all: a head whose body would
   // pass it is answered 503 (a single request of any allowed size is always taken).
@@ -56,7 +58,8 @@ class TServidor : public QObject {
   void Aceitar();
   void Retomar_Aceitacao();
   void Fechada(TConexao *wConexao);
-  bool Autorizado(const QByteArray &wAutorizacao) const;
+  // The user whose credentials the Authorization header carries; nullopt when they match no user.
+  std::optional<QString> Autorizado(const QByteArray &wAutorizacao) const;
   // The connection that makes room for a newcomer when every place is taken; nullptr when every one
   // is an authenticated client's request under way.
   TConexao *Vitima() const;

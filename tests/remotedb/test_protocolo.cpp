@@ -29,7 +29,7 @@ TEST(Protocolo, PedidoEscritoELidoDeVoltaGuardaCadaValor) {
       QVariant(QByteArray("")),
       QVariant(QByteArray("\0\0\xff", 3)),
   };
-  const TPedido wPedido{TOperacao::Executar, QStringLiteral("INSERT INTO t VALUES (?)"), wValores, {}};
+  const TPedido wPedido{TOperacao::Executar, QStringLiteral("INSERT INTO t VALUES (?)"), wValores, {}, {}};
   const auto wLido = Ler_Pedido(Gravar_Pedido(wPedido));
   ASSERT_TRUE(wLido.Ok()) << wLido.wErro.toStdString();
   EXPECT_EQ(wLido.wValor->wOperacao, TOperacao::Executar);
@@ -51,6 +51,29 @@ TEST(Protocolo, PedidoEscritoELidoDeVoltaGuardaCadaValor) {
   EXPECT_FALSE(wLido.wValor->wParametros.at(12).toByteArray().isNull());
 }
 
+// A session's token goes with every kind of request and comes back from the opening's answer; a
+// request without one is written as before sessions.
+TEST(Protocolo, SessaoVaiEmCadaPedidoEVoltaNaResposta) {
+  const QString t(64, u'f');
+  for (const TOperacao o :
+       {TOperacao::Abrir, TOperacao::Executar, TOperacao::Tabelas, TOperacao::Script, TOperacao::Fechar_Sessao}) {
+    SCOPED_TRACE(int(o));
+    const auto wLido = Ler_Pedido(Gravar_Pedido(TPedido{o, QStringLiteral("SELECT 1"), {}, {}, t}));
+    ASSERT_TRUE(wLido.Ok()) << wLido.wErro.toStdString();
+    EXPECT_EQ(wLido.wValor->wOperacao, o);
+    EXPECT_EQ(wLido.wValor->wSessao, t);
+  }
+  EXPECT_FALSE(Gravar_Pedido(TPedido{TOperacao::Abrir, QStringLiteral("SELECT 1"), {}, {}, {}}).contains("sessao"));
+  const auto wAbertura = Ler_Pedido(Gravar_Pedido(TPedido{TOperacao::Sessao, {}, {}, {}, {}}));
+  ASSERT_TRUE(wAbertura.Ok()) << wAbertura.wErro.toStdString();
+  EXPECT_EQ(wAbertura.wValor->wOperacao, TOperacao::Sessao);
+  const auto wToken = Ler_Sessao(Gravar_Sessao(t.toLatin1(), 600));
+  ASSERT_TRUE(wToken.Ok()) << wToken.wErro.toStdString();
+  EXPECT_EQ(*wToken.wValor, t);
+  EXPECT_FALSE(Ler_Sessao(Gravar_Sessao_Fechada()).Ok());
+  EXPECT_FALSE(Ler_Sessao(R"({"versao":1,"sessao":5})").Ok());
+}
+
 TEST(Protocolo, PedidoMalFormadoDaUmErroClaro) {
   struct TCaso {
     const char *wNome;
@@ -70,11 +93,15 @@ TEST(Protocolo, PedidoMalFormadoDaUmErroClaro) {
       {"parâmetro bruto", R"({"versao":1,"operacao":"abrir","sql":"x","parametros":[5]})"},
       {"tipo desconhecido", R"({"versao":1,"operacao":"abrir","sql":"x","parametros":[{"tipo":"uuid","valor":"a"}]})"},
       {"valor ausente", R"({"versao":1,"operacao":"abrir","sql":"x","parametros":[{"tipo":"inteiro"}]})"},
-      {"inteiro fracionário", R"({"versao":1,"operacao":"abrir","sql":"x","parametros":[{"tipo":"inteiro","valor":1.5}]})"},
-      {"inteiro grande demais", R"({"versao":1,"operacao":"abrir","sql":"x","parametros":[{"tipo":"inteiro","valor":"99999999999999999999"}]})"},
+      {"inteiro fracionário",
+       R"({"versao":1,"operacao":"abrir","sql":"x","parametros":[{"tipo":"inteiro","valor":1.5}]})"},
+      {"inteiro grande demais",
+       R"({"versao":1,"operacao":"abrir","sql":"x","parametros":[{"tipo":"inteiro","valor":"99999999999999999999"}]})"},
       {"Base64 inválido", R"({"versao":1,"operacao":"abrir","sql":"x","parametros":[{"tipo":"blob","valor":"@@@"}]})"},
-      {"data inválida", R"({"versao":1,"operacao":"abrir","sql":"x","parametros":[{"tipo":"data","valor":"2023-02-29"}]})"},
-      {"booleano como texto", R"({"versao":1,"operacao":"abrir","sql":"x","parametros":[{"tipo":"booleano","valor":"false"}]})"},
+      {"data inválida",
+       R"({"versao":1,"operacao":"abrir","sql":"x","parametros":[{"tipo":"data","valor":"2023-02-29"}]})"},
+      {"booleano como texto",
+       R"({"versao":1,"operacao":"abrir","sql":"x","parametros":[{"tipo":"booleano","valor":"false"}]})"},
       {"esquema que não é texto", R"({"versao":1,"operacao":"tabelas","esquema":[1]})"},
   };
   for (const TCaso &wCaso : wCasos) {
@@ -92,17 +119,22 @@ TEST(Protocolo, ScriptSeparadoNosPontoEVirgulaForaDeAspasEComentarios) {
     QStringList wComandos;
   };
   const TCaso wCasos[] = {
-      {"dois comandos", QStringLiteral("CREATE TABLE a (x INT);\nCREATE TABLE b (y INT);\n"),
+      {"dois comandos",
+       QStringLiteral("CREATE TABLE a (x INT);\nCREATE TABLE b (y INT);\n"),
        {QStringLiteral("CREATE TABLE a (x INT)"), QStringLiteral("CREATE TABLE b (y INT)")}},
       {"sem ponto e vírgula final", QStringLiteral("SELECT 1"), {QStringLiteral("SELECT 1")}},
       {"vazios descartados", QStringLiteral(";; \n ;SELECT 1;;"), {QStringLiteral("SELECT 1")}},
-      {"aspas simples com aspas dobradas", QStringLiteral("INSERT INTO a VALUES ('it''s; ok');SELECT 2"),
+      {"aspas simples com aspas dobradas",
+       QStringLiteral("INSERT INTO a VALUES ('it''s; ok');SELECT 2"),
        {QStringLiteral("INSERT INTO a VALUES ('it''s; ok')"), QStringLiteral("SELECT 2")}},
-      {"identificadores entre aspas e colchetes", QStringLiteral("SELECT \"a;b\", [c;d], `e;f` FROM t"),
+      {"identificadores entre aspas e colchetes",
+       QStringLiteral("SELECT \"a;b\", [c;d], `e;f` FROM t"),
        {QStringLiteral("SELECT \"a;b\", [c;d], `e;f` FROM t")}},
-      {"comentário de linha", QStringLiteral("SELECT 1 -- x; y\n;SELECT 2"),
+      {"comentário de linha",
+       QStringLiteral("SELECT 1 -- x; y\n;SELECT 2"),
        {QStringLiteral("SELECT 1 -- x; y"), QStringLiteral("SELECT 2")}},
-      {"comentário de bloco", QStringLiteral("SELECT /* ; */ 1;SELECT 2"),
+      {"comentário de bloco",
+       QStringLiteral("SELECT /* ; */ 1;SELECT 2"),
        {QStringLiteral("SELECT /* ; */ 1"), QStringLiteral("SELECT 2")}},
       {"aspas sem fim", QStringLiteral("SELECT 'a;b"), {QStringLiteral("SELECT 'a;b")}},
       {"comentário sem fim", QStringLiteral("SELECT 1 /* ;"), {QStringLiteral("SELECT 1 /* ;")}},
@@ -162,8 +194,9 @@ class TPar_Enlatado {
 };
 
 QByteArray Http(int wStatus, const QByteArray &wCorpo) {
-  return "HTTP/1.1 " + QByteArray::number(wStatus) + " X\r\nContent-Type: application/json\r\nContent-Length: " +
-         QByteArray::number(wCorpo.size()) + "\r\n\r\n" + wCorpo;
+  return "HTTP/1.1 " + QByteArray::number(wStatus) +
+         " X\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(wCorpo.size()) + "\r\n\r\n" +
+         wCorpo;
 }
 
 // The "tabelas" answer names the served system; a server that does not, or names one unknown here,
@@ -217,6 +250,52 @@ TEST(Cliente, RespostasRuinsViramErrosComTexto) {
     EXPECT_EQ(wR.wCodigo, wCaso.wStatus);
     EXPECT_TRUE(wR.wErro.contains(QString::fromUtf8(wCaso.wTrecho))) << wR.wErro.toStdString();
   }
+}
+
+// Opening a session: a server of before sessions refuses the operation as unknown (400), and the
+// client goes on without one; a refusal for another reason is an error with the server's text.
+TEST(Cliente, AberturaDeSessaoSemSuporteLimiteEToken) {
+  const QString t(64, u'0');
+  struct TCaso {
+    const char *wNome;
+    QByteArray wResposta;
+    bool wOk;
+    QString wToken;
+    int wStatus;
+  };
+  const TCaso wCasos[] = {
+      {"servidor de antes das sessões",
+       Http(400, Gravar_Erro(QStringLiteral("Operação desconhecida: \"sessao\""))),
+       true,
+       {},
+       400},
+      {"limite de sessões",
+       Http(503, Gravar_Erro(QStringLiteral("O servidor remoto já tem 8 sessões abertas"))),
+       false,
+       {},
+       503},
+      {"sem credenciais",
+       Http(401, Gravar_Erro(QStringLiteral("Usuário ou senha do servidor inválidos"))),
+       false,
+       {},
+       401},
+      {"token", Http(200, Gravar_Sessao(t.toLatin1(), 600)), true, t, 200},
+      {"resposta sem token", Http(200, R"({"versao":1})"), false, {}, 200},
+  };
+  for (const TCaso &wCaso : wCasos) {
+    SCOPED_TRACE(wCaso.wNome);
+    TPar_Enlatado wPar(wCaso.wResposta);
+    TCliente wCliente(wPar.Configuracao());
+    const auto wR = wCliente.Abrir_Sessao();
+    EXPECT_EQ(wR.Ok(), wCaso.wOk) << wR.wErro.toStdString();
+    if (wR.Ok()) EXPECT_EQ(*wR.wValor, wCaso.wToken);
+    if (!wR.Ok()) EXPECT_EQ(wR.wCodigo, wCaso.wStatus);
+    if (!wR.Ok() && wCaso.wStatus != 200) EXPECT_FALSE(wR.wErro.isEmpty());
+  }
+  TPar_Enlatado wEncerrada(Http(404, Gravar_Erro(QStringLiteral("A sessão com o servidor remoto terminou"))));
+  TCliente wCliente(wEncerrada.Configuracao());
+  const auto wR = wCliente.Abrir(QStringLiteral("SELECT 1"), {}, t);
+  EXPECT_TRUE(TCliente::Sessao_Encerrada(wR));
 }
 
 TEST(Cliente, TempoEsgotadoEServidorAusente) {

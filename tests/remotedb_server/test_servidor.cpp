@@ -320,12 +320,13 @@ struct TRecusa {
 
 // Requests that must be refused, each carrying an insert that must not happen.
 TEST_P(Servidor, RecusaPedidosSemCredenciaisErradosGrandesOuMalFormados) {
-  const QByteArray wInsert = rdb::Gravar_Pedido(
-      rdb::TPedido{rdb::TOperacao::Executar, QStringLiteral("INSERT INTO %1 (id) VALUES (?)").arg(wTabela), {99}, {}});
+  const QByteArray wInsert = rdb::Gravar_Pedido(rdb::TPedido{
+      rdb::TOperacao::Executar, QStringLiteral("INSERT INTO %1 (id) VALUES (?)").arg(wTabela), {99}, {}, {}});
   QByteArray wGrande =
       rdb::Gravar_Pedido(rdb::TPedido{rdb::TOperacao::Executar,
                                       QStringLiteral("INSERT INTO %1 (id, t) VALUES (?, ?)").arg(wTabela),
                                       {98, QString(wLimite_Teste, QLatin1Char('a'))},
+                                      {},
                                       {}});
   const QByteArray wCerto = Basic(wServidor->Usuario(), wServidor->Senha());
   const QUrl wEndereco = wServidor->Endereco();
@@ -575,6 +576,14 @@ TEST(ServidorLinhaDeComando, RecusaIniciarSemSenhaNoAmbiente) {
       {"sem usuário", {"--listen", "127.0.0.1:0", "--database", wBanco}, true, "--user"},
       {"certificado sem chave", {"--database", wBanco, "--user", "u", "--tls-cert", "c.pem"}, true, "--tls-key"},
       {"endereço inválido", {"--listen", "nome.invalido:80", "--database", wBanco, "--user", "u"}, true, "IP address"},
+      {"segundo usuário sem senha",
+       {"--database", wBanco, "--user", "u", "--user", "v"},
+       true,
+       "QUADRIVO_REMOTEDB_PASSWORD_2"},
+      {"usuário repetido", {"--database", wBanco, "--user", "u", "--user", "u"}, true, "twice"},
+      {"usuário com dois-pontos", {"--database", wBanco, "--user", "u:v"}, true, "--user"},
+      {"nenhuma sessão", {"--database", wBanco, "--user", "u", "--max-sessions", "0"}, true, "--max-sessions"},
+      {"sessão sem tempo", {"--database", wBanco, "--user", "u", "--session-timeout", "0"}, true, "--session-timeout"},
   };
   for (const TCaso &wCaso : wCasos) {
     SCOPED_TRACE(wCaso.wNome);

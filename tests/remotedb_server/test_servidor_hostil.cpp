@@ -49,7 +49,7 @@ QByteArray Pedido_HTTP(const QByteArray &wAutorizacao, const QByteArray &wCorpo)
 }
 
 QByteArray Corpo(rdb::TOperacao wOperacao, const QString &wSQL, const QVariantList &wParametros = {}) {
-  return rdb::Gravar_Pedido(rdb::TPedido{wOperacao, wSQL, wParametros, {}});
+  return rdb::Gravar_Pedido(rdb::TPedido{wOperacao, wSQL, wParametros, {}, {}});
 }
 
 struct TResposta_Lida {
@@ -844,6 +844,74 @@ TEST_F(Hostil, MemoriaDasRespostasEDosCorposNoLimite) {
   EXPECT_LT(Status_MB(wPid, "VmRSS"), wBase + 4 * 32 + 32);
   if (wPico_Zerado) EXPECT_LT(wPico, wBase + 4 * 32 + 32);
   Servidor_Atende();
+}
+
+// A session opens no way round the limits: its request is judged at its head like any other (413 for
+// a body past the limit, nothing run), its answer takes the same answer limit (500 at 256 MiB, the
+// server's memory bounded, the session going on), and its requests sent at once on many connections
+// each run once, one after the other, on its connection.
+TEST_F(Hostil, SessaoSegueOsLimitesDosPedidos) {
+  Iniciar({QStringLiteral("--max-request"), QString::number(1 << 20)}, 0, true);
+  const qint64 wPid = wServidor->Pid();
+  const auto wCliente = Cliente();
+  const auto wAberta = wCliente->Abrir_Sessao();
+  ASSERT_TRUE(wAberta.Ok() && !wAberta.wValor->isEmpty()) << wAberta.wErro.toStdString();
+  const QString wSessao = *wAberta.wValor;
+  const auto Na_Sessao = [&](rdb::TOperacao o, const QString &wSQL, const QVariantList &p = {}) {
+    return rdb::Gravar_Pedido(rdb::TPedido{o, wSQL, p, {}, wSessao});
+  };
+  ASSERT_TRUE(wCliente->Script(QStringLiteral("CREATE TEMP TABLE n (x INTEGER); BEGIN"), wSessao).Ok());
+  {
+    TConexao_Crua c(wServidor->Porta());
+    ASSERT_TRUE(c.Conectada());
+    c.Enviar(Pedido_HTTP(wCerto, Na_Sessao(rdb::TOperacao::Executar, QStringLiteral("INSERT INTO n VALUES (?)"),
+                                           {QString(2 << 20, u'a')})));
+    const auto r = c.Ler();
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->wStatus, 413);
+  }
+  constexpr int cAo_Mesmo_Tempo = 20;
+  std::vector<std::unique_ptr<TConexao_Crua>> wConexoes;
+  for (int i = 0; i < cAo_Mesmo_Tempo; ++i) {
+    wConexoes.push_back(std::make_unique<TConexao_Crua>(wServidor->Porta()));
+    ASSERT_TRUE(wConexoes.back()->Conectada());
+    wConexoes.back()->Enviar(
+        Pedido_HTTP(wCerto, Na_Sessao(rdb::TOperacao::Executar, QStringLiteral("INSERT INTO n VALUES (?)"), {i})));
+  }
+  for (auto &c : wConexoes) {
+    const auto r = c->Ler();
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->wStatus, 200) << r->wCorpo.toStdString();
+  }
+  const auto Contagem = [&]() {
+    const auto r = wCliente->Abrir(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT x) FROM n"), {}, wSessao);
+    EXPECT_TRUE(r.Ok()) << r.wErro.toStdString();
+    return r.Ok()
+               ? r.wValor->wLinhas.value(0).value(0).toString() + u'/' + r.wValor->wLinhas.value(0).value(1).toString()
+               : QString();
+  };
+  EXPECT_EQ(Contagem(), QStringLiteral("20/20"));
+
+  const double wBase = Status_MB(wPid, "VmRSS");
+  ASSERT_TRUE(Zerar_Pico(wPid) || wBase > 0);
+  {
+    TConexao_Crua c(wServidor->Porta());
+    ASSERT_TRUE(c.Conectada());
+    c.Enviar(Pedido_HTTP(
+        wCerto, Na_Sessao(rdb::TOperacao::Abrir,
+                          QStringLiteral("WITH RECURSIVE m(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM m WHERE x < "
+                                         "3000000) SELECT x, printf('%0300d', x) AS texto FROM m"))));
+    const auto r = c.Ler(120000);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->wStatus, 500);
+  }
+  const double wPico = Status_MB(wPid, "VmHWM");
+  std::printf(
+      "3,000,000-row query in a session refused at the 256 MiB answer limit: server peak %.1f MB (%.1f before)\n",
+      wPico, wBase);
+  EXPECT_LT(wPico, wBase + 256.0 * 1.25);
+  EXPECT_EQ(Contagem(), QStringLiteral("20/20")) << "the session and its transaction go on";
+  EXPECT_TRUE(wCliente->Fechar_Sessao(wSessao).Ok());
 }
 
 }  // namespace

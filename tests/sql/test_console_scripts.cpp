@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QProgressDialog>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -31,7 +32,8 @@ bool E_Remota(TLugar l) { return l == TLugar::Remota_PostgreSQL || l == TLugar::
 // A schema (PostgreSQL) or database (MariaDB) of its own with the program's tables, reached directly
 // or through the real quadrivo-remotedb program.
 struct TLugar_Teste {
-  explicit TLugar_Teste(TLugar l) : wLugar(l) {
+  // wExtras: further options of the remote server.
+  explicit TLugar_Teste(TLugar l, const QStringList &wExtras = {}) : wLugar(l) {
     const char *wVariavel = E_PG(l) ? "QUADRIVO_TEST_PG" : "QUADRIVO_TEST_MYSQL";
     const QString wURL = qEnvironmentVariable(wVariavel);
     const auto p = Parametros_Da_URL(wURL);
@@ -39,8 +41,8 @@ struct TLugar_Teste {
     wNome = teste_base::Nome_Unico();
     wAdmin.Configurar(*p);
     wAdmin.Conectar();
-    if (!QSqlQuery(wAdmin.Banco()).exec((E_PG(l) ? QStringLiteral("CREATE SCHEMA ") : QStringLiteral("CREATE DATABASE ")) +
-                                        wNome))
+    if (!QSqlQuery(wAdmin.Banco())
+             .exec((E_PG(l) ? QStringLiteral("CREATE SCHEMA ") : QStringLiteral("CREATE DATABASE ")) + wNome))
       throw TErro_Dados(QStringLiteral("cannot create ") + wNome);
     TEstado_Login &e = wServicos.wEstado;
     e.wModo_Testes = false;
@@ -48,10 +50,10 @@ struct TLugar_Teste {
     if (E_Remota(l)) {
       QUrl u(wURL);
       if (!E_PG(l)) u.setPath(u'/' + wNome);
-      wServidor = std::make_unique<teste::TServidor_Remoto>(u.toString());
+      wServidor = std::make_unique<teste::TServidor_Remoto>(u.toString(), wExtras);
       if (!wServidor->Iniciado()) throw TErro_Dados(QStringLiteral("quadrivo-remotedb: ") + wServidor->Erro());
-      wDados.rm_Corvantine.Configurar({wServidor->Endereco(wNome).toString(), wServidor->Usuario(),
-                                       wServidor->Senha(), 60000, {}});
+      wDados.rm_Corvantine.Configurar(
+          {wServidor->Endereco(wNome).toString(), wServidor->Usuario(), wServidor->Senha(), 60000, {}});
       wDados.rm_Corvantine.Conectar();
       e.wModo_UniDAC = false;
     } else {
@@ -66,7 +68,8 @@ struct TLugar_Teste {
   }
   ~TLugar_Teste() {
     QSqlQuery(wAdmin.Banco())
-        .exec((E_PG(wLugar) ? QStringLiteral("DROP SCHEMA %1 CASCADE") : QStringLiteral("DROP DATABASE %1")).arg(wNome));
+        .exec(
+            (E_PG(wLugar) ? QStringLiteral("DROP SCHEMA %1 CASCADE") : QStringLiteral("DROP DATABASE %1")).arg(wNome));
   }
   // The rows of a query, each as its values joined by ",", joined by "|".
   QString Linhas(const QString &wSQL) {
@@ -195,12 +198,14 @@ TEST_P(Console_Scripts, EveryStatementRunsOrTheFailingOneIsNamed) {
     EXPECT_TRUE(d.Textos(TTipo_Dialogo::Informacao).isEmpty());
   } else {
     EXPECT_TRUE(wErros.isEmpty()) << wErros.join(u'\n').toStdString();
-    EXPECT_EQ(d.Textos(TTipo_Dialogo::Informacao), QStringList{QStringLiteral("Script enviado ao servidor com sucesso")});
+    EXPECT_EQ(d.Textos(TTipo_Dialogo::Informacao),
+              QStringList{QStringLiteral("Script enviado ao servidor com sucesso")});
   }
   EXPECT_EQ(wLugar->Linhas(Com_Esquema(c.wConsulta)), QString::fromUtf8(c.wEstado));
   // The "S" log row only for a script that ran whole.
-  EXPECT_EQ(wLugar->Linhas(QStringLiteral("SELECT count(*) FROM %1.KZ4_LOGS WHERE lgOPERACAO = 'S'").arg(wLugar->wNome)),
-            *c.wFalha ? QStringLiteral("0") : QStringLiteral("1"));
+  EXPECT_EQ(
+      wLugar->Linhas(QStringLiteral("SELECT count(*) FROM %1.KZ4_LOGS WHERE lgOPERACAO = 'S'").arg(wLugar->wNome)),
+      *c.wFalha ? QStringLiteral("0") : QStringLiteral("1"));
 }
 
 std::vector<TParametro_Script> Parametros() {
@@ -246,11 +251,11 @@ TEST_P(Console_Sessao, AQueryReadsTheScriptsTemporaryTableAndTheExportWritesItsR
     k->click();
   };
   const int n = 1000;  // beyond the grid's first block
-  Clicar(E_PG(l) ? QStringLiteral("CREATE TEMP TABLE temporaria AS SELECT g AS id FROM generate_series(1, %1) AS g")
-                       .arg(n)
-                 : QStringLiteral("CREATE TEMPORARY TABLE temporaria AS WITH RECURSIVE s(id) AS (SELECT 1 UNION ALL "
-                                  "SELECT id + 1 FROM s WHERE id < %1) SELECT id FROM s")
-                       .arg(n),
+  Clicar(E_PG(l)
+             ? QStringLiteral("CREATE TEMP TABLE temporaria AS SELECT g AS id FROM generate_series(1, %1) AS g").arg(n)
+             : QStringLiteral("CREATE TEMPORARY TABLE temporaria AS WITH RECURSIVE s(id) AS (SELECT 1 UNION ALL "
+                              "SELECT id + 1 FROM s WHERE id < %1) SELECT id FROM s")
+                   .arg(n),
          "btExec_SQL");
   ASSERT_TRUE(b.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro).isEmpty())
       << b.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro).join(u'\n').toStdString();
@@ -277,6 +282,119 @@ TEST_P(Console_Sessao, AQueryReadsTheScriptsTemporaryTableAndTheExportWritesItsR
 }
 
 INSTANTIATE_TEST_SUITE_P(Lugares, Console_Sessao, testing::Values(TLugar::PostgreSQL, TLugar::MariaDB),
+                         [](const auto &i) { return E_PG(i.param) ? "PostgreSQL" : "MariaDB"; });
+
+}  // namespace
+
+namespace {
+
+// Through the remote server the console works on a session of it: a script's temporary table and
+// open transaction are seen by the grid's query, the export (through the save dialog) writes the
+// grid's rows, and closing the console rolls back and frees the session's place. A session the
+// server ended is reported, and the next statement opens another.
+class Console_Sessao_Remota : public testing::TestWithParam<TLugar> {
+ protected:
+  void SetUp() override {
+    if (qEnvironmentVariableIsEmpty(E_PG(GetParam()) ? "QUADRIVO_TEST_PG" : "QUADRIVO_TEST_MYSQL"))
+      GTEST_SKIP() << "test servers not set: source scripts/servers.sh and run servidores_iniciar";
+#ifndef QUADRIVO_REMOTEDB_PROGRAMA
+    GTEST_SKIP() << "quadrivo-remotedb is not built";
+#endif
+    Definir_Regional(TRegional::Pt_BR());
+  }
+  void TearDown() override { Definir_Regional(wRegional); }
+
+  static void Clicar(TkvSQL &t, const QString &wTexto, const char *wBotao) {
+    t.findChild<TEditor_SQL *>(QStringLiteral("edSQL"))->setPlainText(wTexto);
+    t.findChild<QTimer *>(QStringLiteral("Timer1"))->start();
+    auto *k = t.findChild<QToolButton *>(QLatin1String(wBotao));
+    QTRY_VERIFY_WITH_TIMEOUT(k->isEnabled(), 5000);
+    k->click();
+  }
+  static QString Erros(TLugar_Teste &b) { return b.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro).join(u'\n'); }
+
+  TRegional wRegional = Regional();
+};
+
+TEST_P(Console_Sessao_Remota, AScriptsTemporaryTableOpensInTheGridAndExportsAndClosingRollsBack) {
+  const TLugar l = GetParam();
+  TLugar_Teste b(l, {QStringLiteral("--max-sessions"), QStringLiteral("1")});
+  b.wServicos.wEstado.wDireitos = QStringLiteral("350.SQ-350.SE-");
+  const QString wPermanente = b.wNome + QStringLiteral(".permanente");
+  b.wDados.rm_Corvantine.Executar_Script(QStringLiteral("CREATE TABLE %1 (id INT PRIMARY KEY)").arg(wPermanente));
+  QTemporaryDir d;
+  const QString f = d.filePath(QStringLiteral("temporaria.CSV"));
+  {
+    TkvSQL t(b.wServicos, b.wDados);
+    ASSERT_TRUE(t.Inicializa_Modulo());
+    Clicar(t,
+           (E_PG(l) ? QStringLiteral("CREATE TEMP TABLE temporaria (id int, nome varchar(10));\n")
+                    : QStringLiteral("CREATE TEMPORARY TABLE temporaria (id int, nome varchar(10));\n")) +
+               QStringLiteral("BEGIN;\nINSERT INTO temporaria VALUES (2, 'dois');\nINSERT INTO temporaria VALUES (1, "
+                              "'um');\nINSERT INTO %1 VALUES (5);")
+                   .arg(wPermanente),
+           "btExec_SQL");
+    ASSERT_TRUE(Erros(b).isEmpty()) << Erros(b).toStdString();
+    Clicar(t, QStringLiteral("SELECT id, nome FROM temporaria ORDER BY id"), "btOpen_SQL");
+    ASSERT_TRUE(Erros(b).isEmpty()) << Erros(b).toStdString();
+    t.findChild<QToolButton *>(QStringLiteral("btLast"))->click();
+    ASSERT_EQ(t.Modelo().Linhas_Lidas(), 2);
+    EXPECT_EQ(t.Modelo().Linha(1)[1].toString(), QStringLiteral("dois"));
+    // The same session sees its transaction's row; the program's other requests do not.
+    Clicar(t, QStringLiteral("SELECT COUNT(*) FROM %1").arg(wPermanente), "btOpen_SQL");
+    ASSERT_TRUE(Erros(b).isEmpty()) << Erros(b).toStdString();
+    EXPECT_EQ(t.Modelo().Linha(0)[0].toInt(), 1);
+    EXPECT_EQ(b.Linhas(QStringLiteral("SELECT COUNT(*) FROM %1").arg(wPermanente)), QStringLiteral("0"));
+    EXPECT_THROW(b.Linhas(QStringLiteral("SELECT id FROM temporaria")), TErro_Dados);
+
+    Clicar(t, QStringLiteral("SELECT id, nome FROM temporaria ORDER BY id"), "btOpen_SQL");
+    ASSERT_TRUE(Erros(b).isEmpty()) << Erros(b).toStdString();
+    QTimer::singleShot(0, [f] {
+      auto *s = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+      if (!s) return;
+      s->selectFile(f);
+      QMetaObject::invokeMethod(s, "accept", Qt::DirectConnection);
+    });
+    t.findChild<QToolButton *>(QStringLiteral("btCSV"))->click();
+    ASSERT_TRUE(Erros(b).isEmpty()) << Erros(b).toStdString();
+  }
+  QFile a(f);
+  ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+  EXPECT_EQ(a.readAll(), QByteArray("\"id\",\"nome\"\r\n1,\"um\"\r\n2,\"dois\"\r\n"));
+  // The console closed its session: rolled back, its lock released at once, its place free.
+  EXPECT_EQ(b.Linhas(QStringLiteral("SELECT COUNT(*) FROM %1").arg(wPermanente)), QStringLiteral("0"));
+  b.wDados.rm_Corvantine.Executar_Script(QStringLiteral("INSERT INTO %1 VALUES (5)").arg(wPermanente));
+  auto wSessao = b.wDados.rm_Corvantine.Abrir_Sessao();
+  EXPECT_TRUE(wSessao);
+}
+
+TEST_P(Console_Sessao_Remota, ASessionTheServerEndedIsReportedAndTheNextStatementOpensAnother) {
+  TLugar_Teste b(GetParam(), {QStringLiteral("--session-timeout"), QStringLiteral("0.3")});
+  b.wServicos.wEstado.wDireitos = QStringLiteral("350.SQ-350.SE-");
+  TkvSQL t(b.wServicos, b.wDados);
+  ASSERT_TRUE(t.Inicializa_Modulo());
+  Clicar(t,
+         E_PG(GetParam()) ? QStringLiteral("CREATE TEMP TABLE temporaria (id int)")
+                          : QStringLiteral("CREATE TEMPORARY TABLE temporaria (id int)"),
+         "btExec_SQL");
+  ASSERT_TRUE(Erros(b).isEmpty()) << Erros(b).toStdString();
+  QTest::qWait(400);  // past the server's idle limit
+  Clicar(t, QStringLiteral("SELECT id FROM temporaria"), "btOpen_SQL");
+  ASSERT_EQ(b.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro).size(), 1);
+  EXPECT_TRUE(Erros(b).startsWith(QStringLiteral("Ocorreu o erro abaixo durante o processamento da consulta (s04):")));
+  EXPECT_TRUE(Erros(b).contains(QStringLiteral("A sessão com o servidor remoto terminou"))) << Erros(b).toStdString();
+  EXPECT_FALSE(t.Modelo().Ativo());
+  // A new session: the statement runs, and the old session's table is gone with it.
+  Clicar(t, QStringLiteral("SELECT 7"), "btOpen_SQL");
+  ASSERT_EQ(b.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro).size(), 1) << Erros(b).toStdString();
+  EXPECT_EQ(t.Modelo().Linha(0)[0].toInt(), 7);
+  Clicar(t, QStringLiteral("SELECT id FROM temporaria"), "btOpen_SQL");
+  ASSERT_EQ(b.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro).size(), 2);
+  EXPECT_FALSE(b.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro).last().contains(QStringLiteral("sessão")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lugares, Console_Sessao_Remota,
+                         testing::Values(TLugar::Remota_PostgreSQL, TLugar::Remota_MariaDB),
                          [](const auto &i) { return E_PG(i.param) ? "PostgreSQL" : "MariaDB"; });
 
 }  // namespace
