@@ -195,7 +195,7 @@ class TCanal_Descritor : public TCanal {
   void Avisar(const std::function<void()> &wAviso) {
     QMetaObject::invokeMethod(
         wDono,
-        [this, &wAviso]() {
+        [wAviso]() {  // a copy: the call comes after this one has returned
           if (wAviso) wAviso();
         },
         Qt::QueuedConnection);
