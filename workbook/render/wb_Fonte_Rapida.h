@@ -32,13 +32,20 @@ class TFonte_Rapida {
     float Avanco = 0;
     bool Lido = false;
   };
-  const TGlifo &Glifo(char16_t c);
+  // The glyph of c, read from the font the first time.
+  const TGlifo &Glifo(char16_t c) {
+    TGlifo &g = c < 256 ? wLatin[c] : wOutros[c];
+    if (!g.Lido) Ler_Glifo(g, c);
+    return g;
+  }
+  void Ler_Glifo(TGlifo &g, char16_t c);
   bool Serve(const QString &wTexto);
   void Decorar(QPainter &wPintor, QPointF wPonto, double wLargura);
 
   QFont wFonte;
   QFontMetricsF wMetricas;
   QRawFont wBruta;
+  bool wValida = false;  // wBruta.isValid(), asked once
   std::array<TGlifo, 256> wLatin{};
   QHash<char16_t, TGlifo> wOutros;
   std::vector<quint32> wIndices_Pdf;  // glyphs and their offsets handed to the PDF writer
