@@ -100,11 +100,15 @@ struct TPendente {
   long long wSi = -1;
   QString wRef;
   QByteArray wRico;  // the runs of an inline rich text, kept as they are
+  // a text of plain ASCII without escapes: its bytes in TLote::wAscii (wTexto stays empty)
+  bool wEm_Ascii = false;
+  uint32_t wInicio = 0, wTamanho = 0;
 };
 
 struct TLote {
   std::vector<TLinha> wLinhas;
   std::vector<TPendente> wPendentes;
+  std::string wAscii;              // the bytes of the texts kept as ASCII, one after another
   bool wLinha_Sem_Numero = false;  // a row without r (its number follows the one before)
 };
 
@@ -147,6 +151,21 @@ void Ler_Celula(const TDados_Celula &d, uint32_t wIndice_Linha, uint32_t &wCol, 
     wLote.wPendentes.push_back(
         {wIndice_Linha, uint32_t(l.wCelulas.size()), false, std::move(x), {}, -1, {}, std::move(wRico)});
   };
+  // A text read as it stands, less its "_xHHHH_" escapes: plain ASCII without any is kept as its bytes,
+  // which the text table takes without a round trip through UTF-16.
+  auto wPendente_Lido = [&](TValor v) {
+    const std::string_view b = v.Texto();
+    bool wAscii = b.size() < (size_t(1) << 31) && wLote.wAscii.size() < (size_t(1) << 31);
+    for (size_t i = 0; wAscii && i < b.size(); ++i)
+      if (uchar(b[i]) >= 0x80 || (b[i] == '_' && i + 1 < b.size() && b[i + 1] == 'x')) wAscii = false;
+    if (!wAscii) return wPendente_Texto(Decodificar_Escapes(v.Qt()));
+    TPendente q{wIndice_Linha, uint32_t(l.wCelulas.size()), false, {}, {}, -1, {}, {}};
+    q.wEm_Ascii = true;
+    q.wInicio = uint32_t(wLote.wAscii.size());
+    q.wTamanho = uint32_t(b.size());
+    wLote.wAscii.append(b);
+    wLote.wPendentes.push_back(std::move(q));
+  };
   if (t == "s") {
     long long i = -1;
     std::from_chars(vt.data(), vt.data() + vt.size(), i);
@@ -157,12 +176,12 @@ void Ler_Celula(const TDados_Celula &d, uint32_t wIndice_Linha, uint32_t &wCol, 
   } else if (t == "str") {
     if (d.v) {
       k.wTipo = TTipo_Celula::Texto;
-      wPendente_Texto(Decodificar_Escapes(d.v.Qt()));
+      wPendente_Lido(d.v);
     }
   } else if (t == "inlineStr") {
     k.wTipo = TTipo_Celula::Texto;
     if (d.is_texto) {
-      wPendente_Texto(Decodificar_Escapes(d.is_texto.Qt()));
+      wPendente_Lido(d.is_texto);
     } else {
       // an inline text with runs keeps them as a rich text of the table (saved as a shared text)
       QByteArray wConteudo;
@@ -539,6 +558,10 @@ void Juntar_Lotes(std::vector<TLote> &wLotes, TPlanilha &p) {
         if (!wFica) continue;
         TPendente &q = wLote.wPendentes[j];
         TCelula &k = l.wCelulas[q.wCelula];
+        if (q.wEm_Ascii) {
+          k.wTexto = wTextos.Indice_Utf8(std::string_view(wLote.wAscii).substr(q.wInicio, q.wTamanho));
+          continue;
+        }
         if (!q.wFormula) {
           k.wTexto = q.wRico.isEmpty() ? wTextos.Indice(q.wTexto) : wTextos.Adicionar_Rico(q.wTexto, q.wRico);
           continue;
@@ -594,13 +617,16 @@ bool Caractere_Nome(char c) {
 }
 
 std::optional<TCorte> Corte_Dados(std::string_view x) {
-  // one pass over the markup: "<!" anywhere gives up, "<?" is noted (the declaration at the top aside)
+  // "<!" anywhere gives up, "<?" is noted (the declaration at the top aside); both found from their second
+  // character, which is rare in a sheet, rather than from every '<'
+  for (size_t i = x.find('!', 2); i != std::string_view::npos; i = x.find('!', i + 1))
+    if (x[i - 1] == '<') return std::nullopt;
   size_t wInstrucao = std::string_view::npos;
-  for (size_t i = x.find('<', 1); i != std::string_view::npos; i = x.find('<', i + 1)) {
-    if (i + 1 >= x.size()) break;
-    if (x[i + 1] == '!') return std::nullopt;
-    if (x[i + 1] == '?' && wInstrucao == std::string_view::npos) wInstrucao = i;
-  }
+  for (size_t i = x.find('?', 2); i != std::string_view::npos; i = x.find('?', i + 1))
+    if (x[i - 1] == '<') {
+      wInstrucao = i - 1;
+      break;
+    }
   for (size_t i = x.find("sheetData"); i != std::string_view::npos; i = x.find("sheetData", i + 1)) {
     size_t a = i;
     while (a > 0 && Caractere_Nome(x[a - 1])) --a;
