@@ -76,16 +76,25 @@ char *Escrever_Numero(char *p, double v) {
     k = -k;
   }
   p = std::to_chars(p, p + 20, k / 1000).ptr;
+  // the thousandths from a table: ".125", ".5", nothing for none
+  static constexpr struct TFracoes {
+    char Texto[1000][4] = {};
+    unsigned char Tamanho[1000] = {};
+    constexpr TFracoes() {
+      for (int f = 1; f < 1000; ++f) {
+        Texto[f][0] = '.';
+        Texto[f][1] = char('0' + f / 100);
+        Texto[f][2] = char('0' + f / 10 % 10);
+        Texto[f][3] = char('0' + f % 10);
+        int n = 4;
+        while (Texto[f][n - 1] == '0') --n;
+        Tamanho[f] = static_cast<unsigned char>(n);
+      }
+    }
+  } cFracoes;
   const int f = int(k % 1000);
-  if (f) {
-    p[0] = '.';
-    p[1] = char('0' + f / 100);
-    p[2] = char('0' + f / 10 % 10);
-    p[3] = char('0' + f % 10);
-    int n = 4;
-    while (p[n - 1] == '0') --n;
-    p += n;
-  }
+  std::memcpy(p, cFracoes.Texto[f], 4);
+  p += cFracoes.Tamanho[f];
   *p++ = ' ';
   return p;
 }

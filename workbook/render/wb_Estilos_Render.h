@@ -88,18 +88,21 @@ struct TEstilo_Render {
   TTexto_Formatado Formatar_Numero(double wNumero, const TRegional_Formato &wRegional) const {
     quint64 k;
     std::memcpy(&k, &wNumero, sizeof k);
-    if (wNumeros.empty()) wNumeros.resize(size_t(1) << cBits_Numeros);
+    if (wNumeros.empty()) {
+      wNumeros.resize(size_t(1) << cBits_Numeros);
+      wTextos_Numeros.resize(size_t(1) << cBits_Numeros);
+    }
     const size_t i = size_t((k * 0x9E3779B97F4A7C15ull) >> (64 - cBits_Numeros));
     TNumero_Lembrado &e = wNumeros[i];
-    if (e.Usado && e.Chave == k) return e.Texto;
+    if ((e.Estado & cTem_Texto) && e.Chave == k) return wTextos_Numeros[i];
     TTexto_Formatado t = Formato->Formatar(TValor_Formato::De_Numero(wNumero), wRegional);
-    if (e.Tem_Visto && e.Visto == k) {
-      e.Texto = t;
+    if ((e.Estado & cTem_Visto) && e.Visto == k) {
+      wTextos_Numeros[i] = t;
       e.Chave = k;
-      e.Usado = true;
+      e.Estado |= cTem_Texto;
     } else {
       e.Visto = k;
-      e.Tem_Visto = true;
+      e.Estado |= cTem_Visto;
     }
     return t;
   }
@@ -111,13 +114,15 @@ struct TEstilo_Render {
 
  private:
   static constexpr int cBits_Numeros = 10;
+  static constexpr quint8 cTem_Texto = 1, cTem_Visto = 2;
+  // the numbers apart from their texts, so that looking up a number not kept reads a small table
   struct TNumero_Lembrado {
     quint64 Chave = 0;  // the number whose text is kept
     quint64 Visto = 0;  // the number last formatted here
-    bool Usado = false, Tem_Visto = false;
-    TTexto_Formatado Texto;
+    quint8 Estado = 0;  // cTem_Texto, cTem_Visto
   };
   mutable std::vector<TNumero_Lembrado> wNumeros;
+  mutable std::vector<TTexto_Formatado> wTextos_Numeros;  // by the slot of the number
 };
 
 class TDocumento_Render::TEstilos_Render {

@@ -11,6 +11,7 @@ namespace wb::render {
 TFonte_Rapida::TFonte_Rapida(const QFont &f)
     : wFonte(f), wMetricas(f, &Dispositivo_Medida()), wBruta(QRawFont::fromFont(f)) {
   wValida = wBruta.isValid();
+  wDecorada = f.underline() || f.strikeOut();
   if (wValida) wBruta.setPixelSize(f.pointSizeF());  // one pixel of the raw font = one point
 }
 
@@ -25,14 +26,13 @@ void TFonte_Rapida::Ler_Glifo(TGlifo &g, char16_t c) {
   } else {
     g.Indice = 0;
   }
+  g.Serve = g.Indice != 0 && Glifo_Proprio(c);
 }
 
 bool TFonte_Rapida::Serve(const QString &t) {
   if (!wValida) return false;
-  for (QChar c : t) {
-    const char16_t u = c.unicode();
-    if (!Glifo_Proprio(u) || Glifo(u).Indice == 0) return false;
-  }
+  for (QChar c : t)
+    if (!Glifo(c.unicode()).Serve) return false;
   return true;
 }
 
@@ -40,10 +40,8 @@ double TFonte_Rapida::Largura(const QString &t) {
   if (!wValida) return wMetricas.horizontalAdvance(t);
   double w = 0;
   for (QChar c : t) {
-    const char16_t u = c.unicode();
-    if (!Glifo_Proprio(u)) return wMetricas.horizontalAdvance(t);
-    const TGlifo &g = Glifo(u);
-    if (g.Indice == 0) return wMetricas.horizontalAdvance(t);
+    const TGlifo &g = Glifo(c.unicode());
+    if (!g.Serve) return wMetricas.horizontalAdvance(t);
     w += g.Avanco;
   }
   return w;
@@ -59,14 +57,10 @@ void TFonte_Rapida::Desenhar(QPainter &p, QPointF o, const QString &t) {
     wX.resize(size_t(t.size()));
     double x = 0;
     bool wServe = true;
+    const QChar *c = t.constData();
     for (qsizetype i = 0; i < t.size(); ++i) {
-      const char16_t u = t[i].unicode();
-      if (!Glifo_Proprio(u)) {
-        wServe = false;
-        break;
-      }
-      const TGlifo &g = Glifo(u);
-      if (g.Indice == 0) {
+      const TGlifo &g = Glifo(c[i].unicode());
+      if (!g.Serve) {
         wServe = false;
         break;
       }
@@ -105,7 +99,7 @@ void TFonte_Rapida::Desenhar(QPainter &p, QPointF o, const QString &t) {
 
 // Lines under and through the text, as wide as the text, in the pen's colour (glyph runs draw none).
 void TFonte_Rapida::Decorar(QPainter &p, QPointF o, double wLargura) {
-  if (!wFonte.underline() && !wFonte.strikeOut()) return;
+  if (!wDecorada) return;
   const double e = std::max(0.5, wMetricas.lineWidth());
   if (wFonte.underline())
     p.fillRect(QRectF(o.x(), o.y() + wMetricas.underlinePos() - e / 2, wLargura, e), p.pen().color());

@@ -31,6 +31,7 @@ class TFonte_Rapida {
     quint32 Indice = 0;
     float Avanco = 0;
     bool Lido = false;
+    bool Serve = false;  // drawn as this glyph of its own (Glifo_Proprio, and the font has it)
   };
   // The glyph of c, read from the font the first time.
   const TGlifo &Glifo(char16_t c) {
@@ -45,7 +46,8 @@ class TFonte_Rapida {
   QFont wFonte;
   QFontMetricsF wMetricas;
   QRawFont wBruta;
-  bool wValida = false;  // wBruta.isValid(), asked once
+  bool wValida = false;    // wBruta.isValid(), asked once
+  bool wDecorada = false;  // the font underlines or strikes out
   std::array<TGlifo, 256> wLatin{};
   QHash<char16_t, TGlifo> wOutros;
   std::vector<quint32> wIndices_Pdf;  // glyphs and their offsets handed to the PDF writer
