@@ -88,21 +88,24 @@ struct TEstilo_Render {
   TTexto_Formatado Formatar_Numero(double wNumero, const TRegional_Formato &wRegional) const {
     quint64 k;
     std::memcpy(&k, &wNumero, sizeof k);
-    if (wNumeros.empty()) {
-      wNumeros.resize(size_t(1) << cBits_Numeros);
-      wTextos_Numeros.resize(size_t(1) << cBits_Numeros);
+    if (wChaves.empty()) {
+      const size_t n = size_t(1) << cBits_Numeros;
+      wChaves.resize(n);
+      wVistos.resize(n);
+      wEstados.resize(n);
+      wTextos_Numeros.resize(n);
     }
     const size_t i = size_t((k * 0x9E3779B97F4A7C15ull) >> (64 - cBits_Numeros));
-    TNumero_Lembrado &e = wNumeros[i];
-    if ((e.Estado & cTem_Texto) && e.Chave == k) return wTextos_Numeros[i];
+    quint8 &e = wEstados[i];
+    if ((e & cTem_Texto) && wChaves[i] == k) return wTextos_Numeros[i];
     TTexto_Formatado t = Formato->Formatar(TValor_Formato::De_Numero(wNumero), wRegional);
-    if ((e.Estado & cTem_Visto) && e.Visto == k) {
+    if ((e & cTem_Visto) && wVistos[i] == k) {
       wTextos_Numeros[i] = t;
-      e.Chave = k;
-      e.Estado |= cTem_Texto;
+      wChaves[i] = k;
+      e |= cTem_Texto;
     } else {
-      e.Visto = k;
-      e.Estado |= cTem_Visto;
+      wVistos[i] = k;
+      e |= cTem_Visto;
     }
     return t;
   }
@@ -115,14 +118,11 @@ struct TEstilo_Render {
  private:
   static constexpr int cBits_Numeros = 10;
   static constexpr quint8 cTem_Texto = 1, cTem_Visto = 2;
-  // the numbers apart from their texts, so that looking up a number not kept reads a small table
-  struct TNumero_Lembrado {
-    quint64 Chave = 0;  // the number whose text is kept
-    quint64 Visto = 0;  // the number last formatted here
-    quint8 Estado = 0;  // cTem_Texto, cTem_Visto
-  };
-  mutable std::vector<TNumero_Lembrado> wNumeros;
-  mutable std::vector<TTexto_Formatado> wTextos_Numeros;  // by the slot of the number
+  // by slot, each in a table of its own, so that looking a number up reads two small tables
+  mutable std::vector<quint64> wChaves;  // the number whose text is kept
+  mutable std::vector<quint64> wVistos;  // the number last formatted there
+  mutable std::vector<quint8> wEstados;  // cTem_Texto, cTem_Visto
+  mutable std::vector<TTexto_Formatado> wTextos_Numeros;
 };
 
 class TDocumento_Render::TEstilos_Render {
