@@ -564,6 +564,9 @@ void Juntar_Lotes(std::vector<TLote> &wLotes, TPlanilha &p) {
   std::vector<TLinha> &wLinhas = p.Linhas_Editaveis();
   std::vector<TCompartilhada> wCompartilhadas;  // master of each shared formula by si
   uint32_t wUltima = wLinhas.empty() ? 0 : wLinhas.back().wNumero;
+  size_t wTotal = wLinhas.size();  // the rows grow once, not by doubling over a large sheet
+  for (const TLote &wLote : wLotes) wTotal += wLote.wLinhas.size();
+  wLinhas.reserve(wTotal);
   for (TLote &wLote : wLotes) {
     size_t j = 0;
     for (uint32_t i = 0; i < wLote.wLinhas.size(); ++i) {
