@@ -98,6 +98,39 @@ const std::vector<TCaso_Desenho> &Casos() {
          p.drawText(QPointF(20, 200), QStringLiteral("שלום"));  // right to left: drawn as outlines
        },
        {}},
+      {"texts_under_a_fixed_clip",
+       {300, 200},
+       [](QPainter &p) {
+         // an area's clip taken once by the writer, as a page region takes it for its texts: a text turned
+         // under a clip of its own, a text cut to its cell and the texts after them keep their own clips
+         TFonte_Rapida f(Fonte("Carlito", 12));
+         p.save();
+         p.setClipRect(QRectF(10, 10, 250, 150));
+         TEscritor_Pdf *e = TEscritor_Pdf::De(p);
+         if (e) e->Fixar_Recorte(p);
+         f.Desenhar(p, QPointF(20, 40), QStringLiteral("Antes"));
+         p.save();
+         p.setClipRect(QRectF(120, 50, 40, 40), Qt::IntersectClip);
+         p.translate(140, 70);
+         p.rotate(-90);  // a quarter turn: the writer's clip, a rectangle on the page, is the painter's
+         f.Desenhar(p, QPointF(-70, 4), QStringLiteral("Girado e cortado pela sua caixa"));
+         p.restore();
+         const QRectF wCelula(20, 100, 50, 20);
+         if (e) {
+           e->Cortar(p, wCelula);
+           f.Desenhar(p, QPointF(22, 115), QStringLiteral("Cortado na célula"));
+           e->Soltar_Corte();
+         } else {
+           p.save();
+           p.setClipRect(wCelula, Qt::IntersectClip);
+           f.Desenhar(p, QPointF(22, 115), QStringLiteral("Cortado na célula"));
+           p.restore();
+         }
+         f.Desenhar(p, QPointF(200, 140), QStringLiteral("Depois da borda"));
+         if (e) e->Soltar_Recorte_Fixo();
+         p.restore();
+       },
+       {"Antes", "Depois"}},
   };
   return c;
 }
@@ -156,7 +189,7 @@ TEST(Escritor_Pdf, EachDrawingLooksAsOnAnImageAndItsTextReadsBack) {
   QByteArray s;
   ASSERT_EQ(teste::Executar(QStringLiteral("pdfinfo"), {"-f", "1", "-l", "3", wPdf}, &s), 0) << s.toStdString();
   const QString wInfo = QString::fromUtf8(s);
-  EXPECT_TRUE(wInfo.contains(QRegularExpression(QStringLiteral("Pages: +3\n"))));
+  EXPECT_TRUE(wInfo.contains(QRegularExpression(QStringLiteral("Pages: +%1\n").arg(Casos().size()))));
   EXPECT_TRUE(wInfo.contains(QRegularExpression(QStringLiteral("Title: +Título\n"))));
   EXPECT_TRUE(wInfo.contains(QRegularExpression(QStringLiteral("Page +1 size: +300 x 200 pts"))));
   EXPECT_TRUE(wInfo.contains(QRegularExpression(QStringLiteral("Page +2 size: +200 x 300 pts"))));

@@ -261,4 +261,25 @@ INSTANTIATE_TEST_SUITE_P(
                       "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a\r\nb</t></is></c></row>", "", "t[a\nb]"}),
     [](const auto &i) { return std::string(i.param.Nome); });
 
+// A text read as plain ASCII goes to the text table as its bytes, any other through its decoding: equal texts
+// share one entry whichever way each came (plain, with an escape, as a formula's value, with an entity).
+TEST(Leitura_Planilha, EqualTextsShareOneEntryHoweverWritten) {
+  auto p = TPasta_Trabalho::Abrir(Pacote_Com_Planilha(
+      Planilha_Pequena("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>aBc</t></is></c>"
+                       "<c r=\"B1\" t=\"inlineStr\"><is><t>a_x0042_c</t></is></c><c r=\"C1\" t=\"str\"><v>aBc</v></c>"
+                       "<c r=\"D1\" t=\"inlineStr\"><is><t>caf\xC3\xA9</t></is></c>"
+                       "<c r=\"E1\" t=\"inlineStr\"><is><t>caf&#233;</t></is></c>"
+                       "<c r=\"F1\" t=\"inlineStr\"><is><t>a_xyz_</t></is></c></row>")));
+  ASSERT_TRUE(p.Ok()) << p.wErro.toStdString();
+  const TPlanilha &f = (*p.wValor)->Planilha(0);
+  auto wIndice = [&](uint32_t c) { return f.Celula(1, c)->wTexto; };
+  EXPECT_EQ(f.Texto(*f.Celula(1, 2)), QStringLiteral("aBc"));
+  EXPECT_EQ(wIndice(1), wIndice(2));
+  EXPECT_EQ(wIndice(1), wIndice(3));
+  EXPECT_EQ(f.Texto(*f.Celula(1, 4)), QStringLiteral("caf\u00E9"));
+  EXPECT_EQ(wIndice(4), wIndice(5));
+  EXPECT_EQ(f.Texto(*f.Celula(1, 6)), QStringLiteral("a_xyz_"));
+  EXPECT_EQ(f.Textos().Quantidade(), 3u);
+}
+
 }  // namespace

@@ -20,7 +20,7 @@ uint64_t Hash(std::string_view t) {
 
 TTextos::TTextos() : wInicios{0}, wTabela(64, 0) {}
 
-uint32_t TTextos::Acrescentar(const std::string &wUtf8) {
+uint32_t TTextos::Acrescentar(std::string_view wUtf8) {
   const uint32_t i = Quantidade();
   wBloco += wUtf8;
   wInicios.push_back(uint64_t(wBloco.size()));
@@ -42,13 +42,17 @@ void TTextos::Crescer_Tabela(size_t wCapacidade) {
 uint32_t TTextos::Indice(const QString &wTexto) {
   wTemporario.clear();
   Anexar_Utf8(wTemporario, wTexto);
+  return Indice_Utf8(wTemporario);
+}
+
+uint32_t TTextos::Indice_Utf8(std::string_view wUtf8) {
   const size_t m = wTabela.size() - 1;
-  size_t j = size_t(Hash(wTemporario)) & m;
+  size_t j = size_t(Hash(wUtf8)) & m;
   while (const uint32_t k = wTabela[j]) {
-    if (Utf8(k - 1) == wTemporario) return k - 1;
+    if (Utf8(k - 1) == wUtf8) return k - 1;
     j = (j + 1) & m;
   }
-  const uint32_t i = Acrescentar(wTemporario);
+  const uint32_t i = Acrescentar(wUtf8);
   wTabela[j] = i + 1;
   if (++wInternados * 2 > wTabela.size()) Crescer_Tabela(wTabela.size() * 2);
   return i;

@@ -21,6 +21,9 @@ class TTextos {
   TTextos();
   // Index of wTexto, adding it when new.
   uint32_t Indice(const QString &wTexto);
+  // The same for a text given as UTF-8 that it keeps as it is.
+  // REQUIRES: wUtf8 is what Indice would keep for its text (plain ASCII is).
+  uint32_t Indice_Utf8(std::string_view wUtf8);
   // Adds a rich text as read: its plain text and the <si> content (runs) to write back unchanged.
   uint32_t Adicionar_Rico(const QString &wTexto, const QByteArray &wConteudo);
   // REQUIRES: wIndice < Quantidade().
@@ -40,7 +43,7 @@ class TTextos {
   void Reservar(size_t wQuantidade);
 
  private:
-  uint32_t Acrescentar(const std::string &wUtf8);
+  uint32_t Acrescentar(std::string_view wUtf8);
   void Crescer_Tabela(size_t wCapacidade);
 
   std::string wBloco;              // every text's UTF-8, one after another

@@ -93,8 +93,7 @@ struct TDados_Celula {
 // What needs the sheet's shared tables (texts added while reading, formulas, shared formulas) waits, in
 // document order, for Juntar_Lotes.
 struct TPendente {
-  uint32_t wLinha, wCelula;  // indexes into TLote::wLinhas and its cells
-  bool wFormula;             // else a text to add to the sheet's texts
+  bool wFormula;  // else a text to add to the sheet's texts
   QString wTexto;
   std::string wTipo;  // t of <f>
   long long wSi = -1;
@@ -102,10 +101,24 @@ struct TPendente {
   QByteArray wRico;  // the runs of an inline rich text, kept as they are
 };
 
+// What waits for a cell, in document order: a text of plain ASCII without escapes, as its bytes in
+// TLote::wAscii, or anything else as an entry of TLote::wPendentes (most cells of a report take the first).
+struct TEspera {
+  uint32_t wLinha, wCelula;    // indexes into TLote::wLinhas and its cells
+  uint32_t wInicio, wTamanho;  // the bytes in wAscii; wTamanho == cOutra: wInicio is an index of wPendentes
+};
+constexpr uint32_t cOutra = UINT32_MAX;
+
 struct TLote {
   std::vector<TLinha> wLinhas;
+  std::vector<TEspera> wEsperas;
   std::vector<TPendente> wPendentes;
+  std::string wAscii;              // the bytes of the texts kept as ASCII, one after another
   bool wLinha_Sem_Numero = false;  // a row without r (its number follows the one before)
+  void Pendente(uint32_t wLinha, uint32_t wCelula, TPendente q) {
+    wEsperas.push_back({wLinha, wCelula, uint32_t(wPendentes.size()), cOutra});
+    wPendentes.push_back(std::move(q));
+  }
 };
 
 // A row's start: false when it is dropped (out of order or out of range).
@@ -144,8 +157,19 @@ void Ler_Celula(const TDados_Celula &d, uint32_t wIndice_Linha, uint32_t &wCol, 
   const std::string_view t = d.t.Texto();
   const std::string_view vt = d.v.Texto();
   auto wPendente_Texto = [&](QString x, QByteArray wRico = {}) {
-    wLote.wPendentes.push_back(
-        {wIndice_Linha, uint32_t(l.wCelulas.size()), false, std::move(x), {}, -1, {}, std::move(wRico)});
+    wLote.Pendente(wIndice_Linha, uint32_t(l.wCelulas.size()), {false, std::move(x), {}, -1, {}, std::move(wRico)});
+  };
+  // A text read as it stands, less its "_xHHHH_" escapes: plain ASCII without any is kept as its bytes,
+  // which the text table takes without a round trip through UTF-16.
+  auto wPendente_Lido = [&](TValor v) {
+    const std::string_view b = v.Texto();
+    bool wAscii = b.size() < (size_t(1) << 31) && wLote.wAscii.size() < (size_t(1) << 31);
+    for (size_t i = 0; wAscii && i < b.size(); ++i)
+      if (uchar(b[i]) >= 0x80 || (b[i] == '_' && i + 1 < b.size() && b[i + 1] == 'x')) wAscii = false;
+    if (!wAscii) return wPendente_Texto(Decodificar_Escapes(v.Qt()));
+    wLote.wEsperas.push_back(
+        {wIndice_Linha, uint32_t(l.wCelulas.size()), uint32_t(wLote.wAscii.size()), uint32_t(b.size())});
+    wLote.wAscii.append(b);
   };
   if (t == "s") {
     long long i = -1;
@@ -157,12 +181,12 @@ void Ler_Celula(const TDados_Celula &d, uint32_t wIndice_Linha, uint32_t &wCol, 
   } else if (t == "str") {
     if (d.v) {
       k.wTipo = TTipo_Celula::Texto;
-      wPendente_Texto(Decodificar_Escapes(d.v.Qt()));
+      wPendente_Lido(d.v);
     }
   } else if (t == "inlineStr") {
     k.wTipo = TTipo_Celula::Texto;
     if (d.is_texto) {
-      wPendente_Texto(Decodificar_Escapes(d.is_texto.Qt()));
+      wPendente_Lido(d.is_texto);
     } else {
       // an inline text with runs keeps them as a rich text of the table (saved as a shared text)
       QByteArray wConteudo;
@@ -193,12 +217,12 @@ void Ler_Celula(const TDados_Celula &d, uint32_t wIndice_Linha, uint32_t &wCol, 
     }
   }
   if (d.f) {
-    TPendente q{wIndice_Linha, uint32_t(l.wCelulas.size()), true, d.f.Qt(), std::string(d.f_t.Texto()), -1, {}, {}};
+    TPendente q{true, d.f.Qt(), std::string(d.f_t.Texto()), -1, {}, {}};
     if (q.wTipo == "shared")
       q.wSi = Inteiro_De(d.f_si, -1);
     else if (q.wTipo == "array")
       q.wRef = d.f_ref.Qt();
-    wLote.wPendentes.push_back(std::move(q));
+    wLote.Pendente(wIndice_Linha, uint32_t(l.wCelulas.size()), std::move(q));
   }
   l.wCelulas.push_back(k);
 }
@@ -462,10 +486,20 @@ class TLeitor_Direto {
   // false at a character the tree would change (a carriage return; in an attribute (not wTexto) also a
   // line break or a tab) or an entity it would not read the same way.
   bool Valor(const char *a, const char *b, TValor &v, bool wTexto = false) {
-    const void *wAmp = std::memchr(a, '&', size_t(b - a));
-    for (const char *k = a; k < b; ++k)
-      if (*k == '\r' || *k == '<' || (!wTexto && (*k == '\n' || *k == '\t'))) return false;
-    if (!wAmp) {
+    // one pass: 1 marks what the tree would change (2 in attributes only), 4 an entity
+    static constexpr struct TMarcas {
+      unsigned char m[256] = {};
+      constexpr TMarcas() {
+        m[uchar('\r')] = m[uchar('<')] = 1;
+        m[uchar('\n')] = m[uchar('\t')] = 2;
+        m[uchar('&')] = 4;
+      }
+    } cMarcas;
+    const unsigned wRecusa = wTexto ? 1 : 3;
+    unsigned wVistas = 0;
+    for (const char *k = a; k < b; ++k) wVistas |= cMarcas.m[uchar(*k)];
+    if (wVistas & wRecusa) return false;
+    if (!(wVistas & 4)) {
       v = {a, size_t(b - a)};
       return true;
     }
@@ -530,15 +564,23 @@ void Juntar_Lotes(std::vector<TLote> &wLotes, TPlanilha &p) {
   std::vector<TLinha> &wLinhas = p.Linhas_Editaveis();
   std::vector<TCompartilhada> wCompartilhadas;  // master of each shared formula by si
   uint32_t wUltima = wLinhas.empty() ? 0 : wLinhas.back().wNumero;
+  size_t wTotal = wLinhas.size();  // the rows grow once, not by doubling over a large sheet
+  for (const TLote &wLote : wLotes) wTotal += wLote.wLinhas.size();
+  wLinhas.reserve(wTotal);
   for (TLote &wLote : wLotes) {
     size_t j = 0;
     for (uint32_t i = 0; i < wLote.wLinhas.size(); ++i) {
       TLinha &l = wLote.wLinhas[i];
       const bool wFica = l.wNumero > wUltima;
-      for (; j < wLote.wPendentes.size() && wLote.wPendentes[j].wLinha == i; ++j) {
+      for (; j < wLote.wEsperas.size() && wLote.wEsperas[j].wLinha == i; ++j) {
         if (!wFica) continue;
-        TPendente &q = wLote.wPendentes[j];
-        TCelula &k = l.wCelulas[q.wCelula];
+        const TEspera &x = wLote.wEsperas[j];
+        TCelula &k = l.wCelulas[x.wCelula];
+        if (x.wTamanho != cOutra) {
+          k.wTexto = wTextos.Indice_Utf8(std::string_view(wLote.wAscii).substr(x.wInicio, x.wTamanho));
+          continue;
+        }
+        TPendente &q = wLote.wPendentes[x.wInicio];
         if (!q.wFormula) {
           k.wTexto = q.wRico.isEmpty() ? wTextos.Indice(q.wTexto) : wTextos.Adicionar_Rico(q.wTexto, q.wRico);
           continue;
@@ -594,13 +636,16 @@ bool Caractere_Nome(char c) {
 }
 
 std::optional<TCorte> Corte_Dados(std::string_view x) {
-  // one pass over the markup: "<!" anywhere gives up, "<?" is noted (the declaration at the top aside)
+  // "<!" anywhere gives up, "<?" is noted (the declaration at the top aside); both found from their second
+  // character, which is rare in a sheet, rather than from every '<'
+  for (size_t i = x.find('!', 2); i != std::string_view::npos; i = x.find('!', i + 1))
+    if (x[i - 1] == '<') return std::nullopt;
   size_t wInstrucao = std::string_view::npos;
-  for (size_t i = x.find('<', 1); i != std::string_view::npos; i = x.find('<', i + 1)) {
-    if (i + 1 >= x.size()) break;
-    if (x[i + 1] == '!') return std::nullopt;
-    if (x[i + 1] == '?' && wInstrucao == std::string_view::npos) wInstrucao = i;
-  }
+  for (size_t i = x.find('?', 2); i != std::string_view::npos; i = x.find('?', i + 1))
+    if (x[i - 1] == '<') {
+      wInstrucao = i - 1;
+      break;
+    }
   for (size_t i = x.find("sheetData"); i != std::string_view::npos; i = x.find("sheetData", i + 1)) {
     size_t a = i;
     while (a > 0 && Caractere_Nome(x[a - 1])) --a;

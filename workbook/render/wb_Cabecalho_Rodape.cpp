@@ -58,6 +58,11 @@ class TLeitor_Cabecalho {
   // Text in the current section, each line break starting a line of it.
   void Anexar(const QString &x) {
     TSecao_Cab &s = wSecoes[wSecao];
+    if (!x.contains(u'\n')) {  // most calls: one character of the text
+      if (s.empty()) s.emplace_back();
+      if (!x.isEmpty()) s.back().push_back({x, f, wCor, d});
+      return;
+    }
     const QStringList l = x.split(u'\n');
     for (int i = 0; i < l.size(); ++i) {
       if (s.empty() || i > 0) s.emplace_back();
@@ -227,20 +232,27 @@ void Desenhar_Cabecalho_Rodape(QPainter &p, const QString &wTexto, const TContex
     return c.Estilos ? c.Estilos->Rapida(f)->Largura(t.Texto)
                      : QFontMetricsF(f, &Dispositivo_Medida()).horizontalAdvance(t.Texto);
   };
+  // a font's measures, kept by the document's styles: a footer is mostly pieces of one character
+  auto wMedidas = [&](const QFont &f) {
+    return c.Estilos ? c.Estilos->Medidas(f) : TMedidas_Fonte::De(QFontMetricsF(f, &Dispositivo_Medida()));
+  };
   for (int s = 0; s < 3; ++s) {
     const TSecao_Cab &wLinhas = wSecoes[s];
     std::vector<double> wLarguras, wAscendentes, wAlturas;
     double wTotal = 0;
     for (const TLinha_Cab &l : wLinhas) {
-      double w = 0, a = QFontMetricsF(c.Fonte, &Dispositivo_Medida()).ascent(),
-             h = QFontMetricsF(c.Fonte, &Dispositivo_Medida()).lineSpacing();
-      if (!l.empty()) a = h = 0;
+      double w = 0, a = 0, h = 0;
+      if (l.empty()) {
+        const TMedidas_Fonte m = wMedidas(c.Fonte);
+        a = m.Ascendente;
+        h = m.Entrelinha;
+      }
       for (const TTrecho &t : l) {
-        const QFontMetricsF m(t.Fonte, &Dispositivo_Medida());
+        const TMedidas_Fonte m = wMedidas(t.Fonte);
         w += wLargura(t);
         const double wFigura = t.Imagem ? t.Imagem->Tamanho.height() : 0;
-        a = std::max(a, std::max(m.ascent(), wFigura));
-        h = std::max(h, std::max(m.lineSpacing(), wFigura + m.descent()));
+        a = std::max(a, std::max(m.Ascendente, wFigura));
+        h = std::max(h, std::max(m.Entrelinha, wFigura + m.Descendente));
       }
       wLarguras.push_back(w);
       wAscendentes.push_back(a);

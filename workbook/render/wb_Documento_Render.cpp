@@ -12,6 +12,7 @@
 
 #include "workbook/render/wb_Cabecalhos_Impressao.h"
 #include "workbook/render/wb_Desenho_Grafico.h"
+#include "workbook/render/wb_Escritor_Pdf.h"
 #include "workbook/render/wb_Estilos_Render.h"
 #include "workbook/render/wb_Folha_Render.h"
 #include "workbook/render/wb_Fundos.h"
@@ -228,6 +229,14 @@ TFonte_Rapida *TDocumento_Render::TEstilos_Render::Rapida(const QFont &f) {
   if (!r) r = std::make_shared<TFonte_Rapida>(f);
   if (wVistas.size() < 32) wVistas.emplace_back(f, r.get());
   return r.get();
+}
+
+TMedidas_Fonte TDocumento_Render::TEstilos_Render::Medidas(const QFont &f) {
+  for (const auto &[q, m] : wMedidas)
+    if (q == f) return m;
+  const TMedidas_Fonte m = TMedidas_Fonte::De(QFontMetricsF(f, &Dispositivo_Medida()));
+  if (wMedidas.size() < 32) wMedidas.emplace_back(f, m);
+  return m;
 }
 
 namespace {
@@ -551,7 +560,11 @@ void TDocumento_Render::Desenhar_Regiao(QPainter &wP, const TFolha_Render &f, co
   wP.setClipRect(wArea, Qt::IntersectClip);
   r.Fundos();
   if (r.C) r.Barras_E_Icones();
+  // the PDF writer takes the area's clip once for all the texts
+  TEscritor_Pdf *wPdf = TEscritor_Pdf::De(wP);
+  if (wPdf) wPdf->Fixar_Recorte(wP);
   r.Textos();
+  if (wPdf) wPdf->Soltar_Recorte_Fixo();
   wP.restore();
   wP.save();
   wP.setClipRect(wArea_Linhas, Qt::IntersectClip);

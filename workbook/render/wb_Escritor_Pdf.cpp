@@ -58,22 +58,43 @@ void Hex4(B &b, quint32 v) {
 // Writes v with at most three decimals and a blank after it at p (26 characters at most); answers the end.
 char *Escrever_Numero(char *p, double v) {
   if (!std::isfinite(v)) v = 0;
-  long long k = std::llround(v * 1000);
+  const double wMil = v * 1000;
+  // std::llround, without its call where the fraction is exact (below 2^52)
+  long long k;
+  if (std::fabs(wMil) < 4503599627370496.0) {
+    k = static_cast<long long>(wMil);
+    const double d = wMil - double(k);
+    if (d >= 0.5)
+      ++k;
+    else if (d <= -0.5)
+      --k;
+  } else {
+    k = std::llround(wMil);
+  }
   if (k < 0) {
     *p++ = '-';
     k = -k;
   }
   p = std::to_chars(p, p + 20, k / 1000).ptr;
+  // the thousandths from a table: ".125", ".5", nothing for none
+  static constexpr struct TFracoes {
+    char Texto[1000][4] = {};
+    unsigned char Tamanho[1000] = {};
+    constexpr TFracoes() {
+      for (int f = 1; f < 1000; ++f) {
+        Texto[f][0] = '.';
+        Texto[f][1] = char('0' + f / 100);
+        Texto[f][2] = char('0' + f / 10 % 10);
+        Texto[f][3] = char('0' + f % 10);
+        int n = 4;
+        while (Texto[f][n - 1] == '0') --n;
+        Tamanho[f] = static_cast<unsigned char>(n);
+      }
+    }
+  } cFracoes;
   const int f = int(k % 1000);
-  if (f) {
-    p[0] = '.';
-    p[1] = char('0' + f / 100);
-    p[2] = char('0' + f / 10 % 10);
-    p[3] = char('0' + f % 10);
-    int n = 4;
-    while (p[n - 1] == '0') --n;
-    p += n;
-  }
+  std::memcpy(p, cFracoes.Texto[f], 4);
+  p += cFracoes.Tamanho[f];
   *p++ = ' ';
   return p;
 }
@@ -602,11 +623,34 @@ void TEscritor_Pdf::Fechar_Texto() {
   wFonte_Texto = nullptr;
 }
 
+bool TEscritor_Pdf::Fixo_Vale(const QPainter *p) const {
+  if (!wFixo || p != wPintor_Fixo) return false;
+  const QTransform &m = p->worldTransform(), &k = wMundo_Fixo;
+  // compared exactly: the clip is the same only under the very same transform
+  return m.m11() == k.m11() && m.m12() == k.m12() && m.m13() == k.m13() && m.m21() == k.m21() && m.m22() == k.m22() &&
+         m.m23() == k.m23() && m.m31() == k.m31() && m.m32() == k.m32() && m.m33() == k.m33();
+}
+
+void TEscritor_Pdf::Fixar_Recorte(QPainter &p) {
+  wFixo = true;
+  wPintor_Fixo = &p;
+  wMundo_Fixo = p.worldTransform();
+  wCombinada_Fixa = p.combinedTransform();
+  wTem_Recorte_Fixo = p.hasClipping();
+  wRecorte_Fixo = wTem_Recorte_Fixo ? wCombinada_Fixa.mapRect(p.clipBoundingRect()) : QRectF();
+}
+
 void TEscritor_Pdf::Recorte(QPainter *wPintor, bool wTexto) {
   if (!wTexto) Fechar_Texto();
-  bool wTem = wPintor && wPintor->hasClipping();
+  bool wTem;
   QRectF r;
-  if (wTem) r = wPintor->combinedTransform().mapRect(wPintor->clipBoundingRect());
+  if (Fixo_Vale(wPintor)) {
+    wTem = wTem_Recorte_Fixo;
+    r = wRecorte_Fixo;
+  } else {
+    wTem = wPintor && wPintor->hasClipping();
+    if (wTem) r = wPintor->combinedTransform().mapRect(wPintor->clipBoundingRect());
+  }
   if (wTem_Corte) {
     r = wTem ? r.intersected(wCorte) : wCorte;
     wTem = true;
@@ -630,7 +674,7 @@ void TEscritor_Pdf::Recorte(QPainter *wPintor, bool wTexto) {
 }
 
 void TEscritor_Pdf::Cortar(QPainter &p, const QRectF &c) {
-  wCorte = p.combinedTransform().mapRect(c);
+  wCorte = (Fixo_Vale(&p) ? wCombinada_Fixa : p.combinedTransform()).mapRect(c);
   wTem_Corte = true;
 }
 
@@ -717,7 +761,8 @@ TEscritor_Pdf::TFonte *TEscritor_Pdf::Fonte_Por_Nome(const QRawFont &f) {
 
 bool TEscritor_Pdf::Texto(QPainter &wPintor, const QRawFont &wFonte, QPointF o, const quint32 *g, const double *x,
                           int n, QStringView t) {
-  return Texto_Em(&wPintor, wPintor.combinedTransform(), wPintor.pen().color(), wFonte, o, g, x, n, t);
+  return Texto_Em(&wPintor, Fixo_Vale(&wPintor) ? wCombinada_Fixa : wPintor.combinedTransform(), wPintor.pen().color(),
+                  wFonte, o, g, x, n, t);
 }
 
 bool TEscritor_Pdf::Texto_Em(QPainter *wPintor, const QTransform &wMatriz, QColor c, const QRawFont &wFonte, QPointF o,

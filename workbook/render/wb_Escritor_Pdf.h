@@ -68,6 +68,12 @@ class TEscritor_Pdf : public QPaintDevice {
   void Cortar(QPainter &wPintor, const QRectF &wCorte);
   void Soltar_Corte() { wTem_Corte = false; }
 
+  // Until Soltar_Recorte_Fixo, whatever wPintor draws while its world transform stays as it is now takes
+  // the painter's clip as it is now, without asking the painter again (the texts of a region: thousands
+  // of runs under one clip). REQUIRES: meanwhile the painter's clip changes only with its transform.
+  void Fixar_Recorte(QPainter &wPintor);
+  void Soltar_Recorte_Fixo() { wFixo = false; }
+
   struct TInformacoes {
     QString Titulo, Autor, Assunto, Palavras_Chave, Criador, Produtor;
   };
@@ -146,6 +152,13 @@ class TEscritor_Pdf : public QPaintDevice {
   QRectF wRecorte;
   bool wTem_Corte = false;  // Cortar: wCorte (page coordinates) clips too
   QRectF wCorte;
+  // Fixar_Recorte: the painter, its world and combined transforms, and its clip in page coordinates
+  bool wFixo = false;
+  const QPainter *wPintor_Fixo = nullptr;
+  QTransform wMundo_Fixo, wCombinada_Fixa;
+  bool wTem_Recorte_Fixo = false;
+  QRectF wRecorte_Fixo;
+  bool Fixo_Vale(const QPainter *wPintor) const;  // the fixed clip serves wPintor as it is now
   QRgb wPreenchimento = 0, wTraco_Cor = 0;
   bool wTem_Preenchimento = false, wTem_Traco_Cor = false, wTem_Traco = false;
   double wLargura_Traco = -1;

@@ -82,23 +82,32 @@ struct TEstilo_Render {
   const TFormato_Numero *Formato = nullptr;
   // The text of a number in Formato, remembered: pages repeat dates, quantities and prices. Styles live on
   // one thread, and every call passes the document's regional settings.
-  // A slot per hash of the number's bits; a number takes over its slot. The numbers are kept apart from
-  // their texts, so that looking up a number not seen (most of a column of amounts) reads a small table.
-  const TTexto_Formatado &Formatar_Numero(double wNumero, const TRegional_Formato &wRegional) const {
+  // A slot per hash of the number's bits. A number keeps its text in its slot from its second time in a
+  // row there, so that a column of numbers seen once (amounts, record numbers) passes through without
+  // pushing out the texts that repeat.
+  TTexto_Formatado Formatar_Numero(double wNumero, const TRegional_Formato &wRegional) const {
     quint64 k;
     std::memcpy(&k, &wNumero, sizeof k);
-    if (wNumeros.empty()) {
-      wNumeros.resize(size_t(1) << cBits_Numeros);
-      wTextos_Numeros.resize(size_t(1) << cBits_Numeros);
+    if (wChaves.empty()) {
+      const size_t n = size_t(1) << cBits_Numeros;
+      wChaves.resize(n);
+      wVistos.resize(n);
+      wEstados.resize(n);
+      wTextos_Numeros.resize(n);
     }
     const size_t i = size_t((k * 0x9E3779B97F4A7C15ull) >> (64 - cBits_Numeros));
-    TNumero_Lembrado &e = wNumeros[i];
-    if (!e.Usado || e.Chave != k) {
-      wTextos_Numeros[i] = Formato->Formatar(TValor_Formato::De_Numero(wNumero), wRegional);
-      e.Chave = k;
-      e.Usado = true;
+    quint8 &e = wEstados[i];
+    if ((e & cTem_Texto) && wChaves[i] == k) return wTextos_Numeros[i];
+    TTexto_Formatado t = Formato->Formatar(TValor_Formato::De_Numero(wNumero), wRegional);
+    if ((e & cTem_Visto) && wVistos[i] == k) {
+      wTextos_Numeros[i] = t;
+      wChaves[i] = k;
+      e |= cTem_Texto;
+    } else {
+      wVistos[i] = k;
+      e |= cTem_Visto;
     }
-    return wTextos_Numeros[i];
+    return t;
   }
   bool Tem_Borda() const {
     return Esquerda.Estilo != TLinha_Borda::Nenhuma || Direita.Estilo != TLinha_Borda::Nenhuma ||
@@ -108,12 +117,12 @@ struct TEstilo_Render {
 
  private:
   static constexpr int cBits_Numeros = 10;
-  struct TNumero_Lembrado {
-    quint64 Chave = 0;
-    bool Usado = false;
-  };
-  mutable std::vector<TNumero_Lembrado> wNumeros;
-  mutable std::vector<TTexto_Formatado> wTextos_Numeros;  // by the slot of the number
+  static constexpr quint8 cTem_Texto = 1, cTem_Visto = 2;
+  // by slot, each in a table of its own, so that looking a number up reads two small tables
+  mutable std::vector<quint64> wChaves;  // the number whose text is kept
+  mutable std::vector<quint64> wVistos;  // the number last formatted there
+  mutable std::vector<quint8> wEstados;  // cTem_Texto, cTem_Visto
+  mutable std::vector<TTexto_Formatado> wTextos_Numeros;
 };
 
 class TDocumento_Render::TEstilos_Render {
@@ -124,6 +133,8 @@ class TDocumento_Render::TEstilos_Render {
   const QFont &Fonte_Padrao() { return Estilo(0).Fonte; }
   // The fast text of a font, made once per font.
   TFonte_Rapida *Rapida(const QFont &wFonte);
+  // A font's vertical measures, read once per font.
+  TMedidas_Fonte Medidas(const QFont &wFonte);
   // Format wIndice with merged differential format wFormato of a sheet's conditional formats over it.
   const TEstilo_Render &Estilo(uint32_t wIndice, const TFormatos_Condicionais &wCondicionais, int32_t wFormato);
   // The runs of the rich text wTexto in a cell of format wEstilo, ready to lay out; empty for a plain text.
@@ -136,6 +147,7 @@ class TDocumento_Render::TEstilos_Render {
   std::vector<std::unique_ptr<TEstilo_Render>> wEstilos;
   QHash<QString, std::shared_ptr<TFonte_Rapida>> wFontes;  // by QFont::key()
   std::vector<std::pair<QFont, TFonte_Rapida *>> wVistas;  // fonts asked for, compared before building a key
+  std::vector<std::pair<QFont, TMedidas_Fonte>> wMedidas;  // of the fonts Medidas was asked for
   std::map<std::tuple<const TFormatos_Condicionais *, uint32_t, int32_t>, std::unique_ptr<TEstilo_Render>>
       wCondicionais;
   QHash<quint64, std::vector<TPedaco_Texto>> wRicos;  // by text index << 32 | format index

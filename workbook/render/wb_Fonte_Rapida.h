@@ -31,14 +31,23 @@ class TFonte_Rapida {
     quint32 Indice = 0;
     float Avanco = 0;
     bool Lido = false;
+    bool Serve = false;  // drawn as this glyph of its own (Glifo_Proprio, and the font has it)
   };
-  const TGlifo &Glifo(char16_t c);
+  // The glyph of c, read from the font the first time.
+  const TGlifo &Glifo(char16_t c) {
+    TGlifo &g = c < 256 ? wLatin[c] : wOutros[c];
+    if (!g.Lido) Ler_Glifo(g, c);
+    return g;
+  }
+  void Ler_Glifo(TGlifo &g, char16_t c);
   bool Serve(const QString &wTexto);
   void Decorar(QPainter &wPintor, QPointF wPonto, double wLargura);
 
   QFont wFonte;
   QFontMetricsF wMetricas;
   QRawFont wBruta;
+  bool wValida = false;    // wBruta.isValid(), asked once
+  bool wDecorada = false;  // the font underlines or strikes out
   std::array<TGlifo, 256> wLatin{};
   QHash<char16_t, TGlifo> wOutros;
   std::vector<quint32> wIndices_Pdf;  // glyphs and their offsets handed to the PDF writer

@@ -111,9 +111,23 @@ struct TMedida_Texto {
   TMedidas_Fonte M;
   std::optional<QFontMetricsF> Reduzida;
 
+  // a text measured by Lembrar (its characters, shared by its copies) and its width: a number is measured
+  // to see whether it fits, then again as the line it makes
+  mutable QString wLembrado;
+  mutable double wLargura_Lembrada = 0;
+
   explicit TMedida_Texto(const TEstilo_Render &s) : S(s), Fonte(s.Fonte), Rapida(s.Rapida), M(s.Medidas) {}
   double operator()(const QString &x) const {
+    if (!x.isEmpty() && x.constData() == wLembrado.constData() && x.size() == wLembrado.size())
+      return wLargura_Lembrada;
     return Rapida ? Rapida->Largura(x) : (Reduzida ? *Reduzida : S.Metricas).horizontalAdvance(x);
+  }
+  // The width of x, remembered for x and its copies.
+  double Lembrar(const QString &x) const {
+    const double w = (*this)(x);
+    wLembrado = x;
+    wLargura_Lembrada = w;
+    return w;
   }
   double operator()(QChar c) const { return (*this)(QString(c)); }
   // The font shrunk so that a text of wLargura fits wDisponivel.
@@ -122,6 +136,7 @@ struct TMedida_Texto {
     Reduzida.emplace(Fonte, &Dispositivo_Medida());
     M = TMedidas_Fonte::De(*Reduzida);
     Rapida = nullptr;
+    wLembrado.clear();
   }
 };
 
@@ -140,7 +155,7 @@ THorizontal Alinhamento(THorizontal h, TTipo_Valor wTipo) {
 QString Numero_Na_Celula(const TValor_Formato &v, const TEstilo_Render &s, TTexto_Formatado &t,
                          const TMedida_Texto &wLarg, double wDisponivel, const TRegional_Formato &wRegional) {
   QString x = t.Texto;
-  if (!t.Cerquilhas && wLarg(x) > wDisponivel + 0.01 && s.Formato->E_Geral() && !s.Reduzir) {
+  if (!t.Cerquilhas && wLarg.Lembrar(x) > wDisponivel + 0.01 && s.Formato->E_Geral() && !s.Reduzir) {
     t.Cerquilhas = true;
     for (int d = 10; d >= 1; --d) {
       const QString g = Formatar_Geral(v.Numero, wRegional, d);
