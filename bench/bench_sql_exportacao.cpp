@@ -5,8 +5,9 @@
 // side's peak memory its own process's (psql's read just before it exits). Each side's CPU time is
 // printed too: its client process's and its server session's, so the comparison holds on a loaded
 // machine ("csv-export-cpu-ratio").
-// Prints "name: value unit", "csv-export-ratio: X" (our time over psql's, medians of 5 runs) and, for
-// each other format, its time over the CSV export's ("txt-export-ratio: X").
+// Prints "name: value unit", "csv-export-ratio: X" (our time over psql's, medians of 5 runs; the two
+// sides take turns round by round, so a change in the machine's load falls on both) and, for each
+// other format, its time over the CSV export's ("txt-export-ratio: X").
 // With formats' names as the arguments ("csv", "txt", "html", "xlsx", "xls") only those exports run
 // (and psql's \copy beside the CSV one).
 #include <sys/resource.h>
@@ -203,6 +204,28 @@ int main(int argc, char **argv) {
                    {"xls", "xls", mdPlanilha}};
   double wCSV_Mediana = 0, wCSV_Cpu = 0;
   qint64 wCSV_Tamanho = 0;
+  // psql's \copy of the same query, its rounds between the full CSV export's
+  const bool wPsql = !wSo || wFormatos_Pedidos.contains(QStringLiteral("csv"));
+  const QString wArquivo_Psql = wPasta.filePath(QStringLiteral("psql.csv"));
+  bench::TAmostras pt, pm, pu, puc;
+  bool wPsql_Falhou = false;
+  const auto Rodada_Psql = [&] {
+    if (wPsql_Falhou) return;
+    double pico = 0;
+    const double c0 = Cpu_Filhos(), s0 = Cpu_Servidor(b);
+    const double s = Psql(wArquivo_Psql, wTotal, pico);
+    const double c1 = Cpu_Filhos(), s1 = Cpu_Servidor(b);
+    if (s < 0) {
+      std::fprintf(stderr, "bench: psql \\copy failed\n");
+      ++wFalhas;
+      wPsql_Falhou = true;
+      return;
+    }
+    pu.wValores.push_back((c1 - c0 + s1 - s0) * 1000);
+    puc.wValores.push_back((c1 - c0) * 1000);
+    pt.wValores.push_back(s * 1000);
+    pm.wValores.push_back(pico);
+  };
   for (const auto &f : wFormatos) {
     if (wSo && !wFormatos_Pedidos.contains(QLatin1String(f.wNome))) continue;
     for (int wLinhas : {wMenor, wTotal}) {
@@ -224,6 +247,7 @@ int main(int argc, char **argv) {
         t.wValores.push_back(s * 1000);
         m.wValores.push_back(pico);
         g.wValores.push_back(wCrescimento);
+        if (wPsql && f.wModo == mdCSV && wLinhas == wTotal) Rodada_Psql();
       }
       const QByteArray n = QStringLiteral("sql-export-%1-%2").arg(QLatin1String(f.wNome)).arg(wLinhas).toUtf8();
       bench::Imprimir(n.constData(), t, "ms");
@@ -245,32 +269,16 @@ int main(int argc, char **argv) {
     }
   }
 
-  // psql's \copy of the same query, in the same run.
-  if (!wSo || wFormatos_Pedidos.contains(QStringLiteral("csv"))) {
-    const QString wArquivo = wPasta.filePath(QStringLiteral("psql.csv"));
-    bench::TAmostras t, m, u, uc;
-    for (int i = 0; i < bench::Rodadas(); ++i) {
-      double pico = 0;
-      const double c0 = Cpu_Filhos(), s0 = Cpu_Servidor(b);
-      const double s = Psql(wArquivo, wTotal, pico);
-      const double c1 = Cpu_Filhos(), s1 = Cpu_Servidor(b);
-      u.wValores.push_back((c1 - c0 + s1 - s0) * 1000);
-      uc.wValores.push_back((c1 - c0) * 1000);
-      if (s < 0) {
-        std::fprintf(stderr, "bench: psql \\copy failed\n");
-        ++wFalhas;
-        break;
-      }
-      t.wValores.push_back(s * 1000);
-      m.wValores.push_back(pico);
-    }
-    bench::Imprimir("psql-copy-csv", t, "ms");
-    bench::Imprimir("psql-copy-csv-cpu", u, "ms");
-    bench::Imprimir("psql-copy-csv-cpu-client", uc, "ms");
-    bench::Imprimir("psql-copy-csv-peak", m, "MB");
-    std::printf("psql-copy-csv-size: %lld bytes\n", qint64(QFileInfo(wArquivo).size()));
-    if (t.Mediana() > 0) bench::Imprimir_Razao("csv-export", wCSV_Mediana / t.Mediana());
-    if (u.Mediana() > 0 && wCSV_Cpu > 0) bench::Imprimir_Razao("csv-export-cpu", wCSV_Cpu / u.Mediana());
+  // psql's side, its rounds taken beside the CSV export's (alone when that export failed at once).
+  if (wPsql) {
+    while (!wPsql_Falhou && int(pt.wValores.size()) < bench::Rodadas()) Rodada_Psql();
+    bench::Imprimir("psql-copy-csv", pt, "ms");
+    bench::Imprimir("psql-copy-csv-cpu", pu, "ms");
+    bench::Imprimir("psql-copy-csv-cpu-client", puc, "ms");
+    bench::Imprimir("psql-copy-csv-peak", pm, "MB");
+    std::printf("psql-copy-csv-size: %lld bytes\n", qint64(QFileInfo(wArquivo_Psql).size()));
+    if (pt.Mediana() > 0) bench::Imprimir_Razao("csv-export", wCSV_Mediana / pt.Mediana());
+    if (pu.Mediana() > 0 && wCSV_Cpu > 0) bench::Imprimir_Razao("csv-export-cpu", wCSV_Cpu / pu.Mediana());
   }
   Executar(b, QStringLiteral("DROP SCHEMA %1 CASCADE").arg(wSchema));
   return wFalhas ? 1 : 0;

@@ -541,7 +541,11 @@ TStatus TkvSQL::Exportar_Aberto(const QString &wArquivo, int wModo, TAvisos_Expo
     if (!c->Recomecar()) throw TErro_Dados(QStringLiteral("O resultado não pode ser lido de novo"));
     const TStatus e =
         Exportar_Resultado(*c, wArquivo, wModo, wServicos.Estado().wMascaras, QDateTime::currentDateTime(), wAvisos);
-    c->Retomar(wModelo_.Linhas_Lidas());  // the grid reads on where it stood
+    try {
+      c->Retomar(wModelo_.Linhas_Lidas());  // the grid reads on where it stood
+    } catch (const TErro_Dados &) {
+      if (e.Ok()) throw;  // a failed export names its own error (its transaction may be aborted now)
+    }
     return e;
   }
   if (!Consulta_Ativa(bd_SQL)) throw TErro_Dados(QStringLiteral("Não há consulta aberta"));

@@ -188,6 +188,7 @@ void TCursor_Qt_SQL::Encerrar() {
 }
 
 bool TCursor_Qt_SQL::Proxima(QList<QVariant> &wLinha) {
+  Descartar_Pendente();
   if (wFim_) return false;
   if (!wQuery_.next()) {
     if (wQuery_.lastError().isValid()) {
@@ -263,6 +264,8 @@ bool TCursor_Qt_SQL::Abrir_Texto() {
   if (!Texto_Servidor(wTipos)) return false;
   if (wSessao_ == TSessao::Partilhada) {  // the cursor's own rows, block by block
     wLidas_ = wBuscando_ = true;
+    wBuscadas_ = 0;
+    wDescartado_ = false;
     return true;
   }
   // The same query, whose rows no fetch has computed yet, streamed by COPY in the transaction of
@@ -291,9 +294,12 @@ constexpr int cBloco_Texto = 8192;
 void TCursor_Qt_SQL::Descartar_Pendente() {
   if (!wPendente_) return;
   wPendente_ = false;
+  wDescartado_ = true;
   PGconn *c = Conexao_PG(wBanco_);
   while (PGresult *r = PQgetResult(c)) PQclear(r);
 }
+
+void TCursor_Qt_SQL::Soltar_Sessao() { Descartar_Pendente(); }
 
 namespace {
 // The FETCH of Linha_Texto's next block.
@@ -318,6 +324,20 @@ bool TCursor_Qt_SQL::Bloco_Buscado() {
         return false;
       }
     }
+    if (!wPendente_ && wDescartado_) {
+      // the rows of the FETCH whose answer was dropped are fetched again
+      PGresult *m =
+          PQexec(c, QByteArray("MOVE ABSOLUTE " + QByteArray::number(wBuscadas_) + " IN quadrivo_leitura").constData());
+      const bool ok = PQresultStatus(m) == PGRES_COMMAND_OK;
+      const QString e = ok ? QString() : Erro_PG(m ? PQresultErrorMessage(m) : PQerrorMessage(c));
+      PQclear(m);
+      if (!ok) {
+        wBuscando_ = false;
+        wFim_ = true;
+        throw TErro_Dados(e);
+      }
+      wDescartado_ = false;
+    }
     if (!wPendente_ && !PQsendQuery(c, Fetch_Texto())) {
       wBuscando_ = false;
       wFim_ = true;
@@ -336,6 +356,7 @@ bool TCursor_Qt_SQL::Bloco_Buscado() {
     wBloco_PG_ = r;
     wNo_Bloco_PG_ = PQntuples(r);
     wLinha_PG_ = 0;
+    wBuscadas_ += wNo_Bloco_PG_;
     if (wNo_Bloco_PG_ == cBloco_Texto && PQsendQuery(c, Fetch_Texto())) wPendente_ = true;
   }
   return true;

@@ -76,6 +76,8 @@ class TCursor_Qt_SQL : public TCursor_Linhas {
   // read again); Retomar(n) makes it give row n (from 0), where a reader left off.
   bool Recomecar() override;
   void Retomar(int wLinha) override;
+  // The answer of the text's FETCH sent ahead is read first; the text then reads on from where it stood.
+  void Soltar_Sessao() override;
 
   // The rows as the server's own text, for readers that format it themselves: on a PostgreSQL
   // server-side cursor over a UTF-8 connection from which no row was read yet (since Recomecar, for
@@ -123,6 +125,8 @@ class TCursor_Qt_SQL : public TCursor_Linhas {
   bool wBuscando_ = false;          // Linha_Texto over the cursor's FETCH blocks
   struct pg_result *wBloco_PG_ = nullptr;
   int wNo_Bloco_PG_ = 0, wLinha_PG_ = 0;
-  bool wPendente_ = false;  // a FETCH of Linha_Texto sent, its answer not read
+  bool wPendente_ = false;    // a FETCH of Linha_Texto sent, its answer not read
+  qint64 wBuscadas_ = 0;      // rows of the FETCH blocks taken since Abrir_Texto
+  bool wDescartado_ = false;  // a FETCH's answer dropped: the cursor stands past the rows taken
   std::string wLinha_Montada_;
 };

@@ -699,13 +699,18 @@ bool Do_Servidor(TCursor_Linhas &wCursor, TTexto_PG::TOpcoes wOpcoes, const TTex
       wBloco.clear();
     }
   };
-  if (c->Campos_Diretos()) {
-    QList<std::pair<const char *, int>> wValores;
-    while (c->Campos_Texto(wValores)) wRegistro(f->Campos(wValores, wBloco));
-  } else {
-    const char *t;
-    int n;
-    while (c->Linha_Texto(t, n)) wRegistro(f->Linha(t, n, wBloco));
+  try {
+    if (c->Campos_Diretos()) {
+      QList<std::pair<const char *, int>> wValores;
+      while (c->Campos_Texto(wValores)) wRegistro(f->Campos(wValores, wBloco));
+    } else {
+      const char *t;
+      int n;
+      while (c->Linha_Texto(t, n)) wRegistro(f->Linha(t, n, wBloco));
+    }
+  } catch (...) {
+    c->Soltar_Sessao();  // the FETCH sent ahead is answered before the session serves anything else
+    throw;
   }
   wSaida.Escrever(wBloco.data(), qsizetype(wBloco.size()));
   return true;

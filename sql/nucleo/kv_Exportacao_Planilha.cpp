@@ -137,9 +137,14 @@ bool Linhas_Do_Servidor(TCursor_Linhas &wCursor, const QList<TClasse_Campo> &wCl
   if (!f || !c->Abrir_Texto()) return false;
   const char *t;
   int n;
-  while (c->Linha_Texto(t, n))
-    if (x.Nova_Linha() && !f->Linha(t, n))
-      throw TErro_Dados(QStringLiteral("Linha do resultado com campos a mais ou a menos"));
+  try {
+    while (c->Linha_Texto(t, n))
+      if (x.Nova_Linha() && !f->Linha(t, n))
+        throw TErro_Dados(QStringLiteral("Linha do resultado com campos a mais ou a menos"));
+  } catch (...) {
+    c->Soltar_Sessao();  // the FETCH sent ahead is answered before the session serves anything else
+    throw;
+  }
   return true;
 }
 

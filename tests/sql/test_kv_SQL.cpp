@@ -564,6 +564,41 @@ TEST_P(Console_PG, AnAlterTableWhileALargeResultIsOpenDoesNotWait) {
   EXPECT_EQ(Ler(f).count('\n'), n + 1);
 }
 
+// Inside the script's transaction the rows are made as they are read: a division by zero blocks past
+// what the grid shows fails the export with the server's message and keeps the old file, and the
+// console's next statements run at once.
+TEST_P(Console_PG, AnExportFailingBlocksIntoTheResultNamesTheErrorAndTheSessionRunsOn) {
+  Escrever(QStringLiteral("BEGIN"));
+  Clicar("btExec_SQL");
+  ASSERT_TRUE(Erros().isEmpty()) << Erros().join("\n").toStdString();
+  Escrever(QStringLiteral("SELECT i, 10 / (60000 - i) AS q FROM generate_series(1, 100000) AS i"));
+  Clicar("btOpen_SQL");
+  ASSERT_TRUE(Erros().isEmpty()) << Erros().join("\n").toStdString();
+  ASSERT_GT(wTela->Modelo().Linhas_Lidas(), 0);
+  const QString f = wPasta.filePath(QStringLiteral("falha.CSV"));
+  {
+    QFile a(f);
+    ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+    a.write("antigo");
+  }
+  wTela->Gera_Arquivo(f, 7);
+  ASSERT_EQ(Erros().size(), 1);
+  EXPECT_TRUE(Erros()[0].startsWith(cS03)) << Erros()[0].toStdString();
+  EXPECT_TRUE(Erros()[0].contains(QStringLiteral("division by zero"))) << Erros()[0].toStdString();
+  EXPECT_EQ(Ler(f), QByteArray("antigo"));
+  EXPECT_EQ(QDir(wPasta.path()).entryList(QDir::Files), QStringList{QStringLiteral("falha.CSV")});
+  EXPECT_FALSE((*wServicos).wAguardando);
+  Escrever(QStringLiteral("ROLLBACK"));
+  Clicar("btExec_SQL");
+  ASSERT_EQ(Erros().size(), 1) << Erros().join("\n").toStdString();
+  EXPECT_EQ(Informacoes().last(), QStringLiteral("Script enviado ao servidor com sucesso"));
+  Escrever(QStringLiteral("SELECT 2 AS n"));
+  Clicar("btOpen_SQL");
+  ASSERT_EQ(Erros().size(), 1) << Erros().join("\n").toStdString();
+  ASSERT_EQ(wTela->Modelo().Linhas_Lidas(), 1);
+  EXPECT_EQ(wTela->Modelo().Linha(0)[0].toInt(), 2);
+}
+
 // A statement waiting on a lock another session holds shows a dialog whose Cancelar ends the wait.
 TEST_P(Console_PG, AStatementWaitingOnALockCanBeCancelled) {
   Escrever(QStringLiteral("CREATE TABLE %1 (id int)").arg(Tabela("travada")));

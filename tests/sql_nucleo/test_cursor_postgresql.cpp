@@ -1,16 +1,23 @@
 // The direct connection's streaming cursor on a real PostgreSQL server: the server's types reach
-// the export with their classes, and a statement that fails half-way through its rows fails the
-// export without touching the old file.
+// the export with their classes, a statement that fails half-way through its rows fails the
+// export without touching the old file, and the console's shared cursor read as the server's text
+// (its next block fetched ahead) leaves the session free wherever it stops.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
+#include <QDir>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
+#include <thread>
 
 #include "data/kv_Conexao_Direta.h"
 #include "data/kv_Sistema_BD.h"
 #include "formatos/kv_Regional.h"
+#include "sql/nucleo/kv_Comando_PG.h"
 #include "sql/nucleo/kv_Cursor.h"
 #include "sql/nucleo/kv_Exportacao.h"
 #include "sql/nucleo/kv_Exportacao_PG.h"
@@ -105,6 +112,176 @@ TEST_F(Cursor_PostgreSQL, RowsComeInBlocksAndTheConnectionIsFreeAfterwards) {
   QSqlQuery q(wConexao.Banco());
   ASSERT_TRUE(q.exec(QStringLiteral("SELECT 1 FROM pg_cursors")));
   EXPECT_FALSE(q.next()) << "no cursor left open";
+}
+
+// The session answers a statement at once, outside any transaction.
+void Sessao_Livre(const QSqlDatabase &b) {
+  QSqlQuery q(b);
+  ASSERT_TRUE(q.exec(QStringLiteral("SELECT 41 + 1"))) << q.lastError().text().toStdString();
+  ASSERT_TRUE(q.next());
+  EXPECT_EQ(q.value(0).toInt(), 42);
+  EXPECT_EQ(PQtransactionStatus(Conexao_Libpq(b)), PQTRANS_IDLE);
+}
+
+// The shared cursor's rows read as the server's text from row wDe + 1 on, at most to row wAte: each
+// row's first field must be its number; the row read last.
+int Ler_Texto(TCursor_Qt_SQL &c, int wDe, int wAte) {
+  QList<std::pair<const char *, int>> v;
+  int i = wDe;
+  while (i < wAte && c.Campos_Texto(v)) {
+    ++i;
+    if (QByteArray(v[0].first, v[0].second).toInt() != i) {
+      ADD_FAILURE() << "row " << i << " came as " << std::string(v[0].first, size_t(v[0].second));
+      break;
+    }
+  }
+  return i;
+}
+
+// The console's cursor read as the server's text, its next block fetched ahead, and left at any point:
+// the session runs its next statement at once, and the rows read on or again are the cursor's own.
+TEST_F(Cursor_PostgreSQL, TheSharedCursorsTextLeftAtAnyPointLeavesTheSessionFree) {
+  const int n = 5 * 8192 + 17;
+  const QString wSQL = QStringLiteral("SELECT i, md5(i::text) AS h FROM generate_series(1, %1) AS i").arg(n);
+  enum class TParada { Nenhuma, Sessao, Recomecar, Retomar, Destruir };
+  const struct {
+    const char *wNome;
+    int wLidas;
+    TParada wParada;
+  } cCasos[] = {
+      {"read to its end", n, TParada::Nenhuma},
+      {"another statement after the first row, then read on", 1, TParada::Sessao},
+      {"another statement after three blocks, then read on", 3 * 8192, TParada::Sessao},
+      {"read again from the first after two blocks and a row", 2 * 8192 + 1, TParada::Recomecar},
+      {"the grid's place taken again after a block", 8192 + 5, TParada::Retomar},
+      {"the cursor closed after a row", 1, TParada::Destruir},
+  };
+  for (const auto &k : cCasos) {
+    SCOPED_TRACE(k.wNome);
+    auto c = std::make_unique<TCursor_Qt_SQL>(wConexao.Banco(), wSQL, TSessao::Partilhada);
+    QList<unsigned> wTipos;
+    ASSERT_TRUE(c->Texto_Servidor(wTipos));
+    ASSERT_TRUE(c->Abrir_Texto());
+    ASSERT_TRUE(c->Campos_Diretos());
+    int i = Ler_Texto(*c, 0, k.wLidas);
+    ASSERT_EQ(i, k.wLidas);
+    QList<QVariant> l;
+    switch (k.wParada) {
+      case TParada::Nenhuma:
+        EXPECT_EQ(Ler_Texto(*c, i, n + 1), n);
+        break;
+      case TParada::Sessao:
+        c->Soltar_Sessao();
+        Sessao_Livre(wConexao.Banco());
+        EXPECT_EQ(Ler_Texto(*c, i, n + 1), n);
+        break;
+      case TParada::Recomecar:
+        ASSERT_TRUE(c->Recomecar());
+        Sessao_Livre(wConexao.Banco());
+        ASSERT_TRUE(c->Texto_Servidor(wTipos));
+        ASSERT_TRUE(c->Abrir_Texto());
+        EXPECT_EQ(Ler_Texto(*c, 0, n + 1), n);
+        break;
+      case TParada::Retomar:
+        c->Retomar(i);
+        Sessao_Livre(wConexao.Banco());
+        ASSERT_TRUE(c->Proxima(l));
+        EXPECT_EQ(l[0].toInt(), i + 1);
+        break;
+      case TParada::Destruir:
+        c.reset();
+        break;
+    }
+    Sessao_Livre(wConexao.Banco());
+    if (c) {
+      QList<std::pair<const char *, int>> v;
+      EXPECT_FALSE(k.wParada != TParada::Retomar && c->Campos_Texto(v)) << "rows past the last";
+    }
+    c.reset();
+    QSqlQuery q(wConexao.Banco());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT 1 FROM pg_cursors")));
+    EXPECT_FALSE(q.next()) << "no cursor left open";
+  }
+}
+
+// Inside the session's transaction the shared cursor's rows are made as they are fetched. A division
+// by zero several blocks on, or a cancel while a FETCH waits, fails the export of each format with
+// the server's message, keeps the old file and leaves no other; the session then runs its next
+// statement at once.
+TEST_F(Cursor_PostgreSQL, AnErrorOrACancelBlocksIntoTheSharedCursorFailsTheExportAndFreesTheSession) {
+  const int wFalha = 60000;  // past seven blocks of the text and the grid's first block
+  const struct {
+    const char *wNome;
+    QString wSQL;
+    const char *wErro;
+    bool wCancelar;
+  } cFalhas[] = {
+      {"division by zero",
+       QStringLiteral("SELECT i, 10 / (%1 - i) AS q FROM generate_series(1, 100000) AS i").arg(wFalha),
+       "division by zero", false},
+      {"cancel during a FETCH",
+       QStringLiteral("SELECT i, (CASE WHEN i = %1 THEN pg_sleep(30) END) IS NULL AS q "
+                      "FROM generate_series(1, 100000) AS i")
+           .arg(wFalha),
+       "canceling statement due to user request", true},
+  };
+  const struct {
+    const char *wNome;
+    int wModo;
+    const char *wArquivo;
+  } cFormatos[] = {
+      {"CSV", mdCSV, "q.CSV"}, {"TXT", mdTexto, "q.TXT"}, {"HTML", mdHTML, "q.HTML"}, {"XLSX", mdPlanilha, "q.xlsx"}};
+  const QByteArray wURL = qEnvironmentVariable("QUADRIVO_TEST_PG").toUtf8();
+  const int wPid = PQbackendPID(Conexao_Libpq(wConexao.Banco()));
+  for (const auto &k : cFalhas)
+    for (const auto &f : cFormatos) {
+      SCOPED_TRACE(std::string(k.wNome) + ", " + f.wNome);
+      const QString wArquivo = wPasta.filePath(QLatin1String(f.wArquivo));
+      {
+        QFile a(wArquivo);
+        ASSERT_TRUE(a.open(QIODevice::WriteOnly));
+        a.write("antigo");
+      }
+      QSqlQuery q(wConexao.Banco());
+      ASSERT_TRUE(q.exec(QStringLiteral("BEGIN")));
+      QString e;
+      {
+        TCursor_Qt_SQL c(wConexao.Banco(), k.wSQL, TSessao::Partilhada);
+        QList<QVariant> l;
+        ASSERT_TRUE(c.Proxima(l));  // the grid's first block
+        ASSERT_TRUE(c.Recomecar());
+        // the console's Cancelar, once the session waits in the sleep
+        std::atomic<bool> wFim{false};
+        std::thread wVigia;
+        if (k.wCancelar)
+          wVigia = std::thread([&, wCancelar = Cancelamento(wConexao.Banco(), wConexao.Parametros())] {
+            PGconn *o = PQconnectdb(wURL.constData());
+            const QByteArray s =
+                "SELECT 1 FROM pg_stat_activity WHERE wait_event = 'PgSleep' AND pid = " + QByteArray::number(wPid);
+            while (!wFim && PQstatus(o) == CONNECTION_OK) {
+              PGresult *r = PQexec(o, s.constData());
+              const bool wDormindo = PQntuples(r) > 0;
+              PQclear(r);
+              if (wDormindo) {
+                wCancelar();
+                break;
+              }
+              QThread::msleep(20);
+            }
+            PQfinish(o);
+          });
+        e = Exportar_Resultado(c, wArquivo, f.wModo, TMascaras()).wErro;
+        wFim = true;
+        if (wVigia.joinable()) wVigia.join();
+        EXPECT_TRUE(e.contains(QLatin1String(k.wErro))) << e.toStdString();
+        EXPECT_EQ(PQtransactionStatus(Conexao_Libpq(wConexao.Banco())), PQTRANS_INERROR);
+        ASSERT_TRUE(q.exec(QStringLiteral("ROLLBACK"))) << q.lastError().text().toStdString();
+      }
+      EXPECT_EQ(Ler(wArquivo), QByteArray("antigo"));
+      EXPECT_EQ(QDir(wPasta.path()).entryList(QDir::Files), QStringList{QLatin1String(f.wArquivo)});
+      Sessao_Livre(wConexao.Banco());
+      QFile::remove(wArquivo);
+    }
 }
 
 TEST_F(Cursor_PostgreSQL, ABadStatementRaisesWithTheServersMessage) {
