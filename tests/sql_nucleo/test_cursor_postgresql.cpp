@@ -21,30 +21,16 @@
 #include "sql/nucleo/kv_Cursor.h"
 #include "sql/nucleo/kv_Exportacao.h"
 #include "sql/nucleo/kv_Exportacao_PG.h"
+#include "postgresql_teste.h"
 
 namespace {
 
-class Cursor_PostgreSQL : public testing::Test {
+class Cursor_PostgreSQL : public teste::TTeste_PostgreSQL {
  protected:
   void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QUADRIVO_TEST_PG"))
-      GTEST_SKIP() << "QUADRIVO_TEST_PG not set: source scripts/servers.sh and run servidores_iniciar";
-    auto p = Parametros_Da_URL(qEnvironmentVariable("QUADRIVO_TEST_PG"));
-    ASSERT_TRUE(p);
-    wConexao.Configurar(*p);
-    wConexao.Conectar();
-    Definir_Regional(TRegional::Pt_BR());
+    TTeste_PostgreSQL::SetUp();
+    if (!IsSkipped() && !HasFatalFailure()) Definir_Regional(TRegional::Pt_BR());
   }
-  void TearDown() override { Definir_Regional(wAnterior); }
-  QByteArray Ler(const QString &f) {
-    QFile a(f);
-    EXPECT_TRUE(a.open(QIODevice::ReadOnly));
-    return a.readAll();
-  }
-
-  const TRegional wAnterior = Regional();
-  TConexao_Direta wConexao;
-  QTemporaryDir wPasta;
 };
 
 const char *const cTipos =

@@ -18,6 +18,7 @@
 #include "sql/nucleo/kv_Cursor.h"
 #include "sql/nucleo/kv_Exportacao.h"
 #include "sql/nucleo/kv_Exportacao_PG.h"
+#include "postgresql_teste.h"
 #include "test_support.h"
 
 namespace {
@@ -101,23 +102,13 @@ QList<TCaso> Casos() {
           {"names of months and days, a mask of sections, point as decimal", wNomes, wPonto}};
 }
 
-class Exportacao_PG : public testing::Test {
+class Exportacao_PG : public teste::TTeste_PostgreSQL {
  protected:
   void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QUADRIVO_TEST_PG"))
-      GTEST_SKIP() << "QUADRIVO_TEST_PG not set: source scripts/servers.sh and run servidores_iniciar";
-    auto p = Parametros_Da_URL(qEnvironmentVariable("QUADRIVO_TEST_PG"));
-    ASSERT_TRUE(p);
-    wConexao.Configurar(*p);
-    wConexao.Conectar();
+    TTeste_PostgreSQL::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     QSqlQuery q(wConexao.Banco());
     for (const char *s : cTabela) ASSERT_TRUE(q.exec(QString::fromUtf8(s))) << q.lastError().text().toStdString();
-  }
-  void TearDown() override { Definir_Regional(wAnterior); }
-  QByteArray Ler(const QString &f) {
-    QFile a(f);
-    EXPECT_TRUE(a.open(QIODevice::ReadOnly));
-    return a.readAll();
   }
   // The export of the query, through the server's text (wRapido) or the driver's values; its notices.
   QByteArray Exportar(int wModo, const TMascaras &m, TSessao wSessao, bool wRapido, QString &wAvisos) {
@@ -133,9 +124,6 @@ class Exportacao_PG : public testing::Test {
 
   teste::TFuso_Local wFuso{"America/Sao_Paulo"};
   const QDateTime wAgora{QDate(2026, 3, 5), QTime(6, 7, 8)};
-  const TRegional wAnterior = Regional();
-  TConexao_Direta wConexao;
-  QTemporaryDir wPasta;
 };
 
 // The first line where two files differ, for the failure's message.
