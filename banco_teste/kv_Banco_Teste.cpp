@@ -310,7 +310,9 @@ TCampo Campo_Do_Tipo_Declarado(const QString &wNome, const QString &wTipo_Declar
 }
 
 TBanco_Teste::TBanco_Teste() {
-  if (sqlite3_open_v2(":memory:", &wBanco_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+  // one thread at a time: without SQLite's lock around every call, which a value read costs several of
+  constexpr int cAbrir = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  if (sqlite3_open_v2(":memory:", &wBanco_, cAbrir, nullptr) != SQLITE_OK) {
     const QString wErro = wBanco_ ? Mensagem_SQLite(wBanco_) : QStringLiteral("sem memória");
     sqlite3_close(wBanco_);
     wBanco_ = nullptr;
