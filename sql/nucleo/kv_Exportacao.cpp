@@ -670,6 +670,10 @@ bool So_Ascii(QStringView s) {
   return true;
 }
 
+// Whether a line may hold a text with characters Windows-1252 lacks: a character past ASCII, or a "?"
+// (the fixed-width record writes one for a character of two UTF-16 units, an emoji).
+bool Talvez_Fora_Ansi(const QString &wLinha) { return !So_Ascii(wLinha) || wLinha.contains(u'?'); }
+
 // The text fields of a line that hold characters Windows-1252 lacks.
 void Anotar_Fora_Ansi(const QList<TCampo> &wCampos, const QList<QVariant> &wLinha, TAvisos_Exportacao &wAvisos) {
   for (int i = 0; i < wCampos.size() && i < wLinha.size(); ++i) {
@@ -775,7 +779,7 @@ TStatus Exportar_Texto(TCursor_Linhas &wCursor, const QString &wArquivo, bool wC
     const QList<TCampo> &wCampos = wCursor.Campos();
     while (wCursor.Proxima(wLinha)) {
       wEscritor.Linha(wLinha, wTexto);
-      if (wAvisos && !So_Ascii(wTexto)) Anotar_Fora_Ansi(wCampos, wLinha, *wAvisos);
+      if (wAvisos && Talvez_Fora_Ansi(wTexto)) Anotar_Fora_Ansi(wCampos, wLinha, *wAvisos);
       wSaida.Escrever_Ansi(wTexto);
     }
   } catch (const TErro_Dados &e) {
