@@ -119,6 +119,10 @@ unsigned Tipo_Da_Forma(TForma f) {
 // apart (a byte-order mark, a noncharacter): UTF-8 in its shortest form, without surrogates.
 bool Utf8_Simples(const char *t, int n) {
   const auto *p = reinterpret_cast<const unsigned char *>(t), *f = p + n;
+  for (quint64 w; f - p >= 8; p += 8) {  // ASCII eight bytes at a time
+    std::memcpy(&w, p, 8);
+    if (w & 0x8080808080808080u) break;
+  }
   while (p < f) {
     const unsigned char b = *p;
     if (b < 0x80) {
@@ -211,8 +215,11 @@ bool Ler_Data_Texto(const char *t, int n, TCampos_Data &d) {
       d.wSegundo = Numero(t + 17, 2);
     }
   }
-  return d.wAno > 0 && d.wMes >= 0 && d.wDia >= 0 && QDate::isValid(d.wAno, d.wMes, d.wDia) && d.wHora >= 0 &&
-         d.wMinuto >= 0 && d.wSegundo >= 0 && QTime::isValid(d.wHora, d.wMinuto, d.wSegundo, d.wMilis);
+  if (d.wAno <= 0 || d.wMes < 1 || d.wMes > 12 || d.wDia < 1) return false;
+  static constexpr int cDias[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool wBissexto = d.wAno % 4 == 0 && (d.wAno % 100 != 0 || d.wAno % 400 == 0);
+  if (d.wDia > cDias[d.wMes - 1] + (d.wMes == 2 && wBissexto)) return false;
+  return d.wHora >= 0 && d.wHora < 24 && d.wMinuto >= 0 && d.wMinuto < 60 && d.wSegundo >= 0 && d.wSegundo < 60;
 }
 
 char *Dois(char *p, int v) {
@@ -378,8 +385,10 @@ void TCursor_SQLite::Guardar_Linha() {
   wLinha.clear();
   for (int i = 0; i < wCampos_.size(); ++i) {
     TCampo &f = wCampos_[i];
-    if (f.wTipo == TTipo_Campo::Desconhecido && f.wTipo_Declarado.isEmpty())
+    if (f.wTipo == TTipo_Campo::Desconhecido && f.wTipo_Declarado.isEmpty()) {
       f.wTipo = Tipo_Da_Classe_SQLite(sqlite3_column_type(wComando_, i));
+      if (f.wTipo != TTipo_Campo::Desconhecido) ++wTipos_Tomados_;
+    }
     const TValor_SQLite v = Valor_Coluna_SQLite(wComando_, i, f.wTipo);
     wLinha += char(v.wClasse);
     if (v.wClasse == SQLITE_INTEGER) Anexar(wLinha, v.wInteiro);
@@ -408,15 +417,15 @@ void TCursor_SQLite::Ler_Guardada(qsizetype wLinha, QList<QVariant> &wValores) c
 
 // The kept row's values as text into wValores; false when one of them has none.
 bool TCursor_SQLite::Texto_Guardada(qsizetype wLinha, QList<std::pair<const char *, int>> &wValores) {
+  if (wTipos_Tomados_ != wTipos_Tomados_Texto_) return false;  // the forms were chosen for the old types
   const int n = int(wCampos_.size());
-  for (int i = 0; i < n; ++i)
-    if (wCampos_[i].wTipo != wTipos_Texto_[size_t(i)]) return false;  // the forms were chosen for the old type
   const TLugar l = wLinhas_[size_t(wLinha)];
   const char *p = wBlocos_[l.wBloco].data() + l.wPosicao;
   wValores.resize(n);
+  std::pair<const char *, int> *r = wValores.data();
+  const TCampo *c = wCampos_.constData();
   for (int i = 0; i < n; ++i)
-    if (!Texto_Do_Valor(TForma(wFormas_[size_t(i)]), wCampos_[i].wTipo, Tirar_Valor(p), wMontados_[size_t(i)],
-                        wValores[i]))
+    if (!Texto_Do_Valor(TForma(wFormas_[size_t(i)]), c[i].wTipo, Tirar_Valor(p), wMontados_[size_t(i)], r[i]))
       return false;
   return true;
 }
@@ -455,11 +464,8 @@ bool TCursor_SQLite::Texto_Servidor(QList<unsigned> &wTipos) const {
 bool TCursor_SQLite::Abrir_Texto() {
   if (wCampos_.isEmpty()) return false;
   wFormas_.clear();
-  wTipos_Texto_.clear();
-  for (const TCampo &c : wCampos_) {
-    wFormas_.push_back(Forma_Do_Campo(c));
-    wTipos_Texto_.push_back(c.wTipo);
-  }
+  for (const TCampo &c : wCampos_) wFormas_.push_back(Forma_Do_Campo(c));
+  wTipos_Tomados_Texto_ = wTipos_Tomados_;
   wMontados_.resize(size_t(wCampos_.size()));
   wLinha_Geral_ = -1;
   wTexto_ = true;

@@ -63,11 +63,12 @@ class TCursor_SQLite : public TCursor_Linhas {
   std::vector<std::string> wBlocos_;
   std::vector<TLugar> wLinhas_;
   qsizetype wProxima_ = 0;  // the row the next Proxima gives
-  // Reading as text: each field's form and type when it began, room for the texts made for a row,
-  // and the row of Linha_Geral (-1: none).
+  int wTipos_Tomados_ = 0;  // fields without a declared type that took their type from a value
+  // Reading as text: each field's form and wTipos_Tomados_ when it began, room for the texts made for
+  // a row, and the row of Linha_Geral (-1: none).
   bool wTexto_ = false;
   std::vector<unsigned char> wFormas_;
-  std::vector<TTipo_Campo> wTipos_Texto_;
+  int wTipos_Tomados_Texto_ = 0;
   std::vector<std::array<char, 32>> wMontados_;
   qsizetype wLinha_Geral_ = -1;
 };
