@@ -188,22 +188,25 @@ TResultado_Comando TConsulta_Teste::Executar_Comando(const TSQL_Posicional &wSQL
 }  // namespace
 
 TValor_SQLite Valor_Coluna_SQLite(sqlite3_stmt *wComando, int i, TTipo_Campo wTipo) {
+  // the column's value read once, rather than through a call on the statement for each part of it
+  // (the database is used by one thread, so its value may be read directly)
+  sqlite3_value *x = sqlite3_column_value(wComando, i);
   TValor_SQLite v;
-  v.wClasse = sqlite3_column_type(wComando, i);
+  v.wClasse = sqlite3_value_type(x);
   switch (v.wClasse) {
     case SQLITE_INTEGER:
-      v.wInteiro = sqlite3_column_int64(wComando, i);
+      v.wInteiro = sqlite3_value_int64(x);
       v.wReal = double(v.wInteiro);
       if (wTipo != TTipo_Campo::Texto) return v;
       break;  // a number in a text field is read as SQLite's text of it
     case SQLITE_FLOAT:
-      v.wReal = sqlite3_column_double(wComando, i);
-      v.wInteiro = sqlite3_column_int64(wComando, i);
+      v.wReal = sqlite3_value_double(x);
+      v.wInteiro = sqlite3_value_int64(x);
       if (wTipo != TTipo_Campo::Texto) return v;
       break;
     case SQLITE_BLOB:
-      v.wBytes = static_cast<const char *>(sqlite3_column_blob(wComando, i));
-      v.wTamanho = sqlite3_column_bytes(wComando, i);
+      v.wBytes = static_cast<const char *>(sqlite3_value_blob(x));
+      v.wTamanho = sqlite3_value_bytes(x);
       return v;
     case SQLITE_TEXT:
       break;
@@ -211,8 +214,8 @@ TValor_SQLite Valor_Coluna_SQLite(sqlite3_stmt *wComando, int i, TTipo_Campo wTi
       return v;
   }
   v.wClasse = SQLITE_TEXT;
-  v.wBytes = reinterpret_cast<const char *>(sqlite3_column_text(wComando, i));
-  v.wTamanho = sqlite3_column_bytes(wComando, i);
+  v.wBytes = reinterpret_cast<const char *>(sqlite3_value_text(x));
+  v.wTamanho = sqlite3_value_bytes(x);
   return v;
 }
 
@@ -310,7 +313,9 @@ TCampo Campo_Do_Tipo_Declarado(const QString &wNome, const QString &wTipo_Declar
 }
 
 TBanco_Teste::TBanco_Teste() {
-  if (sqlite3_open_v2(":memory:", &wBanco_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+  // one thread at a time: without SQLite's lock around every call, which a value read costs several of
+  constexpr int cAbrir = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  if (sqlite3_open_v2(":memory:", &wBanco_, cAbrir, nullptr) != SQLITE_OK) {
     const QString wErro = wBanco_ ? Mensagem_SQLite(wBanco_) : QStringLiteral("sem memória");
     sqlite3_close(wBanco_);
     wBanco_ = nullptr;

@@ -7,6 +7,7 @@
 // Date-times are stored as text ("yyyy-MM-dd HH:mm:ss[.zzz]", local time), Booleans as 0 and 1;
 // the declared type of a column (INTEGER, VARCHAR(n), DECIMAL(p,s), BOOLEAN, TIMESTAMP, BLOB...)
 // gives its field type and size.
+// REQUIRES: one thread at a time uses the database (it is opened without SQLite's own locking).
 #include <memory>
 
 #include "data/kv_Consulta.h"

@@ -30,6 +30,38 @@ class TCursor_Linhas {
   // Before the session runs another statement: the cursor holds nothing open in it that the
   // statement could wait on or disturb (rows not read yet are read and kept first, where needed).
   virtual void Soltar_Sessao() {}
+
+  // The rows as text, for the writers that format it themselves (kv_Exportacao_PG.h, kv_Xlsx_PG.h),
+  // in the forms those writers read, PostgreSQL's: true, with each field's type as a PostgreSQL type
+  // OID in wTipos, when this cursor can give them so; false (the default) when they are read with
+  // Proxima only.
+  virtual bool Texto_Servidor(QList<unsigned> &wTipos) const {
+    (void)wTipos;
+    return false;
+  }
+  // Starts reading the rows as that text; false, the cursor as it was, when it cannot.
+  virtual bool Abrir_Texto() { return false; }
+  // The next row as a line of COPY's text format (fields split by tabs, \N for NULL, backslash
+  // escapes), without its line end; false after the last row. REQUIRES: Abrir_Texto.
+  virtual bool Linha_Texto(const char *&wDados, int &wTamanho) {
+    (void)wDados, (void)wTamanho;
+    return false;
+  }
+  // After Abrir_Texto: true when the rows come as their fields through Campos_Texto.
+  virtual bool Campos_Diretos() const { return false; }
+  // The next row into wValores, each field its text without COPY's escapes (nullptr for NULL),
+  // valid until the next call; false after the last row.
+  virtual bool Campos_Texto(QList<std::pair<const char *, int>> &wValores) {
+    (void)wValores;
+    return false;
+  }
+  // After Campos_Texto gave a row: true when a value of it has no text in its field's form; the
+  // row's values (those of Proxima) are then in wLinha for the general writer, and the fields of
+  // Campos_Texto are not to be read.
+  virtual bool Linha_Geral(QList<QVariant> &wLinha) {
+    (void)wLinha;
+    return false;
+  }
 };
 
 // The records of an open dataset from its first; the dataset's current record follows the reading
@@ -83,21 +115,21 @@ class TCursor_Qt_SQL : public TCursor_Linhas {
   // server-side cursor over a UTF-8 connection from which no row was read yet (since Recomecar, for
   // TSessao::Partilhada), the server's type (OID) of each field into wTipos and true; false
   // otherwise (then read with Proxima).
-  bool Texto_Servidor(QList<unsigned> &wTipos) const;
+  bool Texto_Servidor(QList<unsigned> &wTipos) const override;
   // Starts reading the rows as that text; false, the cursor as it was, when Texto_Servidor is
   // false or the server will not stream the query. Proxima is not called after it (until Recomecar).
   // TSessao::Propria streams the query by COPY in the cursor's transaction (no row of it was
   // computed yet); TSessao::Partilhada fetches the cursor's own rows, so they are the rows read before.
-  bool Abrir_Texto();
+  bool Abrir_Texto() override;
   // The next row as a line of COPY's text format (fields split by tabs, \N for NULL, backslash
   // escapes), without its line end; valid until the next call. False after the last row. Raises
   // TErro_Dados when the server fails. REQUIRES: Abrir_Texto.
-  bool Linha_Texto(const char *&wDados, int &wTamanho);
+  bool Linha_Texto(const char *&wDados, int &wTamanho) override;
   // After Abrir_Texto on TSessao::Partilhada, the rows can also come as their fields: the next row
   // into wValores, each field the server's text without COPY's escapes (nullptr for NULL), valid
   // until the next call; false after the last row, and on TSessao::Propria (read with Linha_Texto).
-  bool Campos_Diretos() const { return wBuscando_; }
-  bool Campos_Texto(QList<std::pair<const char *, int>> &wValores);
+  bool Campos_Diretos() const override { return wBuscando_; }
+  bool Campos_Texto(QList<std::pair<const char *, int>> &wValores) override;
 
  private:
   bool Declarar(const QString &wTexto);

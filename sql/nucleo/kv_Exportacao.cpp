@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <charconv>
 #include <cmath>
+#include <functional>
 
 #include "formatos/kv_Ansi.h"
 #include "formatos/kv_Gravacao.h"
@@ -670,6 +671,10 @@ bool So_Ascii(QStringView s) {
   return true;
 }
 
+// Whether a line may hold a text with characters Windows-1252 lacks: a character past ASCII, or a "?"
+// (the fixed-width record writes one for a character of two UTF-16 units, an emoji).
+bool Talvez_Fora_Ansi(const QString &wLinha) { return !So_Ascii(wLinha) || wLinha.contains(u'?'); }
+
 // The text fields of a line that hold characters Windows-1252 lacks.
 void Anotar_Fora_Ansi(const QList<TCampo> &wCampos, const QList<QVariant> &wLinha, TAvisos_Exportacao &wAvisos) {
   for (int i = 0; i < wCampos.size() && i < wLinha.size(); ++i) {
@@ -680,41 +685,58 @@ void Anotar_Fora_Ansi(const QList<TCampo> &wCampos, const QList<QVariant> &wLinh
   }
 }
 
-// A PostgreSQL query read through a server-side cursor goes out from the server's text (its COPY), without
-// the driver's typed values; false (nothing read) where that cannot be done. wFim ends each record.
-bool Do_Servidor(TCursor_Linhas &wCursor, TTexto_PG::TOpcoes wOpcoes, const TTexto_PG::TPeca_Geral &wGeral,
-                 std::string_view wFim, TSaida &wSaida) {
-  auto *c = dynamic_cast<TCursor_Qt_SQL *>(&wCursor);
+// A whole record (its end included) from a row's values, as the general writer makes it.
+using TLinha_Geral = std::function<void(const QList<QVariant> &wLinha, std::string &wSaida)>;
+
+// A cursor that gives its rows as text (a PostgreSQL query read through a server-side cursor, the
+// test database's rows) goes out from that text, without typed values; a row the cursor gives as its
+// values goes through wLinha_Geral. False (nothing read) where that cannot be done. wFim ends each
+// record written from the text.
+bool Do_Servidor(TCursor_Linhas &c, TTexto_PG::TOpcoes wOpcoes, const TTexto_PG::TPeca_Geral &wGeral,
+                 const TLinha_Geral &wLinha_Geral, std::string_view wFim, TSaida &wSaida) {
   QList<unsigned> wTipos;
-  if (!c || !c->Texto_Servidor(wTipos)) return false;
-  const auto f = TTexto_PG::Criar(c->Campos(), wTipos, wOpcoes, wGeral);
-  if (!f || !c->Abrir_Texto()) return false;
+  if (!c.Texto_Servidor(wTipos)) return false;
+  const auto f = TTexto_PG::Criar(c.Campos(), wTipos, wOpcoes, wGeral);
+  if (!f || !c.Abrir_Texto()) return false;
   std::string wBloco;
   wBloco.reserve(1 << 17);
-  const auto wRegistro = [&](bool wCerto) {
-    if (!wCerto) throw TErro_Dados(QStringLiteral("Linha do resultado com campos a mais ou a menos"));
-    wBloco.append(wFim);
+  const auto wDescarregar = [&] {
     if (wBloco.size() >= (1 << 16)) {
       wSaida.Escrever(wBloco.data(), qsizetype(wBloco.size()));
       wBloco.clear();
     }
   };
+  const auto wRegistro = [&](bool wCerto) {
+    if (!wCerto) throw TErro_Dados(QStringLiteral("Linha do resultado com campos a mais ou a menos"));
+    wBloco.append(wFim);
+    wDescarregar();
+  };
   try {
-    if (c->Campos_Diretos()) {
+    if (c.Campos_Diretos()) {
       QList<std::pair<const char *, int>> wValores;
-      while (c->Campos_Texto(wValores)) wRegistro(f->Campos(wValores, wBloco));
+      QList<QVariant> wLinha;
+      while (c.Campos_Texto(wValores)) {
+        if (c.Linha_Geral(wLinha)) {
+          wLinha_Geral(wLinha, wBloco);
+          wDescarregar();
+        } else {
+          wRegistro(f->Campos(wValores, wBloco));
+        }
+      }
     } else {
       const char *t;
       int n;
-      while (c->Linha_Texto(t, n)) wRegistro(f->Linha(t, n, wBloco));
+      while (c.Linha_Texto(t, n)) wRegistro(f->Linha(t, n, wBloco));
     }
   } catch (...) {
-    c->Soltar_Sessao();  // the FETCH sent ahead is answered before the session serves anything else
+    c.Soltar_Sessao();  // the FETCH sent ahead is answered before the session serves anything else
     throw;
   }
   wSaida.Escrever(wBloco.data(), qsizetype(wBloco.size()));
   return true;
 }
+
+void Anexar(std::string &s, const QByteArray &b) { s.append(b.constData(), size_t(b.size())); }
 
 // The CSV or fixed-width text from the server's text, the general writer's pieces for what it cannot take.
 bool Texto_Do_Servidor(TCursor_Linhas &wCursor, const TEscritor_Texto &wEscritor, bool wCSV, const TMascaras &m,
@@ -724,8 +746,16 @@ bool Texto_Do_Servidor(TCursor_Linhas &wCursor, const TEscritor_Texto &wEscritor
   o.wMascaras = m;
   o.wLarguras = wEscritor.Larguras();
   o.wAvisos = wAvisos;
+  QString wTexto;
+  const QList<TCampo> &wCampos = wCursor.Campos();
   return Do_Servidor(
-      wCursor, o, [&wEscritor](int i, const QVariant &v) { return Para_Ansi(wEscritor.Peca(i, v)); }, "\r\n", wSaida);
+      wCursor, o, [&wEscritor](int i, const QVariant &v) { return Para_Ansi(wEscritor.Peca(i, v)); },
+      [&](const QList<QVariant> &wLinha, std::string &wSaida_Linha) {
+        wEscritor.Linha(wLinha, wTexto);
+        if (wAvisos && Talvez_Fora_Ansi(wTexto)) Anotar_Fora_Ansi(wCampos, wLinha, *wAvisos);
+        Anexar(wSaida_Linha, Para_Ansi(wTexto));
+      },
+      "\r\n", wSaida);
 }
 
 // A cell of the page with its opening tag.
@@ -737,15 +767,20 @@ void Anexar_Celula_HTML(TClasse_Campo k, const QVariant &v, QString &s) {
   s += QLatin1String("</td>");
 }
 
+// A row of the page, its end included.
+void Linha_HTML(const QList<TClasse_Campo> &wClasses, const QList<QVariant> &wLinha, QString &s) {
+  s.resize(0);
+  s += QLatin1String("<tr>");
+  for (int i = 0; i < wClasses.size(); ++i) Anexar_Celula_HTML(wClasses[i], wLinha[i], s);
+  s += QLatin1String("</tr>\r\n");
+}
+
 // The page's rows from the values of the cursor.
 void Linhas_HTML(TCursor_Linhas &wCursor, const QList<TClasse_Campo> &wClasses, TSaida &wSaida) {
   QList<QVariant> wLinha;
   QString s;
   while (wCursor.Proxima(wLinha)) {
-    s.resize(0);
-    s += QLatin1String("<tr>");
-    for (int i = 0; i < wClasses.size(); ++i) Anexar_Celula_HTML(wClasses[i], wLinha[i], s);
-    s += QLatin1String("</tr>\r\n");
+    Linha_HTML(wClasses, wLinha, s);
     wSaida.Escrever_Utf8(s);
   }
 }
@@ -754,12 +789,17 @@ void Linhas_HTML(TCursor_Linhas &wCursor, const QList<TClasse_Campo> &wClasses, 
 bool HTML_Do_Servidor(TCursor_Linhas &wCursor, const QList<TClasse_Campo> &wClasses, TSaida &wSaida) {
   TTexto_PG::TOpcoes o;
   o.wFormato = TFormato_PG::HTML;
+  QString s;
   return Do_Servidor(
       wCursor, o,
       [&wClasses](int i, const QVariant &v) {
-        QString s;
-        Anexar_Celula_HTML(wClasses[i], v, s);
-        return s.toUtf8();
+        QString c;
+        Anexar_Celula_HTML(wClasses[i], v, c);
+        return c.toUtf8();
+      },
+      [&](const QList<QVariant> &wLinha, std::string &wSaida_Linha) {
+        Linha_HTML(wClasses, wLinha, s);
+        Anexar(wSaida_Linha, s.toUtf8());
       },
       "</tr>\r\n", wSaida);
 }
@@ -780,7 +820,7 @@ TStatus Exportar_Texto(TCursor_Linhas &wCursor, const QString &wArquivo, bool wC
     const QList<TCampo> &wCampos = wCursor.Campos();
     while (wCursor.Proxima(wLinha)) {
       wEscritor.Linha(wLinha, wTexto);
-      if (wAvisos && !So_Ascii(wTexto)) Anotar_Fora_Ansi(wCampos, wLinha, *wAvisos);
+      if (wAvisos && Talvez_Fora_Ansi(wTexto)) Anotar_Fora_Ansi(wCampos, wLinha, *wAvisos);
       wSaida.Escrever_Ansi(wTexto);
     }
   } catch (const TErro_Dados &e) {

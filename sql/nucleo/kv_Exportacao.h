@@ -57,9 +57,10 @@ QString Arquivo_Exportacao(const QString &wArquivo, int wModo);
 
 // Writes every row of the cursor, from where it stands, to wArquivo in the mode's format (mode 5:
 // .xls when the name ends so, in any case, else .xlsx). wAgora gives the widths of the date columns
-// of the text export. Replaces an existing file only when everything was written. The CSV of a
-// PostgreSQL server-side cursor (TCursor_Qt_SQL) is written from the server's text of the values,
-// with the same bytes.
+// of the text export. Replaces an existing file only when everything was written. The CSV, text,
+// page and .xlsx of a cursor that gives its rows as text (TCursor_Linhas::Texto_Servidor: a
+// PostgreSQL server-side cursor, the test database's cursor) are written from that text, with the
+// same bytes.
 // wAvisos, when given, gathers what went out in another form than the value's own.
 TStatus Exportar_Resultado(TCursor_Linhas &wCursor, const QString &wArquivo, int wModo, const TMascaras &wMascaras,
                            const QDateTime &wAgora = QDateTime::currentDateTime(),

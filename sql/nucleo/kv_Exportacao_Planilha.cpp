@@ -123,26 +123,40 @@ void Escrever_Linhas(TCursor_Linhas &wCursor, const QList<TClasse_Campo> &wClass
     for (int j = 0; j < wClasses.size(); ++j) c.Valor(j, wClasses[j], wLinha[j]);
 }
 
-// A PostgreSQL query read through a server-side cursor goes out from the server's text (its COPY),
-// without the driver's typed values; false (nothing read) where that cannot be done. After a failed
-// write the rows are still read to their end, so the session's cursor is left as after an export.
-bool Linhas_Do_Servidor(TCursor_Linhas &wCursor, const QList<TClasse_Campo> &wClasses, TEscritor_Xlsx &x,
+// A cursor that gives its rows as text (a PostgreSQL query read through a server-side cursor, the
+// test database's rows) goes out from that text, without typed values; a row the cursor gives as its
+// values goes through the general cells. False (nothing read) where that cannot be done. After a
+// failed write the rows are still read to their end, so the session's cursor is left as after an export.
+bool Linhas_Do_Servidor(TCursor_Linhas &c, const QList<TClasse_Campo> &wClasses, TEscritor_Xlsx &x,
                         TAvisos_Exportacao *wAvisos) {
-  auto *c = dynamic_cast<TCursor_Qt_SQL *>(&wCursor);
   QList<unsigned> wTipos;
-  if (!c || !c->Texto_Servidor(wTipos)) return false;
-  TCelulas<TEscritor_Xlsx> wCelulas(x, wCursor.Campos(), wAvisos);
-  const auto f = TXlsx_PG::Criar(c->Campos(), wTipos, x, wAvisos,
+  if (!c.Texto_Servidor(wTipos)) return false;
+  TCelulas<TEscritor_Xlsx> wCelulas(x, c.Campos(), wAvisos);
+  const auto f = TXlsx_PG::Criar(c.Campos(), wTipos, x, wAvisos,
                                  [&](int j, const QVariant &v) { wCelulas.Valor(j, wClasses[j], v); });
-  if (!f || !c->Abrir_Texto()) return false;
-  const char *t;
-  int n;
+  if (!f || !c.Abrir_Texto()) return false;
+  const auto wErro = [] { throw TErro_Dados(QStringLiteral("Linha do resultado com campos a mais ou a menos")); };
   try {
-    while (c->Linha_Texto(t, n))
-      if (x.Nova_Linha() && !f->Linha(t, n))
-        throw TErro_Dados(QStringLiteral("Linha do resultado com campos a mais ou a menos"));
+    if (c.Campos_Diretos()) {
+      QList<std::pair<const char *, int>> wValores;
+      QList<QVariant> wLinha;
+      while (c.Campos_Texto(wValores)) {
+        const bool wGeral = c.Linha_Geral(wLinha);
+        if (!x.Nova_Linha()) continue;
+        if (wGeral) {
+          for (int j = 0; j < wClasses.size(); ++j) wCelulas.Valor(j, wClasses[j], wLinha[j]);
+        } else if (!f->Campos(wValores)) {
+          wErro();
+        }
+      }
+      return true;
+    }
+    const char *t;
+    int n;
+    while (c.Linha_Texto(t, n))
+      if (x.Nova_Linha() && !f->Linha(t, n)) wErro();
   } catch (...) {
-    c->Soltar_Sessao();  // the FETCH sent ahead is answered before the session serves anything else
+    c.Soltar_Sessao();  // the FETCH sent ahead is answered before the session serves anything else
     throw;
   }
   return true;

@@ -188,6 +188,8 @@ struct TXlsx_PG::TDados {
   void Texto(int j, const char *t, int n) {
     if (x.Texto_Utf8(j, std::string_view(t, size_t(n)))) Anotar(TAvisos_Exportacao::Texto_Cortado, j);
   }
+  // The cells of a row's fields (wEscapes: with COPY's escapes).
+  void Celulas(const QList<std::pair<const char *, int>> &wValores, bool wEscapes);
 };
 
 TXlsx_PG::TXlsx_PG(std::unique_ptr<TDados> d) : d_(std::move(d)) {}
@@ -223,40 +225,50 @@ bool TXlsx_PG::Linha(const char *wDados, int wTamanho) {
     p = t + 1;
   }
   if (d.wPartes.size() != d.wColunas.size()) return false;
-  for (int j = 0; j < d.wColunas.size(); ++j) {
-    const TForma wForma = d.wColunas[j].wForma;
-    const char *t = d.wPartes[j].first;
-    int n = d.wPartes[j].second;
+  d.Celulas(d.wPartes, true);
+  return true;
+}
+
+bool TXlsx_PG::Campos(const QList<std::pair<const char *, int>> &wValores) {
+  if (wValores.size() != d_->wColunas.size()) return false;
+  d_->Celulas(wValores, false);
+  return true;
+}
+
+void TXlsx_PG::TDados::Celulas(const QList<std::pair<const char *, int>> &wValores, bool wEscapes) {
+  for (int j = 0; j < wColunas.size(); ++j) {
+    const TForma wForma = wColunas[j].wForma;
+    const char *t = wValores[j].first;
+    int n = wValores[j].second;
     if (!t || wForma == TForma::Nada) continue;  // a NULL is an empty cell; a blob has no cell
-    if (std::memchr(t, '\\', size_t(n))) {
-      Sem_Escapes_Copia(t, n, d.wCampo);
-      t = d.wCampo.data();
-      n = int(d.wCampo.size());
+    if (wEscapes && std::memchr(t, '\\', size_t(n))) {
+      Sem_Escapes_Copia(t, n, wCampo);
+      t = wCampo.data();
+      n = int(wCampo.size());
     }
     switch (wForma) {
       case TForma::Nada:
         break;
       case TForma::Texto:
-        d.Texto(j, t, n);
+        Texto(j, t, n);
         break;
       case TForma::Inteiro:
-        d.Inteiro(j, t, n);
+        Inteiro(j, t, n);
         break;
       case TForma::Booleano:
-        d.x.Booleano(j, n > 0 && t[0] == 't');
+        x.Booleano(j, n > 0 && t[0] == 't');
         break;
       case TForma::Real:
-        d.Real(j, t, n);
+        Real(j, t, n);
         break;
       case TForma::Decimal:
-        d.Decimal(j, t, n);
+        Decimal(j, t, n);
         break;
       case TForma::Data:
       case TForma::Hora:
       case TForma::Data_Hora:
-        d.Data(j, wForma, t, n);
+        Data(j, wForma, t, n);
         break;
     }
   }
-  return true;
 }

@@ -31,6 +31,8 @@ class TXlsx_PG {
   // The cells of a row given as a line of COPY's text format, into the writer's current row; false,
   // with nothing written, when the line has not one field per column.
   bool Linha(const char *wDados, int wTamanho);
+  // The same for a row given as its fields, each the text without COPY's escapes (nullptr for NULL).
+  bool Campos(const QList<std::pair<const char *, int>> &wValores);
 
  private:
   struct TDados;

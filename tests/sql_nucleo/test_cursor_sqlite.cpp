@@ -1,6 +1,7 @@
 // The stepping cursor of the local test database: the same payloads as the test database's own
 // dataset for every kind of value, the statement run once however often the rows are read again,
-// rows stepped as they are read, and the session left free for the next statement.
+// rows stepped as they are read, the session left free for the next statement, and the rows as the
+// text forms of their fields for the exports.
 #include <gtest/gtest.h>
 
 #include "banco_teste/kv_Banco_Teste.h"
@@ -142,6 +143,42 @@ TEST(Cursor_SQLite, ALetGoResultLeavesTheSessionFree) {
   EXPECT_EQ(n, 3000);
   ASSERT_TRUE(c.Recomecar());
   EXPECT_EQ(Ler_Tudo(c).size(), 3000);
+}
+
+// The rows as text for the server-text writers: each field's form by its declared type (PostgreSQL's
+// OIDs), the values as the test database keeps them (a time on 30 December 1899 as its time alone),
+// a row with a value of another kind than its column's as its values, and Recomecar back to Proxima.
+TEST(Cursor_SQLite, RowsComeAsTextInTheFormsOfTheirFields) {
+  TBanco_Teste b;
+  b.Executar_Script(QStringLiteral(
+      "CREATE TABLE f (i INTEGER, r DOUBLE, t VARCHAR(5), b BOOLEAN, d DATE, h TIME, m TIMESTAMP, o BLOB);"
+      "INSERT INTO f VALUES (-7, 0.1, 'ação', ' s ', '2018-11-04 00:00:00', '1899-12-30 10:20:30', "
+      "'2018-11-04T00:30:00.5', x'01');"
+      "INSERT INTO f VALUES ('sete', NULL, NULL, NULL, NULL, NULL, NULL, NULL);"));
+  TCursor_SQLite c(b.Handle(), QStringLiteral("SELECT * FROM f"));
+  QList<unsigned> t;
+  ASSERT_TRUE(c.Texto_Servidor(t));
+  EXPECT_EQ(t, (QList<unsigned>{20, 701, 25, 16, 1082, 1083, 1114, 17}));
+  ASSERT_TRUE(c.Abrir_Texto());
+  ASSERT_TRUE(c.Campos_Diretos());
+  QList<std::pair<const char *, int>> v;
+  QList<QVariant> l;
+  ASSERT_TRUE(c.Campos_Texto(v));
+  EXPECT_FALSE(c.Linha_Geral(l));
+  QStringList s;
+  for (const auto &[p, n] : v) s << (p ? QString::fromUtf8(p, n) : QStringLiteral("NULL"));
+  EXPECT_EQ(s, QStringList({QStringLiteral("-7"), QStringLiteral("0.1"), QStringLiteral("ação"), QStringLiteral("t"),
+                            QStringLiteral("2018-11-04"), QStringLiteral("10:20:30"),
+                            QStringLiteral("2018-11-04 00:30:00.500"), QString()}));
+  ASSERT_TRUE(c.Campos_Texto(v));
+  ASSERT_TRUE(c.Linha_Geral(l));
+  EXPECT_EQ(l[0], QVariant(QStringLiteral("sete")));
+  EXPECT_FALSE(l[1].isValid());
+  EXPECT_FALSE(c.Campos_Texto(v));
+  ASSERT_TRUE(c.Recomecar());
+  EXPECT_FALSE(c.Campos_Diretos());
+  ASSERT_TRUE(c.Proxima(l));
+  EXPECT_EQ(l[0].toInt(), -7);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "formatos/kv_Regional.h"
 #include "formatos/kv_Texto.h"
 #include "sql/nucleo/kv_Cursor.h"
+#include "sql/nucleo/kv_Cursor_SQLite.h"
 #include "sql/nucleo/kv_Exportacao.h"
 #include "sql/nucleo/kv_Xlsx.h"
 #include "sql/nucleo/kv_Xlsx_PG.h"
@@ -120,6 +121,10 @@ TEST_F(Exportacao, TextAndCsvMatchTheReferenceFilesByteForByte) {
       f.write(wGerado);
     }
     EXPECT_EQ(wGerado, teste::Ler_Fixture(QStringLiteral("sql/") + wNome)) << c.wReferencia;
+    // the console's cursor, whose rows go out from their text, writes the same file
+    TCursor_SQLite wConsole(wBanco.Handle(), cTudo);
+    ASSERT_EQ(Exportar_Resultado(wConsole, Caminho(wNome), c.wModo, c.wMascaras, cAgora).wErro, QString());
+    EXPECT_EQ(Ler(wNome), teste::Ler_Fixture(QStringLiteral("sql/") + wNome)) << c.wReferencia << ", console";
   }
 }
 

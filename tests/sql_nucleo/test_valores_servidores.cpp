@@ -242,13 +242,15 @@ namespace {
 
 // What an export cannot write as it stands is named after it, by column and count: a text past a
 // workbook cell's 32,767 characters (cut before, never through, an emoji), a character that
-// Windows-1252 lacks in the text formats, a number a double would change written as text.
+// Windows-1252 lacks in the text formats (an emoji alone on an ASCII record too), a number a double
+// would change written as text.
 TEST(Avisos_Exportacao, EachValueWrittenInAnotherFormIsNamedByColumn) {
   TBanco_Teste wBanco;
   const QString wLongo = QString(32766, u'a') + QStringLiteral("😀fim");
   wBanco.Executar_Script(QStringLiteral("CREATE TABLE KZ4.AVISOS (LONGO TEXT, CURTO VARCHAR(10), GRANDE BIGINT);"
                                         "INSERT INTO KZ4.AVISOS VALUES ('%1', 'ok 😀', 9007199254740993);"
-                                        "INSERT INTO KZ4.AVISOS VALUES ('b', 'ç', 1);")
+                                        "INSERT INTO KZ4.AVISOS VALUES ('b', 'ç', 1);"
+                                        "INSERT INTO KZ4.AVISOS VALUES ('c', '😀', 2);")
                              .arg(wLongo));
   QTemporaryDir wPasta;
   for (const char *n : {"a.xlsx", "a.xls", "a.CSV", "a.TXT"}) {
@@ -270,7 +272,7 @@ TEST(Avisos_Exportacao, EachValueWrittenInAnotherFormIsNamedByColumn) {
     } else {
       EXPECT_EQ(a.Texto().toStdString(),
                 "Coluna \"LONGO\": 1 texto(s) com caracteres que o Windows-1252 não tem, gravados como \"?\"\r\n"
-                "Coluna \"CURTO\": 1 texto(s) com caracteres que o Windows-1252 não tem, gravados como \"?\"")
+                "Coluna \"CURTO\": 2 texto(s) com caracteres que o Windows-1252 não tem, gravados como \"?\"")
           << n;
     }
   }
@@ -284,7 +286,7 @@ TEST(Avisos_Exportacao, EachValueWrittenInAnotherFormIsNamedByColumn) {
     return s;
   }();
   const QJsonArray l = QJsonDocument::fromJson(wSaida).array();
-  ASSERT_EQ(l.size(), 2) << wSaida.left(300).toStdString();
+  ASSERT_EQ(l.size(), 3) << wSaida.left(300).toStdString();
   EXPECT_EQ(l[0].toArray()[0].toObject()[QStringLiteral("s")].toString(), QString(32766, u'a'));
 }
 
