@@ -80,6 +80,12 @@ QString Maiusculas(const QString &s) { return s.toUpper(); }
 
 }  // namespace
 
+bool Inteiro_Cabe(const QVariant &v) {
+  if (v.metaType().id() != QMetaType::Double && v.metaType().id() != QMetaType::Float) return true;
+  const double d = std::nearbyint(v.toDouble());
+  return d >= -9223372036854775808.0 && d < 9223372036854775808.0;  // false for NaN too
+}
+
 QDateTime Valor_Data_Hora(const QVariant &v) {
   if (v.metaType().id() != QMetaType::QString) return Como_Civil(v);
   {
@@ -305,6 +311,7 @@ class TEscritor_Texto {
       case TClasse_Campo::Inteiro:
         if (Digitos_Do_Banco(v))
           return Formatar_Real_Texto(v.toString(), m_.wTXT_Inteiro, m_.wTXT_Decimal, m_.wTXT_Milhar);
+        if (!Inteiro_Cabe(v)) return Formatar_Real(v.toDouble(), m_.wTXT_Float, m_.wTXT_Decimal, m_.wTXT_Milhar);
         return Formatar_Inteiro(Como_Inteiro(v), m_.wTXT_Inteiro, m_.wTXT_Decimal, m_.wTXT_Milhar);
       case TClasse_Campo::Booleano:
         return v.toBool() ? QStringLiteral("TRUE ") : QStringLiteral("FALSE");
@@ -331,6 +338,7 @@ class TEscritor_Texto {
         return Entre_Aspas(v.toString());
       case TClasse_Campo::Inteiro:
         if (Digitos_Do_Banco(v)) return Protegido(v.toString());
+        if (!Inteiro_Cabe(v)) return Protegido(Real_CSV(v.toDouble()));
         return Protegido(Texto_Inteiro(Como_Inteiro(v)));
       case TClasse_Campo::Booleano:
         return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
@@ -437,6 +445,7 @@ QString Celula_HTML(TClasse_Campo k, const QVariant &v, bool &wDireita) {
     case TClasse_Campo::Inteiro:
       wDireita = true;
       if (Digitos_Do_Banco(v)) return Escapar_HTML(v.toString());
+      if (!Inteiro_Cabe(v)) return Real_HTML(v.toDouble());
       return Texto_Inteiro(Como_Inteiro(v));
     case TClasse_Campo::Numero:
       wDireita = true;

@@ -19,6 +19,10 @@ enum class TClasse_Campo { Texto, Inteiro, Booleano, Numero, Data, Hora, Data_Ho
 
 // The export class of a field by its type (a date-time field by its declared type: date, time or both).
 TClasse_Campo Classe_Campo(const TCampo &wCampo);
+// Whether an integer field's value is a whole 64-bit number. A double past that range (a sum that
+// outgrew its integer on the test database) or not finite is shown and written as the number it is,
+// never cut to an integer.
+bool Inteiro_Cabe(const QVariant &v);
 
 // The date-time in a date mask: DD MM YYYY HH NN SS (any letter case; one letter: no leading zero;
 // YY two digits; ZZZ milliseconds; MM right after an hour code means minutes), "/" and ":" the

@@ -75,6 +75,7 @@ class TCelulas {
   // 2^63 - 1 comes as its digits.
   void Valor_Inteiro(int j, const QVariant &v) {
     if (v.metaType().id() == QMetaType::QString) return Numero_Texto(j, v.toString());
+    if (!Inteiro_Cabe(v)) return Valor_Numero(j, v);
     const qint64 i = v.toLongLong();
     if (i > -cMaior_Inteiro_Exato && i < cMaior_Inteiro_Exato) return Inteiro(x, j, i);
     Numero_Texto(j, QString::number(i));

@@ -85,7 +85,8 @@ QString TModelo_Resultado::Texto_Celula(const TCampo &c, const QVariant &v) {
   switch (Classe_Campo(c)) {
     case TClasse_Campo::Inteiro:
       if (v.metaType().id() == QMetaType::QString) return v.toString();  // an unsigned past 2^63 - 1
-      return QString::number(v.toLongLong());
+      if (Inteiro_Cabe(v)) return QString::number(v.toLongLong());
+      [[fallthrough]];
     case TClasse_Campo::Numero:
       if (v.metaType().id() == QMetaType::QString) {  // a decimal's digits, which a double would change
         QString s = v.toString();

@@ -16,6 +16,7 @@
 #include "sql/nucleo/kv_Cursor.h"
 #include "sql/nucleo/kv_Cursor_SQLite.h"
 #include "sql/nucleo/kv_Exportacao.h"
+#include "sql/nucleo/kv_Modelo_Resultado.h"
 #include "test_support.h"
 
 namespace {
@@ -357,3 +358,60 @@ TEST_F(Exportacao_SQLite, TheRowsTextGivesTheBytesAndNoticesOfTheirValuesInEvery
 }
 
 }  // namespace
+
+// An integer column holding a double past 64 bits (SQLite turns an integer sum that outgrows them
+// into a REAL) or an infinite one: each export and the grid give the number as the same value in a
+// DOUBLE PRECISION column beside it, never an integer the value does not hold.
+TEST(Exportacao_SQLite_Inteiros, ADoublePastSixtyFourBitsInAnIntegerColumnGoesOutAsTheNumberItIs) {
+  const TRegional wAnterior = Regional();
+  Definir_Regional(TRegional::Pt_BR());
+  TBanco_Teste b;
+  b.Executar_Script(
+      QStringLiteral("CREATE TABLE grandes (i INTEGER, d DOUBLE PRECISION);\n"
+                     "INSERT INTO grandes VALUES (9223372036854775807 + 1, 9223372036854775807 + 1);\n"
+                     "INSERT INTO grandes VALUES (-1e19, -1e19);\n"
+                     "INSERT INTO grandes VALUES (1e300, 1e300);\n"
+                     "INSERT INTO grandes VALUES (9e999, 9e999);\n"
+                     "INSERT INTO grandes VALUES (-9e999, -9e999);"));
+  QTemporaryDir wPasta;
+  for (const int wModo : {mdCSV, mdTexto, mdHTML}) {
+    const QString wArquivo = wPasta.filePath(QStringLiteral("g.%1").arg(wModo));
+    TCursor_SQLite c(b.Handle(), QStringLiteral("SELECT i, d FROM grandes"));
+    ASSERT_EQ(Exportar_Resultado(c, wArquivo, wModo, TMascaras()).wErro, QString()) << wModo;
+    QFile f(wArquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QList<QByteArray> wLinhas = f.readAll().split('\n');
+    QList<QByteArray> wCampos;
+    for (const QByteArray &l : wLinhas) {
+      QByteArray t = l.trimmed();
+      if (wModo == mdHTML) {
+        if (!t.startsWith("<tr><td class=\"n\">")) continue;
+        t.replace("<tr>", "").replace("</tr>", "").replace("<td class=\"n\">", "");
+        wCampos = t.split('<');
+        ASSERT_GE(wCampos.size(), 2) << l.toStdString();
+        EXPECT_EQ(wCampos[0], QByteArray(wCampos[1]).replace("/td>", "")) << l.toStdString();
+      } else if (wModo == mdCSV) {
+        if (t.isEmpty() || t.startsWith('"') || t.startsWith('i')) continue;
+        wCampos = t.split(',');
+        ASSERT_EQ(wCampos.size(), 2) << l.toStdString();
+        EXPECT_EQ(wCampos[0], wCampos[1]) << l.toStdString();
+      } else {
+        if (t.isEmpty() || t.startsWith('i')) continue;
+        wCampos = t.simplified().split(' ');
+        ASSERT_EQ(wCampos.size(), 2) << l.toStdString();
+        EXPECT_EQ(wCampos[0], wCampos[1]) << l.toStdString();
+      }
+    }
+  }
+  TCursor_SQLite c(b.Handle(), QStringLiteral("SELECT i, d FROM grandes"));
+  QList<QVariant> l;
+  int n = 0;
+  while (c.Proxima(l)) {
+    EXPECT_EQ(TModelo_Resultado::Texto_Celula(c.Campos()[0], l[0]),
+              TModelo_Resultado::Texto_Celula(c.Campos()[1], l[1]))
+        << n;
+    ++n;
+  }
+  EXPECT_EQ(n, 5);
+  Definir_Regional(wAnterior);
+}
