@@ -226,6 +226,12 @@ TEST_P(Sessoes, SomenteQuemAbriuUsaASessao) {
        Basic(wServidor->Usuario(), wServidor->Senha()), 400},
       {"sessão dentro de sessão", rdb::Gravar_Pedido(rdb::TPedido{rdb::TOperacao::Sessao, {}, {}, {}, t}),
        Basic(wServidor->Usuario(), wServidor->Senha()), 400},
+      {"cancelar sem dizer a sessão", R"({"versao":1,"operacao":"cancelar"})",
+       Basic(wServidor->Usuario(), wServidor->Senha()), 400},
+      {"cancelar com token inventado",
+       rdb::Gravar_Pedido(rdb::TPedido{rdb::TOperacao::Cancelar, {}, {}, {}, QString(64, u'b')}),
+       Basic(wServidor->Usuario(), wServidor->Senha()), 404},
+      {"cancelar sem credenciais", rdb::Gravar_Pedido(rdb::TPedido{rdb::TOperacao::Cancelar, {}, {}, {}, t}), {}, 401},
   };
   for (const TCaso &c : wCasos) {
     SCOPED_TRACE(c.wNome);
