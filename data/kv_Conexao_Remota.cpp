@@ -217,3 +217,13 @@ void TSessao_Remota::Executar_Script(const QString &wScript) {
   const TResultado<int> r = Cliente_Da_Sessao().Script(wScript, wToken_);
   if (!r.Ok()) Falhou(r.wCodigo, r.wErro);
 }
+
+TStatus TSessao_Remota::Cancelar() {
+  if (!Conectado()) return TStatus::Falha(QStringLiteral("A sessão com o servidor remoto terminou"));
+  rdb::TConfiguracao_Cliente c = wConexao_.wCliente_->Configuracao();
+  // the cancel is answered at once; a server that does not answer soon is not waited for long
+  if (c.wTimeout_ms <= 0 || c.wTimeout_ms > 10000) c.wTimeout_ms = 10000;
+  rdb::TCliente wCliente(std::move(c));
+  const TResultado<bool> r = wCliente.Cancelar(wToken_);
+  return r.Ok() ? TStatus::Sucesso() : TStatus::Falha_De(r);
+}

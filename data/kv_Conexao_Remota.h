@@ -86,6 +86,11 @@ class TSessao_Remota : public TConexao {
   // Runs a script on the session; raises at the first failure.
   void Executar_Script(const QString &wScript);
 
+  // Asks the server to cancel the statement the session is running, on a short-lived client of its own,
+  // so it can be sent while a request of the session waits (see rdb::TCliente::Definir_Espera). A
+  // statement that had ended is left as it is; a failure to reach the server is its text.
+  TStatus Cancelar();
+
   // The requests of the session's datasets; each raises TErro_Dados when it fails.
   rdb::TConjunto Abrir(const QString &wSQL, const QVariantList &wParametros);
   qint64 Executar(const QString &wSQL, const QVariantList &wParametros);

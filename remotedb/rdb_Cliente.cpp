@@ -60,7 +60,20 @@ TResultado<QByteArray> TCliente::Enviar(const QByteArray &wCorpo) {
     }
   });
   if (wConfig.wTimeout_ms > 0) wRelogio.start(wConfig.wTimeout_ms);
-  if (!wResposta->isFinished()) wLaco.exec(QEventLoop::ExcludeUserInputEvents);
+  if (wEspera_ && !wResposta->isFinished()) {
+    // taken for the request: a wait that sets another one changes no request under way
+    const TEspera wEspera = wEspera_;
+    wEspera([&](int wMs) {
+      if (wResposta->isFinished()) return true;
+      QTimer wPasso;
+      wPasso.setSingleShot(true);
+      QObject::connect(&wPasso, &QTimer::timeout, &wLaco, &QEventLoop::quit);
+      wPasso.start(qMax(wMs, 1));
+      wLaco.exec(QEventLoop::ExcludeUserInputEvents);
+      return wResposta->isFinished();
+    });
+  }
+  while (!wResposta->isFinished()) wLaco.exec(QEventLoop::ExcludeUserInputEvents);
   wRelogio.stop();
 
   const int wStatus = wResposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -134,6 +147,10 @@ TResultado<QString> TCliente::Abrir_Sessao() {
 TStatus TCliente::Fechar_Sessao(const QString &wSessao) {
   const TResultado<QByteArray> r = Enviar(Gravar_Pedido(TPedido{TOperacao::Fechar_Sessao, {}, {}, {}, wSessao}));
   return r.Ok() ? TStatus::Sucesso() : TStatus::Falha_De(r);
+}
+
+TResultado<bool> TCliente::Cancelar(const QString &wSessao) {
+  return Chamar<bool>(*this, TPedido{TOperacao::Cancelar, {}, {}, {}, wSessao}, Ler_Cancelado);
 }
 
 }  // namespace rdb

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 #include "remotedb/rdb_Protocolo.h"
@@ -60,6 +61,18 @@ class TCliente {
   TResultado<QString> Abrir_Sessao();
   // Closes the session: what it left open is rolled back and its connection closed.
   TStatus Fechar_Sessao(const QString &wSessao);
+  // Asks the server to cancel the statement the session is running: true when one was running and its
+  // cancel was sent to the database (the statement then ends with the database's error), false when
+  // nothing ran. Answered at once, also while a request of the session waits; this client must not be
+  // the one waiting (a short-lived one with the same configuration serves).
+  TResultado<bool> Cancelar(const QString &wSessao);
+  // How a request waits for its answer: when set, Enviar calls it with a step that waits at most the
+  // milliseconds it is given (serving no user input) and tells whether the answer has come; it returns
+  // once the step gave true. The caller may serve its window and send a cancel between steps. Unset,
+  // a request waits in one local event loop.
+  using TPasso_Espera = std::function<bool(int wMs)>;
+  using TEspera = std::function<void(const TPasso_Espera &)>;
+  void Definir_Espera(TEspera wEspera) { wEspera_ = std::move(wEspera); }
   // Whether a failed call failed because its session is no longer known to the server.
   template <class R>
   static bool Sessao_Encerrada(const R &wResultado) {
@@ -73,6 +86,7 @@ class TCliente {
  private:
   TConfiguracao_Cliente wConfig;
   std::unique_ptr<QNetworkAccessManager> wRede;
+  TEspera wEspera_;
 };
 
 }  // namespace rdb

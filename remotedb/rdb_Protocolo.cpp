@@ -330,7 +330,8 @@ std::optional<QVariant> Valor_De_Json(const QJsonValue &wJson, TTipo wTipo_Padra
 }
 
 QByteArray Gravar_Pedido(const TPedido &wPedido) {
-  static const char *const wOperacoes[] = {"abrir", "executar", "tabelas", "script", "sessao", "fechar_sessao"};
+  static const char *const wOperacoes[] = {"abrir",  "executar",      "tabelas", "script",
+                                           "sessao", "fechar_sessao", "cancelar"};
   QJsonObject wObjeto = Objeto_Base();
   wObjeto.insert(QStringLiteral("operacao"), QLatin1String(wOperacoes[int(wPedido.wOperacao)]));
   if (!wPedido.wSessao.isEmpty()) wObjeto.insert(QStringLiteral("sessao"), wPedido.wSessao);
@@ -351,6 +352,7 @@ QByteArray Gravar_Pedido(const TPedido &wPedido) {
       break;
     case TOperacao::Sessao:
     case TOperacao::Fechar_Sessao:
+    case TOperacao::Cancelar:
       break;
   }
   return Compacto(wObjeto);
@@ -435,6 +437,8 @@ TResultado<TPedido> Ler_Pedido(const QByteArray &wCorpo, TSistema wSistema) {
     wPedido.wOperacao = TOperacao::Sessao;
   } else if (wOperacao == QLatin1String("fechar_sessao")) {
     wPedido.wOperacao = TOperacao::Fechar_Sessao;
+  } else if (wOperacao == QLatin1String("cancelar")) {
+    wPedido.wOperacao = TOperacao::Cancelar;
   } else {
     wResultado.wErro = QStringLiteral("Operação desconhecida: \"%1\"").arg(wOperacao.left(40));
     return wResultado;
@@ -454,7 +458,12 @@ TResultado<TPedido> Ler_Pedido(const QByteArray &wCorpo, TSistema wSistema) {
     wResultado.wErro = QStringLiteral("O pedido de fechar a sessão não diz qual sessão");
     return wResultado;
   }
-  if (wPedido.wOperacao == TOperacao::Sessao || wPedido.wOperacao == TOperacao::Fechar_Sessao) {
+  if (wPedido.wOperacao == TOperacao::Cancelar && wPedido.wSessao.isEmpty()) {
+    wResultado.wErro = QStringLiteral("O pedido de cancelar não diz qual sessão");
+    return wResultado;
+  }
+  if (wPedido.wOperacao == TOperacao::Sessao || wPedido.wOperacao == TOperacao::Fechar_Sessao ||
+      wPedido.wOperacao == TOperacao::Cancelar) {
     wResultado.wValor = std::move(wPedido);
     return wResultado;
   }
@@ -599,6 +608,12 @@ QByteArray Gravar_Sessao_Fechada() {
   return Compacto(wObjeto);
 }
 
+QByteArray Gravar_Cancelado(bool wEnviado) {
+  QJsonObject wObjeto = Objeto_Base();
+  wObjeto.insert(QStringLiteral("cancelado"), wEnviado);
+  return Compacto(wObjeto);
+}
+
 QByteArray Gravar_Erro(const QString &wMensagem, int wComando) {
   QJsonObject wObjeto = Objeto_Base();
   wObjeto.insert(QStringLiteral("erro"), wMensagem);
@@ -712,6 +727,19 @@ TResultado<QString> Ler_Sessao(const QByteArray &wCorpo) {
     return wResultado;
   }
   wResultado.wValor = wToken;
+  return wResultado;
+}
+
+TResultado<bool> Ler_Cancelado(const QByteArray &wCorpo) {
+  TResultado<bool> wResultado;
+  const auto wObjeto = Objeto_Resposta(wCorpo, wResultado);
+  if (!wObjeto) return wResultado;
+  const QJsonValue v = wObjeto->value(QStringLiteral("cancelado"));
+  if (!v.isBool()) {
+    wResultado.wErro = QStringLiteral("Resposta inválida do servidor: cancelado ausente");
+    return wResultado;
+  }
+  wResultado.wValor = v.toBool();
   return wResultado;
 }
 

@@ -78,8 +78,9 @@ struct TLista_Tabelas {
   TSistema wSistema = TSistema::Desconhecido;
 };
 
-// Sessao opens a session (its answer carries the token); Fechar_Sessao closes the one the request names.
-enum class TOperacao { Abrir, Executar, Tabelas, Script, Sessao, Fechar_Sessao };
+// Sessao opens a session (its answer carries the token); Fechar_Sessao closes the one the request names;
+// Cancelar asks the database to cancel the statement the named session is running, at once.
+enum class TOperacao { Abrir, Executar, Tabelas, Script, Sessao, Fechar_Sessao, Cancelar };
 
 // HTTP status of the answer to a request whose session the server does not know (never opened, closed,
 // idle past its limit, or opened by another user).
@@ -136,6 +137,8 @@ QByteArray Gravar_Erro(const QString &wMensagem, int wComando = 0);
 // A "sessao" answer: the token, and the seconds the session may stay idle before the server closes it.
 QByteArray Gravar_Sessao(const QByteArray &wToken, int wLimite_Ocioso_s);
 QByteArray Gravar_Sessao_Fechada();
+// A "cancelar" answer: whether a statement was running and its cancel was sent to the database.
+QByteArray Gravar_Cancelado(bool wEnviado);
 TResultado<TConjunto> Ler_Conjunto(const QByteArray &wCorpo);
 TResultado<qint64> Ler_Afetadas(const QByteArray &wCorpo);
 TResultado<TLista_Tabelas> Ler_Lista_Tabelas(const QByteArray &wCorpo);
@@ -143,6 +146,7 @@ TResultado<QStringList> Ler_Tabelas(const QByteArray &wCorpo);  // the names of 
 TResultado<int> Ler_Script(const QByteArray &wCorpo);
 // The token of a "sessao" answer.
 TResultado<QString> Ler_Sessao(const QByteArray &wCorpo);
+TResultado<bool> Ler_Cancelado(const QByteArray &wCorpo);
 // The "erro" text of an error answer, or an empty string when the body is not one.
 QString Ler_Erro(const QByteArray &wCorpo);
 

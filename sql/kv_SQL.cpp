@@ -19,6 +19,7 @@
 #include "data/kv_Direitos.h"
 #include "data/kv_Tabelas.h"
 #include "formatos/kv_Script.h"
+#include "remotedb/rdb_Cliente.h"
 #include "servicos/kv_Mensagens.h"
 #include "servicos/kv_Servicos.h"
 #include "sql/nucleo/kv_Comando_PG.h"
@@ -29,6 +30,22 @@
 #include "ui_kv_SQL.h"
 
 namespace {
+
+// A request of the console's remote session under way: its steps are the client's, its cancel goes
+// to the server on a client of its own. The request's answer, or its error, is read by its caller.
+class TComando_Remoto : public TComando_Em_Curso {
+ public:
+  TComando_Remoto(const rdb::TCliente::TPasso_Espera &wPasso, TSessao_Remota &wSessao)
+      : wPasso_(wPasso), wSessao_(wSessao) {}
+  bool Esperar(int wMs) override { return wPasso_(wMs); }
+  // A cancel that cannot reach the server leaves the statement running; its dialog stays.
+  void Cancelar() override { (void)wSessao_.Cancelar(); }
+  void Concluir() override {}
+
+ private:
+  const rdb::TCliente::TPasso_Espera &wPasso_;
+  TSessao_Remota &wSessao_;
+};
 
 const QString cTexto_Curto =
     QStringLiteral("Digite o código SQL que deverá ser enviado ao servidor de banco de dados.");
@@ -245,7 +262,15 @@ void TkvSQL::btExec_SQLClick() {
   try {
     if (Modo_Remoto()) {
       // the console's session of the server: the grid's query sees what the script made
-      wErro = Executar_Script(Conexao_Remota_Console(), wTexto, wDialeto);
+      TConexao &c = Conexao_Remota_Console();
+      bool wCancelado = false;
+      wErro = Executar_Script(
+          [&](const QString &t) {
+            if (wCancelado) throw TErro_Dados(QStringLiteral("Script cancelado pelo usuário antes deste comando"));
+            wCancelado =
+                Esperando_Remoto(QStringLiteral("Executar SQL"), [&] { c.Nova_Consulta()->Executar_Texto(t); });
+          },
+          wTexto, wDialeto);
     } else if (Espera_Cancelavel()) {
       // one for the whole script: the session stays the same
       const std::function<void()> wCancelar =
@@ -330,6 +355,27 @@ bool TkvSQL::Esperar_Comando(TComando_Em_Curso &c, const QString &wTitulo) {
   return wCancelado;
 }
 
+bool TkvSQL::Esperando_Remoto(const QString &wTitulo, const std::function<void()> &wTrabalho) {
+  TSessao_Remota *s = wSessao_Remota_.get();
+  if (!s || !s->Conectado()) {
+    wTrabalho();
+    return false;
+  }
+  rdb::TCliente &wCliente = wDados.rm_Corvantine.Cliente();
+  bool wCancelado = false;
+  wCliente.Definir_Espera([&](const rdb::TCliente::TPasso_Espera &p) {
+    TComando_Remoto c(p, *s);
+    if (Esperar_Comando(c, wTitulo)) wCancelado = true;
+  });
+  // the main window's other requests wait as before
+  struct TRestaurar {
+    rdb::TCliente &c;
+    ~TRestaurar() { c.Definir_Espera(nullptr); }
+  } wRestaurar{wCliente};
+  wTrabalho();
+  return wCancelado;
+}
+
 void TkvSQL::btOpen_SQLClick() {
   if (!Direito("350.SQ")) return;
   if (!Texto_SQL_Suficiente(ui->edSQL->toPlainText())) {
@@ -354,7 +400,10 @@ void TkvSQL::btOpen_SQLClick() {
       // on the remote database, the scripts' session too
       if (Modo_Remoto()) bd_SQL.Definir_Consulta(Conexao_Remota_Console().Nova_Consulta());
       if (!bd_SQL.Consulta()) throw TErro_Dados(QStringLiteral("O destino dos dados não foi definido"));
-      bd_SQL.Consulta()->Abrir_Texto(wTexto);
+      if (Modo_Remoto())
+        Esperando_Remoto(QStringLiteral("Abrir SQL"), [&] { bd_SQL.Consulta()->Abrir_Texto(wTexto); });
+      else
+        bd_SQL.Consulta()->Abrir_Texto(wTexto);
       wModelo_.Abrir(std::make_unique<TCursor_Consulta>(*bd_SQL.Consulta()));
     }
     wAtual_ = wModelo_.Linhas_Lidas() > 0 ? 0 : -1;

@@ -87,6 +87,10 @@ class TkvSQL : public QWidget {
   // another session holds, a long statement) a dialog offers to cancel it. Raises TErro_Dados with
   // the server's message when it failed; true when the user asked to cancel it.
   bool Esperar_Comando(TComando_Em_Curso &c, const QString &wTitulo);
+  // Runs wTrabalho, whose requests go to the console's remote session, with each request waiting as
+  // Esperar_Comando waits: the dialog after half a second, its Cancelar sent to the server for the
+  // session. True when the user asked to cancel. Without a session wTrabalho just runs.
+  bool Esperando_Remoto(const QString &wTitulo, const std::function<void()> &wTrabalho);
   bool Direito(const char *wCodigo) const;
   bool Modo_Direto() const;
   bool Modo_Remoto() const;

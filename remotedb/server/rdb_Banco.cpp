@@ -467,6 +467,12 @@ TResultado<TDestino> Ler_Destino(const QString &wURL, const QString &wSenha_Ambi
 TBanco::TBanco(TDestino wDestino_, QString wNome) : wDestino(std::move(wDestino_)), wNome_Conexao(std::move(wNome)) {}
 
 TBanco::~TBanco() {
+  {
+    std::lock_guard wL(wTrava_Cancelamento);
+    if (wCancelamento_PG) PQfreeCancel(wCancelamento_PG);
+    wCancelamento_PG = nullptr;
+    wSQLite = nullptr;
+  }
   Esquecer_Preparadas();
   wAvulsa.reset();
   { QSqlDatabase::database(wNome_Conexao, false).close(); }
@@ -512,16 +518,21 @@ TResultado<std::shared_ptr<TBanco>> TBanco::Abrir(const TDestino &wDestino) {
     sqlite3 *wConexao_SQLite = *static_cast<sqlite3 *const *>(wAlca.constData());
     sqlite3_set_authorizer(wConexao_SQLite, Autorizar_SQLite, wConexao_SQLite);
   }
+  wBanco->Preparar_Cancelamento();
   wResultado.wValor = wBanco;
   return wResultado;
 }
 
 TResposta_HTTP TBanco::Atender(const TPedido &wPedido) {
   QSqlDatabase wBD = QSqlDatabase::database(wNome_Conexao, false);
-  if (!wBD.isOpen() && !wBD.open())
-    return Erro_HTTP(
-        503, QStringLiteral("O servidor não conseguiu abrir o banco de dados: %1").arg(Texto_Erro(wBD.lastError())));
+  if (!wBD.isOpen()) {
+    if (!wBD.open())
+      return Erro_HTTP(
+          503, QStringLiteral("O servidor não conseguiu abrir o banco de dados: %1").arg(Texto_Erro(wBD.lastError())));
+    Preparar_Cancelamento();
+  }
   wUltimo_Erro = QSqlError();
+  wCancelado = false;
   TResposta_HTTP wResposta;
   switch (wPedido.wOperacao) {
     case TOperacao::Abrir:
@@ -538,6 +549,7 @@ TResposta_HTTP TBanco::Atender(const TPedido &wPedido) {
       break;
     case TOperacao::Sessao:
     case TOperacao::Fechar_Sessao:  // answered by the pool, which keeps the sessions
+    case TOperacao::Cancelar:
       return Erro_HTTP(400, QStringLiteral("Operação de sessão fora de lugar"));
   }
   // A script's answer keeps the number of its failing statement.
@@ -550,7 +562,8 @@ TResposta_HTTP TBanco::Atender(const TPedido &wPedido) {
         503, QStringLiteral("O banco de dados está bloqueado por outro programa: %1").arg(Texto_Erro(wUltimo_Erro)));
   // A failure on a server may be a lost connection: a statement that cannot fail tells. The request
   // gets 503 with the cause, and the connection is opened again at once for the next one.
-  if (wResposta.wStatus == 422 && !wDestino.SQLite() && !wConexao_Perdida) {
+  // A cancelled statement's error is the cancel's: the probe is not run, lest a late cancel reach it.
+  if (wResposta.wStatus == 422 && !wDestino.SQLite() && !wConexao_Perdida && !wCancelado) {
     QSqlQuery wSonda(wBD);
     wConexao_Perdida = !wSonda.exec(QStringLiteral("SELECT 1"));
     if (wConexao_Perdida && Texto_Erro(wUltimo_Erro).isEmpty() && wSonda.lastError().isValid())
@@ -563,7 +576,7 @@ TResposta_HTTP TBanco::Atender(const TPedido &wPedido) {
     wAvulsa.reset();
     wBD.close();
     wConexao_Perdida = false;
-    wBD.open();
+    if (wBD.open()) Preparar_Cancelamento();
     ++wReaberturas;
     return Erro_HTTP(503, QStringLiteral("A conexão com o banco de dados foi perdida: %1").arg(wCausa));
   }
@@ -578,6 +591,61 @@ void TBanco::Desfazer() {
   // Outside a transaction SQLite refuses it and the servers warn: either way nothing was open.
   QSqlQuery wDesfaz(wBD);
   wDesfaz.exec(QStringLiteral("ROLLBACK"));
+}
+
+void TBanco::Preparar_Cancelamento() {
+  QSqlDatabase wBD = QSqlDatabase::database(wNome_Conexao, false);
+  const QVariant wAlca = wBD.driver() ? wBD.driver()->handle() : QVariant();
+  std::lock_guard wL(wTrava_Cancelamento);
+  if (wCancelamento_PG) PQfreeCancel(wCancelamento_PG);
+  wCancelamento_PG = nullptr;
+  wSQLite = nullptr;
+  wId_MySQL = 0;
+  if (!wBD.isOpen() || !wAlca.isValid()) return;
+  if (qstrcmp(wAlca.typeName(), "PGconn*") == 0 || qstrcmp(wAlca.typeName(), "pg_conn*") == 0) {
+    PGconn *c = *static_cast<PGconn *const *>(wAlca.constData());
+    if (c) wCancelamento_PG = PQgetCancel(c);
+  } else if (qstrcmp(wAlca.typeName(), "sqlite3*") == 0) {
+    wSQLite = *static_cast<sqlite3 *const *>(wAlca.constData());
+  } else if (wDestino.wDriver == QLatin1String("QMYSQL")) {
+    QSqlQuery q(wBD);
+    if (q.exec(QStringLiteral("SELECT CONNECTION_ID()")) && q.next()) wId_MySQL = q.value(0).toLongLong();
+  }
+}
+
+bool TBanco::Cancelar() {
+  std::lock_guard wL(wTrava_Cancelamento);
+  wCancelado = true;
+  if (wCancelamento_PG) {
+    char wErro[256];
+    return PQcancel(wCancelamento_PG, wErro, sizeof wErro) == 1;
+  }
+  if (wSQLite) {
+    sqlite3_interrupt(wSQLite);
+    return true;
+  }
+  bool wEnviado = false;
+  if (wId_MySQL > 0) {
+    // The session's connection is busy with the statement: a second one, made here on this thread and
+    // closed at once, asks for it to be stopped. The id is a number read from the server.
+    const QString wNome = QStringLiteral("rdb_cancelar_") + QUuid::createUuid().toString(QUuid::Id128);
+    {
+      QSqlDatabase wBD = QSqlDatabase::addDatabase(wDestino.wDriver, wNome);
+      wBD.setDatabaseName(wDestino.wCaminho);
+      wBD.setHostName(wDestino.wHost);
+      if (wDestino.wPorta > 0) wBD.setPort(wDestino.wPorta);
+      wBD.setUserName(wDestino.wUsuario);
+      wBD.setPassword(wDestino.wSenha);
+      wBD.setConnectOptions(wDestino.wOpcoes);
+      if (wBD.open()) {
+        QSqlQuery q(wBD);
+        wEnviado = q.exec(QStringLiteral("KILL QUERY %1").arg(wId_MySQL));
+      }
+      wBD.close();
+    }
+    QSqlDatabase::removeDatabase(wNome);
+  }
+  return wEnviado;
 }
 
 void TBanco::Esquecer_Preparadas() {

@@ -4,10 +4,14 @@
 #include <QByteArray>
 #include <QSqlError>
 #include <QString>
+#include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 
 class QSqlQuery;
+struct pg_cancel;
+struct sqlite3;
 
 #include "remotedb/rdb_Protocolo.h"
 
@@ -54,6 +58,11 @@ class TBanco {
 
   // Rolls back whatever transaction is open (a session that ends leaves nothing half done).
   void Desfazer();
+  // Asks the database to cancel the statement this connection runs (PostgreSQL's cancel request, KILL
+  // QUERY of its id on MySQL/MariaDB from a short-lived second connection, sqlite3_interrupt). Callable
+  // from any thread while another runs Atender; the caller keeps this object alive meanwhile. A
+  // statement that has already ended is left as it is. True when the cancel was sent to the database.
+  bool Cancelar();
   // How many times a lost connection was opened again: what a session kept on it is gone.
   int Reaberturas() const { return wReaberturas; }
 
@@ -69,6 +78,8 @@ class TBanco {
   // or run as it is when it has no values. The caller reads it and then calls finish().
   QSqlQuery *Rodar(const TPedido &wPedido, QString *wErro);
   void Esquecer_Preparadas();
+  // On the connection's thread, after each opening: what Cancelar needs of this connection.
+  void Preparar_Cancelamento();
 
   TDestino wDestino;
   QString wNome_Conexao;
@@ -78,6 +89,12 @@ class TBanco {
   bool wConexao_Perdida = false;
   int wReaberturas = 0;
   QSqlError wUltimo_Erro;  // of the request being answered
+
+  std::mutex wTrava_Cancelamento;  // over the three below, which Cancelar reads from another thread
+  pg_cancel *wCancelamento_PG = nullptr;
+  qlonglong wId_MySQL = 0;
+  sqlite3 *wSQLite = nullptr;
+  std::atomic<bool> wCancelado{false};  // Cancelar was called during the request being answered
 };
 
 }  // namespace rdb

@@ -172,8 +172,30 @@ void TPiscina::Atender_Sessao(TPedido wPedido, const QString &wUsuario, TRespond
       Responder(std::move(wResposta), Sessao_Desconhecida());
       return;
     }
+    if (wPedido.wOperacao == TOperacao::Cancelar) {
+      // Answered here, not queued behind the request it cancels.
+      wL.unlock();
+      bool wEnviado = false;
+      {
+        std::lock_guard wC(s->wTrava_Cancelar);
+        TBanco *b = nullptr;
+        {
+          std::lock_guard wG(wTrava);
+          if (s->wOcupada) b = s->wBanco;
+        }
+        if (b) wEnviado = b->Cancelar();
+      }
+      Responder(std::move(wResposta), {200, Gravar_Cancelado(wEnviado)});
+      return;
+    }
     s->wFila.push_back(TTarefa_Sessao{std::move(wPedido), std::move(wResposta)});
     s->wSinal.notify_one();
+    return;
+  }
+  // The shared connection has one worker, this one: nothing of the session runs while it answers.
+  if (wPedido.wOperacao == TOperacao::Cancelar) {
+    wL.unlock();
+    Responder(std::move(wResposta), {200, Gravar_Cancelado(false)});
     return;
   }
   // The shared connection: run here, on the only worker, in the order the requests came.
@@ -213,6 +235,7 @@ void TPiscina::Fio_Sessao(std::shared_ptr<TSessao> s, TChave wChave, QByteArray 
   {
     std::lock_guard wL(wTrava);
     s->wUltimo_Uso = std::chrono::steady_clock::now();
+    s->wBanco = wBanco.get();
   }
   Responder(std::move(wAbertura), {200, Gravar_Sessao(wToken, (wLimites.wOcioso_ms + 999) / 1000)});
   wToken.fill('0');
@@ -241,17 +264,22 @@ void TPiscina::Fio_Sessao(std::shared_ptr<TSessao> s, TChave wChave, QByteArray 
     // transaction) is gone, so the session ends rather than go on as if nothing had happened.
     const bool wPerdida = wBanco->Reaberturas() != wAntes;
     t.wPedido = TPedido();
-    // Idle from now, before the client can have the answer: its idle time is never counted short.
-    wL.lock();
-    s->wOcupada = false;
-    s->wUltimo_Uso = std::chrono::steady_clock::now();
-    wL.unlock();
+    // Idle from now, before the client can have the answer: its idle time is never counted short. A
+    // cancel under way ends first: it cannot reach the next request.
+    {
+      std::lock_guard wC(s->wTrava_Cancelar);
+      wL.lock();
+      s->wOcupada = false;
+      s->wUltimo_Uso = std::chrono::steady_clock::now();
+      wL.unlock();
+    }
     Responder(std::move(t.wResposta), std::move(r));
     wL.lock();
     if (wPerdida) break;
   }
   // No request reaches the session any more; those still queued are told it ended.
   wSessoes.erase(wChave);
+  s->wBanco = nullptr;
   std::deque<TTarefa_Sessao> wResto = std::move(s->wFila);
   s->wFila.clear();
   wL.unlock();

@@ -64,6 +64,11 @@ class TPiscina {
     bool wExpirada = false;  // found idle past its limit by a request: its thread closes it
     std::chrono::steady_clock::time_point wUltimo_Uso;
     std::thread wFio;  // none on the shared in-memory connection
+    // The session's connection, while it is open (under wTrava). A cancel holds wTrava_Cancelar while it
+    // reaches the statement; the session's thread takes it before it ends a request, so a cancel only
+    // ever reaches the request it found running.
+    TBanco *wBanco = nullptr;
+    std::mutex wTrava_Cancelar;
   };
   using TChave = QByteArray;  // SHA-256 of the token: a lookup's time tells nothing of the token
 

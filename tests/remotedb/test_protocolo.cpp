@@ -55,8 +55,8 @@ TEST(Protocolo, PedidoEscritoELidoDeVoltaGuardaCadaValor) {
 // request without one is written as before sessions.
 TEST(Protocolo, SessaoVaiEmCadaPedidoEVoltaNaResposta) {
   const QString t(64, u'f');
-  for (const TOperacao o :
-       {TOperacao::Abrir, TOperacao::Executar, TOperacao::Tabelas, TOperacao::Script, TOperacao::Fechar_Sessao}) {
+  for (const TOperacao o : {TOperacao::Abrir, TOperacao::Executar, TOperacao::Tabelas, TOperacao::Script,
+                            TOperacao::Fechar_Sessao, TOperacao::Cancelar}) {
     SCOPED_TRACE(int(o));
     const auto wLido = Ler_Pedido(Gravar_Pedido(TPedido{o, QStringLiteral("SELECT 1"), {}, {}, t}));
     ASSERT_TRUE(wLido.Ok()) << wLido.wErro.toStdString();

@@ -3,6 +3,7 @@
 // session keeps between its requests, who may use it, its limit, its idle time and its closing.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -225,6 +226,12 @@ TEST_P(Sessoes, SomenteQuemAbriuUsaASessao) {
        Basic(wServidor->Usuario(), wServidor->Senha()), 400},
       {"sessão dentro de sessão", rdb::Gravar_Pedido(rdb::TPedido{rdb::TOperacao::Sessao, {}, {}, {}, t}),
        Basic(wServidor->Usuario(), wServidor->Senha()), 400},
+      {"cancelar sem dizer a sessão", R"({"versao":1,"operacao":"cancelar"})",
+       Basic(wServidor->Usuario(), wServidor->Senha()), 400},
+      {"cancelar com token inventado",
+       rdb::Gravar_Pedido(rdb::TPedido{rdb::TOperacao::Cancelar, {}, {}, {}, QString(64, u'b')}),
+       Basic(wServidor->Usuario(), wServidor->Senha()), 404},
+      {"cancelar sem credenciais", rdb::Gravar_Pedido(rdb::TPedido{rdb::TOperacao::Cancelar, {}, {}, {}, t}), {}, 401},
   };
   for (const TCaso &c : wCasos) {
     SCOPED_TRACE(c.wNome);
@@ -303,6 +310,71 @@ TEST_P(Sessoes, ConexaoPerdidaEncerraASessao) {
       << wPerdido.wErro.toStdString();
   EXPECT_TRUE(rdb::TCliente::Sessao_Encerrada(wCliente->Abrir(QStringLiteral("SELECT 1"), {}, t)));
   EXPECT_EQ(Contar_Fora(), 0);
+}
+
+// "cancelar" ends the statement the session runs while its request waits (a row lock another session
+// holds on the servers, a long query on SQLite): the request gets the database's error at once, the
+// session serves its next statement, another user's cancel with the token is refused as a stranger's,
+// and a cancel that finds nothing running changes nothing.
+TEST_P(Sessoes, CancelarEncerraOComandoQueEspera) {
+  const bool wSQLite = wEsquema.isEmpty() && wBanco_MySQL.isEmpty();
+  ASSERT_TRUE(wCliente->Executar(QStringLiteral("INSERT INTO %1 VALUES (1, 'um')").arg(wTabela)).Ok());
+  QString wDono;
+  if (!wSQLite) {
+    wDono = Abrir_Sessao();
+    const auto wPreso =
+        wCliente->Script(QStringLiteral("BEGIN;\nUPDATE %1 SET nome = 'preso' WHERE id = 1").arg(wTabela), wDono);
+    ASSERT_TRUE(wPreso.Ok()) << wPreso.wErro.toStdString();
+  }
+  const QString t = Abrir_Sessao();
+  ASSERT_FALSE(t.isEmpty());
+  const auto wCancelador = wServidor->Cliente();  // a client of its own: wCliente is the one waiting
+
+  const auto wNada = wCancelador->Cancelar(t);
+  ASSERT_TRUE(wNada.Ok()) << wNada.wErro.toStdString();
+  EXPECT_FALSE(*wNada.wValor) << "nothing was running";
+  EXPECT_TRUE(wCliente->Abrir(QStringLiteral("SELECT 1"), {}, t).Ok());
+
+  TResultado<bool> wDo_Outro, wCancelou;
+  bool wEnviado = false;
+  wCliente->Definir_Espera([&](const rdb::TCliente::TPasso_Espera &wPasso) {
+    QElapsedTimer e;
+    e.start();
+    while (!wPasso(50)) {
+      if (wEnviado || e.elapsed() < 500) continue;
+      wEnviado = true;
+      wDo_Outro = Cliente_Outro()->Cancelar(t);
+      wCancelou = wCancelador->Cancelar(t);
+    }
+  });
+  QElapsedTimer wTempo;
+  wTempo.start();
+  const TStatus r =
+      wSQLite ? TStatus::Falha_De(wCliente->Abrir(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT "
+                                                                 "x + 1 FROM c WHERE x < 300000000) SELECT COUNT(*) "
+                                                                 "FROM c"),
+                                                  {}, t))
+              : TStatus::Falha_De(wCliente->Executar(
+                    QStringLiteral("UPDATE %1 SET nome = 'espera' WHERE id = 1").arg(wTabela), {}, t));
+  wCliente->Definir_Espera(nullptr);
+  ASSERT_TRUE(wEnviado) << "the statement should have waited";
+  EXPECT_TRUE(rdb::TCliente::Sessao_Encerrada(wDo_Outro)) << wDo_Outro.wCodigo << wDo_Outro.wErro.toStdString();
+  ASSERT_TRUE(wCancelou.Ok()) << wCancelou.wErro.toStdString();
+  EXPECT_TRUE(*wCancelou.wValor);
+  EXPECT_FALSE(r.Ok());
+  EXPECT_EQ(r.wCodigo, 422) << r.wErro.toStdString();
+  const QString wEsperado =
+      !wEsquema.isEmpty() ? QStringLiteral("canceling statement due to user request") : QStringLiteral("interrupted");
+  EXPECT_TRUE(r.wErro.contains(wEsperado, Qt::CaseInsensitive)) << r.wErro.toStdString();
+  EXPECT_LT(wTempo.elapsed(), 20000);
+
+  // The session goes on at once, on the same connection: the row is still the holder's, unchanged.
+  const auto wDepois = wCliente->Abrir(QStringLiteral("SELECT nome FROM %1 WHERE id = 1").arg(wTabela), {}, t);
+  ASSERT_TRUE(wDepois.Ok()) << wDepois.wErro.toStdString();
+  EXPECT_EQ(wDepois.wValor->wLinhas.value(0).value(0).toString(), QStringLiteral("um"));
+  if (!wSQLite) EXPECT_TRUE(wCliente->Fechar_Sessao(wDono).Ok());
+  EXPECT_TRUE(wCliente->Fechar_Sessao(t).Ok());
+  EXPECT_FALSE(wServidor->Erros().contains(t.toLatin1())) << "tokens are never logged";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Sessoes, testing::Values("sqlite", "postgresql", "mariadb"),

@@ -401,9 +401,9 @@ INSTANTIATE_TEST_SUITE_P(Lugares, Console_Sessao_Remota,
 
 namespace {
 
-// Directly, a script's statement or the grid's query waiting on a lock that another connection of
-// the test holds shows the wait dialog, whose "Cancelar" makes the server cancel it: the console says
-// so with the server's text and serves the next statement at once.
+// Directly and through the remote server, a script's statement or the grid's query waiting on a lock
+// that another connection of the test holds shows the wait dialog, whose "Cancelar" makes the server cancel it: the
+// console says so with the server's text and serves the next statement at once.
 struct TCaso_Espera {
   const char *wNome;
   TLugar wLugar;
@@ -417,6 +417,9 @@ TEST_P(Console_Espera, AStatementWaitingOnALockIsCancelledFromTheDialog) {
   const bool wPG = E_PG(k.wLugar);
   if (qEnvironmentVariableIsEmpty(wPG ? "QUADRIVO_TEST_PG" : "QUADRIVO_TEST_MYSQL"))
     GTEST_SKIP() << "test servers not set: source scripts/servers.sh and run servidores_iniciar";
+#ifndef QUADRIVO_REMOTEDB_PROGRAMA
+  if (E_Remota(k.wLugar)) GTEST_SKIP() << "quadrivo-remotedb is not built";
+#endif
   TLugar_Teste b(k.wLugar);
   b.wServicos.wEstado.wDireitos = QStringLiteral("350.SQ-350.SE-");
   TkvSQL t(b.wServicos, b.wDados);
@@ -493,6 +496,9 @@ TEST_P(Console_Cancelado, TheScriptStopsAlsoWhenTheCancelledStatementEndsWithout
   const bool wPG = E_PG(GetParam());
   if (qEnvironmentVariableIsEmpty(wPG ? "QUADRIVO_TEST_PG" : "QUADRIVO_TEST_MYSQL"))
     GTEST_SKIP() << "test servers not set: source scripts/servers.sh and run servidores_iniciar";
+#ifndef QUADRIVO_REMOTEDB_PROGRAMA
+  if (E_Remota(GetParam())) GTEST_SKIP() << "quadrivo-remotedb is not built";
+#endif
   TLugar_Teste b(GetParam());
   b.wServicos.wEstado.wDireitos = QStringLiteral("350.SQ-350.SE-");
   TkvSQL t(b.wServicos, b.wDados);
@@ -529,14 +535,25 @@ TEST_P(Console_Cancelado, TheScriptStopsAlsoWhenTheCancelledStatementEndsWithout
   EXPECT_EQ(o.value(0).toInt(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lugares, Console_Cancelado, testing::Values(TLugar::PostgreSQL, TLugar::MariaDB),
-                         [](const auto &i) { return E_PG(i.param) ? "PostgreSQL" : "MariaDB"; });
+INSTANTIATE_TEST_SUITE_P(Lugares, Console_Cancelado,
+                         testing::Values(TLugar::PostgreSQL, TLugar::MariaDB, TLugar::Remota_PostgreSQL,
+                                         TLugar::Remota_MariaDB),
+                         [](const auto &i) {
+                           return std::string(E_Remota(i.param) ? "Remota_" : "Direta_") +
+                                  (E_PG(i.param) ? "PostgreSQL" : "MariaDB");
+                         });
 
+// Through the remote server the session's request waits the same way; its Cancelar goes to the server
+// for the session, which cancels the statement on its connection.
 INSTANTIATE_TEST_SUITE_P(Lugares, Console_Espera,
                          testing::Values(TCaso_Espera{"PostgreSQL_Script", TLugar::PostgreSQL, false},
                                          TCaso_Espera{"PostgreSQL_Grade", TLugar::PostgreSQL, true},
                                          TCaso_Espera{"MariaDB_Script", TLugar::MariaDB, false},
-                                         TCaso_Espera{"MariaDB_Grade", TLugar::MariaDB, true}),
+                                         TCaso_Espera{"MariaDB_Grade", TLugar::MariaDB, true},
+                                         TCaso_Espera{"Remota_PostgreSQL_Script", TLugar::Remota_PostgreSQL, false},
+                                         TCaso_Espera{"Remota_PostgreSQL_Grade", TLugar::Remota_PostgreSQL, true},
+                                         TCaso_Espera{"Remota_MariaDB_Script", TLugar::Remota_MariaDB, false},
+                                         TCaso_Espera{"Remota_MariaDB_Grade", TLugar::Remota_MariaDB, true}),
                          [](const auto &i) { return std::string(i.param.wNome); });
 
 }  // namespace
