@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileDialog>
 #include <QProgressDialog>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -20,6 +19,7 @@
 #include "rdb_servidor_teste.h"
 #include "sql/kv_Editor_SQL.h"
 #include "sql/kv_SQL.h"
+#include "test_dialogos.h"
 #include "tests/reports/base_apoio.h"
 
 namespace {
@@ -349,12 +349,7 @@ TEST_P(Console_Sessao_Remota, AScriptsTemporaryTableOpensInTheGridAndExportsAndC
 
     Clicar(t, QStringLiteral("SELECT id, nome FROM temporaria ORDER BY id"), "btOpen_SQL");
     ASSERT_TRUE(Erros(b).isEmpty()) << Erros(b).toStdString();
-    QTimer::singleShot(0, [f] {
-      auto *s = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-      if (!s) return;
-      s->selectFile(f);
-      QMetaObject::invokeMethod(s, "accept", Qt::DirectConnection);
-    });
+    teste::Responder_Arquivo(f);
     t.findChild<QToolButton *>(QStringLiteral("btCSV"))->click();
     ASSERT_TRUE(Erros(b).isEmpty()) << Erros(b).toStdString();
   }

@@ -22,6 +22,7 @@
 #include "sql/kv_Editor_SQL.h"
 #include "sql/kv_SQL.h"
 #include "sql/nucleo/kv_Cursor.h"
+#include "test_dialogos.h"
 #include "tests/reports/base_apoio.h"
 
 namespace {
@@ -109,16 +110,7 @@ class Console : public testing::TestWithParam<TBack> {
   void Clicar(const char *n) { W(n)->click(); }
   // Answers the screen's next file dialog with the name (cancels when empty), then clicks.
   void Clicar_Com_Arquivo(const char *n, const QString &wArquivo) {
-    QTimer::singleShot(0, [wArquivo] {
-      auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-      if (!d) return;
-      if (wArquivo.isEmpty()) {
-        d->reject();
-        return;
-      }
-      d->selectFile(wArquivo);
-      QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
-    });
+    teste::Responder_Arquivo(wArquivo);
     Clicar(n);
   }
   // The log rows "S" as description | detail (on the server; the test database writes no log).

@@ -1,8 +1,11 @@
 #pragma once
 // A scripted dialog service for tests: records every dialog and answers questions from a queue
 // (No when the queue is empty).
+#include <QApplication>
+#include <QFileDialog>
 #include <QList>
 #include <QString>
+#include <QTimer>
 #include <deque>
 
 #include "servicos/kv_Dialogos.h"
@@ -35,3 +38,22 @@ class TDialogos_Roteiro : public TServico_Dialogos {
   QList<TRegistro> wVistos;
   std::deque<bool> wRespostas;
 };
+
+namespace teste {
+
+// Answers the next file dialog a screen opens, once it is up, with the file (and "accept"), or
+// cancels it when the name is empty. Call it just before the click that opens the dialog.
+inline void Responder_Arquivo(const QString &wArquivo) {
+  QTimer::singleShot(0, [wArquivo] {
+    auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    if (!d) return;
+    if (wArquivo.isEmpty()) {
+      d->reject();
+      return;
+    }
+    d->selectFile(wArquivo);
+    QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
+  });
+}
+
+}  // namespace teste
