@@ -443,22 +443,15 @@ TEST_P(Console_Espera, AStatementWaitingOnALockIsCancelledFromTheDialog) {
   QElapsedTimer wRelogio;
   wRelogio.start();
   bool wVisto = false;
-  QTimer wCancelar;
-  wCancelar.setInterval(20);
-  QObject::connect(&wCancelar, &QTimer::timeout, [&] {
-    for (QWidget *w : QApplication::topLevelWidgets())
-      if (auto *d = qobject_cast<QProgressDialog *>(w); d && d->objectName() == u"Espera_SQL" && d->isVisible()) {
-        wVisto = true;
-        EXPECT_EQ(d->labelText(), QStringLiteral("Aguardando o servidor de banco de dados..."));
-        d->cancel();
-      }
+  teste::TCancelar_Espera wCancelar([&wVisto](QProgressDialog &d) {
+    wVisto = true;
+    EXPECT_EQ(d.labelText(), QStringLiteral("Aguardando o servidor de banco de dados..."));
   });
-  wCancelar.start();
   if (k.wGrade)
     Clicar(QStringLiteral("SELECT id FROM %1").arg(wTabela), "btOpen_SQL");
   else
     Clicar(QStringLiteral("UPDATE %1 SET id = 2;\nINSERT INTO %1 VALUES (3);").arg(wTabela), "btExec_SQL");
-  wCancelar.stop();
+  wCancelar.Parar();
   EXPECT_TRUE(wVisto);
   EXPECT_LT(wRelogio.elapsed(), 15000);
   const QStringList wErros = b.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro);
@@ -498,14 +491,7 @@ TEST_P(Console_Cancelado, TheScriptStopsAlsoWhenTheCancelledStatementEndsWithout
   b.wServicos.wEstado.wDireitos = QStringLiteral("350.SQ-350.SE-");
   TkvSQL t(b.wServicos, b.wDados);
   ASSERT_TRUE(t.Inicializa_Modulo());
-  QTimer wCancelar;
-  wCancelar.setInterval(20);
-  QObject::connect(&wCancelar, &QTimer::timeout, [&] {
-    for (QWidget *w : QApplication::topLevelWidgets())
-      if (auto *d = qobject_cast<QProgressDialog *>(w); d && d->objectName() == u"Espera_SQL" && d->isVisible())
-        d->cancel();
-  });
-  wCancelar.start();
+  teste::TCancelar_Espera wCancelar;
   const QString wEspera =
       wPG ? QStringLiteral("DO $$ BEGIN PERFORM pg_sleep(3); EXCEPTION WHEN query_canceled THEN NULL; END $$;")
           : QStringLiteral("DO SLEEP(3);");
@@ -515,7 +501,7 @@ TEST_P(Console_Cancelado, TheScriptStopsAlsoWhenTheCancelledStatementEndsWithout
   auto *x = t.findChild<QToolButton *>(QStringLiteral("btExec_SQL"));
   QTRY_VERIFY_WITH_TIMEOUT(x->isEnabled(), 5000);
   x->click();
-  wCancelar.stop();
+  wCancelar.Parar();
   const QStringList wErros = b.wServicos.wDialogos.Textos(TTipo_Dialogo::Erro);
   ASSERT_EQ(wErros.size(), 1) << b.wServicos.wDialogos.Textos(TTipo_Dialogo::Informacao).join(u'\n').toStdString();
   EXPECT_TRUE(wErros[0].contains(QStringLiteral("(s01):\r\n\r\n"))) << wErros[0].toStdString();

@@ -603,20 +603,13 @@ TEST_P(Console_PG, AStatementWaitingOnALockCanBeCancelled) {
   ASSERT_TRUE(q.exec(QStringLiteral("BEGIN")));
   ASSERT_TRUE(q.exec(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(Tabela("travada"))));
   bool wVisto = false;
-  QTimer wCancelar;
-  wCancelar.setInterval(20);
-  QObject::connect(&wCancelar, &QTimer::timeout, [&] {
-    for (QWidget *w : QApplication::topLevelWidgets())
-      if (auto *d = qobject_cast<QProgressDialog *>(w); d && d->objectName() == u"Espera_SQL" && d->isVisible()) {
-        wVisto = true;
-        EXPECT_EQ(d->labelText(), QStringLiteral("Aguardando o servidor de banco de dados..."));
-        d->cancel();
-      }
+  teste::TCancelar_Espera wCancelar([&wVisto](QProgressDialog &d) {
+    wVisto = true;
+    EXPECT_EQ(d.labelText(), QStringLiteral("Aguardando o servidor de banco de dados..."));
   });
-  wCancelar.start();
   Escrever(QStringLiteral("ALTER TABLE %1 ADD COLUMN x int;\nINSERT INTO %1 VALUES (1);").arg(Tabela("travada")));
   Clicar("btExec_SQL");
-  wCancelar.stop();
+  wCancelar.Parar();
   EXPECT_TRUE(wVisto);
   ASSERT_EQ(Erros().size(), 1);
   EXPECT_TRUE(Erros()[0].startsWith(cS01)) << Erros()[0].toStdString();

@@ -16,12 +16,13 @@
 
 #include "data/kv_Conexao_Direta.h"
 #include "data/kv_Sistema_BD.h"
+#include "exportacao_teste.h"
 #include "formatos/kv_Regional.h"
+#include "postgresql_teste.h"
 #include "sql/nucleo/kv_Comando_PG.h"
 #include "sql/nucleo/kv_Cursor.h"
 #include "sql/nucleo/kv_Exportacao.h"
 #include "sql/nucleo/kv_Exportacao_PG.h"
-#include "postgresql_teste.h"
 
 namespace {
 
@@ -279,16 +280,7 @@ TEST_F(Cursor_PostgreSQL, ABadStatementRaisesWithTheServersMessage) {
   }
 }
 
-// A cursor seen only through its rows, as any other source: the export reads the driver's values.
-class TSo_Linhas : public TCursor_Linhas {
- public:
-  explicit TSo_Linhas(TCursor_Linhas &c) : c_(c) {}
-  const QList<TCampo> &Campos() const override { return c_.Campos(); }
-  bool Proxima(QList<QVariant> &wLinha) override { return c_.Proxima(wLinha); }
-
- private:
-  TCursor_Linhas &c_;
-};
+using teste::TSo_Linhas;
 
 // Every server type the CSV export reads from the server's text, with the values where its forms
 // end: 64-bit and 16-bit extremes, float4 and numeric fractions, a fraction exactly half-way in the

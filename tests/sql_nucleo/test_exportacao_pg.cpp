@@ -14,25 +14,17 @@
 
 #include "data/kv_Conexao_Direta.h"
 #include "data/kv_Sistema_BD.h"
+#include "exportacao_teste.h"
 #include "formatos/kv_Regional.h"
+#include "postgresql_teste.h"
 #include "sql/nucleo/kv_Cursor.h"
 #include "sql/nucleo/kv_Exportacao.h"
 #include "sql/nucleo/kv_Exportacao_PG.h"
-#include "postgresql_teste.h"
 #include "test_support.h"
 
 namespace {
 
-// The rows of a cursor as a plain reader gets them: the export takes its general road.
-class TSo_Linhas : public TCursor_Linhas {
- public:
-  explicit TSo_Linhas(TCursor_Linhas &c) : c_(c) {}
-  const QList<TCampo> &Campos() const override { return c_.Campos(); }
-  bool Proxima(QList<QVariant> &wLinha) override { return c_.Proxima(wLinha); }
-
- private:
-  TCursor_Linhas &c_;
-};
+using teste::TSo_Linhas;
 
 const char *const cTabela[] = {
     R"(
@@ -66,41 +58,8 @@ const char *const cGerada =
     "('v' || g)::varchar(12), repeat('m&' || chr(10), g % 5), (g % 10)::text::char(4), NULL, ('n' || g)::name "
     "FROM generate_series(1, 2000) AS g";
 
-struct TCaso {
-  const char *wNome;
-  TMascaras wMascaras;
-  TRegional wRegional;
-};
-
-QList<TCaso> Casos() {
-  TMascaras wProprias;
-  wProprias.wTXT_Inteiro = QStringLiteral("000000");
-  wProprias.wTXT_Float = QStringLiteral("#,##0.00");
-  wProprias.wTXT_Milhar = QString();
-  wProprias.wTXT_Decimal = QStringLiteral(".");
-  wProprias.wTXT_Sep_Campos = QStringLiteral(" | ");
-  wProprias.wTXT_Data = QStringLiteral("YYYY-MM-DD");
-  wProprias.wTXT_Hora = QStringLiteral("HH:MM");
-  wProprias.wTXT_Data_Hora = QStringLiteral("DD/MM/YY HH:NN:SS.ZZZ");
-  wProprias.wCSV_Data = QStringLiteral("DD/MM/YY");
-  wProprias.wCSV_Hora = QStringLiteral("HH:MM:SS.ZZZ \"h\"");
-  wProprias.wCSV_Sep_Textos = QStringLiteral("<'>");
-  wProprias.wCSV_Sep_Campos = QStringLiteral(" - ");
-  TMascaras wNomes;
-  wNomes.wTXT_Data = QStringLiteral("DDDD, D MMMM YYYY");
-  wNomes.wTXT_Float = QStringLiteral("0.0;(0.0)");  // sections: the general formatter writes them all
-  wNomes.wTXT_Inteiro = QStringLiteral(".##");
-  wNomes.wCSV_Data = QStringLiteral("DDDD, D MMMM YYYY");
-  wNomes.wCSV_Sep_Textos = QString();
-  wNomes.wCSV_Sep_Campos = QStringLiteral(";");
-  TRegional wPonto = TRegional::Pt_BR();
-  wPonto.wSeparador_Decimal = u'.';
-  wPonto.wSeparador_Data = u'-';
-  wPonto.wSeparador_Hora = u'.';
-  return {{"defaults, pt-BR", TMascaras(), TRegional::Pt_BR()},
-          {"own masks, several-character separators", wProprias, TRegional::Pt_BR()},
-          {"names of months and days, a mask of sections, point as decimal", wNomes, wPonto}};
-}
+using TCaso = teste::TCaso_Mascaras;
+QList<TCaso> Casos() { return teste::Casos_Mascaras(); }
 
 class Exportacao_PG : public teste::TTeste_PostgreSQL {
  protected:
@@ -125,16 +84,6 @@ class Exportacao_PG : public teste::TTeste_PostgreSQL {
   teste::TFuso_Local wFuso{"America/Sao_Paulo"};
   const QDateTime wAgora{QDate(2026, 3, 5), QTime(6, 7, 8)};
 };
-
-// The first line where two files differ, for the failure's message.
-std::string Diferenca(const QByteArray &r, const QByteArray &g) {
-  const QList<QByteArray> lr = r.split('\n'), lg = g.split('\n');
-  for (qsizetype i = 0; i < qMin(lr.size(), lg.size()); ++i)
-    if (lr[i] != lg[i])
-      return "line " + std::to_string(i + 1) + "\n  text:   " + lr[i].toStdString() +
-             "\n  driver: " + lg[i].toStdString();
-  return "line counts " + std::to_string(lr.size()) + " and " + std::to_string(lg.size());
-}
 
 TEST_F(Exportacao_PG, TheServersTextGivesTheBytesAndNoticesOfTheDriversValuesInEveryTextFormat) {
   const struct {
@@ -164,7 +113,7 @@ TEST_F(Exportacao_PG, TheServersTextGivesTheBytesAndNoticesOfTheDriversValuesInE
         const QByteArray r = Exportar(f.wModo, k.wMascaras, s, true, wAvisos_Rapido);
         const QByteArray g = Exportar(f.wModo, k.wMascaras, s, false, wAvisos_Geral);
         ASSERT_GT(g.count('\n'), 2000);
-        EXPECT_TRUE(r == g) << Diferenca(r, g);
+        EXPECT_TRUE(r == g) << teste::Diferenca(r, g, "driver:");
         EXPECT_EQ(wAvisos_Rapido, wAvisos_Geral);
         if (f.wFormato != TFormato_PG::HTML) {
           EXPECT_TRUE(wAvisos_Rapido.contains(QStringLiteral("Coluna \"v\": 1 texto(s)")))

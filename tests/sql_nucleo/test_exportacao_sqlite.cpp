@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "banco_teste/kv_Banco_Teste.h"
+#include "exportacao_teste.h"
 #include "formatos/kv_Regional.h"
 #include "sql/nucleo/kv_Cursor.h"
 #include "sql/nucleo/kv_Cursor_SQLite.h"
@@ -21,16 +22,7 @@
 
 namespace {
 
-// The rows of a cursor as a plain reader gets them: the export takes its general road.
-class TSo_Linhas : public TCursor_Linhas {
- public:
-  explicit TSo_Linhas(TCursor_Linhas &c) : c_(c) {}
-  const QList<TCampo> &Campos() const override { return c_.Campos(); }
-  bool Proxima(QList<QVariant> &wLinha) override { return c_.Proxima(wLinha); }
-
- private:
-  TCursor_Linhas &c_;
-};
+using teste::TSo_Linhas;
 
 // The cursor itself, counting the rows it gave as text and, of them, those it gave as values.
 struct TContagem {
@@ -240,40 +232,15 @@ const char *const cConsulta =
     "strftime('%Y-%m-%d %H:%M:%f', '2018-11-04', '+' || (g * 0.125) || ' seconds'), x'00', g / 4.0, g, NULL, "
     "'j' || g FROM s)";
 
-struct TCaso {
-  const char *wNome;
-  TMascaras wMascaras;
-  TRegional wRegional;
-};
+using TCaso = teste::TCaso_Mascaras;
 
+// The shared cases, the users' own masks also asking a date for its hour and a time for its day.
 QList<TCaso> Casos() {
-  TMascaras wProprias;
-  wProprias.wTXT_Inteiro = QStringLiteral("000000");
-  wProprias.wTXT_Float = QStringLiteral("#,##0.00");
-  wProprias.wTXT_Milhar = QString();
-  wProprias.wTXT_Decimal = QStringLiteral(".");
-  wProprias.wTXT_Sep_Campos = QStringLiteral(" | ");
-  wProprias.wTXT_Data = QStringLiteral("YYYY-MM-DD HH");
-  wProprias.wTXT_Hora = QStringLiteral("DD HH:MM");
-  wProprias.wTXT_Data_Hora = QStringLiteral("DD/MM/YY HH:NN:SS.ZZZ");
-  wProprias.wCSV_Data = QStringLiteral("DD/MM/YY");
-  wProprias.wCSV_Hora = QStringLiteral("HH:MM:SS.ZZZ \"h\"");
-  wProprias.wCSV_Sep_Textos = QStringLiteral("<'>");
-  wProprias.wCSV_Sep_Campos = QStringLiteral(" - ");
-  TMascaras wNomes;
-  wNomes.wTXT_Data = QStringLiteral("DDDD, D MMMM YYYY");
-  wNomes.wTXT_Float = QStringLiteral("0.0;(0.0)");  // sections: the general formatter writes them all
-  wNomes.wTXT_Inteiro = QStringLiteral(".##");
-  wNomes.wCSV_Data = QStringLiteral("DDDD, D MMMM YYYY");
-  wNomes.wCSV_Sep_Textos = QString();
-  wNomes.wCSV_Sep_Campos = QStringLiteral(";");
-  TRegional wPonto = TRegional::Pt_BR();
-  wPonto.wSeparador_Decimal = u'.';
-  wPonto.wSeparador_Data = u'-';
-  wPonto.wSeparador_Hora = u'.';
-  return {{"defaults, pt-BR", TMascaras(), TRegional::Pt_BR()},
-          {"own masks, several-character separators, a date's hour and a time's day", wProprias, TRegional::Pt_BR()},
-          {"names of months and days, a mask of sections, point as decimal", wNomes, wPonto}};
+  QList<TCaso> c = teste::Casos_Mascaras();
+  c[1].wNome = "own masks, several-character separators, a date's hour and a time's day";
+  c[1].wMascaras.wTXT_Data = QStringLiteral("YYYY-MM-DD HH");
+  c[1].wMascaras.wTXT_Hora = QStringLiteral("DD HH:MM");
+  return c;
 }
 
 class Exportacao_SQLite : public testing::Test {
@@ -314,16 +281,6 @@ class Exportacao_SQLite : public testing::Test {
   QTemporaryDir wPasta;
 };
 
-// The first line where two files differ, for the failure's message.
-std::string Diferenca(const QByteArray &r, const QByteArray &g) {
-  const QList<QByteArray> lr = r.split('\n'), lg = g.split('\n');
-  for (qsizetype i = 0; i < qMin(lr.size(), lg.size()); ++i)
-    if (lr[i] != lg[i])
-      return "line " + std::to_string(i + 1) + "\n  text:   " + lr[i].toStdString() +
-             "\n  values: " + lg[i].toStdString();
-  return "line counts " + std::to_string(lr.size()) + " and " + std::to_string(lg.size());
-}
-
 TEST_F(Exportacao_SQLite, TheRowsTextGivesTheBytesAndNoticesOfTheirValuesInEveryFormat) {
   const struct {
     const char *wArquivo;
@@ -341,7 +298,7 @@ TEST_F(Exportacao_SQLite, TheRowsTextGivesTheBytesAndNoticesOfTheirValuesInEvery
         const QByteArray r = Exportar(n, f.wModo, k.wMascaras, true, wLidas, wAvisos_Texto, &wContagem);
         const QByteArray g = Exportar(n, f.wModo, k.wMascaras, false, wLidas, wAvisos_Valores);
         ASSERT_GT(g.size(), 20000);
-        EXPECT_TRUE(r == g) << Diferenca(r, g);
+        EXPECT_TRUE(r == g) << teste::Diferenca(r, g, "values:");
         EXPECT_EQ(wAvisos_Texto.toStdString(), wAvisos_Valores.toStdString());
         if (f.wModo == mdCSV || f.wModo == mdTexto)
           EXPECT_TRUE(wAvisos_Texto.contains(QStringLiteral("Coluna \"t\""))) << wAvisos_Texto.toStdString();

@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QList>
+#include <QProgressDialog>
 #include <QString>
 #include <QTimer>
 #include <deque>
+#include <functional>
 
 #include "servicos/kv_Dialogos.h"
 #include "test_support.h"
@@ -55,5 +57,26 @@ inline void Responder_Arquivo(const QString &wArquivo) {
     QMetaObject::invokeMethod(d, "accept", Qt::DirectConnection);
   });
 }
+
+// While it lives and runs, presses "Cancelar" on the console's wait dialog ("Espera_SQL") as soon
+// as it shows, every 20 ms; wVisto, when given, is called with the dialog first.
+class TCancelar_Espera {
+ public:
+  explicit TCancelar_Espera(std::function<void(QProgressDialog &)> wVisto = {}) {
+    wRelogio.setInterval(20);
+    QObject::connect(&wRelogio, &QTimer::timeout, [wVisto] {
+      for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<QProgressDialog *>(w); d && d->objectName() == u"Espera_SQL" && d->isVisible()) {
+          if (wVisto) wVisto(*d);
+          d->cancel();
+        }
+    });
+    wRelogio.start();
+  }
+  void Parar() { wRelogio.stop(); }
+
+ private:
+  QTimer wRelogio;
+};
 
 }  // namespace teste
