@@ -47,6 +47,20 @@ class TComando_Remoto : public TComando_Em_Curso {
   TSessao_Remota &wSessao_;
 };
 
+// Runs the script's statements through wExecutar, which says whether the user cancelled the one it
+// ran. A statement that ended before its cancel reached the server (a SLEEP the server cuts short
+// without an error) still stops the script: the statements after it are not sent.
+TStatus Executar_Cancelavel(const std::function<bool(const QString &)> &wExecutar, const QString &wScript,
+                            TDialeto_Script wDialeto) {
+  bool wCancelado = false;
+  return Executar_Script(
+      [&](const QString &t) {
+        if (wCancelado) throw TErro_Dados(QStringLiteral("Script cancelado pelo usuário antes deste comando"));
+        wCancelado = wExecutar(t);
+      },
+      wScript, wDialeto);
+}
+
 const QString cTexto_Curto =
     QStringLiteral("Digite o código SQL que deverá ser enviado ao servidor de banco de dados.");
 const QString cS01 = QStringLiteral("Ocorreu o erro abaixo durante o processamento do script (s01):");
@@ -263,27 +277,16 @@ void TkvSQL::btExec_SQLClick() {
     if (Modo_Remoto()) {
       // the console's session of the server: the grid's query sees what the script made
       TConexao &c = Conexao_Remota_Console();
-      bool wCancelado = false;
-      wErro = Executar_Script(
+      wErro = Executar_Cancelavel(
           [&](const QString &t) {
-            if (wCancelado) throw TErro_Dados(QStringLiteral("Script cancelado pelo usuário antes deste comando"));
-            wCancelado =
-                Esperando_Remoto(QStringLiteral("Executar SQL"), [&] { c.Nova_Consulta()->Executar_Texto(t); });
+            return Esperando_Remoto(QStringLiteral("Executar SQL"), [&] { c.Nova_Consulta()->Executar_Texto(t); });
           },
           wTexto, wDialeto);
     } else if (Espera_Cancelavel()) {
       // one for the whole script: the session stays the same
       const std::function<void()> wCancelar =
           Cancelamento(wDados.un_Corvantine.Banco(), wDados.un_Corvantine.Parametros());
-      // A statement that ended before its cancel reached the server (a SLEEP the server cuts short
-      // without an error) still stops the script: the statements after it are not sent.
-      bool wCancelado = false;
-      wErro = Executar_Script(
-          [&](const QString &t) {
-            if (wCancelado) throw TErro_Dados(QStringLiteral("Script cancelado pelo usuário antes deste comando"));
-            wCancelado = Executar_Esperando(t, wCancelar);
-          },
-          wTexto, wDialeto);
+      wErro = Executar_Cancelavel([&](const QString &t) { return Executar_Esperando(t, wCancelar); }, wTexto, wDialeto);
     } else
       wErro = Executar_Script(wDados.Conexao_Em_Uso(), wTexto, wDialeto);
   } catch (const std::exception &x) {
